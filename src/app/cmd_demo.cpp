@@ -1,0 +1,26 @@
+// kemto-bank demo [DIR]: a fresh demo database and every operation the library offers on it.
+#include <filesystem>
+#include <iostream>
+
+#include "app/commands.h"
+#include "app/demo_steps.h"
+
+namespace kb::app {
+
+int CmdDemo(const Args& args) {
+  DemoContext ctx;
+  ctx.dir = args.empty() ? "kemto-demo" : args[0];
+  ctx.out = &std::cout;
+  std::filesystem::create_directories(ctx.dir);
+  std::cout << "kemto-bank demo in " << std::filesystem::absolute(ctx.dir).string() << "\n";
+  DemoRuntime(ctx);
+  DemoDatabase(ctx);
+  DemoFrame(ctx);
+  DemoRemittanceFrame(ctx);
+  DemoItauRemittance(ctx);
+  DemoReturns(ctx);
+  std::cout << "demo finished\n";
+  return 0;
+}
+
+}  // namespace kb::app

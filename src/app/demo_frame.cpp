@@ -1,0 +1,8 @@
+// Demo step: not built yet.
+#include "app/demo_steps.h"
+
+namespace kb::app {
+
+void DemoFrame(DemoContext& ctx) { (void)ctx; }
+
+}  // namespace kb::app

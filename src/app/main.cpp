@@ -1,0 +1,47 @@
+// kemto-bank: the command-line host of the library.
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "app/commands.h"
+
+namespace {
+
+void PrintHelp() {
+  std::cout <<
+      "kemto-bank " KB_VERSION " - the Kemto ERP's banking library on Linux\n"
+      "\n"
+      "Usage:\n"
+      "  kemto-bank demo [DIR]                 build a demo database in DIR/erp (default\n"
+      "                                        ./kemto-demo) and run every operation on it\n"
+      "  kemto-bank db init DIR [--demo]       create a database folder (with demo data)\n"
+      "  kemto-bank sql DIR \"SELECT ...\"       print a query's rows as CSV\n"
+      "  kemto-bank run EXPORT DIR [options]   run one exported operation on DIR\n"
+      "  kemto-bank --help | --version\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
+    PrintHelp();
+    return argc < 2 ? 2 : 0;
+  }
+  std::string command = argv[1];
+  if (command == "--version") {
+    std::cout << "kemto-bank " KB_VERSION "\n";
+    return 0;
+  }
+  kb::app::Args args(argv + 2, argv + argc);
+  try {
+    if (command == "demo") return kb::app::CmdDemo(args);
+    if (command == "db") return kb::app::CmdDb(args);
+    if (command == "sql") return kb::app::CmdSql(args);
+    if (command == "run") return kb::app::CmdRun(args);
+  } catch (const std::exception& e) {
+    std::cerr << "kemto-bank: " << e.what() << "\n";
+    return 1;
+  }
+  std::cerr << "kemto-bank: unknown command '" << command << "' (see kemto-bank --help)\n";
+  return 2;
+}

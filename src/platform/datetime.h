@@ -1,0 +1,57 @@
+// TDateTime as the original platform keeps it: days since 1899-12-30 as a double, the time of
+// day as the fraction. Masks, the short date format "dd/mm/yyyy" and the one injectable clock.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace kb {
+
+using TDateTime = double;
+
+struct DateParts {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+
+// Raises EConvertError for an impossible date or time.
+TDateTime EncodeDate(int year, int month, int day);
+TDateTime EncodeTime(int hour, int minute, int second, int millisecond = 0);
+TDateTime EncodeDateTime(const DateParts& parts);
+DateParts DecodeDateTime(TDateTime value);  // rounds to whole milliseconds
+bool IsValidDate(int year, int month, int day);
+
+// Date-time masks of the original: "dd" "d" "mm" "m" "yyyy" "yy" "hh" "h" "nn" (minutes) "ss"
+// "zzz", literal text in quotes; any other character is copied. Letters are case-insensitive
+// ("DDMMYYYY" and "HHNNSS" work). "mm" right after "hh"/"h" still means month, as the bank
+// layouts always use "nn" for minutes.
+std::string FormatDateTime(const std::string& mask, TDateTime value);
+
+// Short date format "dd/mm/yyyy" (set at start-up, never changed).
+std::string DateToStr(TDateTime value);
+// "dd/mm/yyyy hh:nn:ss", time left out when it is midnight.
+std::string DateTimeToStr(TDateTime value);
+// Parses d/m/y with the slash separator; a two-digit year is placed in its century with the
+// original's window (50 years around the current year). Raises EConvertError("'x' is not a
+// valid date").
+TDateTime StrToDate(const std::string& text);
+bool TryStrToDate(const std::string& text, TDateTime& out);
+
+// Database storage form "YYYY-MM-DD HH:MM:SS" and back (also accepts "YYYY-MM-DD").
+std::string DateTimeToIso(TDateTime value);
+bool TryIsoToDateTime(const std::string& text, TDateTime& out);
+
+// Compares two date-times in whole milliseconds.
+int64_t ToMilliseconds(TDateTime value);
+
+// The one clock of the library: every "now" and "today" comes from here; tests fix it.
+class Clock {
+ public:
+  static TDateTime Now();
+  static TDateTime Today();  // Now() without the time
+  static void SetFixed(TDateTime value);
+  static void SetSource(std::function<TDateTime()> source);
+  static void Reset();  // back to the system clock
+};
+
+}  // namespace kb

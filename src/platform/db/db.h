@@ -1,0 +1,300 @@
+// The database layer: a connection the host opens (SQLite underneath, the ERP's schemas as
+// attached databases), the library's database object that attaches to it, and datasets in the
+// original's spirit (SQL as lines, named parameters, Open/ExecSQL, a cursor, field reads with the
+// original's null rules, cached-update editing). The system's Oracle-dialect SQL texts are
+// translated before they reach SQLite (see dialect.h). Nothing outside src/platform/db includes
+// sqlite3.h.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/stringlist.h"
+#include "platform/variant.h"
+
+namespace kb::db {
+
+// ---------------------------------------------------------------------------------------------
+// Connection: what the host opens and owns. Library and host share it and its one transaction.
+
+class Connection {
+ public:
+  // A database folder: "main.db" plus one file per schema ("KEMTO.db", "KEMTO_FIN.db", ...).
+  // Created when missing. Raises EDatabaseError.
+  static std::unique_ptr<Connection> OpenFolder(const std::string& dir);
+  // Every schema in memory (tests).
+  static std::unique_ptr<Connection> OpenMemory();
+  ~Connection();
+
+  // Runs the DDL of every file in data/schema (in name order); for tests and "db init".
+  void CreateSchema();
+  // Runs a script of plain SQLite statements separated by ";" at line ends.
+  void ExecScript(const std::string& sql);
+
+  void StartTransaction();
+  void Commit();
+  void Rollback();
+  bool InTransaction() const;
+
+  // The engine session that owns this handle; a database object of another session refuses it.
+  int session() const { return session_; }
+  void set_session(int s) { session_ = s; }
+
+  // The database user of the session (Oracle's USER), "KEMTO$ADMIN" unless set.
+  const std::string& user() const { return user_; }
+  void set_user(std::string u) { user_ = std::move(u); }
+
+  struct Impl;
+  Impl& impl() { return *impl_; }
+
+ private:
+  Connection();
+  std::unique_ptr<Impl> impl_;
+  int session_ = 0;
+  std::string user_ = "KEMTO$ADMIN";
+};
+
+// One executed statement as the trace keeps it (secrets redacted).
+struct TraceEntry {
+  std::string sql;                                    // the system's text, as given
+  std::vector<std::pair<std::string, std::string>> binds;  // name, value as text
+};
+
+class DataSet;
+
+// ---------------------------------------------------------------------------------------------
+// Database: the data module's "Data_Base". Attaches to the host's connection and never closes it.
+
+class Database {
+ public:
+  explicit Database(std::string name = "Data_Base", int session = 0);
+  ~Database();
+
+  const std::string& name() const { return name_; }
+
+  // Adopts the host's handle. Raises EDatabaseError("Database handle owned by a different
+  // session") when the handle belongs to another engine session.
+  void AttachHandle(Connection* handle);
+  // Forgets the handle (never closes it).
+  void DetachHandle();
+  Connection* handle() const { return handle_; }
+
+  // Closes every dataset open on this database, then the database (an own connection is
+  // closed; an attached handle is kept attached).
+  void Close();
+  bool Connected() const;
+
+  // The connection statements run on: the attached handle, or an own connection opened on
+  // demand from the parameters (OnOwnConnect runs after it opens). Raises EDatabaseError when
+  // there is neither a handle nor a way to log in.
+  Connection& connection();
+
+  // Engine parameters, one "KEY=value" line each.
+  StringList& Params() { return params_; }
+
+  // Called after an own connection has opened (the data module's after-connect handler).
+  std::function<void(Database&)> OnOwnConnect;
+  // Opens an own connection when no handle is attached (set by the data module; returns null
+  // when no login is configured).
+  std::function<std::unique_ptr<Connection>(Database&)> OpenOwnConnection;
+
+  // Statement trace, newest last; tests read it. Off unless enabled.
+  void EnableTrace(bool on) { trace_on_ = on; }
+  const std::vector<TraceEntry>& Trace() const { return trace_; }
+  void ClearTrace() { trace_.clear(); }
+  void AddTrace(TraceEntry entry);
+
+  void Register(DataSet* ds);
+  void Unregister(DataSet* ds);
+
+ private:
+  std::string name_;
+  int session_;
+  Connection* handle_ = nullptr;
+  std::unique_ptr<Connection> own_;
+  StringList params_;
+  std::vector<DataSet*> datasets_;
+  bool trace_on_ = false;
+  std::vector<TraceEntry> trace_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Fields and parameters.
+
+enum class FieldType { String, Integer, Float, DateTime, Boolean, Blob, Unknown };
+
+struct FieldDef {
+  std::string name;
+  FieldType type = FieldType::String;
+  int size = 0;  // text fields: longer texts are cut on assignment (characters); 0 = no limit
+};
+
+class Field {
+ public:
+  Field(DataSet* owner, int index) : owner_(owner), index_(index) {}
+  const std::string& FieldName() const;
+  FieldType DataType() const;
+  int Size() const;
+  int Index() const { return index_; }
+
+  bool IsNull() const;
+  Variant Value() const;
+  std::string AsString() const;   // null: ""
+  double AsFloat() const;         // null: 0
+  int64_t AsInteger() const;      // null: 0
+  TDateTime AsDateTime() const;   // null: 0
+  bool AsBoolean() const;
+
+  // Assignments need the dataset in insert or edit state (EDatabaseError otherwise). An empty
+  // text stores null, as in Oracle.
+  void SetValue(const Variant& v);
+  void SetAsString(const std::string& v);
+  void SetAsFloat(double v);
+  void SetAsInteger(int64_t v);
+  void SetAsDateTime(TDateTime v);
+  void Clear();
+
+ private:
+  DataSet* owner_;
+  int index_;
+};
+
+enum class ParamType { Unknown, String, Integer, Float, DateTime };
+
+class Param {
+ public:
+  explicit Param(std::string name) : name_(std::move(name)) {}
+  const std::string& Name() const { return name_; }
+  void SetAsString(const std::string& v) { type_ = ParamType::String; value_ = v.empty() ? Variant() : Variant(v); }
+  void SetAsFloat(double v) { type_ = ParamType::Float; value_ = v; }
+  void SetAsInteger(int64_t v) { type_ = ParamType::Integer; value_ = v; }
+  void SetAsDateTime(TDateTime v) { type_ = ParamType::DateTime; value_ = Variant::FromDateTime(v); }
+  void SetValue(const Variant& v) { value_ = v; }
+  void Clear() { value_ = Variant(); }
+  const Variant& Value() const { return value_; }
+  ParamType Type() const { return type_; }
+  // Marks the value as secret: the trace shows "****".
+  void SetSecret(bool s) { secret_ = s; }
+  bool Secret() const { return secret_; }
+
+ private:
+  std::string name_;
+  ParamType type_ = ParamType::Unknown;
+  Variant value_;
+  bool secret_ = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// DataSet: rows in memory with a cursor. Edits are cached updates: they change the dataset's own
+// rows only (nothing is written back to the database).
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+
+class DataSet {
+ public:
+  explicit DataSet(Database* db = nullptr);
+  virtual ~DataSet();
+  DataSet(const DataSet&) = delete;
+  DataSet& operator=(const DataSet&) = delete;
+
+  std::string Name;  // the component's name (Q_Arquivo, ...)
+
+  virtual void Open();
+  virtual void Close();
+  bool Active() const { return state_ != DataSetState::Inactive; }
+  DataSetState State() const { return state_; }
+
+  void First();
+  void Next();
+  void Prior();
+  void Last();
+  bool Eof() const;
+  bool Bof() const;
+  bool IsEmpty() const { return rows_.empty(); }
+  int RecordCount() const { return static_cast<int>(rows_.size()); }
+  int RecNo() const { return cursor_ + 1; }  // 1-based; 0 when empty
+  void SetRecNo(int recno);
+  // Moves to the first row whose fields equal the values (text compared as text); false when
+  // none (the cursor stays).
+  bool Locate(const std::vector<std::string>& fields, const std::vector<Variant>& values,
+              bool case_insensitive = false);
+  bool Locate(const std::string& field, const Variant& value) { return Locate({field}, {value}); }
+
+  int FieldCount() const { return static_cast<int>(defs_.size()); }
+  Field& Fields(int index);
+  Field& FieldByName(const std::string& name);  // case-insensitive; EDatabaseError when absent
+  Field* FindField(const std::string& name);
+  const std::vector<FieldDef>& FieldDefs() const { return defs_; }
+  // Persistent fields: defined before opening. A query then maps its result columns onto them
+  // by name (types and sizes kept); without them the query takes its columns as they come.
+  void DefineField(const std::string& name, FieldType type, int size = 0);
+  void ClearFieldDefs();
+
+  // Editing.
+  void Insert();  // new row before the current one
+  void Append();  // new row at the end
+  void Edit();
+  void Post();
+  void Cancel();
+  void Delete();
+
+  // Observers of row changes (grids); called after each change of cursor or data.
+  std::function<void()> OnChange;
+
+  // Raw access for the layer.
+  const Variant& RawValue(int row, int field) const;
+  void SetRawValue(int field, const Variant& v);  // on the current (edit) row
+  const Variant& CurrentValue(int field) const;
+
+ protected:
+  void SetResult(std::vector<FieldDef> defs, std::vector<std::vector<Variant>> rows);
+  Database* db_;
+  std::vector<FieldDef> defs_;
+  bool persistent_fields_ = false;
+  std::vector<std::vector<Variant>> rows_;
+  int cursor_ = -1;
+  DataSetState state_ = DataSetState::Inactive;
+  std::vector<Variant> edit_row_;
+  bool edit_is_new_ = false;
+  int insert_at_ = -1;
+  bool eof_ = true;
+  bool bof_ = true;
+  std::vector<std::unique_ptr<Field>> field_objs_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Query: SQL as lines and named parameters (matched without regard to case). Values always
+// travel as bound parameters. Statements are prepared once per SQL text and reused.
+
+class Query : public DataSet {
+ public:
+  explicit Query(Database* db);
+  ~Query() override;
+
+  StringList SQL;
+
+  // The parameter of that name (":name" in the text), created on first use.
+  Param& ParamByName(const std::string& name);
+  std::vector<Param>& Params() { return params_; }
+
+  void Open() override;   // raises EDatabaseError with the engine's message
+  void ExecSQL();
+  int RowsAffected() const { return rows_affected_; }
+
+ private:
+  std::vector<Param> params_;
+  int rows_affected_ = 0;
+};
+
+// A cached-update table with fields defined by hand (a form's local table).
+class MemDataSet : public DataSet {
+ public:
+  MemDataSet() : DataSet(nullptr) {}
+  void Open() override;  // opens empty with the defined fields
+};
+
+}  // namespace kb::db

@@ -1,0 +1,37 @@
+// Number text as the original platform writes and reads it, with Brazilian settings
+// (decimal ",", thousands "."). Rounding to a mask is half away from zero on the decimal value:
+// the double is first taken to 15 significant digits, so 1.115 gives "1,12" and 2.675 "2,68".
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kb {
+
+constexpr char kDecimalSeparator = ',';
+constexpr char kThousandSeparator = '.';
+
+// FormatFloat of the original: masks such as "0", "0.00", "000000000000000", "#,##0.00",
+// "#0", with ";" sections for negative and zero.
+std::string FormatFloat(const std::string& mask, double value);
+// Shortest text of a number: up to 15 significant digits, decimal comma, no thousands.
+std::string FloatToStr(double value);
+std::string IntToStr(int64_t value);
+// Fixed-point text with the given decimals ("1234,50"), rounded as FormatFloat.
+std::string FloatToStrF2(double value, int decimals);
+
+// Text to number with the decimal comma (a "." is not a decimal separator); blanks around the
+// text are allowed. Raise EConvertError("'x' is not a valid floating point value" /
+// "'x' is not a valid integer value").
+double StrToFloat(const std::string& text);
+int64_t StrToInt(const std::string& text);
+bool TryStrToFloat(const std::string& text, double& out);
+bool TryStrToInt(const std::string& text, int64_t& out);
+int64_t StrToIntDef(const std::string& text, int64_t fallback);
+
+// The value × 100 rounded to whole cents as above (for amounts in bank records).
+int64_t ToCents(double value);
+// The decimal value rounded half away from zero to the given decimals.
+double RoundDecimal(double value, int decimals);
+
+}  // namespace kb

@@ -1,0 +1,39 @@
+// The library's settings: one INI file named by KEMTO_BANK_CONFIG, else "kemto-bank.ini" beside
+// the executable. Secret settings (passwords) are never printed or logged: Describe() masks them.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace kb {
+
+class Settings {
+ public:
+  // The process-wide settings, loaded on first use.
+  static Settings& Instance();
+
+  // Reads an INI file ("[section]" and "key=value" lines, ";" or "#" comments).
+  void LoadFile(const std::string& path);
+  void Clear();
+
+  std::optional<std::string> Get(const std::string& section, const std::string& key) const;
+  std::string Get(const std::string& section, const std::string& key,
+                  const std::string& fallback) const;
+  void Set(const std::string& section, const std::string& key, const std::string& value);
+
+  // A key counts as secret when its name holds "password", "senha", "secret" or "key".
+  static bool IsSecret(const std::string& key);
+  // "section.key=value" lines with secrets shown as "****".
+  std::string Describe() const;
+
+ private:
+  std::map<std::string, std::map<std::string, std::string>> values_;
+};
+
+// The folder of the running executable, with a trailing "/".
+std::string ExecutableDir();
+// Joins a directory and a name with one "/" between them.
+std::string JoinPath(const std::string& dir, const std::string& name);
+
+}  // namespace kb

@@ -1,0 +1,41 @@
+// A list of text lines, as SQL texts, parameter lists and memo contents are kept.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kb {
+
+class StringList {
+ public:
+  StringList() = default;
+  StringList(std::initializer_list<std::string> lines) : lines_(lines) {}
+
+  void Add(const std::string& line) { lines_.push_back(line); }
+  void Insert(size_t index, const std::string& line);
+  void Delete(size_t index);
+  void Clear() { lines_.clear(); }
+  size_t Count() const { return lines_.size(); }
+  bool Empty() const { return lines_.empty(); }
+  const std::string& operator[](size_t i) const { return lines_.at(i); }
+  std::string& operator[](size_t i) { return lines_.at(i); }
+  int IndexOf(const std::string& line) const;  // -1 when absent
+
+  // Each line followed by CR LF, as the original's Text property.
+  std::string Text() const;
+  // Splits at CR LF, LF or CR; a final line end adds no empty line.
+  void SetText(const std::string& text);
+
+  // "name=value" lines: the value of the first line whose name matches (case-insensitive).
+  std::string Value(const std::string& name) const;
+  bool HasName(const std::string& name) const;
+
+  const std::vector<std::string>& lines() const { return lines_; }
+  std::vector<std::string>::const_iterator begin() const { return lines_.begin(); }
+  std::vector<std::string>::const_iterator end() const { return lines_.end(); }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+}  // namespace kb

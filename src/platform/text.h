@@ -1,0 +1,44 @@
+// UTF-8 text as the library uses it: lengths, padding and cuts count characters (code points),
+// never bytes; two upper cases; Windows-1252 encoding for bank files and raw printer text.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kb {
+
+std::u32string ToU32(std::string_view utf8);  // invalid bytes are taken as Windows-1252
+std::string FromU32(std::u32string_view text);
+
+size_t Utf8Length(std::string_view utf8);
+// Copy(s, start, count) of the original, 1-based, in characters; out-of-range parts are empty.
+std::string Utf8Copy(std::string_view utf8, long start, long count);
+std::string Utf8Left(std::string_view utf8, size_t count);   // first count characters
+std::string Utf8Right(std::string_view utf8, size_t count);  // last count characters
+std::string PadRight(std::string_view utf8, size_t width, char32_t fill = U' ');  // never cuts
+std::string PadLeft(std::string_view utf8, size_t width, char32_t fill = U' ');   // never cuts
+std::string CutPadRight(std::string_view utf8, size_t width, char32_t fill = U' ');  // exact width
+
+// Upper case that knows accented letters ("são" -> "SÃO"), and lower case likewise.
+std::string AnsiUpperCase(std::string_view utf8);
+std::string AnsiLowerCase(std::string_view utf8);
+// Upper case of the letters a to z only (accented letters stay as they are).
+std::string UpperCaseAscii(std::string_view utf8);
+std::string LowerCaseAscii(std::string_view utf8);
+
+// Blanks are U+0020 only.
+std::string Trim(std::string_view utf8);
+std::string TrimLeft(std::string_view utf8);
+std::string TrimRight(std::string_view utf8);
+
+// Windows-1252: a character without a form there becomes "?".
+std::string EncodeCp1252(std::string_view utf8);
+std::string DecodeCp1252(std::string_view bytes);
+
+bool Contains(std::string_view text, std::string_view part);
+bool StartsWith(std::string_view text, std::string_view prefix);
+std::string ReplaceAll(std::string text, std::string_view from, std::string_view to);
+std::vector<std::string> SplitLines(std::string_view text);  // CR LF, LF or CR
+
+}  // namespace kb
