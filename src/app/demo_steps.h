@@ -6,9 +6,7 @@
 #include <ostream>
 #include <string>
 
-namespace kb::db {
-class Connection;
-}
+#include "platform/db/db.h"
 
 namespace kb::app {
 
