@@ -130,43 +130,18 @@ int64_t Variant::AsInteger() const {
 }
 
 TDateTime Variant::AsDateTime() const {
-  switch (type_) {
-    case Type::Null:
-      return 0;
-    case Type::Bool:
-    case Type::Int:
-      return static_cast<double>(i_);
-    case Type::Double:
-    case Type::DateTime:
-      return d_;
-    case Type::String:
-    case Type::Blob:
-      return TextToDateTime(s_);
-  }
-  return 0;
+  if (type_ == Type::String || type_ == Type::Blob) return TextToDateTime(s_);
+  return AsFloat();
 }
 
 bool Variant::AsBoolean() const {
-  switch (type_) {
-    case Type::Null:
-      return false;
-    case Type::Bool:
-    case Type::Int:
-      return i_ != 0;
-    case Type::Double:
-    case Type::DateTime:
-      return d_ != 0;
-    case Type::String:
-    case Type::Blob: {
-      const std::string t = UpperCaseAscii(Trim(s_));
-      if (t == "TRUE" || t == "T" || t == "Y" || t == "S") return true;
-      if (t == "FALSE" || t == "F" || t == "N" || t.empty()) return false;
-      double d = 0;
-      if (TryStrToFloat(s_, d)) return d != 0;
-      throw EConvertError("'" + s_ + "' is not a valid boolean value");
-    }
-  }
-  return false;
+  if (type_ != Type::String && type_ != Type::Blob) return AsFloat() != 0;
+  const std::string t = UpperCaseAscii(Trim(s_));
+  if (t == "TRUE" || t == "T" || t == "Y" || t == "S") return true;
+  if (t == "FALSE" || t == "F" || t == "N" || t.empty()) return false;
+  double d = 0;
+  if (TryStrToFloat(s_, d)) return d != 0;
+  throw EConvertError("'" + s_ + "' is not a valid boolean value");
 }
 
 bool Variant::operator==(const Variant& other) const {
