@@ -9,14 +9,14 @@
 
 namespace kb::ui {
 
-namespace {
-
 bool SameName(const std::string& a, const std::string& b) {
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
            return std::tolower(x) == std::tolower(y);
          });
 }
+
+namespace {
 
 // Removes the last UTF-8 character of a text.
 void PopCharacter(std::string& text) {

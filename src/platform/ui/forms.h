@@ -23,6 +23,9 @@ constexpr char kKeyEscape = '\x1b';
 constexpr char kKeyBackspace = '\b';
 constexpr char kKeyTab = '\t';
 
+// Component names compare without regard to case (they are plain ASCII identifiers).
+bool SameName(const std::string& a, const std::string& b);
+
 // Ownership as the original framework has it: an owner destroys the components it still owns
 // when it is destroyed, and a component destroyed first leaves its owner's list. So a component
 // may be held by a unique_ptr member of its owner's class (it goes first) or left to its owner;

@@ -13,13 +13,6 @@ namespace kb::ui {
 
 namespace {
 
-bool SameName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
-
 const char* KindName(ScriptedUi::Kind kind) {
   switch (kind) {
     case ScriptedUi::Kind::Message: return "message";
@@ -332,10 +325,10 @@ bool ScriptedUi::InputQuery(const std::string& caption, const std::string& promp
   return ok;
 }
 
-bool ScriptedUi::OpenFileDialog(const FileDialogRequest& request, std::string& path) {
-  Seen seen(Kind::OpenFile, request.title);
+bool ScriptedUi::FileDialog(Kind kind, const FileDialogRequest& request, std::string& path) {
+  Seen seen(kind, request.title);
   seen.request = request;
-  auto e = Take(Kind::OpenFile, [](const Expected&) { return true; }, seen);
+  auto e = Take(kind, [](const Expected&) { return true; }, seen);
   const bool ok = e && e->value.has_value();
   seen.answer = ok ? ModalResult::Ok : ModalResult::Cancel;
   seen_.push_back(seen);
@@ -343,15 +336,12 @@ bool ScriptedUi::OpenFileDialog(const FileDialogRequest& request, std::string& p
   return ok;
 }
 
+bool ScriptedUi::OpenFileDialog(const FileDialogRequest& request, std::string& path) {
+  return FileDialog(Kind::OpenFile, request, path);
+}
+
 bool ScriptedUi::SaveFileDialog(const FileDialogRequest& request, std::string& path) {
-  Seen seen(Kind::SaveFile, request.title);
-  seen.request = request;
-  auto e = Take(Kind::SaveFile, [](const Expected&) { return true; }, seen);
-  const bool ok = e && e->value.has_value();
-  seen.answer = ok ? ModalResult::Ok : ModalResult::Cancel;
-  seen_.push_back(seen);
-  if (ok) path = *e->value;
-  return ok;
+  return FileDialog(Kind::SaveFile, request, path);
 }
 
 bool ScriptedUi::PrintDialog(const std::string& caption) {

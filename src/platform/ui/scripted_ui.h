@@ -147,6 +147,7 @@ class ScriptedUi : public UiDriver {
   std::optional<Expected> Take(Kind kind, const std::function<bool(const Expected&)>& matches,
                                const Seen& seen);
   void RunScript(Form& form, const FormScript& script);
+  bool FileDialog(Kind kind, const FileDialogRequest& request, std::string& path);
 
   std::vector<Expected> queue_;
   size_t next_ = 0;
