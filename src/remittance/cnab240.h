@@ -38,6 +38,12 @@ class Row {
   TDateTime Date(const char* name) { return Value(name).AsDateTime(); }
 };
 
+// A row of nulls: what an empty dataset reads as.
+class NullRow : public Row {
+ public:
+  const Variant& Value(const char* name) override;
+};
+
 // The current row of a dataset. An empty dataset reads as nulls. Call Rebind() after the
 // dataset was reopened with another SQL text.
 class DataSetRow : public Row {
@@ -50,6 +56,7 @@ class DataSetRow : public Row {
  private:
   db::DataSet* ds_;
   std::unordered_map<const char*, int> index_;
+  NullRow null_;
 };
 
 // A row held in memory (tests, benchmarks, the record writing without a database).
@@ -308,7 +315,7 @@ class MemoryBatchSource : public BatchSource {
   std::vector<MemoryRow> lotes_, itens_;
   std::vector<size_t> selected_;
   size_t lote_ = 0, item_ = 0;
-  MemoryRow null_row_;
+  NullRow null_row_;
 };
 
 class Writer;

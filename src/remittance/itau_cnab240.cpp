@@ -13,19 +13,24 @@
 //     16 17 18 22 25 27                  N, B          (tax without bar code)
 //   The batch trailer takes its form from the kind of the last segment written: tax (N...),
 //   bill (O) or the default.
-//   The amount the bank pays is VALOR_BRUTO. Where a record also carries the document's nominal
-//   value, its discounts and its additions, nominal - discounts + additions = VALOR_BRUTO.
+//   The amount the bank pays is VALOR_BRUTO, and each batch trailer sums it. The document's
+//   nominal value is VALOR_BRUTO - additions + discounts: where a record carries it beside the
+//   discounts and additions (J; the tax principal of N), the parts add up to VALOR_BRUTO.
 #include "remittance/itau_cnab240.h"
 
 #include <cmath>
 #include <memory>
 
+#include "frame/rotinas.h"
 #include "platform/errors.h"
 #include "platform/format.h"
 #include "platform/text.h"
 #include "remittance/itau_cnab240_layout.h"
 #include "remittance/remessa_frame.h"
+#if __has_include("remittance/remessa_log.h")
+#define KB_ITAU_RUN 1
 #include "remittance/remessa_log.h"
+#endif
 
 namespace kb::remittance {
 
@@ -378,7 +383,7 @@ const Record kFormaN1 = {
     {"020-023", Q_Arquivo("codigo_parametro_pag_inss") | Cut(4) | Z(4)},
     {"024-029", Q_Arquivo("exercicio") | Cut(6) | Z(6)},
     {"030-043", Q_Arquivo("id_contribuinte") | Digits | Cut(14) | Z(14)},
-    {"044-057", Amount(14, Num(Q_Arquivo("VALOR_BRUTO")))},
+    {"044-057", Amount(14, Num(&ItemAmounts::nominal))},
     {"058-071", Amount(14, Num(&ItemAmounts::additions))},
     {"072-085", Zeros()},
     {"086-099", Amount(14, Num(&ItemAmounts::valor_bruto))},
@@ -395,7 +400,7 @@ const Record kFormaN2 = {
     {"025-038", Q_Arquivo("id_contribuinte") | Digits | Cut(14) | Z(14)},
     {"039-046", Q_Arquivo("exercicio") | Cut(8) | Z(8)},
     {"047-063", Q_Arquivo("numero_referencia_tributo") | Cut(17) | Z(17)},
-    {"064-077", Amount(14, Num(Q_Arquivo("VALOR_BRUTO")))},
+    {"064-077", Amount(14, Num(&ItemAmounts::nominal))},
     {"078-091", Zeros()},
     {"092-105", Amount(14, Num(&ItemAmounts::additions))},
     {"106-119", Amount(14, Num(&ItemAmounts::valor_bruto))},
@@ -422,7 +427,7 @@ const Record kFormaN3 = {
     {"047-055", Amount(9, Num(Q_Arquivo("valor_receita_bruta_acumulada")))},
     {"056-059", Fn(PercentualSimples)},
     {"060-063", Blanks()},
-    {"064-077", Amount(14, Num(Q_Arquivo("VALOR_BRUTO")))},
+    {"064-077", Amount(14, Num(&ItemAmounts::nominal))},
     {"078-091", Amount(14, Num(Q_Arquivo("MULTA")))},
     {"092-105", Amount(14, Num(Q_Arquivo("VALOR_MORA")))},
     {"106-119", Amount(14, Num(&ItemAmounts::valor_bruto))},
@@ -441,7 +446,7 @@ const Record kFormaN5 = {
     {"051-063", Q_Arquivo("codigo_divida_ativa") | Digits | Folded | Cut(13) | Z(13)},
     {"064-069", Q_Arquivo("exercicio") | Cut(6) | Z(6)},
     {"070-082", Q_Arquivo("numero_parcela_notificacao") | Digits | Folded | Cut(13) | Z(13)},
-    {"083-096", Amount(14, Num(Q_Arquivo("VALOR_BRUTO")))},
+    {"083-096", Amount(14, Num(&ItemAmounts::nominal))},
     {"097-110", Amount(14, Num(Q_Arquivo("VALOR_MORA")))},
     {"111-124", Amount(14, Num(Q_Arquivo("MULTA")))},
     {"125-138", Amount(14, Num(&ItemAmounts::valor_bruto))},
@@ -635,6 +640,7 @@ class ItauBank : public Bank {
 
 const ItauBank kItau;
 
+#if KB_ITAU_RUN
 // ---------------------------------------------------------------------------------------------
 // The writer the remittance run drives.
 
@@ -673,6 +679,7 @@ class ItauCnab240Writer : public BankWriter {
     writer.Run();
   }
 };
+#endif
 
 }  // namespace
 
@@ -742,8 +749,10 @@ std::vector<std::string> ItauItemFaults(cnab240::Row& item) {
   return faults;
 }
 
+#if KB_ITAU_RUN
 std::unique_ptr<BankWriter> MakeItauCnab240Writer() {
   return std::make_unique<ItauCnab240Writer>();
 }
+#endif
 
 }  // namespace kb::remittance
