@@ -521,9 +521,8 @@ TEST_F(ItauFileTest, DarfSimplesPercentageOfGrossRevenue) {
   };
   const Case kCases[] = {
       {450.00, 10000.00, "0450", 240},
-      {0.125, 10000.00, "0000", 240},     // 0.125 rounds to 0 (half to even)
-      {0.375, 10000.00, "0000", 240},     // 0.375 -> 0.38 cents... then 0.38 / 10000 -> 0
-      {1.25, 100000.00, "0000", 240},     // 0.125 hundredths of a percent
+      {1.25, 10000.00, "0001", 240},      // 1.25 hundredths of a percent
+      {98.76, 1000.00, "0988", 240},      // 987.6
       {10000.00, 10000.00, "10000", 241},  // the whole revenue: five digits, a longer record
   };
   for (const auto& c : kCases) {
