@@ -16,7 +16,6 @@
 //   The amount the bank pays is VALOR_BRUTO, and each batch trailer sums it. The document's
 //   nominal value is VALOR_BRUTO - additions + discounts: where a record carries it beside the
 //   discounts and additions (J; the tax principal of N), the parts add up to VALOR_BRUTO.
-#include "remittance/itau_cnab240.h"
 
 #include <cmath>
 #include <memory>
@@ -26,11 +25,6 @@
 #include "platform/format.h"
 #include "platform/text.h"
 #include "remittance/itau_cnab240_layout.h"
-#include "remittance/remessa_frame.h"
-#if __has_include("remittance/remessa_log.h")
-#define KB_ITAU_RUN 1
-#include "remittance/remessa_log.h"
-#endif
 
 namespace kb::remittance {
 
@@ -640,46 +634,6 @@ class ItauBank : public Bank {
 
 const ItauBank kItau;
 
-#if KB_ITAU_RUN
-// ---------------------------------------------------------------------------------------------
-// The writer the remittance run drives.
-
-class FileSink : public LineSink {
- public:
-  explicit FileSink(RemessaRun& run) : run_(run) {}
-  void Line(const std::string& record) override { run_.WriteRecord(record); }
-
- private:
-  RemessaRun& run_;
-};
-
-class ItauCnab240Writer : public BankWriter {
- public:
-  void CheckItem(RemessaRun& run) override {
-    DataSetRow item(*run.form().Q_Arquivo);
-    for (const std::string& fault : ItauItemFaults(item)) run.Log(fault);
-  }
-
-  void WriteRecords(RemessaRun& run) override {
-    HostBatchSource source(run.form());
-    FileSink sink(run);
-    Writer writer(kItau, source, sink);
-    // The run's totals follow what was written, also when the writing stops half-way.
-    struct Publish {
-      Writer& writer;
-      PasswordDialog& senha;
-      ~Publish() {
-        const Counters& c = writer.counters();
-        senha.qtde_registros_arquivo = c.qtde_registros_arquivo;
-        senha.qtde_registros_controle = c.qtde_registros_controle;
-        senha.valor_total_gerado = c.valor_total_gerado;
-        QtdeRegistrosDetalhe = c.qtde_registros_detalhe;
-      }
-    } publish{writer, run.senha()};
-    writer.Run();
-  }
-};
-#endif
 
 }  // namespace
 
@@ -749,10 +703,5 @@ std::vector<std::string> ItauItemFaults(cnab240::Row& item) {
   return faults;
 }
 
-#if KB_ITAU_RUN
-std::unique_ptr<BankWriter> MakeItauCnab240Writer() {
-  return std::make_unique<ItauCnab240Writer>();
-}
-#endif
 
 }  // namespace kb::remittance
