@@ -54,6 +54,12 @@ Group GroupOf(const std::string& m) {
 
 std::string Modality(Context& ctx) { return ctx.lote->Text("modalidade_pagamento"); }
 
+// Positions 001-017 of the main detail records: the control fields, the segment letter and
+// "000" (the movement code of an inclusion).
+Record Detalhe(const char* segmento) {
+  return Join({DetailControl(kBanco, segmento), Record{{"015-017", "000"}}});
+}
+
 // ---------------------------------------------------------------------------------------------
 // File and batch records.
 
@@ -202,9 +208,8 @@ std::string ContaFavorecido(Context& ctx) {
 }
 
 const Record kSegmentoA = Join({
-    Record(DetailControl(kBanco, "A")),
+    Detalhe("A"),
     Record{
-        {"015-017", "000"},
         {"018-043", Fn(ContaFavorecido)},
         {"044-073", Q_Arquivo("razao_social_favorecido") | Cut(30) | Upper | S(30) | Folded},
         {"074-093", Q_Arquivo("sequencial_item_pagamento") | Trimmed | S(20)},
@@ -233,6 +238,17 @@ const Record kSegmentoA = Join({
     },
 });
 
+// The supplier's address, in segment B of credits, boletos and taxes alike.
+const Record kEnderecoFornecedor = {
+        {"033-062", Q_Arquivo("endereco_fornecedor") | Folded | Cut(30) | Upper | S(30)},
+        {"063-067", Blanks()},
+        {"068-082", Blanks()},
+        {"083-097", Q_Arquivo("BAIRRO_FORNECEDOR") | Folded | Cut(15) | Upper | S(15)},
+        {"098-117", Q_Arquivo("CIDADE_FORNECEDOR") | Folded | Cut(20) | Upper | S(20)},
+        {"118-125", Q_Arquivo("CEP_FORNECEDOR") | Cep | Cut(8) | Z(8)},
+        {"126-127", Q_Arquivo("UF_FORNECEDOR") | Upper | S(2)},
+};
+
 // GravaSegmentoBPix: the payee's inscription and address, and the PIX key (modality 45) or the
 // supplier's e-mail.
 const Record kSegmentoB = Join({
@@ -244,13 +260,9 @@ const Record kSegmentoB = Join({
          })},
         {"018-018", PersonKind(Q_Arquivo("tipo_pessoa_favorecido"))},
         {"019-032", Q_Arquivo("cnpj_favorecido") | Digits | Cut(14) | Z(14)},
-        {"033-062", Q_Arquivo("endereco_fornecedor") | Folded | Cut(30) | Upper | S(30)},
-        {"063-067", Blanks()},
-        {"068-082", Blanks()},
-        {"083-097", Q_Arquivo("BAIRRO_FORNECEDOR") | Folded | Cut(15) | Upper | S(15)},
-        {"098-117", Q_Arquivo("CIDADE_FORNECEDOR") | Folded | Cut(20) | Upper | S(20)},
-        {"118-125", Q_Arquivo("CEP_FORNECEDOR") | Cep | Cut(8) | Z(8)},
-        {"126-127", Q_Arquivo("UF_FORNECEDOR") | Upper | S(2)},
+    },
+    kEnderecoFornecedor,
+    Record{
         {"128-227", Fn([](Context& ctx) {
            if (Modality(ctx) == "45")
              return PadRight(AnsiUpperCase(ctx.arquivo->Text("CHAVE_PIX")), 100);
@@ -267,10 +279,7 @@ const Record kSegmentoB = Join({
 // ---------------------------------------------------------------------------------------------
 // Segments J and J-52 (boleto and PIX QR code).
 
-const Record kSegmentoJInicio = Join({
-    Record(DetailControl(kBanco, "J")),
-    Record{{"015-017", "000"}},
-});
+const Record kSegmentoJInicio = Detalhe("J");
 
 // The bar code of a boleto, from its parts.
 const Record kCodigoBarras = {
@@ -302,9 +311,8 @@ const Record kSegmentoJ = Join({kSegmentoJInicio, kCodigoBarras, kSegmentoJFim})
 const Record kSegmentoJPix = Join({kSegmentoJInicio, kSemCodigoBarras, kSegmentoJFim});
 
 const Record kSegmentoJ52Inicio = Join({
-    Record(DetailControl(kBanco, "J")),
+    Detalhe("J"),
     Record{
-        {"015-017", "000"},
         {"018-019", "52"},
         {"020-020", PersonKind(Q_Arquivo("TIPO_PESSOA_PAGADOR"))},
         {"021-035", Q_Arquivo("CNPJ_CPF_PAGADOR") | Digits | Cut(15) | Z(15)},
@@ -337,9 +345,8 @@ const Record kSegmentoJ52Pix = Join({
 // Segment O (bill by its digitable line).
 
 const Record kSegmentoO = Join({
-    Record(DetailControl(kBanco, "O")),
+    Detalhe("O"),
     Record{
-        {"015-017", "000"},
         {"018-065", Q_Arquivo("linha_digitavel_boleto") | Cut(48) | S(48)},
         {"066-095", Q_Arquivo("nome_contribuinte") | Cut(30) | S(30)},
         {"096-103", Date(DateOf(Q_Arquivo("data_vencimento_sem_formato")))},
@@ -359,10 +366,7 @@ const Record kSegmentoO = Join({
 // ---------------------------------------------------------------------------------------------
 // Segment N (tax without bar code), its five forms, and the tax segment B.
 
-const Record kSegmentoNInicio = Join({
-    Record(DetailControl(kBanco, "N")),
-    Record{{"015-017", "000"}},
-});
+const Record kSegmentoNInicio = Detalhe("N");
 
 const Record kSegmentoNFim = {
     {"166-195", Q_Arquivo("nome_contribuinte") | Cut(30) | Upper | S(30) | Folded},
@@ -479,14 +483,8 @@ const Record kSegmentoBTributoInicio = Join({
     Record(DetailControl(kBanco, "B")),
     Record{
         {"015-032", Blanks()},
-        {"033-062", Q_Arquivo("endereco_fornecedor") | Folded | Cut(30) | Upper | S(30)},
-        {"063-067", Blanks()},
-        {"068-082", Blanks()},
-        {"083-097", Q_Arquivo("BAIRRO_FORNECEDOR") | Folded | Cut(15) | Upper | S(15)},
-        {"098-117", Q_Arquivo("CIDADE_FORNECEDOR") | Folded | Cut(20) | Upper | S(20)},
-        {"118-125", Q_Arquivo("CEP_FORNECEDOR") | Cep | Cut(8) | Z(8)},
-        {"126-127", Q_Arquivo("UF_FORNECEDOR") | Upper | S(2)},
     },
+    kEnderecoFornecedor,
 });
 const Record kSegmentoBTributoFim = {{"167-240", Blanks()}};
 
