@@ -15,10 +15,11 @@ namespace {
 constexpr const char* kMsgLeiaute =
     "Atenção! O arquivo não é um arquivo de retorno no leiaute CNAB 240!";
 
-const Segment* FindSegment(const Member& m, const std::string& code) {
+const Segment* FindSegment(const Member& m, const Record& r) {
+  const std::string code = r.Field(14, 1);
   if (code.size() != 1) return nullptr;
   for (const Segment& s : m.segments)
-    if (s.code == code[0]) return &s;
+    if (s.code == code[0] && (!s.form || r.Is(18, s.form))) return &s;
   return nullptr;
 }
 
@@ -156,7 +157,7 @@ void Run(const Member& m, ReturnForm*& form) {
       continue;
     }
     if (tipo != "3") continue;
-    const Segment* segment = FindSegment(m, record.Field(14, 1));
+    const Segment* segment = FindSegment(m, record);
     if (!segment) continue;
     if (segment->code == 'J' && IsJ52(m.j52, record)) continue;
 

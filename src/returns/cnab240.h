@@ -28,6 +28,9 @@ struct Segment {
   Pos vencimento, pagamento;
   Destination destination;
   int account_bank = 0;
+  // When set, the row holds only for records with this text at 18,2 (a tax segment's form);
+  // the first row of the table that fits the record is taken.
+  const char* form = nullptr;
 };
 
 // Which J records are passed over as J-52.
