@@ -1,7 +1,7 @@
 // The CNAB 240 return reader and its generic, Banco do Brasil, Bradesco and Banco Real members.
 #include <gtest/gtest.h>
 
-#include "return_fixture.h"
+#include "returns/return_fixture.h"
 
 namespace kb::returns::testing {
 namespace {

@@ -2,7 +2,7 @@
 // and the end rule of b_processa.
 #include <gtest/gtest.h>
 
-#include "return_fixture.h"
+#include "returns/return_fixture.h"
 
 namespace kb::returns::testing {
 namespace {

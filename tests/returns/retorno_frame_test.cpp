@@ -4,7 +4,7 @@
 
 #include "frame/data_module.h"
 #include "platform/errors.h"
-#include "return_fixture.h"
+#include "returns/return_fixture.h"
 #include "returns/retorno_frame.h"
 
 namespace kb::returns::testing {

@@ -1,5 +1,5 @@
 // The return reader tests' database, form, files and rows.
-#include "return_fixture.h"
+#include "returns/return_fixture.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "db_fixture.h"
+#include "support/db_fixture.h"
 #include "host/return_form.h"
 #include "returns/returns.h"
-#include "test_ui.h"
+#include "support/test_ui.h"
 
 namespace kb::returns::testing {
 
@@ -23,10 +23,11 @@ using Reader = void (*)(ReturnForm*&);
 // One result row, every column as the dataset gives it as text ("" for an empty column).
 // Expected rows name only the columns that are not empty.
 struct Row {
-  std::string id, situacao, cgc, fornecedor, banco, agencia, digito_agencia, conta_corrente,
-      digito_conta_corrente, campo_total, numero_pagamento, valor_documento, valor_pagamento,
-      tipo_documento, forma_pagamento, data_vencimento, data_pagamento, ir1, ir2, ir3, ir4, ir5,
-      numero_titulo, tipo, codigo_banco, id_titulo_pagar_modalidade, processar, agendamento;
+  std::string id{}, situacao{}, cgc{}, fornecedor{}, banco{}, agencia{}, digito_agencia{},
+      conta_corrente{}, digito_conta_corrente{}, campo_total{}, numero_pagamento{},
+      valor_documento{}, valor_pagamento{}, tipo_documento{}, forma_pagamento{},
+      data_vencimento{}, data_pagamento{}, ir1{}, ir2{}, ir3{}, ir4{}, ir5{}, numero_titulo{},
+      tipo{}, codigo_banco{}, id_titulo_pagar_modalidade{}, processar{}, agendamento{};
   bool operator==(const Row&) const = default;
 };
 std::ostream& operator<<(std::ostream& out, const Row& row);

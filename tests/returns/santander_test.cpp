@@ -2,7 +2,8 @@
 // scheduling confirmations.
 #include <gtest/gtest.h>
 
-#include "return_fixture.h"
+#include "platform/textfile.h"
+#include "returns/return_fixture.h"
 
 namespace kb::returns::testing {
 namespace {
@@ -116,8 +117,8 @@ TEST_F(SantanderReaderTest, J52IsLookedUpByItauAndPassedOverBySantander) {
     return WriteFile({Line({{1, bank}, {4, "0000"}, {8, "0"}, {143, "2"}}),
                       Line({{1, bank}, {4, "0001"}, {8, "1"}, {12, "31"}}),
                       Line({{1, bank}, {4, "0001"}, {8, "3"}, {14, "J"}, {18, "52"},
-                            {100, "000000000000100"}, {153, "000000000000100"},
-                            {183, "101"}, Codes({"00"})}),
+                            {100, "000000000000100"}, {145, "15082025"},
+                            {153, "000000000000100"}, {183, "101"}, Codes({"00"})}),
                       Line({{1, bank}, {4, "0001"}, {8, "5"}}),
                       Line({{1, bank}, {4, "9999"}, {8, "9"}})},
                      std::string(bank) + ".ret");
