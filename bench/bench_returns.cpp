@@ -116,40 +116,58 @@ Setup& TheSetup() {
   return setup;
 }
 
-// The process's peak resident memory in MiB since the last reset.
-void ResetPeakMemory() {
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
-double PeakMemoryMiB() {
+// A line of /proc/self/status ("VmRSS:", "VmHWM:") in MiB.
+double StatusMiB(const char* key) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    if (line.rfind(key, 0) == 0) return std::stod(line.substr(std::string(key).size())) / 1024.0;
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss / 1024.0;
 }
 
+// Peak memory of what runs between Start and Report: the resident high-water mark is reset to
+// the resident size at the start, so the peak less the start is what the run added.
+class PeakMemory {
+ public:
+  void Start() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.close();
+    start_ = StatusMiB("VmRSS:");
+  }
+  void Report(benchmark::State& state) const {
+    state.counters["rss_start_MiB"] = start_;
+    state.counters["peak_added_MiB"] = StatusMiB("VmHWM:") - start_;
+  }
+
+ private:
+  double start_ = 0;
+};
+
 void BM_ReturnReader_Itau100k(benchmark::State& state) {
   Setup& s = TheSetup();
   kb::host::TF_Processar_Retorno form(&kb::frame::Data_Base());
   kb::host::TF_Processar_Retorno* form_var = &form;
   form.Edit2->Text = s.file;
-  ResetPeakMemory();
+  PeakMemory memory;
+  memory.Start();
   for (auto _ : state) {
     kb::returns::ProcessarRetornoItau(form_var);
     if (form.Q_Retorno->RecordCount() != kItems) state.SkipWithError("not every item was found");
   }
   state.SetItemsProcessed(state.iterations() * kItems);
-  state.counters["peak_MiB"] = PeakMemoryMiB();
+  memory.Report(state);
 }
 BENCHMARK(BM_ReturnReader_Itau100k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same file through a plain loop that splits it into lines.
 void BM_ReturnFile_PlainLineSplit(benchmark::State& state) {
   Setup& s = TheSetup();
-  ResetPeakMemory();
+  PeakMemory memory;
+  memory.Start();
   for (auto _ : state) {
     std::ifstream in(s.file, std::ios::binary);
     std::string line;
@@ -158,7 +176,7 @@ void BM_ReturnFile_PlainLineSplit(benchmark::State& state) {
     benchmark::DoNotOptimize(details);
   }
   state.SetItemsProcessed(state.iterations() * kItems);
-  state.counters["peak_MiB"] = PeakMemoryMiB();
+  memory.Report(state);
 }
 BENCHMARK(BM_ReturnFile_PlainLineSplit)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -158,54 +158,74 @@ std::optional<Item> ReturnRun::LookUp(const StringList& sql, double sequencial) 
   }
 }
 
+namespace {
+// The result columns in the order WriteRow fills them.
+enum Column {
+  kId, kSituacao, kCgc, kFornecedor, kBanco, kAgencia, kDigitoAgencia, kContaCorrente,
+  kDigitoContaCorrente, kNumeroPagamento, kValorDocumento, kValorPagamento, kTipoDocumento,
+  kFormaPagamento, kDataVencimento, kDataPagamento, kIr1, kIr2, kIr3, kIr4, kIr5, kNumeroTitulo,
+  kTipo, kCodigoBanco, kIdTituloPagarModalidade, kProcessar, kAgendamento, kCampoTotal,
+  kColumnCount
+};
+const char* const kColumnNames[kColumnCount] = {
+    "ID", "SITUACAO", "CGC", "FORNECEDOR", "BANCO", "AGENCIA", "DIGITO_AGENCIA",
+    "CONTA_CORRENTE", "DIGITO_CONTA_CORRENTE", "NUMERO_PAGAMENTO", "VALOR_DOCUMENTO",
+    "VALOR_PAGAMENTO", "TIPO_DOCUMENTO", "FORMA_PAGAMENTO", "DATA_VENCIMENTO", "DATA_PAGAMENTO",
+    "IR1", "IR2", "IR3", "IR4", "IR5", "NUMERO_TITULO", "TIPO", "CODIGO_BANCO",
+    "ID_TITULO_PAGAR_MODALIDADE", "PROCESSAR", "AGENDAMENTO", "CAMPO_TOTAL"};
+}  // namespace
+
 void ReturnRun::WriteRow(const ResultRow& row) {
   db::Query& q = *form().Q_Retorno;
+  if (columns_.empty()) {
+    // Raises EDatabaseError naming a column the host's dataset lacks.
+    for (const char* name : kColumnNames) columns_.push_back(&q.FieldByName(name));
+  }
   q.Append();
   try {
-    auto number = [&q](const char* name, const std::optional<double>& v) {
-      if (v) q.FieldByName(name).SetAsFloat(*v);
+    auto number = [this](Column c, const std::optional<double>& v) {
+      if (v) columns_[c]->SetAsFloat(*v);
     };
-    auto text = [&q](const char* name, const std::string& v) {
-      if (!v.empty()) q.FieldByName(name).SetAsString(v);
+    auto text = [this](Column c, const std::string& v) {
+      if (!v.empty()) columns_[c]->SetAsString(v);
     };
-    auto date = [&q](const char* name, const std::optional<TDateTime>& v) {
-      if (v) q.FieldByName(name).SetAsDateTime(*v);
+    auto date = [this](Column c, const std::optional<TDateTime>& v) {
+      if (v) columns_[c]->SetAsDateTime(*v);
     };
-    number("ID", row.id);
-    text("SITUACAO", row.situacao);
-    text("CGC", row.cgc);
-    text("FORNECEDOR", row.fornecedor);
-    number("BANCO", row.banco);
-    text("AGENCIA", row.agencia);
-    text("DIGITO_AGENCIA", row.digito_agencia);
-    number("CONTA_CORRENTE", row.conta_corrente);
-    text("DIGITO_CONTA_CORRENTE", row.digito_conta_corrente);
-    text("NUMERO_PAGAMENTO", row.numero_pagamento);
-    number("VALOR_DOCUMENTO", row.valor_documento);
-    number("VALOR_PAGAMENTO", row.valor_pagamento);
-    number("TIPO_DOCUMENTO", row.tipo_documento);
-    number("FORMA_PAGAMENTO", row.forma_pagamento);
-    date("DATA_VENCIMENTO", row.data_vencimento);
-    date("DATA_PAGAMENTO", row.data_pagamento);
-    static const char* const kIr[5] = {"IR1", "IR2", "IR3", "IR4", "IR5"};
-    for (int i = 0; i < 5; ++i) text(kIr[i], row.ir[i]);
-    text("NUMERO_TITULO", row.numero_titulo);
-    text("TIPO", row.tipo);
-    number("CODIGO_BANCO", row.codigo_banco);
-    number("ID_TITULO_PAGAR_MODALIDADE", row.id_titulo_pagar_modalidade);
-    number("PROCESSAR", row.processar);
-    number("AGENDAMENTO", row.agendamento);
+    number(kId, row.id);
+    text(kSituacao, row.situacao);
+    text(kCgc, row.cgc);
+    text(kFornecedor, row.fornecedor);
+    number(kBanco, row.banco);
+    text(kAgencia, row.agencia);
+    text(kDigitoAgencia, row.digito_agencia);
+    number(kContaCorrente, row.conta_corrente);
+    text(kDigitoContaCorrente, row.digito_conta_corrente);
+    text(kNumeroPagamento, row.numero_pagamento);
+    number(kValorDocumento, row.valor_documento);
+    number(kValorPagamento, row.valor_pagamento);
+    number(kTipoDocumento, row.tipo_documento);
+    number(kFormaPagamento, row.forma_pagamento);
+    date(kDataVencimento, row.data_vencimento);
+    date(kDataPagamento, row.data_pagamento);
+    for (int i = 0; i < 5; ++i) text(static_cast<Column>(kIr1 + i), row.ir[i]);
+    text(kNumeroTitulo, row.numero_titulo);
+    text(kTipo, row.tipo);
+    number(kCodigoBanco, row.codigo_banco);
+    number(kIdTituloPagarModalidade, row.id_titulo_pagar_modalidade);
+    number(kProcessar, row.processar);
+    number(kAgendamento, row.agendamento);
 
     // The summary of the destination, from the columns as the dataset gives them back.
-    auto back = [&q](const char* name) { return q.FieldByName(name).AsString(); };
-    std::string total = back("BANCO") + "/";
+    auto back = [this](Column c) { return columns_[c]->AsString(); };
+    std::string total = back(kBanco) + "/";
     if (row.account_form) {
-      total += back("AGENCIA") + "-" + back("DIGITO_AGENCIA") + "/" + back("CONTA_CORRENTE") +
-               "-" + back("DIGITO_CONTA_CORRENTE");
+      total += back(kAgencia) + "-" + back(kDigitoAgencia) + "/" + back(kContaCorrente) + "-" +
+               back(kDigitoContaCorrente);
     } else {
-      total += back("FORNECEDOR");
+      total += back(kFornecedor);
     }
-    q.FieldByName("CAMPO_TOTAL").SetAsString(total);
+    columns_[kCampoTotal]->SetAsString(total);
     q.Post();
   } catch (...) {
     q.Cancel();

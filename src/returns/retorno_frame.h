@@ -16,6 +16,10 @@
 #include "platform/variant.h"
 #include "returns/returns.h"
 
+namespace kb::db {
+class Field;
+}
+
 namespace kb::returns {
 
 // One line of a return file. Positions are 1-based and count characters (the file is decoded
@@ -146,6 +150,9 @@ class ReturnRun {
   void SetKind(int tipo, const char* caption);
 
  private:
+  // The columns of Q_Retorno, found once a run (in the order of WriteRow).
+  std::vector<db::Field*> columns_;
+
   ReturnForm*& form_;
   TextFileReader file_;
   int lines_ = 0;
