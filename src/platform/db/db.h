@@ -6,6 +6,7 @@
 // sqlite3.h.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,8 +31,14 @@ class Connection {
   static std::unique_ptr<Connection> OpenMemory();
   ~Connection();
 
+  // The data folder: KEMTO_BANK_DATA, else the source tree's "data".
+  static std::string DataDir();
   // Runs the DDL of every file in data/schema (in name order); for tests and "db init".
   void CreateSchema();
+  // Runs every file of data/demo (in name order): the demo company, accounts and payments.
+  void LoadDemoData();
+  // Runs every ".sql" file of a folder in name order (EDatabaseError names the failing file).
+  void RunScripts(const std::string& folder);
   // Runs a script of plain SQLite statements separated by ";" at line ends.
   void ExecScript(const std::string& sql);
 
@@ -104,6 +111,7 @@ class Database {
 
   // Statement trace, newest last; tests read it. Off unless enabled.
   void EnableTrace(bool on) { trace_on_ = on; }
+  bool Tracing() const { return trace_on_; }
   const std::vector<TraceEntry>& Trace() const { return trace_; }
   void ClearTrace() { trace_.clear(); }
   void AddTrace(TraceEntry entry);
@@ -251,6 +259,10 @@ class DataSet {
   const Variant& CurrentValue(int field) const;
 
  protected:
+  friend class Database;
+  void Notify() {
+    if (OnChange) OnChange();
+  }
   void SetResult(std::vector<FieldDef> defs, std::vector<std::vector<Variant>> rows);
   Database* db_;
   std::vector<FieldDef> defs_;
@@ -278,15 +290,19 @@ class Query : public DataSet {
   StringList SQL;
 
   // The parameter of that name (":name" in the text), created on first use.
+  // References stay valid while the query lives (parameters are never moved).
   Param& ParamByName(const std::string& name);
-  std::vector<Param>& Params() { return params_; }
+  std::deque<Param>& Params() { return params_; }
 
-  void Open() override;   // raises EDatabaseError with the engine's message
+  // Runs the statement and keeps its rows; raises EDatabaseError with the engine's message
+  // ("Error creating cursor handle" when the statement gives no result columns).
+  void Open() override;
+  // Runs a statement that gives no rows (also a PL/SQL block).
   void ExecSQL();
   int RowsAffected() const { return rows_affected_; }
 
  private:
-  std::vector<Param> params_;
+  std::deque<Param> params_;
   int rows_affected_ = 0;
 };
 
