@@ -227,6 +227,7 @@ void Connection::Impl::Fail(const std::string& context) const {
 
 std::unique_ptr<Prepared> Connection::Impl::Prepare(const std::string& sqlite_sql) {
   auto p = std::make_unique<Prepared>();
+  ++prepares;
   const char* tail = nullptr;
   int rc = sqlite3_prepare_v3(db, sqlite_sql.c_str(), static_cast<int>(sqlite_sql.size()),
                               SQLITE_PREPARE_PERSISTENT, &p->stmt, &tail);
@@ -502,6 +503,8 @@ void Connection::Rollback() {
   if (!InTransaction()) throw EDatabaseError("No transaction is active");
   ExecScript("ROLLBACK");
 }
+
+uint64_t Connection::PrepareCount() const { return impl_->prepares; }
 
 bool Connection::InTransaction() const { return !sqlite3_get_autocommit(impl_->db); }
 

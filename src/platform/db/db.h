@@ -6,6 +6,7 @@
 // sqlite3.h.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -54,6 +55,9 @@ class Connection {
   // The database user of the session (Oracle's USER), "KEMTO$ADMIN" unless set.
   const std::string& user() const { return user_; }
   void set_user(std::string u) { user_ = std::move(u); }
+
+  // Statements prepared by the engine so far (the statement cache keeps this low).
+  uint64_t PrepareCount() const;
 
   struct Impl;
   Impl& impl() { return *impl_; }
@@ -230,7 +234,9 @@ class DataSet {
   // none (the cursor stays).
   bool Locate(const std::vector<std::string>& fields, const std::vector<Variant>& values,
               bool case_insensitive = false);
-  bool Locate(const std::string& field, const Variant& value) { return Locate({field}, {value}); }
+  bool Locate(const std::string& field, const Variant& value) {
+    return Locate(std::vector<std::string>{field}, std::vector<Variant>{value});
+  }
 
   int FieldCount() const { return static_cast<int>(defs_.size()); }
   Field& Fields(int index);

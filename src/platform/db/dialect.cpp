@@ -311,6 +311,7 @@ void TranslateBlock(const std::vector<Token>& t, std::string_view sql, Translati
             std::vector<Token> select;
             select.push_back(Token{TokenKind::Word, "SELECT", false});
             select.insert(select.end(), t.begin() + k + 1, t.begin() + (j - 1));
+            select[1].space_before = true;
             step.plain = RewriteRange(select, 0, select.size(), sql);
           }
         }

@@ -55,6 +55,7 @@ struct Connection::Impl {
   // Session state of the ERP's stand-ins (package variables, enabled roles).
   std::map<std::string, Variant> package_state;
   std::set<std::string> roles;
+  uint64_t prepares = 0;
 
   ~Impl();
 
