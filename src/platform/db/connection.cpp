@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/datetime.h"
+#include "platform/text.h"
 #include "platform/db/sqlite_impl.h"
 
 namespace kb::db {
@@ -20,15 +21,10 @@ const size_t kSchemaCount = sizeof(kSchemas) / sizeof(kSchemas[0]);
 
 namespace {
 
-std::string UpperAscii(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 FieldType TypeFromDecl(const char* decl, int* size) {
   *size = 0;
   if (!decl) return FieldType::Unknown;
-  std::string d = UpperAscii(decl);
+  std::string d = UpperCaseAscii(decl);
   auto open = d.find('(');
   if (open != std::string::npos) *size = std::atoi(d.c_str() + open + 1);
   if (d.find("DATE") != std::string::npos || d.find("TIME") != std::string::npos)

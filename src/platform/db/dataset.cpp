@@ -1,6 +1,6 @@
 // Datasets: rows in memory with a cursor, fields with the original's null reads, cached-update
 // editing (insert, append, edit, post, cancel, delete), and the hand-made MemDataSet.
-#include <cctype>
+#include "platform/db/names.h"
 
 #include "platform/db/db.h"
 #include "platform/format.h"
@@ -9,14 +9,6 @@
 namespace kb::db {
 
 namespace {
-
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 
 const Variant& NullValue() {
   static const Variant null;

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/errors.h"
+#include "platform/text.h"
 
 namespace kb::db::dialect {
 namespace {
@@ -16,10 +17,7 @@ bool IsWordChar(unsigned char c) {
   return std::isalnum(c) || c == '_' || c == '$' || c == '#' || c >= 0x80;
 }
 
-std::string Upper(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+std::string Upper(std::string_view s) { return UpperCaseAscii(s); }
 
 bool IsWord(const Token& t, const char* upper_word) {
   if (t.kind != TokenKind::Word) return false;

@@ -13,10 +13,7 @@
 namespace kb::db {
 namespace {
 
-std::string Upper(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+std::string Upper(std::string_view s) { return UpperCaseAscii(s); }
 
 [[noreturn]] void Raise(const std::string& msg) { throw EDatabaseError(msg); }
 

@@ -1,20 +1,12 @@
 // Query: the system's SQL text and named parameters, run through the dialect on the database's
 // connection; rows are read into the dataset at once.
-#include <cctype>
+#include "platform/db/names.h"
 
 #include "platform/db/sqlite_impl.h"
 
 namespace kb::db {
 
 namespace {
-
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 
 }  // namespace
 
