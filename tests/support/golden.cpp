@@ -1,5 +1,4 @@
-// Golden files: read whole, compared byte for byte, the first difference shown by line and
-// position.
+// Golden-file comparison for the bank-file tests.
 #include "support/golden.h"
 
 #include <fstream>
@@ -7,50 +6,54 @@
 
 namespace kb::testing {
 
-std::string ReadGolden(const std::string& relative) {
-  const std::string path = std::string(KB_GOLDEN_DIR) + "/" + relative;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    ADD_FAILURE() << "cannot read golden file " << path;
-    return "";
+namespace {
+
+std::string Printable(const std::string& line) {
+  std::string out;
+  for (unsigned char c : line) {
+    if (c == '\r') out += "\\r";
+    else if (c < 32 || c > 126) out += "\\x" + std::string(1, "0123456789abcdef"[c >> 4]) +
+                                    std::string(1, "0123456789abcdef"[c & 15]);
+    else out += static_cast<char>(c);
   }
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return out;
 }
 
-namespace {
-// The line (without its end) that holds the byte at offset, and that line's number and start.
-std::string LineAt(const std::string& text, size_t offset, size_t* number, size_t* start) {
-  size_t line = 1, begin = 0;
-  for (size_t i = 0; i < offset && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      begin = i + 1;
-    }
-  }
-  size_t end = text.find('\n', begin);
-  if (end == std::string::npos) end = text.size();
-  std::string s = text.substr(begin, end - begin);
-  if (!s.empty() && s.back() == '\r') s.pop_back();
-  if (number) *number = line;
-  if (start) *start = begin;
-  return s;
+std::string LineAt(const std::string& text, size_t start) {
+  const size_t end = text.find('\n', start);
+  return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
+
 }  // namespace
 
-::testing::AssertionResult MatchesGolden(const std::string& relative, const std::string& actual) {
-  const std::string want = ReadGolden(relative);
-  if (want == actual) return ::testing::AssertionSuccess();
-  size_t at = 0;
-  while (at < want.size() && at < actual.size() && want[at] == actual[at]) ++at;
-  size_t line = 0, start = 0;
-  const std::string want_line = LineAt(want, at, &line, &start);
-  const std::string got_line = LineAt(actual, at, nullptr, nullptr);
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+std::string ReadGolden(const std::string& name) {
+  return ReadBytes(std::string(KB_GOLDEN_DIR) + "/" + name);
+}
+
+::testing::AssertionResult MatchesGolden(const std::string& name, const std::string& actual) {
+  const std::string expected = ReadGolden(name);
+  if (expected.empty()) return ::testing::AssertionFailure() << "golden file " << name << " is missing";
+  if (actual == expected) return ::testing::AssertionSuccess();
+  size_t i = 0, line = 1, line_start = 0;
+  while (i < actual.size() && i < expected.size() && actual[i] == expected[i]) {
+    if (actual[i] == '\n') {
+      ++line;
+      line_start = i + 1;
+    }
+    ++i;
+  }
   return ::testing::AssertionFailure()
-         << relative << ": first difference at line " << line << ", position " << (at - start + 1)
-         << " (byte " << at << "; golden " << want.size() << " bytes, output " << actual.size()
-         << ")\n  golden: " << want_line << "\n  output: " << got_line;
+         << name << ": first difference at line " << line << ", position " << (i - line_start + 1)
+         << "\n  expected: " << Printable(LineAt(expected, line_start))
+         << "\n  actual:   " << Printable(LineAt(actual, line_start))
+         << "\n  (" << expected.size() << " bytes expected, " << actual.size() << " written)";
 }
 
 }  // namespace kb::testing

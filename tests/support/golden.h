@@ -1,5 +1,5 @@
-// Comparing output with a golden file under tests/golden/, byte for byte. A mismatch names the
-// first differing line (1-based) and the position in it, with both lines.
+// Byte-for-byte comparison of a written bank file with its golden file under tests/golden: a
+// mismatch names the first differing line and position.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,10 +8,13 @@
 
 namespace kb::testing {
 
-// The golden file's bytes (tests/golden/<relative>); fails the test when it cannot be read.
-std::string ReadGolden(const std::string& relative);
+// The bytes of tests/golden/<name>; an empty text when the file is missing.
+std::string ReadGolden(const std::string& name);
+// The bytes of any file (empty when missing).
+std::string ReadBytes(const std::string& path);
 
-// EXPECT_TRUE(MatchesGolden("report/grupos.txt", text)).
-::testing::AssertionResult MatchesGolden(const std::string& relative, const std::string& actual);
+// Success when `actual` holds exactly the bytes of tests/golden/<name>; else the first line
+// (1-based, lines ended by LF) and position (1-based) where they differ, with both lines.
+::testing::AssertionResult MatchesGolden(const std::string& name, const std::string& actual);
 
 }  // namespace kb::testing
