@@ -90,11 +90,16 @@ void Page::SetFill(Color c) {
   content_ += Num(c.r) + " " + Num(c.g) + " " + Num(c.b) + " rg\n";
 }
 
-void Page::SetStroke(Color c) {
-  if (stroke_set_ && stroke_ == c) return;
-  stroke_set_ = true;
-  stroke_ = c;
-  content_ += Num(c.r) + " " + Num(c.g) + " " + Num(c.b) + " RG\n";
+void Page::SetStroke(Color c, double line_width) {
+  if (!stroke_set_ || !(stroke_ == c)) {
+    stroke_set_ = true;
+    stroke_ = c;
+    content_ += Num(c.r) + " " + Num(c.g) + " " + Num(c.b) + " RG\n";
+  }
+  if (line_width != line_width_) {
+    line_width_ = line_width;
+    content_ += Num(line_width) + " w\n";
+  }
 }
 
 namespace {
@@ -128,21 +133,13 @@ void Page::Text(double x, double baseline, std::string_view utf8, Font font, dou
 }
 
 void Page::Line(double x1, double y1, double x2, double y2, double line_width, Color color) {
-  SetStroke(color);
-  if (line_width != line_width_) {
-    line_width_ = line_width;
-    content_ += Num(line_width) + " w\n";
-  }
+  SetStroke(color, line_width);
   content_ += Num(x1) + " " + Num(height_ - y1) + " m " + Num(x2) + " " + Num(height_ - y2) +
               " l S\n";
 }
 
 void Page::Rect(double x, double y, double w, double h, double line_width, Color color) {
-  SetStroke(color);
-  if (line_width != line_width_) {
-    line_width_ = line_width;
-    content_ += Num(line_width) + " w\n";
-  }
+  SetStroke(color, line_width);
   content_ += Num(x) + " " + Num(height_ - y - h) + " " + Num(w) + " " + Num(h) + " re S\n";
 }
 

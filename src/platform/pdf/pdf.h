@@ -62,7 +62,7 @@ class Page {
   friend class Document;
   Page(Document* doc, double width, double height) : doc_(doc), width_(width), height_(height) {}
   void SetFill(Color c);
-  void SetStroke(Color c);
+  void SetStroke(Color c, double line_width);
   std::string Num(double v) const;
 
   Document* doc_;

@@ -155,13 +155,7 @@ bool ConsoleUi::InputQuery(const std::string& caption, const std::string& prompt
   return true;
 }
 
-bool ConsoleUi::OpenFileDialog(const FileDialogRequest& request, std::string& path) {
-  out_ << "Open file" << (request.title.empty() ? "" : " (" + request.title + ")");
-  if (!options_.open_path.empty()) {
-    path = options_.open_path;
-    out_ << ": " << path << "\n";
-    return true;
-  }
+bool ConsoleUi::AskPath(const FileDialogRequest& request, std::string& path) {
   if (options_.answer != ConsoleOptions::Answer::Ask) {
     out_ << ": cancelled (no file given)\n";
     return false;
@@ -174,6 +168,16 @@ bool ConsoleUi::OpenFileDialog(const FileDialogRequest& request, std::string& pa
   }
   path = line;
   return true;
+}
+
+bool ConsoleUi::OpenFileDialog(const FileDialogRequest& request, std::string& path) {
+  out_ << "Open file" << (request.title.empty() ? "" : " (" + request.title + ")");
+  if (!options_.open_path.empty()) {
+    path = options_.open_path;
+    out_ << ": " << path << "\n";
+    return true;
+  }
+  return AskPath(request, path);
 }
 
 bool ConsoleUi::SaveFileDialog(const FileDialogRequest& request, std::string& path) {
@@ -191,18 +195,7 @@ bool ConsoleUi::SaveFileDialog(const FileDialogRequest& request, std::string& pa
     out_ << ": " << path << " (--yes)\n";
     return true;
   }
-  if (options_.answer != ConsoleOptions::Answer::Ask) {
-    out_ << ": cancelled\n";
-    return false;
-  }
-  out_ << " [" << request.file_name << "], empty to cancel? ";
-  std::string line;
-  if (!ReadLine(line) || line.empty()) {
-    out_ << "\n";
-    return false;
-  }
-  path = line;
-  return true;
+  return AskPath(request, path);
 }
 
 bool ConsoleUi::PrintDialog(const std::string& caption) {

@@ -58,6 +58,8 @@ class ConsoleUi : public UiDriver {
   // One line from the terminal; false at its end.
   bool ReadLine(std::string& line);
   ModalResult Choose(MsgDlgButtons buttons);
+  // A file dialog's answer from the terminal (an empty line cancels); unattended: cancelled.
+  bool AskPath(const FileDialogRequest& request, std::string& path);
   std::string WriteReport(report::Report& report);
 
   std::istream& in_;
