@@ -8,6 +8,7 @@
 
 #include "frame/codigo_barras.h"
 #include "frame/rotinas.h"
+#include "platform/db/db.h"
 #include "platform/errors.h"
 #include "platform/format.h"
 #include "platform/text.h"
@@ -109,6 +110,19 @@ void Apply(const Step& step, std::string& text) {
 
 // ---------------------------------------------------------------------------------------------
 // Rows.
+
+const Variant& DataSetRow::Value(const char* name) {
+  auto it = index_.find(name);
+  int index;
+  if (it != index_.end()) {
+    index = it->second;
+  } else {
+    index = ds_->FieldByName(name).Index();
+    index_.emplace(name, index);
+  }
+  if (ds_->IsEmpty()) return null_.Value(name);
+  return ds_->CurrentValue(index);
+}
 
 const Variant& NullRow::Value(const char*) {
   static const Variant null;
