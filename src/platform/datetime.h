@@ -23,8 +23,9 @@ bool IsValidDate(int year, int month, int day);
 
 // Date-time masks of the original: "dd" "d" "mm" "m" "yyyy" "yy" "hh" "h" "nn" (minutes) "ss"
 // "zzz", literal text in quotes; any other character is copied. Letters are case-insensitive
-// ("DDMMYYYY" and "HHNNSS" work). "mm" right after "hh"/"h" still means month, as the bank
-// layouts always use "nn" for minutes.
+// ("DDMMYYYY" and "HHNNSS" work). As in the original, "m"/"mm" whose last letter before it
+// was an "h" means minutes ("hh:mm"); the bank layouts use "nn" for minutes anyway.
+// Also "ddd"/"dddd" (weekday), "mmm"/"mmmm" (month name), "c", "t", "tt", "am/pm", "a/p".
 std::string FormatDateTime(const std::string& mask, TDateTime value);
 
 // Short date format "dd/mm/yyyy" (set at start-up, never changed).

@@ -10,8 +10,11 @@ namespace kb {
 
 class Settings {
  public:
-  // The process-wide settings, loaded on first use.
+  // The process-wide settings, loaded on first use from ConfigPath(); no file there means
+  // every setting takes its default.
   static Settings& Instance();
+  // The file named by KEMTO_BANK_CONFIG, else "kemto-bank.ini" beside the executable.
+  static std::string ConfigPath();
 
   // Reads an INI file ("[section]" and "key=value" lines, ";" or "#" comments).
   void LoadFile(const std::string& path);

@@ -17,6 +17,19 @@ class DataSet;
 
 namespace kb::ui {
 
+// Keys as the forms' key handlers receive them.
+constexpr char kKeyEnter = '\r';
+constexpr char kKeyEscape = '\x1b';
+constexpr char kKeyBackspace = '\b';
+constexpr char kKeyTab = '\t';
+
+// Component names compare without regard to case (they are plain ASCII identifiers).
+bool SameName(const std::string& a, const std::string& b);
+
+// Ownership as the original framework has it: an owner destroys the components it still owns
+// when it is destroyed, and a component destroyed first leaves its owner's list. So a component
+// may be held by a unique_ptr member of its owner's class (it goes first) or left to its owner;
+// never give a component an owner that dies before the component's other holder.
 class Component {
  public:
   explicit Component(Component* owner = nullptr, std::string name = {});
@@ -30,6 +43,12 @@ class Component {
   // Finds an owned component by name (case-insensitive), searching owned components' children.
   Component* FindComponent(const std::string& name) const;
   const std::vector<Component*>& Components() const { return owned_; }
+  int ComponentCount() const { return static_cast<int>(owned_.size()); }
+  // The class name of the original framework ("TEdit", "TMemo", ...), for code that notes it.
+  virtual std::string ClassName() const { return "TComponent"; }
+
+  // Moves the component to another owner (nullptr: no owner).
+  void SetOwner(Component* owner);
 
  private:
   void Adopt(Component* c);
@@ -38,9 +57,15 @@ class Component {
   std::vector<Component*> owned_;
 };
 
+class Form;
+
 class Control : public Component {
  public:
-  using Component::Component;
+  // The parent (the container the control sits in) is the owner when the owner is a control.
+  explicit Control(Component* owner = nullptr, std::string name = {});
+  ~Control() override;
+  std::string ClassName() const override { return "TControl"; }
+
   bool Visible = true;
   bool Enabled = true;
   std::string Caption;  // also the text of a label or button
@@ -50,86 +75,206 @@ class Control : public Component {
   std::function<void()> OnClick;
   std::function<void()> OnEnter;
   std::function<void()> OnExit;
+  std::function<void()> OnDblClick;
   // Runs OnClick when the control is enabled and visible.
   virtual void Click();
-  virtual bool CanFocus() const { return Visible && Enabled && TabStop; }
+  virtual void DblClick();
+  virtual bool CanFocus() const;
+  // True when a control of this kind keeps Enter for itself (a multi-line edit).
+  virtual bool WantsReturns() const { return false; }
+  // The key reaches the control (after the form's preview): edits type it.
+  virtual void HandleKey(char key);
+
+  Control* Parent() const { return parent_; }
+  void SetParent(Control* parent);
+  const std::vector<Control*>& Controls() const { return children_; }
+  // The form the control sits on (itself for a form), or nullptr.
+  Form* ParentForm();
+  // Makes the control its form's active control (OnExit of the old one, OnEnter of this one).
+  void SetFocus();
+  bool Focused();
+
+ private:
+  Control* parent_ = nullptr;
+  std::vector<Control*> children_;
 };
 
 class Label : public Control {
  public:
-  using Control::Control;
+  explicit Label(Component* owner = nullptr, std::string name = {});
+  std::string ClassName() const override { return "TLabel"; }
+  bool CanFocus() const override { return false; }
 };
 
 class Button : public Control {
  public:
   using Control::Control;
+  std::string ClassName() const override { return "TButton"; }
   ModalResult ModalResultValue = ModalResult::None;  // set on the form when clicked
+  bool Default = false;  // clicked by Enter on a control that does not keep it
+  bool Cancel = false;   // clicked by Esc
   void Click() override;
 };
 
 class Edit : public Control {
  public:
   using Control::Control;
+  std::string ClassName() const override { return "TEdit"; }
   std::string Text;
   bool ReadOnly = false;
+  int MaxLength = 0;  // characters; 0 = no limit
   std::function<void()> OnChange;
-  void SetText(const std::string& t);
+  void SetText(const std::string& t);  // runs OnChange when the text changes
+  void HandleKey(char key) override;
 };
 
 class Memo : public Control {
  public:
   using Control::Control;
+  std::string ClassName() const override { return "TMemo"; }
   StringList Lines;
   bool ReadOnly = false;
+  bool WantReturns = true;
+  std::function<void()> OnChange;
+  bool WantsReturns() const override { return WantReturns; }
+  void HandleKey(char key) override;
 };
 
 class CheckBox : public Control {
  public:
   using Control::Control;
+  std::string ClassName() const override { return "TCheckBox"; }
   bool Checked = false;
   void SetChecked(bool c);  // runs OnClick when it changes
+  void Click() override;    // toggles
 };
 
 class RadioButton : public Control {
  public:
   using Control::Control;
+  std::string ClassName() const override { return "TRadioButton"; }
   bool Checked = false;
+  // Checking one clears its checked siblings (radio buttons of the same parent); runs OnClick
+  // when it changes.
   void SetChecked(bool c);
+  void Click() override;  // checks
 };
 
 class RadioGroup : public Control {
  public:
   using Control::Control;
+  std::string ClassName() const override { return "TRadioGroup"; }
   StringList Items;
   int ItemIndex = -1;
-  void SetItemIndex(int i);  // runs OnClick
+  void SetItemIndex(int i);  // runs OnClick when it changes
+};
+
+class GroupBox : public Control {
+ public:
+  explicit GroupBox(Component* owner = nullptr, std::string name = {});
+  std::string ClassName() const override { return "TGroupBox"; }
 };
 
 class ComboBox : public Control {
  public:
   using Control::Control;
+  std::string ClassName() const override { return "TComboBox"; }
   StringList Items;
   int ItemIndex = -1;
+  // The chosen item's text; for an editable combo the typed text when no item is chosen.
   std::string Text() const;
-  void SetItemIndex(int i);
+  void SetText(const std::string& t);  // chooses the item with that text, else types it
+  void SetItemIndex(int i);            // runs OnChange when it changes
   std::function<void()> OnChange;
+  void HandleKey(char key) override;
+
+ private:
+  std::string typed_;
 };
 
 class DateEdit : public Control {
  public:
   using Control::Control;
+  std::string ClassName() const override { return "TDateEdit"; }
   double Date = 0;  // TDateTime; 0 = empty
   std::function<void()> OnChange;
+  void SetDate(double d);  // runs OnChange when it changes
 };
 
 class Panel : public Control {
  public:
-  using Control::Control;
+  explicit Panel(Component* owner = nullptr, std::string name = {});
+  std::string ClassName() const override { return "TPanel"; }
+  std::string Color;  // "clWhite", ... (only noted)
+  int Height = 0;
+};
+
+class Bevel : public Control {
+ public:
+  explicit Bevel(Component* owner = nullptr, std::string name = {});
+  std::string ClassName() const override { return "TBevel"; }
+  bool CanFocus() const override { return false; }
+};
+
+// A toolbar and its buttons (TToolBar / TToolButton and speed buttons): buttons that never
+// take the focus.
+class ToolBar : public Control {
+ public:
+  explicit ToolBar(Component* owner = nullptr, std::string name = {});
+  std::string ClassName() const override { return "TToolBar"; }
+  int ButtonWidth = 0;
+  int ButtonHeight = 0;
+};
+
+class SpeedButton : public Control {
+ public:
+  explicit SpeedButton(Component* owner = nullptr, std::string name = {});
+  std::string ClassName() const override { return "TToolButton"; }
+  bool Separator = false;   // a divider
+  bool GlyphAbove = false;  // glyph above the caption
+  bool CanFocus() const override { return false; }
+};
+
+// Shortcut text as the original shows it: "Ctrl+P", "Esc", "F2".
+struct ShortCut {
+  char key = 0;       // a letter, kKeyEscape, ...
+  bool ctrl = false;
+  int function_key = 0;  // 1..12 for F1..F12
+  bool operator==(const ShortCut&) const = default;
+  bool Empty() const { return key == 0 && function_key == 0; }
+  std::string Text() const;
+};
+
+class MenuItem : public Component {
+ public:
+  using Component::Component;
+  std::string ClassName() const override { return "TMenuItem"; }
+  std::string Caption;  // "-" is a separator
+  ShortCut Shortcut;
+  bool Enabled = true;
+  bool Visible = true;
+  std::function<void()> OnClick;
+  void Click();  // runs OnClick when enabled and visible
+  bool IsSeparator() const { return Caption == "-"; }
+};
+
+// A context menu: its items are the menu items it owns, in order. A form runs the item whose
+// shortcut is pressed (Form::ShortCutPress).
+class PopupMenu : public Component {
+ public:
+  using Component::Component;
+  std::string ClassName() const override { return "TPopupMenu"; }
+  std::vector<MenuItem*> Items() const;
+  MenuItem* Add(const std::string& name, const std::string& caption, ShortCut shortcut = {},
+                std::function<void()> on_click = {});
+  // Runs the visible, enabled item with that shortcut; true when one ran.
+  bool ShortCutPress(const ShortCut& shortcut);
 };
 
 class OpenDialog : public Component {
  public:
   using Component::Component;
+  std::string ClassName() const override { return "TOpenDialog"; }
   std::string FileName;
   std::string Filter;
   std::string DefaultExt;
@@ -139,16 +284,62 @@ class OpenDialog : public Component {
   bool Execute();
 };
 
+class SaveDialog : public OpenDialog {
+ public:
+  using OpenDialog::OpenDialog;
+  std::string ClassName() const override { return "TSaveDialog"; }
+  bool Execute();
+};
+
+class PrintDialog : public Component {
+ public:
+  using Component::Component;
+  std::string ClassName() const override { return "TPrintDialog"; }
+  std::string Title = "Imprimir";
+  bool AllowPageNumbers = false;
+  // Asks the UiDriver; true when the user confirmed.
+  bool Execute();
+};
+
+// A data grid bound to a dataset (TDBGrid): its columns, the selected column, and the events of
+// a title click and a double click. The grid never owns the dataset.
+struct GridColumn {
+  std::string FieldName;
+  std::string Caption;
+  int Width = 64;
+  bool Visible = true;
+};
+
+class DBGrid : public Control {
+ public:
+  using Control::Control;
+  std::string ClassName() const override { return "TDBGrid"; }
+  db::DataSet* DataSource = nullptr;
+  std::vector<GridColumn> Columns;
+  bool ReadOnly = false;
+  // Index into Columns of the selected column.
+  int SelectedIndex = 0;
+  std::function<void(const GridColumn& column)> OnTitleClick;
+  // Clicks a column's title (runs OnTitleClick).
+  void TitleClick(int column);
+  // The grid's dataset's current row, text of a column's field ("" when not bound or absent).
+  std::string CellText(int column) const;
+  // Moves the selected column one to the right, back to the first after the last.
+  void NextColumn();
+};
+
 class Application;
 
 class Form : public Control {
  public:
   explicit Form(Component* owner = nullptr, std::string name = {});
   ~Form() override;
+  std::string ClassName() const override { return "TForm"; }
 
   ModalResult ModalResultValue = ModalResult::None;
   bool KeyPreview = false;
   Control* ActiveControl = nullptr;
+  PopupMenu* PopupMenuValue = nullptr;  // the form's context menu (shortcuts)
 
   // Events of the original form.
   std::function<void()> OnCreate;
@@ -160,15 +351,27 @@ class Form : public Control {
 
   // Runs OnCreate; a form's constructor calls it after building its controls.
   void Created();
+  // Runs OnDestroy once. A form whose OnDestroy touches its own members calls it in its
+  // destructor; otherwise ~Form runs it.
+  void Destroying();
   void Show();               // non-modal: OnShow, then the driver's ShowNonModal
   ModalResult ShowModal();   // OnShow, OnActivate, the driver's modal loop, OnClose
-  void Close();              // sets the modal result to Cancel when none, runs OnClose
+  // A modal form: sets the modal result to Cancel when none (the loop ends, then OnClose runs).
+  // A form shown without waiting: runs OnClose and hides.
+  void Close();
   bool Showing() const { return showing_; }
-  // Controls that take the focus, in tab order.
+  bool Modal() const { return modal_; }
+  // Controls that take the focus, in tab order (containers give theirs at their place).
   std::vector<Control*> TabControls() const;
+  // Moves the focus to the next control in tab order (wraps; stays when there is none).
   void SelectNext();
+  // Gives the focus to a control (nullptr takes it away from every control), running OnExit of
+  // the old one and OnEnter of the new one.
+  void SetActiveControl(Control* c);
   // Key handling: runs OnKeyPress when KeyPreview, then gives the key to the active control.
   void KeyPress(char key);
+  // A shortcut pressed on the form: the context menu's item with that shortcut runs.
+  bool ShortCutPress(const ShortCut& shortcut);
 
   template <class T>
   T* Find(const std::string& name) const {
@@ -177,6 +380,8 @@ class Form : public Control {
 
  private:
   bool showing_ = false;
+  bool modal_ = false;
+  bool destroyed_ = false;
 };
 
 // The library's application object: owns forms, handles unhandled exceptions.
@@ -194,6 +399,7 @@ class Application : public Component {
   void ProcessMessages() {}
   void Terminate() { terminated_ = true; }
   bool Terminated() const { return terminated_; }
+  void ResetTerminated() { terminated_ = false; }
   bool HandleAllocated() const { return handle_; }
   void HandleNeeded() { handle_ = true; }
 

@@ -69,9 +69,38 @@ class UiDriver {
 UiDriver& Ui();
 void SetUi(UiDriver* driver);
 
+bool HasUi();
+
+// Installs a driver for a scope and puts the previous one back.
+class ScopedUi {
+ public:
+  explicit ScopedUi(UiDriver& driver);
+  ~ScopedUi();
+  ScopedUi(const ScopedUi&) = delete;
+  ScopedUi& operator=(const ScopedUi&) = delete;
+
+ private:
+  UiDriver* previous_;
+};
+
 // Shorthands of the original.
 ModalResult MessageDlg(const std::string& text, MsgDlgType type, MsgDlgButtons buttons);
+// A message dialog without an icon and one OK button (MsgDlgType::Custom).
 void ShowMessage(const std::string& text);
+ModalResult MessageBox(const std::string& text, const std::string& caption,
+                       MsgDlgButtons buttons);
+bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value);
+// InputBox of the original: the default when cancelled.
+std::string InputBox(const std::string& caption, const std::string& prompt,
+                     const std::string& default_value);
+
+// Names for the transcripts of the drivers: "Warning", "Error", "Information", "Confirmation",
+// "Message" (custom); "OK", "Cancel", "Yes", ...
+std::string DescribeType(MsgDlgType type);
+std::string DescribeResult(ModalResult result);
+// The answer that ends what asked, for a dialog nobody can answer: Cancel, else No, else Abort,
+// else OK.
+ModalResult SafeAnswer(MsgDlgButtons buttons);
 
 // Sets the hourglass cursor for a scope.
 class Hourglass {

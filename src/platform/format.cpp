@@ -1,0 +1,382 @@
+// Number text with Brazilian settings: FormatFloat masks, shortest text, parsing, cents.
+// Every rounding goes through one decimal form: the double taken to 15 significant digits,
+// then rounded half away from zero, so what a clerk sees on screen is what the file carries.
+#include "platform/format.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "platform/errors.h"
+
+namespace kb {
+
+namespace {
+
+// value = 0.d1d2d3... × 10^exponent; no leading or trailing zero digits; zero has no digits.
+struct Decimal {
+  bool negative = false;
+  std::string digits;
+  int exponent = 0;
+  bool IsZero() const { return digits.empty(); }
+};
+
+void StripTrailingZeros(Decimal& d) {
+  while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+  if (d.digits.empty()) d.exponent = 0;
+}
+
+// The finite double to 15 significant digits.
+Decimal ToDecimal15(double value) {
+  Decimal d;
+  d.negative = std::signbit(value);
+  if (value == 0) return d;
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));  // "d.dddddddddddddde+XX"
+  const std::string_view text(buf);
+  const size_t e = text.find('e');
+  d.digits = std::string(1, text[0]) + std::string(text.substr(2, e - 2));
+  d.exponent = std::atoi(buf + e + 1) + 1;
+  StripTrailingZeros(d);
+  return d;
+}
+
+// Rounds half away from zero to the given number of decimals.
+void RoundTo(Decimal& d, int decimals) {
+  if (d.IsZero()) return;
+  const int keep = d.exponent + decimals;
+  if (keep < 0) {
+    d.digits.clear();
+    d.exponent = 0;
+    return;
+  }
+  if (keep >= static_cast<int>(d.digits.size())) return;
+  const bool up = d.digits[keep] >= '5';
+  d.digits.resize(keep);
+  if (up) {
+    int i = keep - 1;
+    while (i >= 0 && d.digits[i] == '9') d.digits[i--] = '0';
+    if (i >= 0) {
+      ++d.digits[i];
+    } else {
+      d.digits.insert(d.digits.begin(), '1');
+      ++d.exponent;
+    }
+  }
+  StripTrailingZeros(d);
+}
+
+// Integer digits without leading zeros ("" for a value below 1).
+std::string IntegerDigits(const Decimal& d) {
+  if (d.exponent <= 0) return {};
+  std::string out = d.digits.substr(0, std::min<size_t>(d.digits.size(), d.exponent));
+  out.resize(d.exponent, '0');
+  return out;
+}
+
+// Exactly `decimals` fraction digits.
+std::string FractionDigits(const Decimal& d, int decimals) {
+  std::string out;
+  for (int j = 0; j < decimals; ++j) {
+    const int idx = d.exponent + j;
+    out += (idx >= 0 && idx < static_cast<int>(d.digits.size())) ? d.digits[idx] : '0';
+  }
+  return out;
+}
+
+double ToDouble(const Decimal& d) {
+  if (d.IsZero()) return 0;
+  const std::string text = (d.negative ? "-0." : "0.") + d.digits + "e" + std::to_string(d.exponent);
+  double out = 0;
+  std::from_chars(text.data(), text.data() + text.size(), out);
+  return out;
+}
+
+// ----- FormatFloat masks ------------------------------------------------------------------
+
+bool IsQuote(char c) { return c == '"' || c == '\''; }
+
+// Splits the mask at ";" outside quotes (at most three sections count).
+std::vector<std::string> SplitSections(const std::string& mask) {
+  std::vector<std::string> sections(1);
+  char quote = 0;
+  for (char c : mask) {
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (IsQuote(c)) {
+      quote = c;
+    } else if (c == ';') {
+      sections.emplace_back();
+      continue;
+    }
+    sections.back() += c;
+  }
+  return sections;
+}
+
+struct SectionShape {
+  int int_places = 0;        // "0" and "#" before the decimal point
+  int first_zero = -1;       // index of the first "0" among them
+  int dec_places = 0;        // "0" and "#" after the decimal point
+  int forced_decimals = 0;   // up to and including the last "0" after the point
+  bool grouping = false;     // a "," anywhere: thousands separators
+};
+
+SectionShape ScanSection(const std::string& section) {
+  SectionShape s;
+  bool after_point = false;
+  char quote = 0;
+  for (char c : section) {
+    if (quote) {
+      if (c == quote) quote = 0;
+      continue;
+    }
+    if (IsQuote(c)) {
+      quote = c;
+    } else if (c == '.' && !after_point) {
+      after_point = true;
+    } else if (c == ',') {
+      s.grouping = true;
+    } else if (c == '0' || c == '#') {
+      if (after_point) {
+        ++s.dec_places;
+        if (c == '0') s.forced_decimals = s.dec_places;
+      } else {
+        if (c == '0' && s.first_zero < 0) s.first_zero = s.int_places;
+        ++s.int_places;
+      }
+    }
+  }
+  return s;
+}
+
+// Writes the rounded, unsigned value through one section.
+std::string ApplySection(const std::string& section, const SectionShape& s, const Decimal& d) {
+  std::string digits = IntegerDigits(d);
+  const int min_int = s.first_zero < 0 ? 0 : s.int_places - s.first_zero;
+  if (static_cast<int>(digits.size()) < min_int) digits.insert(0, min_int - digits.size(), '0');
+  std::string fraction = FractionDigits(d, s.dec_places);
+  while (static_cast<int>(fraction.size()) > s.forced_decimals && fraction.back() == '0') {
+    fraction.pop_back();
+  }
+
+  std::string out;
+  const int n = static_cast<int>(digits.size());
+  auto emit_digit = [&](int idx) {
+    out += digits[idx];
+    const int left = n - 1 - idx;
+    if (s.grouping && left > 0 && left % 3 == 0) out += kThousandSeparator;
+  };
+  bool integer_done = false;
+  auto emit_all_integer = [&]() {
+    if (integer_done) return;
+    for (int idx = 0; idx < n; ++idx) emit_digit(idx);
+    integer_done = true;
+  };
+
+  int int_seen = 0;
+  int dec_seen = 0;
+  bool after_point = false;
+  char quote = 0;
+  for (char c : section) {
+    if (quote) {
+      if (c == quote) {
+        quote = 0;
+      } else {
+        out += c;
+      }
+      continue;
+    }
+    if (IsQuote(c)) {
+      quote = c;
+    } else if (c == '.' && !after_point) {
+      after_point = true;
+      if (s.int_places == 0) emit_all_integer();
+      if (!fraction.empty()) out += kDecimalSeparator;
+    } else if (c == ',') {
+      // grouping flag only
+    } else if (c == '0' || c == '#') {
+      if (after_point) {
+        if (dec_seen < static_cast<int>(fraction.size())) out += fraction[dec_seen];
+        ++dec_seen;
+        continue;
+      }
+      if (int_seen == 0) {
+        for (int idx = 0; idx < n - s.int_places; ++idx) emit_digit(idx);
+      }
+      const int idx = int_seen - (s.int_places - n);
+      if (idx >= 0) emit_digit(idx);
+      ++int_seen;
+      if (int_seen == s.int_places) integer_done = true;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string SpecialText(double value) {
+  if (std::isnan(value)) return "NAN";
+  return value < 0 ? "-INF" : "INF";
+}
+
+std::string Trimmed(const std::string& text) {
+  const size_t a = text.find_first_not_of(' ');
+  if (a == std::string::npos) return {};
+  return text.substr(a, text.find_last_not_of(' ') - a + 1);
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::string FormatFloat(const std::string& mask, double value) {
+  if (!std::isfinite(value)) return SpecialText(value);
+  if (mask.empty()) return FloatToStr(value);
+  const std::vector<std::string> sections = SplitSections(mask);
+  auto section_at = [&](size_t i) -> const std::string* {
+    return i < sections.size() && !sections[i].empty() && i < 3 ? &sections[i] : nullptr;
+  };
+
+  Decimal d = ToDecimal15(value);
+  const std::string* section = &sections[0];
+  bool minus = false;
+  if (d.negative && !d.IsZero()) {
+    if (const std::string* neg = section_at(1)) {
+      section = neg;
+    } else {
+      minus = true;
+    }
+  }
+  SectionShape shape = ScanSection(*section);
+  RoundTo(d, shape.dec_places);
+  if (d.IsZero()) {
+    // A value that rounds to nothing is written as zero, never as "-0,00".
+    minus = false;
+    section = section_at(2) ? section_at(2) : &sections[0];
+    shape = ScanSection(*section);
+  }
+  const std::string body = ApplySection(*section, shape, d);
+  return minus ? "-" + body : body;
+}
+
+std::string FloatToStr(double value) {
+  if (!std::isfinite(value)) return SpecialText(value);
+  const Decimal d = ToDecimal15(value);
+  if (d.IsZero()) return "0";
+  std::string out = d.negative ? "-" : "";
+  if (d.exponent > 15 || d.exponent < -3) {
+    out += d.digits[0];
+    if (d.digits.size() > 1) out += kDecimalSeparator + d.digits.substr(1);
+    out += "E" + std::to_string(d.exponent - 1);
+    return out;
+  }
+  if (d.exponent <= 0) {
+    return out + "0" + kDecimalSeparator + std::string(-d.exponent, '0') + d.digits;
+  }
+  out += IntegerDigits(d);
+  if (static_cast<int>(d.digits.size()) > d.exponent) {
+    out += kDecimalSeparator + d.digits.substr(d.exponent);
+  }
+  return out;
+}
+
+std::string IntToStr(int64_t value) { return std::to_string(value); }
+
+std::string FloatToStrF2(double value, int decimals) {
+  if (decimals <= 0) return FormatFloat("0", value);
+  return FormatFloat("0." + std::string(decimals, '0'), value);
+}
+
+bool TryStrToFloat(const std::string& text, double& out) {
+  const std::string t = Trimmed(text);
+  size_t i = 0;
+  std::string plain;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) plain += t[i++];
+  size_t mantissa_digits = 0;
+  while (i < t.size() && IsDigit(t[i])) plain += t[i++], ++mantissa_digits;
+  if (i < t.size() && t[i] == kDecimalSeparator) {
+    plain += '.';
+    ++i;
+    while (i < t.size() && IsDigit(t[i])) plain += t[i++], ++mantissa_digits;
+  }
+  if (mantissa_digits == 0) return false;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    plain += 'e';
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) plain += t[i++];
+    size_t exponent_digits = 0;
+    while (i < t.size() && IsDigit(t[i])) plain += t[i++], ++exponent_digits;
+    if (exponent_digits == 0) return false;
+  }
+  if (i != t.size()) return false;
+  const char* first = plain.data() + (plain[0] == '+' ? 1 : 0);
+  double value = 0;
+  const auto result = std::from_chars(first, plain.data() + plain.size(), value);
+  if (result.ec != std::errc() || result.ptr != plain.data() + plain.size()) return false;
+  if (!std::isfinite(value)) return false;
+  out = value;
+  return true;
+}
+
+double StrToFloat(const std::string& text) {
+  double value = 0;
+  if (!TryStrToFloat(text, value)) {
+    throw EConvertError("'" + text + "' is not a valid floating point value");
+  }
+  return value;
+}
+
+bool TryStrToInt(const std::string& text, int64_t& out) {
+  const std::string t = Trimmed(text);
+  size_t i = 0;
+  bool negative = false;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+  int base = 10;
+  if (i < t.size() && t[i] == '$') {
+    base = 16, ++i;
+  } else if (i + 1 < t.size() && t[i] == '0' && (t[i + 1] == 'x' || t[i + 1] == 'X')) {
+    base = 16, i += 2;
+  }
+  if (i >= t.size()) return false;
+  uint64_t magnitude = 0;
+  const auto result = std::from_chars(t.data() + i, t.data() + t.size(), magnitude, base);
+  if (result.ec != std::errc() || result.ptr != t.data() + t.size()) return false;
+  const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+  if (magnitude > limit) return false;
+  out = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
+  return true;
+}
+
+int64_t StrToInt(const std::string& text) {
+  int64_t value = 0;
+  if (!TryStrToInt(text, value)) throw EConvertError("'" + text + "' is not a valid integer value");
+  return value;
+}
+
+int64_t StrToIntDef(const std::string& text, int64_t fallback) {
+  int64_t value = 0;
+  return TryStrToInt(text, value) ? value : fallback;
+}
+
+int64_t ToCents(double value) {
+  if (!std::isfinite(value)) throw EConvertError("'" + SpecialText(value) + "' is not a valid amount");
+  Decimal d = ToDecimal15(value);
+  RoundTo(d, 2);
+  if (d.IsZero()) return 0;
+  d.exponent += 2;
+  if (d.exponent > 18) throw EConvertError("'" + FloatToStr(value) + "' is not a valid amount");
+  const int64_t cents = std::stoll(IntegerDigits(d));
+  return d.negative ? -cents : cents;
+}
+
+double RoundDecimal(double value, int decimals) {
+  if (!std::isfinite(value)) return value;
+  Decimal d = ToDecimal15(value);
+  RoundTo(d, decimals);
+  return ToDouble(d);
+}
+
+}  // namespace kb

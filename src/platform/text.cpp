@@ -1,0 +1,289 @@
+// UTF-8 text helpers: code-point lengths and cuts, the two upper cases, blanks, Windows-1252.
+#include "platform/text.h"
+
+#include <algorithm>
+#include <array>
+
+namespace kb {
+
+namespace {
+
+// Windows-1252 bytes 0x80 to 0x9F. The five bytes the code page leaves undefined keep the C1
+// control of the same number, as Windows itself decodes them, so they survive a round trip.
+constexpr std::array<char32_t, 32> kCp1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88-8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
+};
+
+char32_t Cp1252ToUnicode(unsigned char b) {
+  if (b >= 0x80 && b <= 0x9F) return kCp1252High[b - 0x80];
+  return b;
+}
+
+// The Windows-1252 byte of a character, or -1 when it has none.
+int UnicodeToCp1252(char32_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<int>(c);
+  for (size_t i = 0; i < kCp1252High.size(); ++i) {
+    if (kCp1252High[i] == c) return static_cast<int>(0x80 + i);
+  }
+  return -1;
+}
+
+// Decodes one UTF-8 sequence at text[i]; advances i. A byte that does not start a valid
+// sequence is taken as one Windows-1252 character (text pasted from old files stays readable).
+char32_t DecodeOne(std::string_view text, size_t& i) {
+  const auto b0 = static_cast<unsigned char>(text[i]);
+  if (b0 < 0x80) {
+    ++i;
+    return b0;
+  }
+  int extra = 0;
+  char32_t cp = 0;
+  char32_t min = 0;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    extra = 1, cp = b0 & 0x1F, min = 0x80;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    extra = 2, cp = b0 & 0x0F, min = 0x800;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    extra = 3, cp = b0 & 0x07, min = 0x10000;
+  }
+  if (extra > 0 && i + extra < text.size()) {
+    bool ok = true;
+    for (int k = 1; k <= extra; ++k) {
+      const auto b = static_cast<unsigned char>(text[i + k]);
+      if ((b & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
+      cp = (cp << 6) | (b & 0x3F);
+    }
+    if (ok && cp >= min && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF)) {
+      i += extra + 1;
+      return cp;
+    }
+  }
+  ++i;
+  return Cp1252ToUnicode(b0);
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
+  if (c > 0x10FFFF) c = 0xFFFD;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Byte offset of the character with the given 0-based index (the size when past the end).
+size_t OffsetOf(std::string_view text, size_t index) {
+  size_t i = 0;
+  for (size_t n = 0; n < index && i < text.size(); ++n) DecodeOne(text, i);
+  return i;
+}
+
+// Upper case of one letter: ASCII, Latin-1, Latin Extended-A, basic Greek and Cyrillic.
+// µ, ß and ƒ stay as they are: their capitals have no Windows-1252 form.
+char32_t UpperOf(char32_t c) {
+  if (c >= 'a' && c <= 'z') return c - 32;
+  if (c < 0xE0) return c;
+  if (c <= 0xFE) return c == 0xF7 ? c : c - 0x20;
+  if (c == 0xFF) return 0x178;
+  if (c >= 0x100 && c <= 0x17E) {
+    const bool even_upper = (c <= 0x137 && c != 0x130 && c != 0x131) || (c >= 0x14A && c <= 0x177);
+    const bool odd_upper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    if (even_upper && (c & 1)) return c - 1;
+    if (odd_upper && !(c & 1)) return c - 1;
+    return c;
+  }
+  if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return c - 0x20;
+  if (c >= 0x430 && c <= 0x44F) return c - 0x20;
+  if (c >= 0x450 && c <= 0x45F) return c - 0x50;
+  return c;
+}
+
+char32_t LowerOf(char32_t c) {
+  if (c >= 'A' && c <= 'Z') return c + 32;
+  if (c < 0xC0) return c;
+  if (c <= 0xDE) return c == 0xD7 ? c : c + 0x20;
+  if (c == 0x178) return 0xFF;
+  if (c >= 0x100 && c <= 0x17E) {
+    const bool even_upper = (c <= 0x137 && c != 0x130 && c != 0x131) || (c >= 0x14A && c <= 0x177);
+    const bool odd_upper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    if (even_upper && !(c & 1)) return c + 1;
+    if (odd_upper && (c & 1)) return c + 1;
+    return c;
+  }
+  if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return c + 0x20;
+  if (c >= 0x410 && c <= 0x42F) return c + 0x20;
+  if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+  return c;
+}
+
+template <typename Map>
+std::string MapChars(std::string_view utf8, Map map) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) AppendUtf8(out, map(DecodeOne(utf8, i)));
+  return out;
+}
+
+std::string Repeat(char32_t fill, size_t count) {
+  std::string one;
+  AppendUtf8(one, fill);
+  std::string out;
+  out.reserve(one.size() * count);
+  for (size_t k = 0; k < count; ++k) out += one;
+  return out;
+}
+
+}  // namespace
+
+std::u32string ToU32(std::string_view utf8) {
+  std::u32string out;
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) out += DecodeOne(utf8, i);
+  return out;
+}
+
+std::string FromU32(std::u32string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t c : text) AppendUtf8(out, c);
+  return out;
+}
+
+size_t Utf8Length(std::string_view utf8) {
+  size_t n = 0;
+  for (size_t i = 0; i < utf8.size(); ++n) DecodeOne(utf8, i);
+  return n;
+}
+
+std::string Utf8Copy(std::string_view utf8, long start, long count) {
+  if (count <= 0) return {};
+  if (start < 1) start = 1;
+  const size_t from = OffsetOf(utf8, static_cast<size_t>(start - 1));
+  const std::string_view rest = utf8.substr(from);
+  return std::string(rest.substr(0, OffsetOf(rest, static_cast<size_t>(count))));
+}
+
+std::string Utf8Left(std::string_view utf8, size_t count) {
+  return std::string(utf8.substr(0, OffsetOf(utf8, count)));
+}
+
+std::string Utf8Right(std::string_view utf8, size_t count) {
+  const size_t length = Utf8Length(utf8);
+  if (count >= length) return std::string(utf8);
+  return std::string(utf8.substr(OffsetOf(utf8, length - count)));
+}
+
+std::string PadRight(std::string_view utf8, size_t width, char32_t fill) {
+  const size_t length = Utf8Length(utf8);
+  std::string out(utf8);
+  if (length < width) out += Repeat(fill, width - length);
+  return out;
+}
+
+std::string PadLeft(std::string_view utf8, size_t width, char32_t fill) {
+  const size_t length = Utf8Length(utf8);
+  if (length >= width) return std::string(utf8);
+  return Repeat(fill, width - length) + std::string(utf8);
+}
+
+std::string CutPadRight(std::string_view utf8, size_t width, char32_t fill) {
+  return PadRight(Utf8Left(utf8, width), width, fill);
+}
+
+std::string AnsiUpperCase(std::string_view utf8) { return MapChars(utf8, UpperOf); }
+std::string AnsiLowerCase(std::string_view utf8) { return MapChars(utf8, LowerOf); }
+
+std::string UpperCaseAscii(std::string_view utf8) {
+  std::string out(utf8);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return out;
+}
+
+std::string LowerCaseAscii(std::string_view utf8) {
+  std::string out(utf8);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return out;
+}
+
+std::string Trim(std::string_view utf8) { return TrimLeft(TrimRight(utf8)); }
+
+std::string TrimLeft(std::string_view utf8) {
+  const size_t first = utf8.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string() : std::string(utf8.substr(first));
+}
+
+std::string TrimRight(std::string_view utf8) {
+  const size_t last = utf8.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string() : std::string(utf8.substr(0, last + 1));
+}
+
+std::string EncodeCp1252(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    const int b = UnicodeToCp1252(DecodeOne(utf8, i));
+    out += b < 0 ? '?' : static_cast<char>(b);
+  }
+  return out;
+}
+
+std::string DecodeCp1252(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char b : bytes) AppendUtf8(out, Cp1252ToUnicode(static_cast<unsigned char>(b)));
+  return out;
+}
+
+bool Contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
+  if (from.empty()) return text;
+  size_t pos = 0;
+  while ((pos = text.find(from, pos)) != std::string::npos) {
+    text.replace(pos, from.size(), to);
+    pos += to.size();
+  }
+  return text;
+}
+
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    lines.emplace_back(text.substr(start, i - start));
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) lines.emplace_back(text.substr(start));
+  return lines;
+}
+
+}  // namespace kb

@@ -1,0 +1,168 @@
+// Bank text files written and read back, file-name helpers, and the INI settings.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/errors.h"
+#include "platform/settings.h"
+#include "platform/textfile.h"
+
+namespace kb {
+namespace {
+
+class RuntimeFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("kb_runtime_files_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  void WriteBytes(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+  }
+  std::string ReadBytes(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(RuntimeFiles, WriterEncodesWindows1252AndEndsLinesWithCrLf) {
+  TextFileWriter w;
+  w.Rewrite(Path("PG1403.REM"));
+  w.Write("João ");
+  w.WriteLn("€1,00");
+  w.WriteLn("Erdős");
+  w.Close();
+  EXPECT_FALSE(w.IsOpen());
+  EXPECT_EQ("Jo\xE3o \x80" "1,00\r\nErd?s\r\n", ReadBytes("PG1403.REM"));
+}
+
+TEST_F(RuntimeFiles, WriterErrorsNameThePath) {
+  TextFileWriter w;
+  const std::string missing = Path("no/such/dir/A.REM");
+  try {
+    w.Rewrite(missing);
+    FAIL();
+  } catch (const EInOutError& e) {
+    EXPECT_NE(std::string(e.what()).find(missing), std::string::npos);
+  }
+  EXPECT_THROW(w.WriteLn("x"), EInOutError);
+}
+
+TEST_F(RuntimeFiles, CloseRaisesWhenTheDataCouldNotBeWritten) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  TextFileWriter w;
+  w.Rewrite("/dev/full");
+  w.WriteLn("a record that the disk cannot take");
+  try {
+    w.Close();
+    FAIL() << "a failed write was taken as complete";
+  } catch (const EInOutError& e) {
+    EXPECT_NE(std::string(e.what()).find("/dev/full"), std::string::npos);
+  }
+  EXPECT_FALSE(w.IsOpen());
+}
+
+TEST_F(RuntimeFiles, ReaderAcceptsEveryLineEndAndALastLineWithoutOne) {
+  WriteBytes("RET.TXT", "S\xE3o\r\nsecond\nthird\rfourth\r\n\r\nlast");
+  EXPECT_EQ((std::vector<std::string>{"São", "second", "third", "fourth", "", "last"}),
+            ReadAllLines(Path("RET.TXT")));
+  WriteBytes("EMPTY.TXT", "");
+  EXPECT_TRUE(ReadAllLines(Path("EMPTY.TXT")).empty());
+  WriteBytes("ONE.TXT", "only\r\n");
+  TextFileReader r;
+  r.Reset(Path("ONE.TXT"));
+  std::string line;
+  EXPECT_FALSE(r.Eof());
+  EXPECT_TRUE(r.ReadLn(line));
+  EXPECT_EQ("only", line);
+  EXPECT_TRUE(r.Eof());
+  EXPECT_FALSE(r.ReadLn(line));
+  EXPECT_THROW(ReadAllLines(Path("MISSING.TXT")), EInOutError);
+}
+
+TEST_F(RuntimeFiles, WrittenFileReadsBackTheSameText) {
+  const std::vector<std::string> lines = {"Razão Social Ltda", "R$ 1.234,56 – “pago”", ""};
+  TextFileWriter w;
+  w.Rewrite(Path("ROUND.TXT"));
+  for (const auto& l : lines) w.WriteLn(l);
+  w.Close();
+  EXPECT_EQ(lines, ReadAllLines(Path("ROUND.TXT")));
+  EXPECT_TRUE(FileExists(Path("ROUND.TXT")));
+  EXPECT_FALSE(FileExists(dir_.string()));  // a folder is not a file
+}
+
+TEST(RuntimePaths, FileNameHelpers) {
+  EXPECT_EQ("PG1403.REM", ExtractFileName("/srv/remessa/PG1403.REM"));
+  EXPECT_EQ("/srv/remessa", ExtractFileDir("/srv/remessa/PG1403.REM"));
+  EXPECT_EQ("/", ExtractFileDir("/PG.REM"));
+  EXPECT_EQ("", ExtractFileDir("PG.REM"));
+  EXPECT_EQ("/srv/a.b/PG1403.txt", ChangeFileExt("/srv/a.b/PG1403.REM", ".txt"));
+  EXPECT_EQ("/srv/a.b/PG.txt", ChangeFileExt("/srv/a.b/PG", ".txt"));
+  EXPECT_EQ(".REM", ExtractFileExt("/srv/PG1403.REM"));
+  EXPECT_EQ("", ExtractFileExt("/srv/a.b/PG"));
+  EXPECT_EQ("/srv/remessa/PG.REM", JoinPath("/srv/remessa", "PG.REM"));
+  EXPECT_EQ("/srv/remessa/PG.REM", JoinPath("/srv/remessa/", "PG.REM"));
+  EXPECT_EQ("/srv/remessa/PG.REM", JoinPath("/srv/remessa/", "/PG.REM"));
+  EXPECT_EQ("PG.REM", JoinPath("", "PG.REM"));
+  const std::string exe = ExecutableDir();
+  ASSERT_FALSE(exe.empty());
+  EXPECT_EQ('/', exe.back());
+}
+
+TEST_F(RuntimeFiles, SettingsReadIniAndNeverShowSecrets) {
+  WriteBytes("kemto-bank.ini",
+             "\xEF\xBB\xBF; library settings\r\n"
+             "[Database]\r\n"
+             "Alias = KEMTO_PROD \r\n"
+             "RolePassword=\"s3cr3t\"\r\n"
+             "# a comment\n"
+             "[printer]\n"
+             "target=lp0\n"
+             "api_key=abc\n"
+             "not a setting\n");
+  Settings s;
+  s.LoadFile(Path("kemto-bank.ini"));
+  EXPECT_EQ("KEMTO_PROD", s.Get("database", "ALIAS").value_or(""));
+  EXPECT_EQ("s3cr3t", s.Get("Database", "RolePassword", "x"));
+  EXPECT_EQ("fallback", s.Get("Database", "missing", "fallback"));
+  EXPECT_FALSE(s.Get("nosection", "alias").has_value());
+  const std::string shown = s.Describe();
+  EXPECT_NE(shown.find("database.alias=KEMTO_PROD"), std::string::npos);
+  EXPECT_NE(shown.find("printer.target=lp0"), std::string::npos);
+  EXPECT_NE(shown.find("database.rolepassword=****"), std::string::npos);
+  EXPECT_EQ(shown.find("s3cr3t"), std::string::npos);
+  EXPECT_EQ(shown.find("abc"), std::string::npos);
+  for (const char* key : {"password", "SenhaPapel", "client_secret", "ApiKey"}) {
+    EXPECT_TRUE(Settings::IsSecret(key)) << key;
+  }
+  EXPECT_FALSE(Settings::IsSecret("alias"));
+  s.Clear();
+  EXPECT_EQ("", s.Describe());
+  EXPECT_THROW(s.LoadFile(Path("missing.ini")), EInOutError);
+}
+
+TEST(RuntimeSettings, ConfigFileIsNamedByTheEnvironmentElseBesideTheExecutable) {
+  const char* old = std::getenv("KEMTO_BANK_CONFIG");
+  const std::string saved = old ? old : "";
+  ::setenv("KEMTO_BANK_CONFIG", "/etc/kemto/bank.ini", 1);
+  EXPECT_EQ("/etc/kemto/bank.ini", Settings::ConfigPath());
+  ::unsetenv("KEMTO_BANK_CONFIG");
+  EXPECT_EQ(ExecutableDir() + "kemto-bank.ini", Settings::ConfigPath());
+  if (old) ::setenv("KEMTO_BANK_CONFIG", saved.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace kb

@@ -1,0 +1,144 @@
+// Number text with Brazilian settings: masks, rounding of half cents, shortest text, parsing.
+#include <gtest/gtest.h>
+
+#include "platform/errors.h"
+#include "platform/format.h"
+
+namespace kb {
+namespace {
+
+TEST(RuntimeFormat, MasksRoundHalfAwayFromZeroOnTheDecimalValue) {
+  struct Case {
+    const char* mask;
+    double value;
+    const char* want;
+  };
+  const Case kCases[] = {
+      {"0.00", 1.115, "1,12"},
+      {"0.00", 2.675, "2,68"},
+      {"0.00", 0.125, "0,13"},
+      {"0.00", -1.005, "-1,01"},
+      {"0.00", 1.114999, "1,11"},
+      {"0.00", 0, "0,00"},
+      {"0.00", -0.001, "0,00"},  // rounds to zero: no minus sign
+      {"0.00", 1234567.891, "1234567,89"},
+      {"0", 2.5, "3"},
+      {"0", -2.5, "-3"},
+      {"0", 0.4, "0"},
+      {"000000000000000", 1234.5 * 100, "000000000123450"},
+      {"000000000000000", 0.285 * 100, "000000000000029"},
+      {"000000000000000", 19.99 * 100, "000000000001999"},
+      {"00000", 1234567, "1234567"},  // never cuts
+      {"#,##0.00", 1234567.5, "1.234.567,50"},
+      {"#,##0.00", 999.995, "1.000,00"},
+      {"#,##0.00", -1234.5, "-1.234,50"},
+      {"#,##0.00", 0.5, "0,50"},
+      {"#0", 0, "0"},
+      {"#0", 12.5, "13"},
+      {"#", 0, ""},
+      {"0.##", 1.5, "1,5"},
+      {"0.##", 2, "2"},
+      {"0.0#", 2, "2,0"},
+      {"000-000", 12345, "012-345"},
+      {"'R$ '#,##0.00", 10, "R$ 10,00"},
+      {"0.00;(0.00)", -3.5, "(3,50)"},
+      {"0.00;(0.00);'zero'", 0, "zero"},
+      {"0.00;(0.00);'zero'", -0.004, "zero"},
+      {"0.00;;'zero'", -3.5, "-3,50"},
+      {"", 1.5, "1,5"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.mask) + " " + std::to_string(c.value));
+    EXPECT_EQ(c.want, FormatFloat(c.mask, c.value));
+  }
+}
+
+TEST(RuntimeFormat, CentsAndRoundingFollowTheSameRule) {
+  struct Case {
+    double value;
+    int64_t cents;
+  };
+  const Case kCases[] = {{1.115, 112}, {2.675, 268}, {0.125, 13}, {-1.005, -101}, {0.285, 29},
+                         {19.99, 1999}, {0, 0},      {1e-9, 0},   {123456789.12, 12345678912}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(c.cents, ToCents(c.value));
+  }
+  EXPECT_DOUBLE_EQ(1.12, RoundDecimal(1.115, 2));
+  EXPECT_DOUBLE_EQ(-1.01, RoundDecimal(-1.005, 2));
+  EXPECT_DOUBLE_EQ(1000, RoundDecimal(999.5, 0));
+  EXPECT_EQ("1234,50", FloatToStrF2(1234.5, 2));
+  EXPECT_EQ("3", FloatToStrF2(2.5, 0));
+}
+
+TEST(RuntimeFormat, FloatToStrGivesTheShortestTextOf15Digits) {
+  struct Case {
+    double value;
+    const char* want;
+  };
+  const Case kCases[] = {
+      {0, "0"},
+      {1, "1"},
+      {-1.5, "-1,5"},
+      {0.1 + 0.2, "0,3"},
+      {1234567.25, "1234567,25"},
+      {1.0 / 3, "0,333333333333333"},
+      {123456789012345.0, "123456789012345"},
+      {1e15, "1E15"},
+      {0.0001, "0,0001"},
+      {0.00001, "1E-5"},
+      {-2.5e-7, "-2,5E-7"},
+      {42, "42"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.want);
+    EXPECT_EQ(c.want, FloatToStr(c.value));
+  }
+  EXPECT_EQ("-9223372036854775808", IntToStr(INT64_MIN));
+}
+
+TEST(RuntimeFormat, StrToFloatReadsTheDecimalComma) {
+  struct Case {
+    const char* text;
+    double want;
+  };
+  const Case kCases[] = {{"1,5", 1.5},   {" -2,25 ", -2.25}, {"+3", 3},     {",5", 0.5},
+                         {"7,", 7},      {"1,5E3", 1500},    {"2e-2", 0.02}, {"0", 0}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_DOUBLE_EQ(c.want, StrToFloat(c.text));
+  }
+  for (const char* bad : {"abc", "", " ", "1.5", "1,5,0", "1 000", "1E", "-", ",", "1e999", "\t1"}) {
+    SCOPED_TRACE(bad);
+    double out = 0;
+    EXPECT_FALSE(TryStrToFloat(bad, out));
+  }
+  try {
+    StrToFloat("abc");
+    FAIL();
+  } catch (const EConvertError& e) {
+    EXPECT_STREQ("'abc' is not a valid floating point value", e.what());
+  }
+}
+
+TEST(RuntimeFormat, StrToIntReadsWholeNumbersOnly) {
+  EXPECT_EQ(42, StrToInt(" 42 "));
+  EXPECT_EQ(-7, StrToInt("-7"));
+  EXPECT_EQ(255, StrToInt("$FF"));
+  EXPECT_EQ(INT64_MIN, StrToInt("-9223372036854775808"));
+  EXPECT_EQ(5, StrToIntDef("x", 5));
+  for (const char* bad : {"abc", "", "1,0", "1.0", "9223372036854775808", "+", "12a"}) {
+    SCOPED_TRACE(bad);
+    int64_t out = 0;
+    EXPECT_FALSE(TryStrToInt(bad, out));
+  }
+  try {
+    StrToInt("abc");
+    FAIL();
+  } catch (const EConvertError& e) {
+    EXPECT_STREQ("'abc' is not a valid integer value", e.what());
+  }
+}
+
+}  // namespace
+}  // namespace kb

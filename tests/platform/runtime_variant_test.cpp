@@ -1,0 +1,91 @@
+// Variant reads with the null rules, and StringList's text and name=value forms.
+#include <gtest/gtest.h>
+
+#include "platform/datetime.h"
+#include "platform/errors.h"
+#include "platform/stringlist.h"
+#include "platform/variant.h"
+
+namespace kb {
+namespace {
+
+TEST(RuntimeVariant, NullReadsAsEmptyAndZero) {
+  const Variant v;
+  EXPECT_TRUE(v.IsNull());
+  EXPECT_EQ("", v.AsString());
+  EXPECT_EQ(0, v.AsFloat());
+  EXPECT_EQ(0, v.AsInteger());
+  EXPECT_EQ(0, v.AsDateTime());
+  EXPECT_FALSE(v.AsBoolean());
+  EXPECT_TRUE(Variant(nullptr).IsNull());
+}
+
+TEST(RuntimeVariant, ReadsConvertBetweenTypes) {
+  EXPECT_EQ("1234,5", Variant(1234.5).AsString());
+  EXPECT_EQ("42", Variant(42).AsString());
+  EXPECT_EQ("True", Variant(true).AsString());
+  EXPECT_EQ("05/07/2024", Variant::FromDateTime(EncodeDate(2024, 7, 5)).AsString());
+  EXPECT_EQ("05/07/2024 08:04:03",
+            Variant::FromDateTime(EncodeDate(2024, 7, 5) + EncodeTime(8, 4, 3)).AsString());
+  EXPECT_DOUBLE_EQ(12.5, Variant("12,5").AsFloat());
+  EXPECT_EQ(12, Variant("12").AsInteger());
+  EXPECT_EQ(12, Variant("12,0").AsInteger());
+  EXPECT_EQ(3, Variant(2.5).AsInteger());
+  EXPECT_EQ(EncodeDate(2024, 7, 5) + EncodeTime(8, 4, 3),
+            Variant("2024-07-05 08:04:03").AsDateTime());
+  EXPECT_EQ(EncodeDate(2024, 7, 5) + EncodeTime(8, 4, 0), Variant("05/07/2024 08:04").AsDateTime());
+  EXPECT_EQ(EncodeDate(2024, 7, 5), Variant("05/07/2024").AsDateTime());
+  EXPECT_TRUE(Variant("S").AsBoolean());
+  EXPECT_FALSE(Variant("0").AsBoolean());
+  EXPECT_EQ("\x01\x02", Variant::FromBlob("\x01\x02").AsString());
+  EXPECT_EQ(Variant::Type::Blob, Variant::FromBlob("x").type());
+}
+
+TEST(RuntimeVariant, TextThatIsNotANumberRaises) {
+  EXPECT_THROW(Variant("abc").AsFloat(), EConvertError);
+  EXPECT_THROW(Variant("12,5").AsInteger(), EConvertError);
+  EXPECT_THROW(Variant("31/02/2024").AsDateTime(), EConvertError);
+  EXPECT_THROW(Variant("talvez").AsBoolean(), EConvertError);
+}
+
+TEST(RuntimeVariant, EqualityComparesNumbersByValue) {
+  EXPECT_EQ(Variant(2), Variant(2.0));
+  EXPECT_EQ(Variant(int64_t{7}), Variant(7));
+  EXPECT_EQ(Variant(), Variant());
+  EXPECT_FALSE(Variant("2") == Variant(2));
+  EXPECT_FALSE(Variant() == Variant(""));
+  EXPECT_FALSE(Variant::FromDateTime(2) == Variant(2.0));
+}
+
+TEST(RuntimeStringList, TextUsesCrLfAndSetTextAcceptsEveryLineEnd) {
+  StringList list{"select 1", "from dual"};
+  EXPECT_EQ("select 1\r\nfrom dual\r\n", list.Text());
+  list.SetText("a\nb\r\nc\rd\r\n");
+  EXPECT_EQ((std::vector<std::string>{"a", "b", "c", "d"}), list.lines());
+  list.SetText("");
+  EXPECT_TRUE(list.Empty());
+  EXPECT_EQ("", list.Text());
+}
+
+TEST(RuntimeStringList, EditingAndLookups) {
+  StringList list{"USER NAME=kemto", "LANGUAGE=2", "plain"};
+  list.Insert(0, "first");
+  list.Insert(4, "last");
+  list.Delete(1);
+  EXPECT_EQ((std::vector<std::string>{"first", "LANGUAGE=2", "plain", "last"}), list.lines());
+  EXPECT_THROW(list.Delete(9), std::out_of_range);
+  EXPECT_THROW(list.Insert(9, "x"), std::out_of_range);
+  EXPECT_EQ(2, list.IndexOf("PLAIN"));
+  EXPECT_EQ(-1, list.IndexOf("absent"));
+  EXPECT_EQ("2", list.Value("language"));
+  EXPECT_TRUE(list.HasName("Language"));
+  EXPECT_FALSE(list.HasName("plain"));  // a line without "=" has no value
+  EXPECT_EQ("", list.Value("missing"));
+  StringList values{"A=1=2", "A=3", "B="};
+  EXPECT_EQ("1=2", values.Value("a"));
+  EXPECT_TRUE(values.HasName("B"));
+  EXPECT_EQ("", values.Value("B"));
+}
+
+}  // namespace
+}  // namespace kb

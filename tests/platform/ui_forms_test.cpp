@@ -1,0 +1,220 @@
+// The form model: ownership, tab order and focus, keys, the modal loop and the application's
+// handling of exceptions.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/ui/forms.h"
+#include "support/test_ui.h"
+
+namespace kb::ui {
+namespace {
+
+using kb::testing::TestUi;
+
+TEST(UiComponent, OwnerDestroysWhatItStillOwnsAndFindsByNameAtAnyDepth) {
+  std::vector<std::string> destroyed;
+  struct Probe : Component {
+    Probe(Component* o, std::string n, std::vector<std::string>& log)
+        : Component(o, n), log_(log) {}
+    ~Probe() override { log_.push_back(Name); }
+    std::vector<std::string>& log_;
+  };
+  {
+    Component root(nullptr, "root");
+    auto* panel = new Probe(&root, "Panel1", destroyed);
+    new Probe(panel, "Edit_Nome", destroyed);
+    {
+      // Destroyed by its holder first: it leaves the owner's list and is not freed twice.
+      Probe held(&root, "held", destroyed);
+    }
+    EXPECT_EQ(root.ComponentCount(), 1);
+    EXPECT_EQ(root.FindComponent("edit_nome")->Name, "Edit_Nome");
+    EXPECT_EQ(root.FindComponent("nothing"), nullptr);
+  }
+  EXPECT_EQ(destroyed, (std::vector<std::string>{"held", "Panel1", "Edit_Nome"}));
+}
+
+TEST(UiComponent, ControlHeldByUniquePtrMemberOfItsOwnerGoesFirst) {
+  struct HostForm : Form {
+    HostForm() : Form(nullptr, "F_Host"), edit_(std::make_unique<Edit>(this, "Edit2")) {}
+    std::unique_ptr<Edit> edit_;
+  };
+  auto form = std::make_unique<HostForm>();
+  EXPECT_EQ(form->Find<Edit>("Edit2"), form->edit_.get());
+  form.reset();  // the sanitizer build catches a double delete here
+}
+
+// A form with: Edit1, a disabled edit, a label, a panel holding two edits, a hidden edit, Button1.
+struct TabForm : Form {
+  TabForm() : Form(nullptr, "F_Tab") {
+    edit1 = new Edit(this, "Edit1");
+    edit1->TabOrder = 0;
+    auto* off = new Edit(this, "EditOff");
+    off->TabOrder = 1;
+    off->Enabled = false;
+    auto* label = new Label(this, "Label1");
+    label->TabOrder = 2;
+    panel = new Panel(this, "Panel1");
+    panel->TabOrder = 3;
+    inner2 = new Edit(panel, "Inner2");
+    inner2->TabOrder = 1;
+    inner1 = new Edit(panel, "Inner1");
+    inner1->TabOrder = 0;
+    auto* hidden = new Edit(this, "Hidden");
+    hidden->TabOrder = 4;
+    hidden->Visible = false;
+    button = new Button(this, "Button1");
+    button->TabOrder = 5;
+  }
+  Edit* edit1;
+  Panel* panel;
+  Edit* inner1;
+  Edit* inner2;
+  Button* button;
+};
+
+std::vector<std::string> Names(const std::vector<Control*>& controls) {
+  std::vector<std::string> out;
+  for (auto* c : controls) out.push_back(c->Name);
+  return out;
+}
+
+TEST(UiForm, TabOrderSkipsWhatCannotTakeTheFocusAndEntersContainers) {
+  TabForm f;
+  EXPECT_EQ(Names(f.TabControls()),
+            (std::vector<std::string>{"Edit1", "Inner1", "Inner2", "Button1"}));
+  f.panel->Enabled = false;
+  EXPECT_EQ(Names(f.TabControls()), (std::vector<std::string>{"Edit1", "Button1"}));
+}
+
+TEST(UiForm, SelectNextWrapsAndRunsExitThenEnter) {
+  TabForm f;
+  std::vector<std::string> log;
+  for (Control* c : f.TabControls()) {
+    c->OnEnter = [&log, c] { log.push_back("enter " + c->Name); };
+    c->OnExit = [&log, c] { log.push_back("exit " + c->Name); };
+  }
+  f.SelectNext();  // nothing active: the first
+  EXPECT_EQ(f.ActiveControl, f.edit1);
+  f.button->SetFocus();
+  f.SelectNext();
+  EXPECT_EQ(f.ActiveControl, f.edit1);
+  EXPECT_EQ(log, (std::vector<std::string>{"enter Edit1", "exit Edit1", "enter Button1",
+                                           "exit Button1", "enter Edit1"}));
+}
+
+TEST(UiForm, KeyPreviewSeesTheKeyFirstAndCanSwallowIt) {
+  TabForm f;
+  f.KeyPreview = true;
+  f.edit1->SetFocus();
+  f.OnKeyPress = [](char& key) {
+    if (key == 'x') key = 0;
+  };
+  for (char k : std::string("axbç")) f.KeyPress(k);
+  f.KeyPress(kKeyBackspace);  // removes "ç" whole, not one of its bytes
+  EXPECT_EQ(f.edit1->Text, "ab");
+}
+
+TEST(UiForm, MemoKeepsEnterAndEditDoesNot) {
+  Form f(nullptr, "F");
+  auto* memo = new Memo(&f, "Memo1");
+  auto* edit = new Edit(&f, "Edit1");
+  memo->SetFocus();
+  for (char k : std::string("ab\rc")) f.KeyPress(k);
+  ASSERT_EQ(memo->Lines.Count(), 2u);
+  EXPECT_EQ(memo->Lines[0], "ab");
+  EXPECT_EQ(memo->Lines[1], "c");
+  EXPECT_TRUE(memo->WantsReturns());
+  EXPECT_FALSE(edit->WantsReturns());
+}
+
+TEST(UiForm, RadioButtonClearsItsCheckedSiblingsOnly) {
+  Form f(nullptr, "F");
+  auto* group = new GroupBox(&f, "GroupBox1");
+  auto* a = new RadioButton(group, "A");
+  auto* b = new RadioButton(group, "B");
+  auto* other = new RadioButton(&f, "Other");
+  other->SetChecked(true);
+  a->SetChecked(true);
+  b->Click();
+  EXPECT_FALSE(a->Checked);
+  EXPECT_TRUE(b->Checked);
+  EXPECT_TRUE(other->Checked);
+}
+
+TEST(UiForm, ModalLoopEndsWithTheButtonsResultAndRunsTheEventsInOrder) {
+  TestUi ui;
+  Form f(nullptr, "F_Dialogo");
+  auto* ok = new Button(&f, "B_OK");
+  ok->ModalResultValue = ModalResult::Ok;
+  std::vector<std::string> log;
+  f.OnShow = [&] { log.push_back("show"); };
+  f.OnActivate = [&] { log.push_back("activate"); };
+  f.OnClose = [&] { log.push_back("close"); };
+  ok->OnClick = [&] {
+    // The form's result is already set when the button's own handler runs.
+    log.push_back(f.ModalResultValue == ModalResult::Ok ? "click after result" : "click");
+  };
+  ui.ExpectModal("f_dialogo", FormScript().Click("B_OK"));
+  EXPECT_EQ(f.ShowModal(), ModalResult::Ok);
+  EXPECT_EQ(log, (std::vector<std::string>{"show", "activate", "click after result", "close"}));
+  EXPECT_FALSE(f.Showing());
+}
+
+TEST(UiForm, CloseOfAModalFormGivesCancelAndOnCloseRunsOnce) {
+  TestUi ui;
+  Form f(nullptr, "F_Dialogo");
+  int closes = 0;
+  f.OnClose = [&] { ++closes; };
+  ui.ExpectModal("F_Dialogo", FormScript().Close());
+  EXPECT_EQ(f.ShowModal(), ModalResult::Cancel);
+  EXPECT_EQ(closes, 1);
+  // A modal result set before the loop (by OnShow) ends it without asking the driver.
+  f.OnShow = [&] { f.ModalResultValue = ModalResult::Abort; };
+  EXPECT_EQ(f.ShowModal(), ModalResult::Abort);
+  EXPECT_EQ(closes, 2);
+}
+
+TEST(UiForm, ContextMenuShortcutRunsItsItem) {
+  Form f(nullptr, "F");
+  auto* menu = new PopupMenu(&f, "PopupMenu1");
+  f.PopupMenuValue = menu;
+  int printed = 0, left = 0;
+  menu->Add("Imprime1", "&Imprime", {'P', true}, [&] { ++printed; });
+  menu->Add("N1", "-");
+  auto* sair = menu->Add("Sair1", "&Sair", {kKeyEscape}, [&] { ++left; });
+  EXPECT_TRUE(f.ShortCutPress({'P', true}));
+  EXPECT_FALSE(f.ShortCutPress({'P', false}));
+  f.KeyPress(kKeyEscape);
+  sair->Enabled = false;
+  f.KeyPress(kKeyEscape);
+  EXPECT_EQ(printed, 1);
+  EXPECT_EQ(left, 1);
+  EXPECT_EQ(ShortCut({'P', true}).Text(), "Ctrl+P");
+  EXPECT_EQ(ShortCut({kKeyEscape}).Text(), "Esc");
+}
+
+TEST(UiApplication, GuardDropsTheSilentAbortAndShowsOtherErrors) {
+  TestUi ui;
+  Application app;
+  app.Guard(nullptr, [] { throw EAbort(); });
+  ui.ExpectMessage(MsgDlgType::Error, "ORA-00942: table or view does not exist");
+  app.Guard(nullptr, [] { throw EDatabaseError("ORA-00942: table or view does not exist"); });
+
+  std::vector<std::string> handled;
+  Component sender(nullptr, "B_OK");
+  app.OnException = [&](Component* s, const std::exception& e) {
+    handled.push_back(s->Name + ": " + e.what());
+  };
+  app.Guard(&sender, [] { throw EConvertError("'x' is not a valid date"); });
+  app.Guard(&sender, [] { throw EAbort(); });
+  app.HandleException(&sender, EAbort());
+  EXPECT_EQ(handled, (std::vector<std::string>{"B_OK: 'x' is not a valid date"}));
+}
+
+}  // namespace
+}  // namespace kb::ui
