@@ -242,6 +242,10 @@ std::string EncodeCp1252(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {
+    if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+      out += utf8[i++];
+      continue;
+    }
     const int b = UnicodeToCp1252(DecodeOne(utf8, i));
     out += b < 0 ? '?' : static_cast<char>(b);
   }

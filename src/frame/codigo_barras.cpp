@@ -1,0 +1,31 @@
+// The bar-code check digit of a boleto.
+#include "frame/codigo_barras.h"
+
+#include "platform/text.h"
+
+namespace kb::frame {
+
+int DigitoCodigoBarras(const std::string& codigo_barras) {
+  constexpr size_t kLength = 44;
+  std::u32string code = ToU32(codigo_barras);
+  // Trimmed as the original's Trim: blanks and control characters on both ends.
+  while (!code.empty() && code.back() <= U' ') code.pop_back();
+  size_t start = 0;
+  while (start < code.size() && code[start] <= U' ') ++start;
+  code = code.substr(start, kLength);
+  code.resize(kLength, U'0');
+
+  int sum = 0;
+  int weight = 2;
+  for (size_t pos = kLength; pos-- > 0;) {
+    if (pos == 4) continue;  // position 5 holds the digit itself
+    const char32_t c = code[pos];
+    const int value = c >= U'0' && c <= U'9' ? static_cast<int>(c - U'0') : 0;
+    sum += value * weight;
+    weight = weight == 9 ? 2 : weight + 1;
+  }
+  const int r = sum % 11;
+  return r >= 2 && r <= 9 ? 11 - r : 1;
+}
+
+}  // namespace kb::frame
