@@ -190,9 +190,13 @@ void CheckCount(const Rules& r, const PasswordDialog& senha, size_t n) {
 }  // namespace
 
 void ValidaArquivoRemessa(PasswordDialog& senha, PaymentForm& form) {
-  Rules r;
-  r.bank = static_cast<int>(form.Q_Pagamento->FieldByName("codigo_banco").AsInteger());
-  r.layout = form.Q_Pagamento->FieldByName("LEIAUTE_PAGFOR").AsString();
+  ValidaArquivoRemessa(senha,
+                       static_cast<int>(form.Q_Pagamento->FieldByName("codigo_banco").AsInteger()),
+                       form.Q_Pagamento->FieldByName("LEIAUTE_PAGFOR").AsString());
+}
+
+void ValidaArquivoRemessa(PasswordDialog& senha, int codigo_banco, const std::string& leiaute) {
+  const Rules r{codigo_banco, leiaute};
 
   const std::vector<std::string> lines = ReadAllLines(ArquivoRemessa);
 

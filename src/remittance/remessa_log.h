@@ -28,6 +28,8 @@ void GravaLogRemessa(const std::string& Mensagem, double Sequencial, double Codi
 // ErroValidacao to 1. Raises EInOutError when the file cannot be read, EConvertError when a
 // position that must hold a number does not.
 void ValidaArquivoRemessa(PasswordDialog& senha, PaymentForm& form);
+// The same check with the bank code and layout name given.
+void ValidaArquivoRemessa(PasswordDialog& senha, int codigo_banco, const std::string& leiaute);
 
 // "0" in front of S until it has N characters; S unchanged when it has N or more (never cuts).
 std::string ZerosEsquerda(const std::string& S, int N);
