@@ -148,8 +148,7 @@ std::string ItemsSql() {
       "          FROM (SELECT " + SelectList(true) + "\n"
       "                  FROM (SELECT I0.*,\n"
       "                               " + std::string(kBarCode) + " CB\n"
-      "                          FROM (SELECT I1.*,\n"
-      "                                       REPLACE(REPLACE(REPLACE(I1.LINHA_DIGITAVEL_BOLETO, '.', ''), ' ', ''), '-', '') LD,\n"
+      "                          FROM (SELECT I1.*, I1.LINHA_DIGITOS LD,\n"
       "                                       (SELECT CASE WHEN JULIANDAY(DATE(:DATA_PAGAMENTO)) > JULIANDAY(DATE(T1.DATA_VENCIMENTO))\n"
       "                                                    THEN CAST(JULIANDAY(DATE(:DATA_PAGAMENTO)) - JULIANDAY(DATE(T1.DATA_VENCIMENTO)) AS INTEGER)\n"
       "                                                    ELSE 0 END\n"
@@ -215,7 +214,7 @@ const char* const kRemessaSql =
     " WHERE DATE(P.DATA_PAGAMENTO) = DATE(:DATA)\n"
     "   AND P.NOME_ARQUIVO LIKE 'PG%'\n"
     "   AND LENGTH(P.NOME_ARQUIVO) > 6\n"
-    "   AND TRIM(SUBSTR(P.NOME_ARQUIVO, 3), '0123456789') = ''\n";
+    "   AND COALESCE(LENGTH(TRIM(SUBSTR(P.NOME_ARQUIVO, 3), '0123456789')), 0) = 0\n";
 
 // One batch per distinct purpose and modality of the items that have a purpose.
 const char* const kLoteSql =

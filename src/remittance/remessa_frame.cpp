@@ -48,8 +48,9 @@ void Exec(const std::string& sql, const std::function<void(db::Query&)>& bind = 
   q.ExecSQL();
 }
 
-bool ConfigIsOne(const char* column) {
-  const Variant v = frame::ValorConfiguracao(column);
+// validar_cnpj_cpf = 1 asks for the CPF and CNPJ check; empty (or no configuration row) does not.
+bool ValidarCnpjCpf() {
+  const Variant v = frame::ValorConfiguracao("validar_cnpj_cpf");
   int64_t n = 0;
   return !v.IsNull() && TryStrToInt(v.AsString(), n) && n == 1;
 }
@@ -200,7 +201,7 @@ void RunGenerator(const Member& member, BankWriter& writer, PaymentForm*& form_r
     senha.valor_total = itens.FieldByName("valor_total").AsFloat();
 
   // 2. The checks of every item; each fault is one log row.
-  const bool check_documents = member.checks_cpf_cnpj && ConfigIsOne("validar_cnpj_cpf");
+  const bool check_documents = member.checks_cpf_cnpj && ValidarCnpjCpf();
   for (itens.First(); !itens.Eof(); itens.Next()) {
     if (itens.FieldByName("tipo").AsString() == "D") CheckTitle(run, check_documents);
     writer.CheckItem(run);

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "db_fixture.h"
+#include "support/db_fixture.h"
 #include "frame/data_module.h"
 #include "platform/errors.h"
 

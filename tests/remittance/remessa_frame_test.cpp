@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "db_fixture.h"
+#include "support/db_fixture.h"
 #include "frame/data_module.h"
 #include "host/payment_form.h"
 #include "platform/datetime.h"
@@ -17,7 +17,7 @@
 #include "platform/format.h"
 #include "platform/text.h"
 #include "remittance/remessa_log.h"
-#include "test_ui.h"
+#include "support/test_ui.h"
 
 namespace kb::remittance {
 namespace {
@@ -72,7 +72,8 @@ class RemessaFrameTest : public kbtest::DbTest {
            ("kb_remessa_" + std::to_string(::getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name()) / "Remessa";
     fs::create_directories(dir_);
-    Exec("UPDATE KEMTO.CONFIG_KEMTO SET VALIDAR_CNPJ_CPF = 1");
+    Exec("DELETE FROM KEMTO.CONFIG_KEMTO");
+    Exec("INSERT INTO KEMTO.CONFIG_KEMTO (VALIDAR_CNPJ_CPF) VALUES (1)");
     Exec("INSERT INTO KEMTO_FIN.BANCO (CODIGO_BANCO, NOME, LEIAUTE_PAGFOR) VALUES (104, 'CAIXA', 'CNAB 400')");
     Exec("INSERT INTO KEMTO_FIN.AGENCIA (SEQUENCIAL_AGENCIA, CODIGO_BANCO, CODIGO_AGENCIA) VALUES (1, 104, '0001')");
     Exec("INSERT INTO KEMTO_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_AGENCIA, NUMERO_CONTA) VALUES (1, 1, '123')");
@@ -174,9 +175,13 @@ TEST_F(RemessaFrameTest, LogRowsCancelTheRunWithTheReport) {
 TEST_F(RemessaFrameTest, DocumentsAreCheckedOnlyWhenConfigured) {
   AddItem(12, 2, 10);
   AddItem(13, 3, 10);
-  for (const char* value : {"0", "NULL"}) {
+  // 0, empty, and no configuration row at all.
+  for (const char* value : {"0", "NULL", "no row"}) {
     SCOPED_TRACE(value);
-    Exec(std::string("UPDATE KEMTO.CONFIG_KEMTO SET VALIDAR_CNPJ_CPF = ") + value);
+    if (std::string(value) == "no row")
+      Exec("DELETE FROM KEMTO.CONFIG_KEMTO");
+    else
+      Exec(std::string("UPDATE KEMTO.CONFIG_KEMTO SET VALIDAR_CNPJ_CPF = ") + value);
     Exec("UPDATE KEMTO_FIN.PAGAMENTO_ELETRONICO SET NOME_ARQUIVO = NULL, SITUACAO = 'A'");
     fs::remove_all(dir_);
     fs::create_directories(dir_);

@@ -11,7 +11,7 @@
 
 #include "host/payment_form.h"
 #include "platform/errors.h"
-#include "test_ui.h"
+#include "support/test_ui.h"
 
 namespace kb::remittance {
 namespace {
@@ -125,7 +125,9 @@ TEST_F(ValidaArquivoRemessaTest, EachRuleShowsItsMessage) {
        with(good341, 1, Cnab("341", '3')), 2, 4, 6, 10, 10, {kHeaderLote}},
       {"Itaú: no trailer at the end", 341, "CNAB 240", with(good341, 5, Cnab("341", '5')),
        2, 4, 6, 10, 10, {TraillerLinha(6)}},
-      {"HSBC: no trailer at the end", 399, "CNAB 240", with(good341, 5, Cnab("399", '5')),
+      {"HSBC: no trailer at the end", 399, "CNAB 240",
+       {Cnab("399", '0'), Cnab("399", '1'), Cnab("399", '3'), Cnab("399", '3'), Cnab("399", '5'),
+        Cnab("399", '5')},
        2, 4, 6, 10, 10, {kTraillerFinal}},
       {"Bradesco CNAB 240 counts", 237, "CNAB 240",
        {Cnab("237", '0'), Cnab("237", '1'), Cnab("237", '3'), Cnab("237", '5'), Cnab("237", '9')},
@@ -154,7 +156,7 @@ TEST_F(ValidaArquivoRemessaTest, EachRuleShowsItsMessage) {
       {"Citibank: TRL of 2", 745, "CNAB 600", {Pay(), Pay(), Pay(), Trl("000000000000002")},
        0, 0, 0, 1, 1, {kFaltando}},
       {"Citibank: PAY lines of 599 and no TRL", 745, "CNAB 600",
-       {Pay(), Pay().substr(1), Pay()}, 0, 0, 0, 1, 1, {Tamanho(2), TraillerLinha(3)}},
+       {Pay(), Pay().substr(0, 599), Pay()}, 0, 0, 0, 1, 1, {Tamanho(2), TraillerLinha(3)}},
       {"another bank with a layout of its own name", 104, "CNAB 400",
        {std::string(400, ' '), std::string(400, ' ')}, 0, 0, 0, 0, 0, {}},
       {"another bank with an unknown layout fails at line 1", 999, "SISPAG",
