@@ -6,6 +6,8 @@
 // sqlite3.h.
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,8 +32,14 @@ class Connection {
   static std::unique_ptr<Connection> OpenMemory();
   ~Connection();
 
+  // The data folder: KEMTO_BANK_DATA, else the source tree's "data".
+  static std::string DataDir();
   // Runs the DDL of every file in data/schema (in name order); for tests and "db init".
   void CreateSchema();
+  // Runs every file of data/demo (in name order): the demo company, accounts and payments.
+  void LoadDemoData();
+  // Runs every ".sql" file of a folder in name order (EDatabaseError names the failing file).
+  void RunScripts(const std::string& folder);
   // Runs a script of plain SQLite statements separated by ";" at line ends.
   void ExecScript(const std::string& sql);
 
@@ -47,6 +55,9 @@ class Connection {
   // The database user of the session (Oracle's USER), "KEMTO$ADMIN" unless set.
   const std::string& user() const { return user_; }
   void set_user(std::string u) { user_ = std::move(u); }
+
+  // Statements prepared by the engine so far (the statement cache keeps this low).
+  uint64_t PrepareCount() const;
 
   struct Impl;
   Impl& impl() { return *impl_; }
@@ -104,6 +115,7 @@ class Database {
 
   // Statement trace, newest last; tests read it. Off unless enabled.
   void EnableTrace(bool on) { trace_on_ = on; }
+  bool Tracing() const { return trace_on_; }
   const std::vector<TraceEntry>& Trace() const { return trace_; }
   void ClearTrace() { trace_.clear(); }
   void AddTrace(TraceEntry entry);
@@ -222,7 +234,9 @@ class DataSet {
   // none (the cursor stays).
   bool Locate(const std::vector<std::string>& fields, const std::vector<Variant>& values,
               bool case_insensitive = false);
-  bool Locate(const std::string& field, const Variant& value) { return Locate({field}, {value}); }
+  bool Locate(const std::string& field, const Variant& value) {
+    return Locate(std::vector<std::string>{field}, std::vector<Variant>{value});
+  }
 
   int FieldCount() const { return static_cast<int>(defs_.size()); }
   Field& Fields(int index);
@@ -251,6 +265,10 @@ class DataSet {
   const Variant& CurrentValue(int field) const;
 
  protected:
+  friend class Database;
+  void Notify() {
+    if (OnChange) OnChange();
+  }
   void SetResult(std::vector<FieldDef> defs, std::vector<std::vector<Variant>> rows);
   Database* db_;
   std::vector<FieldDef> defs_;
@@ -278,15 +296,19 @@ class Query : public DataSet {
   StringList SQL;
 
   // The parameter of that name (":name" in the text), created on first use.
+  // References stay valid while the query lives (parameters are never moved).
   Param& ParamByName(const std::string& name);
-  std::vector<Param>& Params() { return params_; }
+  std::deque<Param>& Params() { return params_; }
 
-  void Open() override;   // raises EDatabaseError with the engine's message
+  // Runs the statement and keeps its rows; raises EDatabaseError with the engine's message
+  // ("Error creating cursor handle" when the statement gives no result columns).
+  void Open() override;
+  // Runs a statement that gives no rows (also a PL/SQL block).
   void ExecSQL();
   int RowsAffected() const { return rows_affected_; }
 
  private:
-  std::vector<Param> params_;
+  std::deque<Param> params_;
   int rows_affected_ = 0;
 };
 

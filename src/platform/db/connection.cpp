@@ -1,0 +1,507 @@
+// The SQLite connection behind the host's database handle: opening a folder or memory with the
+// ERP's schemas attached, the statement cache, binds and reads, transactions.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/datetime.h"
+#include "platform/text.h"
+#include "platform/db/sqlite_impl.h"
+
+namespace kb::db {
+
+const char* const kSchemas[] = {"KEMTO", "KEMTO_FIN", "KEMTO_MAT", "KEMTO_FIS", "KEMTO_VEN", "KEMTO_COOP"};
+const size_t kSchemaCount = sizeof(kSchemas) / sizeof(kSchemas[0]);
+
+namespace {
+
+FieldType TypeFromDecl(const char* decl, int* size) {
+  *size = 0;
+  if (!decl) return FieldType::Unknown;
+  std::string d = UpperCaseAscii(decl);
+  auto open = d.find('(');
+  if (open != std::string::npos) *size = std::atoi(d.c_str() + open + 1);
+  if (d.find("DATE") != std::string::npos || d.find("TIME") != std::string::npos)
+    return (*size = 0), FieldType::DateTime;
+  if (d.find("CHAR") != std::string::npos || d.find("TEXT") != std::string::npos ||
+      d.find("CLOB") != std::string::npos)
+    return FieldType::String;
+  if (d.find("BLOB") != std::string::npos || d.find("RAW") != std::string::npos)
+    return (*size = 0), FieldType::Blob;
+  *size = 0;
+  if (d.find("INT") != std::string::npos) return FieldType::Integer;
+  if (d.find("BOOL") != std::string::npos) return FieldType::Boolean;
+  return FieldType::Float;  // NUMBER, NUMERIC, FLOAT, REAL, DECIMAL: as the original's engine
+}
+
+// A text read from an expression column that has the exact storage form of a date-time.
+bool LooksLikeIsoDateTime(const unsigned char* s, int n) {
+  if (n != 19) return false;
+  static const char kPattern[] = "dddd-dd-dd dd:dd:dd";
+  for (int i = 0; i < 19; ++i) {
+    if (kPattern[i] == 'd' ? !std::isdigit(s[i]) : s[i] != static_cast<unsigned char>(kPattern[i]))
+      return false;
+  }
+  return true;
+}
+
+void Check(sqlite3* db, int rc, const std::string& context) {
+  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+    std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    throw EDatabaseError(context.empty() ? msg : msg + " (" + context + ")");
+  }
+}
+
+std::unique_ptr<Connection::Impl> OpenImpl(const std::string& main_file,
+                                           const std::string& schema_dir) {
+  auto impl = std::make_unique<Connection::Impl>();
+  int rc = sqlite3_open_v2(main_file.c_str(), &impl->db,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string msg = impl->db ? sqlite3_errmsg(impl->db) : sqlite3_errstr(rc);
+    throw EDatabaseError("Cannot open database " + main_file + ": " + msg);
+  }
+  sqlite3_extended_result_codes(impl->db, 1);
+  std::string setup = "PRAGMA case_sensitive_like = ON;";
+  for (size_t i = 0; i < kSchemaCount; ++i) {
+    std::string file = schema_dir.empty() ? ":memory:" : schema_dir + "/" + kSchemas[i] + ".db";
+    setup += "ATTACH DATABASE '" + file + "' AS " + kSchemas[i] + ";";
+  }
+  setup += "CREATE TEMP TABLE DUAL (DUMMY VARCHAR2(1)); INSERT INTO temp.DUAL VALUES ('X');";
+  char* err = nullptr;
+  if (sqlite3_exec(impl->db, setup.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+    std::string msg = err ? err : "unknown error";
+    sqlite3_free(err);
+    throw EDatabaseError("Cannot open database " + main_file + ": " + msg);
+  }
+  RegisterSqlFunctions(*impl);
+  RegisterErpObjects(*impl);
+  return impl;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw EInOutError("Cannot read " + path + ": " + std::strerror(errno));
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Values
+
+void BindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const Variant& v) {
+  int rc = SQLITE_OK;
+  switch (v.type()) {
+    case Variant::Type::Null:
+      rc = sqlite3_bind_null(stmt, index);
+      break;
+    case Variant::Type::Bool:
+    case Variant::Type::Int:
+      rc = sqlite3_bind_int64(stmt, index, v.AsInteger());
+      break;
+    case Variant::Type::Double:
+      rc = sqlite3_bind_double(stmt, index, v.AsFloat());
+      break;
+    case Variant::Type::DateTime: {
+      std::string iso = DateTimeToIso(v.AsDateTime());
+      rc = sqlite3_bind_text(stmt, index, iso.data(), static_cast<int>(iso.size()), SQLITE_TRANSIENT);
+      break;
+    }
+    case Variant::Type::String: {
+      std::string s = v.AsString();
+      rc = s.empty() ? sqlite3_bind_null(stmt, index)
+                     : sqlite3_bind_text(stmt, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+      break;
+    }
+    case Variant::Type::Blob: {
+      std::string s = v.AsString();
+      rc = s.empty() ? sqlite3_bind_null(stmt, index)
+                     : sqlite3_bind_blob(stmt, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+      break;
+    }
+  }
+  Check(db, rc, "bind");
+}
+
+Variant ReadColumn(sqlite3_stmt* stmt, int col, bool declared_date) {
+  switch (sqlite3_column_type(stmt, col)) {
+    case SQLITE_INTEGER:
+      return Variant(static_cast<int64_t>(sqlite3_column_int64(stmt, col)));
+    case SQLITE_FLOAT:
+      return Variant(sqlite3_column_double(stmt, col));
+    case SQLITE_TEXT: {
+      const unsigned char* s = sqlite3_column_text(stmt, col);
+      int n = sqlite3_column_bytes(stmt, col);
+      std::string text(reinterpret_cast<const char*>(s), n);
+      if (declared_date || LooksLikeIsoDateTime(s, n)) {
+        TDateTime d;
+        if (TryIsoToDateTime(text, d)) return Variant::FromDateTime(d);
+      }
+      return Variant(std::move(text));
+    }
+    case SQLITE_BLOB: {
+      const char* b = static_cast<const char*>(sqlite3_column_blob(stmt, col));
+      return Variant::FromBlob(std::string(b, sqlite3_column_bytes(stmt, col)));
+    }
+    default:
+      return Variant();
+  }
+}
+
+Variant ReadValue(sqlite3_value* v) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+      return Variant(static_cast<int64_t>(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT:
+      return Variant(sqlite3_value_double(v));
+    case SQLITE_TEXT:
+      return Variant(std::string(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)));
+    case SQLITE_BLOB:
+      return Variant::FromBlob(std::string(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
+    default:
+      return Variant();
+  }
+}
+
+void ResultValue(sqlite3_context* ctx, const Variant& v) {
+  switch (v.type()) {
+    case Variant::Type::Null:
+      sqlite3_result_null(ctx);
+      break;
+    case Variant::Type::Bool:
+    case Variant::Type::Int:
+      sqlite3_result_int64(ctx, v.AsInteger());
+      break;
+    case Variant::Type::Double:
+      sqlite3_result_double(ctx, v.AsFloat());
+      break;
+    case Variant::Type::DateTime: {
+      std::string iso = DateTimeToIso(v.AsDateTime());
+      sqlite3_result_text(ctx, iso.data(), static_cast<int>(iso.size()), SQLITE_TRANSIENT);
+      break;
+    }
+    case Variant::Type::String: {
+      std::string s = v.AsString();
+      if (s.empty()) sqlite3_result_null(ctx);
+      else sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+      break;
+    }
+    case Variant::Type::Blob: {
+      std::string s = v.AsString();
+      sqlite3_result_blob(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+      break;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Impl
+
+Prepared::~Prepared() {
+  if (stmt) sqlite3_finalize(stmt);
+}
+
+Connection::Impl::~Impl() {
+  cache.clear();
+  raw_cache.clear();
+  if (db) sqlite3_close_v2(db);
+}
+
+void Connection::Impl::Fail(const std::string& context) const {
+  std::string msg = sqlite3_errmsg(db);
+  throw EDatabaseError(context.empty() ? msg : msg + " (" + context + ")");
+}
+
+std::unique_ptr<Prepared> Connection::Impl::Prepare(const std::string& sqlite_sql) {
+  auto p = std::make_unique<Prepared>();
+  ++prepares;
+  const char* tail = nullptr;
+  int rc = sqlite3_prepare_v3(db, sqlite_sql.c_str(), static_cast<int>(sqlite_sql.size()),
+                              SQLITE_PREPARE_PERSISTENT, &p->stmt, &tail);
+  if (rc != SQLITE_OK) Fail();
+  if (!p->stmt) throw EDatabaseError("Empty statement");
+  if (tail && *tail && std::string(tail).find_first_not_of(" \t\r\n;") != std::string::npos)
+    throw EDatabaseError("More than one statement in one text");
+  int n = sqlite3_column_count(p->stmt);
+  p->defs.reserve(n);
+  for (int i = 0; i < n; ++i) {
+    FieldDef d;
+    const char* name = sqlite3_column_name(p->stmt, i);
+    d.name = name ? name : "";
+    int size = 0;
+    d.type = TypeFromDecl(sqlite3_column_decltype(p->stmt, i), &size);
+    d.size = size;
+    if (d.type == FieldType::DateTime) p->date_columns.push_back(i);
+    p->defs.push_back(std::move(d));
+  }
+  return p;
+}
+
+void Connection::Impl::ExecPrepared(Prepared& p, const dialect::PlainSql& plain,
+                                    const ParamLookup& params, ResultRows* out, bool collect) {
+  sqlite3_stmt* stmt = p.stmt;
+  for (size_t i = 0; i < plain.param_names.size(); ++i) {
+    const Variant* v = params ? params(plain.param_names[i]) : nullptr;
+    BindValue(db, stmt, static_cast<int>(i + 1), v ? *v : Variant());
+  }
+  struct Reset {
+    sqlite3_stmt* s;
+    ~Reset() {
+      sqlite3_reset(s);
+      sqlite3_clear_bindings(s);
+    }
+  } reset{stmt};
+  int n = static_cast<int>(p.defs.size());
+  bool first = true;
+  for (;;) {
+    int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) Fail();
+    if (!collect || !out) continue;
+    if (first) {
+      out->defs = p.defs;
+      first = false;
+    }
+    std::vector<Variant> row;
+    row.reserve(n);
+    size_t next_date = 0;
+    for (int c = 0; c < n; ++c) {
+      bool date = next_date < p.date_columns.size() && p.date_columns[next_date] == c;
+      if (date) ++next_date;
+      row.push_back(ReadColumn(stmt, c, date));
+    }
+    out->rows.push_back(std::move(row));
+  }
+  if (out) {
+    if (collect && first) out->defs = p.defs;
+    if (collect) {
+      // A column of an expression takes its type from the values read.
+      for (int c = 0; c < n; ++c) {
+        if (out->defs[c].type != FieldType::Unknown) continue;
+        FieldType t = FieldType::String;
+        for (const auto& row : out->rows) {
+          auto vt = row[c].type();
+          if (vt == Variant::Type::Null) continue;
+          t = vt == Variant::Type::Int ? FieldType::Integer
+              : vt == Variant::Type::Double ? FieldType::Float
+              : vt == Variant::Type::DateTime ? FieldType::DateTime
+              : vt == Variant::Type::Blob ? FieldType::Blob
+                                          : FieldType::String;
+          break;
+        }
+        out->defs[c].type = t;
+      }
+    } else {
+      out->changes += sqlite3_changes(db);
+    }
+  }
+}
+
+void Connection::Impl::RunRaw(const std::string& sql, const std::vector<Variant>& binds, ResultRows* out) {
+  auto it = raw_cache.find(sql);
+  std::unique_ptr<Prepared> fresh;
+  Prepared* p;
+  if (it == raw_cache.end()) {
+    fresh = Prepare(sql);
+    p = fresh.get();
+  } else {
+    p = it->second.get();
+    if (sqlite3_stmt_busy(p->stmt)) {  // in use further up the stack: a private copy
+      fresh = Prepare(sql);
+      p = fresh.get();
+    }
+  }
+  for (size_t i = 0; i < binds.size(); ++i) BindValue(db, p->stmt, static_cast<int>(i + 1), binds[i]);
+  struct Reset {
+    sqlite3_stmt* s;
+    ~Reset() {
+      sqlite3_reset(s);
+      sqlite3_clear_bindings(s);
+    }
+  } reset{p->stmt};
+  int n = static_cast<int>(p->defs.size());
+  for (;;) {
+    int rc = sqlite3_step(p->stmt);
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) Fail();
+    if (!out) continue;
+    std::vector<Variant> row;
+    for (int c = 0; c < n; ++c) row.push_back(ReadColumn(p->stmt, c, p->defs[c].type == FieldType::DateTime));
+    out->rows.push_back(std::move(row));
+  }
+  if (out) {
+    out->defs = p->defs;
+    out->changes += sqlite3_changes(db);
+  }
+  if (fresh && it == raw_cache.end()) raw_cache.emplace(sql, std::move(fresh));
+}
+
+void Connection::Impl::CommitWork() {
+  if (sqlite3_get_autocommit(db)) return;
+  char* err = nullptr;
+  if (sqlite3_exec(db, "COMMIT; BEGIN;", nullptr, nullptr, &err) != SQLITE_OK) {
+    std::string msg = err ? err : "commit failed";
+    sqlite3_free(err);
+    throw EDatabaseError(msg);
+  }
+}
+
+void Connection::Impl::RollbackWork() {
+  if (sqlite3_get_autocommit(db)) return;
+  char* err = nullptr;
+  if (sqlite3_exec(db, "ROLLBACK; BEGIN;", nullptr, nullptr, &err) != SQLITE_OK) {
+    std::string msg = err ? err : "rollback failed";
+    sqlite3_free(err);
+    throw EDatabaseError(msg);
+  }
+}
+
+void Connection::Impl::RunSteps(CachedStatement& c, const ParamLookup& params, ResultRows* out) {
+  const auto& steps = c.translation.steps;
+  if (c.prepared.size() < steps.size()) c.prepared.resize(steps.size());
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const dialect::Step& s = steps[i];
+    switch (s.kind) {
+      case dialect::Step::Kind::Sql: {
+        if (!c.prepared[i]) c.prepared[i] = Prepare(s.plain.sql);
+        bool collect = c.translation.returns_rows;
+        ExecPrepared(*c.prepared[i], s.plain, params, out, collect);
+        break;
+      }
+      case dialect::Step::Kind::Call: {
+        std::vector<Variant> args;
+        if (!s.plain.sql.empty()) {
+          if (!c.prepared[i]) c.prepared[i] = Prepare(s.plain.sql);
+          ResultRows r;
+          ExecPrepared(*c.prepared[i], s.plain, params, &r, true);
+          if (!r.rows.empty()) args = std::move(r.rows[0]);
+        }
+        CallErpProcedure(*this, s.routine, args);
+        break;
+      }
+      case dialect::Step::Kind::Commit:
+        CommitWork();
+        break;
+      case dialect::Step::Kind::Rollback:
+        RollbackWork();
+        break;
+      case dialect::Step::Kind::SetRole: {
+        std::vector<Variant> args{Variant(s.role), Variant(s.password)};
+        CallErpProcedure(*this, "SET ROLE", args);
+        break;
+      }
+      case dialect::Step::Kind::Nothing:
+        break;
+    }
+  }
+}
+
+void Connection::Impl::Run(const std::string& sql, const ParamLookup& params, ResultRows* out) {
+  auto it = cache.find(sql);
+  if (it == cache.end()) {
+    auto c = std::make_unique<CachedStatement>();
+    c->translation = dialect::Translate(sql);
+    it = cache.emplace(sql, std::move(c)).first;
+  }
+  CachedStatement& c = *it->second;
+  if (c.busy) {  // the same text run again from inside itself (a stand-in): a private copy
+    CachedStatement copy;
+    copy.translation = c.translation;
+    RunSteps(copy, params, out);
+    return;
+  }
+  c.busy = true;
+  struct Release {
+    bool& b;
+    ~Release() { b = false; }
+  } release{c.busy};
+  RunSteps(c, params, out);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Connection
+
+Connection::Connection() = default;
+Connection::~Connection() = default;
+
+std::unique_ptr<Connection> Connection::OpenFolder(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) throw EDatabaseError("Cannot create database folder " + dir + ": " + ec.message());
+  std::unique_ptr<Connection> c(new Connection());
+  c->impl_ = OpenImpl(dir + "/main.db", dir);
+  c->impl_->self = c.get();
+  return c;
+}
+
+std::unique_ptr<Connection> Connection::OpenMemory() {
+  std::unique_ptr<Connection> c(new Connection());
+  c->impl_ = OpenImpl(":memory:", "");
+  c->impl_->self = c.get();
+  return c;
+}
+
+std::string Connection::DataDir() {
+  const char* env = std::getenv("KEMTO_BANK_DATA");
+  if (env && *env) return env;
+  return KB_SOURCE_DIR "/data";
+}
+
+void Connection::RunScripts(const std::string& folder) {
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+    if (e.is_regular_file() && e.path().extension() == ".sql") files.push_back(e.path().string());
+  if (ec) throw EDatabaseError("Cannot read " + folder + ": " + ec.message());
+  std::sort(files.begin(), files.end());
+  for (const auto& f : files) {
+    try {
+      ExecScript(ReadFile(f));
+    } catch (const EDatabaseError& e) {
+      throw EDatabaseError(std::filesystem::path(f).filename().string() + ": " + e.what());
+    }
+  }
+}
+
+void Connection::CreateSchema() { RunScripts(DataDir() + "/schema"); }
+
+void Connection::LoadDemoData() { RunScripts(DataDir() + "/demo"); }
+
+void Connection::ExecScript(const std::string& sql) {
+  char* err = nullptr;
+  if (sqlite3_exec(impl_->db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+    std::string msg = err ? err : "script failed";
+    sqlite3_free(err);
+    throw EDatabaseError(msg);
+  }
+}
+
+void Connection::StartTransaction() {
+  if (InTransaction()) throw EDatabaseError("A transaction is already active");
+  ExecScript("BEGIN");
+}
+
+void Connection::Commit() {
+  if (!InTransaction()) throw EDatabaseError("No transaction is active");
+  ExecScript("COMMIT");
+}
+
+void Connection::Rollback() {
+  if (!InTransaction()) throw EDatabaseError("No transaction is active");
+  ExecScript("ROLLBACK");
+}
+
+uint64_t Connection::PrepareCount() const { return impl_->prepares; }
+
+bool Connection::InTransaction() const { return !sqlite3_get_autocommit(impl_->db); }
+
+}  // namespace kb::db

@@ -1,0 +1,330 @@
+// Datasets: rows in memory with a cursor, fields with the original's null reads, cached-update
+// editing (insert, append, edit, post, cancel, delete), and the hand-made MemDataSet.
+#include "platform/db/names.h"
+
+#include "platform/db/db.h"
+#include "platform/format.h"
+#include "platform/text.h"
+
+namespace kb::db {
+
+namespace {
+
+const Variant& NullValue() {
+  static const Variant null;
+  return null;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Field
+
+const std::string& Field::FieldName() const { return owner_->FieldDefs()[index_].name; }
+FieldType Field::DataType() const { return owner_->FieldDefs()[index_].type; }
+int Field::Size() const { return owner_->FieldDefs()[index_].size; }
+bool Field::IsNull() const { return owner_->CurrentValue(index_).IsNull(); }
+Variant Field::Value() const { return owner_->CurrentValue(index_); }
+std::string Field::AsString() const { return owner_->CurrentValue(index_).AsString(); }
+double Field::AsFloat() const { return owner_->CurrentValue(index_).AsFloat(); }
+int64_t Field::AsInteger() const { return owner_->CurrentValue(index_).AsInteger(); }
+TDateTime Field::AsDateTime() const { return owner_->CurrentValue(index_).AsDateTime(); }
+bool Field::AsBoolean() const { return owner_->CurrentValue(index_).AsBoolean(); }
+
+void Field::SetValue(const Variant& v) {
+  if (v.type() == Variant::Type::String) return SetAsString(v.AsString());
+  owner_->SetRawValue(index_, v);
+}
+
+void Field::SetAsString(const std::string& v) {
+  if (v.empty()) return owner_->SetRawValue(index_, Variant());
+  switch (DataType()) {
+    case FieldType::Integer:
+      return owner_->SetRawValue(index_, Variant(StrToInt(v)));
+    case FieldType::Float:
+      return owner_->SetRawValue(index_, Variant(StrToFloat(v)));
+    case FieldType::DateTime:
+      return owner_->SetRawValue(index_, Variant::FromDateTime(StrToDate(v)));
+    default:
+      return owner_->SetRawValue(index_, Variant(v));
+  }
+}
+
+void Field::SetAsFloat(double v) {
+  if (DataType() == FieldType::String) return owner_->SetRawValue(index_, Variant(FloatToStr(v)));
+  owner_->SetRawValue(index_, Variant(v));
+}
+
+void Field::SetAsInteger(int64_t v) {
+  if (DataType() == FieldType::String) return owner_->SetRawValue(index_, Variant(IntToStr(v)));
+  owner_->SetRawValue(index_, Variant(v));
+}
+
+void Field::SetAsDateTime(TDateTime v) {
+  if (DataType() == FieldType::String) return owner_->SetRawValue(index_, Variant(DateTimeToStr(v)));
+  owner_->SetRawValue(index_, Variant::FromDateTime(v));
+}
+
+void Field::Clear() { owner_->SetRawValue(index_, Variant()); }
+
+// ---------------------------------------------------------------------------------------------
+// DataSet
+
+DataSet::DataSet(Database* db) : db_(db) {
+  if (db_) db_->Register(this);
+}
+
+DataSet::~DataSet() {
+  if (db_) db_->Unregister(this);
+}
+
+void DataSet::Open() {
+  SetResult(defs_, {});
+}
+
+void DataSet::Close() {
+  rows_.clear();
+  edit_row_.clear();
+  cursor_ = -1;
+  eof_ = bof_ = true;
+  state_ = DataSetState::Inactive;
+  if (!persistent_fields_) {
+    defs_.clear();
+    field_objs_.clear();
+  }
+}
+
+void DataSet::SetResult(std::vector<FieldDef> defs, std::vector<std::vector<Variant>> rows) {
+  if (persistent_fields_ && &defs != &defs_) {
+    // Map the result's columns onto the fields defined by hand, by name.
+    std::vector<int> source(defs_.size(), -1);
+    for (size_t f = 0; f < defs_.size(); ++f) {
+      for (size_t c = 0; c < defs.size(); ++c)
+        if (SameName(defs_[f].name, defs[c].name)) source[f] = static_cast<int>(c);
+      if (source[f] < 0) throw EDatabaseError(Name + ": Field '" + defs_[f].name + "' not found");
+    }
+    std::vector<std::vector<Variant>> mapped;
+    mapped.reserve(rows.size());
+    for (auto& r : rows) {
+      std::vector<Variant> m(defs_.size());
+      for (size_t f = 0; f < defs_.size(); ++f) m[f] = std::move(r[source[f]]);
+      mapped.push_back(std::move(m));
+    }
+    rows_ = std::move(mapped);
+  } else {
+    if (&defs != &defs_) defs_ = std::move(defs);
+    rows_ = std::move(rows);
+  }
+  if (field_objs_.size() != defs_.size()) {
+    field_objs_.clear();
+    for (size_t i = 0; i < defs_.size(); ++i) field_objs_.push_back(std::make_unique<Field>(this, static_cast<int>(i)));
+  }
+  state_ = DataSetState::Browse;
+  First();
+}
+
+void DataSet::First() {
+  if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Post();
+  cursor_ = rows_.empty() ? -1 : 0;
+  bof_ = true;
+  eof_ = rows_.empty();
+  Notify();
+}
+
+void DataSet::Next() {
+  if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Post();
+  if (cursor_ + 1 < RecordCount()) {
+    ++cursor_;
+    eof_ = false;
+  } else {
+    eof_ = true;
+  }
+  bof_ = false;
+  Notify();
+}
+
+void DataSet::Prior() {
+  if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Post();
+  if (cursor_ > 0) {
+    --cursor_;
+    bof_ = false;
+  } else {
+    bof_ = true;
+  }
+  eof_ = false;
+  Notify();
+}
+
+void DataSet::Last() {
+  if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Post();
+  cursor_ = RecordCount() - 1;
+  eof_ = true;
+  bof_ = rows_.empty();
+  if (rows_.empty()) cursor_ = -1;
+  Notify();
+}
+
+bool DataSet::Eof() const { return eof_; }
+bool DataSet::Bof() const { return bof_; }
+
+void DataSet::SetRecNo(int recno) {
+  if (recno < 1 || recno > RecordCount()) throw EDatabaseError(Name + ": record number out of range");
+  if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Post();
+  cursor_ = recno - 1;
+  eof_ = bof_ = false;
+  Notify();
+}
+
+bool DataSet::Locate(const std::vector<std::string>& fields, const std::vector<Variant>& values,
+                     bool case_insensitive) {
+  if (fields.size() != values.size()) throw EDatabaseError(Name + ": Locate needs one value per field");
+  if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Post();
+  std::vector<int> index;
+  std::vector<std::string> want;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    index.push_back(FieldByName(fields[i]).Index());
+    want.push_back(case_insensitive ? AnsiUpperCase(values[i].AsString()) : values[i].AsString());
+  }
+  for (int r = 0; r < RecordCount(); ++r) {
+    bool match = true;
+    for (size_t i = 0; i < index.size() && match; ++i) {
+      std::string have = rows_[r][index[i]].AsString();
+      match = (case_insensitive ? AnsiUpperCase(have) : have) == want[i];
+    }
+    if (match) {
+      cursor_ = r;
+      eof_ = bof_ = false;
+      Notify();
+      return true;
+    }
+  }
+  return false;
+}
+
+Field& DataSet::Fields(int index) {
+  if (index < 0 || index >= FieldCount()) throw EDatabaseError(Name + ": field index out of range");
+  return *field_objs_[index];
+}
+
+Field* DataSet::FindField(const std::string& name) {
+  for (size_t i = 0; i < defs_.size(); ++i)
+    if (SameName(defs_[i].name, name)) return field_objs_[i].get();
+  return nullptr;
+}
+
+Field& DataSet::FieldByName(const std::string& name) {
+  Field* f = FindField(name);
+  if (!f) throw EDatabaseError(Name + ": Field '" + name + "' not found");
+  return *f;
+}
+
+void DataSet::DefineField(const std::string& name, FieldType type, int size) {
+  if (Active()) throw EDatabaseError(Name + ": cannot define fields of an open dataset");
+  if (!persistent_fields_) defs_.clear();
+  persistent_fields_ = true;
+  defs_.push_back(FieldDef{name, type, size});
+  field_objs_.push_back(std::make_unique<Field>(this, static_cast<int>(defs_.size() - 1)));
+}
+
+void DataSet::ClearFieldDefs() {
+  if (Active()) throw EDatabaseError(Name + ": cannot change fields of an open dataset");
+  defs_.clear();
+  field_objs_.clear();
+  persistent_fields_ = false;
+}
+
+void DataSet::Insert() {
+  if (!Active()) throw EDatabaseError(Name + ": Cannot perform this operation on a closed dataset");
+  if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Post();
+  edit_row_.assign(defs_.size(), Variant());
+  edit_is_new_ = true;
+  insert_at_ = cursor_ < 0 ? 0 : cursor_;
+  state_ = DataSetState::Insert;
+  Notify();
+}
+
+void DataSet::Append() {
+  Insert();
+  insert_at_ = RecordCount();
+}
+
+void DataSet::Edit() {
+  if (!Active()) throw EDatabaseError(Name + ": Cannot perform this operation on a closed dataset");
+  if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) return;
+  if (rows_.empty()) return Insert();
+  edit_row_ = rows_[cursor_];
+  edit_is_new_ = false;
+  state_ = DataSetState::Edit;
+}
+
+void DataSet::Post() {
+  if (state_ == DataSetState::Insert) {
+    rows_.insert(rows_.begin() + insert_at_, std::move(edit_row_));
+    cursor_ = insert_at_;
+  } else if (state_ == DataSetState::Edit) {
+    rows_[cursor_] = std::move(edit_row_);
+  } else {
+    throw EDatabaseError(Name + ": Dataset not in edit or insert mode");
+  }
+  edit_row_.clear();
+  state_ = DataSetState::Browse;
+  eof_ = bof_ = false;
+  Notify();
+}
+
+void DataSet::Cancel() {
+  if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) return;
+  edit_row_.clear();
+  state_ = DataSetState::Browse;
+  Notify();
+}
+
+void DataSet::Delete() {
+  if (!Active()) throw EDatabaseError(Name + ": Cannot perform this operation on a closed dataset");
+  if (state_ == DataSetState::Insert) return Cancel();
+  if (rows_.empty()) throw EDatabaseError(Name + ": Cannot perform this operation on an empty dataset");
+  state_ = DataSetState::Browse;
+  edit_row_.clear();
+  rows_.erase(rows_.begin() + cursor_);
+  if (cursor_ >= RecordCount()) cursor_ = RecordCount() - 1;
+  eof_ = rows_.empty();
+  bof_ = rows_.empty();
+  Notify();
+}
+
+const Variant& DataSet::RawValue(int row, int field) const {
+  if (row < 0 || row >= RecordCount() || field < 0 || field >= FieldCount()) return NullValue();
+  return rows_[row][field];
+}
+
+const Variant& DataSet::CurrentValue(int field) const {
+  if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) return edit_row_.at(field);
+  return RawValue(cursor_, field);
+}
+
+void DataSet::SetRawValue(int field, const Variant& v) {
+  if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
+    throw EDatabaseError(Name + ": Dataset not in edit or insert mode");
+  const FieldDef& def = defs_.at(field);
+  if (v.type() == Variant::Type::String) {
+    std::string text = v.AsString();
+    if (text.empty()) {
+      edit_row_.at(field) = Variant();
+      return;
+    }
+    if (def.size > 0 && Utf8Length(text) > static_cast<size_t>(def.size)) text = Utf8Left(text, def.size);
+    edit_row_.at(field) = Variant(std::move(text));
+    return;
+  }
+  edit_row_.at(field) = v;
+}
+
+// ---------------------------------------------------------------------------------------------
+// MemDataSet
+
+void MemDataSet::Open() {
+  if (Active()) Close();
+  SetResult(defs_, {});
+}
+
+}  // namespace kb::db

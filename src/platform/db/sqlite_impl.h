@@ -1,0 +1,92 @@
+// Inside the database layer: the SQLite connection, its statement cache and the session state
+// the ERP's stand-in routines keep. Only src/platform/db includes this header.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/db/db.h"
+#include "platform/db/dialect.h"
+
+namespace kb::db {
+
+// The schemas of the ERP, each an attached database of that name.
+extern const char* const kSchemas[];
+extern const size_t kSchemaCount;
+
+// One prepared SQLite statement with what reading its rows needs.
+struct Prepared {
+  sqlite3_stmt* stmt = nullptr;
+  std::vector<FieldDef> defs;       // result columns (names upper-case as Oracle gives them)
+  std::vector<int> date_columns;    // declared DATE / TIMESTAMP
+  std::vector<int> param_index;     // per parameter name of the step: the sqlite index
+  ~Prepared();
+};
+
+// A system statement translated once: its steps and their prepared statements.
+struct CachedStatement {
+  dialect::Translation translation;
+  std::vector<std::unique_ptr<Prepared>> prepared;  // per step (null until first use)
+  bool busy = false;
+};
+
+// Rows read by a statement.
+struct ResultRows {
+  std::vector<FieldDef> defs;
+  std::vector<std::vector<Variant>> rows;
+  int changes = 0;
+};
+
+// A named value lookup for binds: returns null when absent.
+using ParamLookup = std::function<const Variant*(const std::string& upper_name)>;
+
+struct Connection::Impl {
+  Connection* self = nullptr;
+  sqlite3* db = nullptr;
+  std::unordered_map<std::string, std::unique_ptr<CachedStatement>> cache;
+  std::unordered_map<std::string, std::unique_ptr<Prepared>> raw_cache;  // plain SQLite texts
+
+  // Session state of the ERP's stand-ins (package variables, enabled roles).
+  std::map<std::string, Variant> package_state;
+  std::set<std::string> roles;
+  uint64_t prepares = 0;
+
+  ~Impl();
+
+  // Runs a statement of the system (Oracle dialect). Raises EDatabaseError.
+  void Run(const std::string& sql, const ParamLookup& params, ResultRows* out);
+  // Runs a plain SQLite statement with positional binds (cached by text).
+  void RunRaw(const std::string& sql, const std::vector<Variant>& binds, ResultRows* out);
+  // Prepares a plain SQLite text (not cached).
+  std::unique_ptr<Prepared> Prepare(const std::string& sqlite_sql);
+  // Commit inside a block: ends the session's transaction and, when one was open, opens the
+  // next one (as Oracle does), so the host's later Commit or Rollback still finds one.
+  void CommitWork();
+  void RollbackWork();
+  [[noreturn]] void Fail(const std::string& context = {}) const;
+
+  void RunSteps(CachedStatement& c, const ParamLookup& params, ResultRows* out);
+  void ExecPrepared(Prepared& p, const dialect::PlainSql& plain, const ParamLookup& params,
+                    ResultRows* out, bool collect);
+};
+
+// Binding and reading values the way the layer stores them (dates as ISO text, "" as null).
+void BindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const Variant& v);
+Variant ReadColumn(sqlite3_stmt* stmt, int col, bool declared_date);
+Variant ReadValue(sqlite3_value* v);
+void ResultValue(sqlite3_context* ctx, const Variant& v);
+
+// Registers the Oracle functions (sql_functions.cpp) and the ERP's stand-ins (erp_objects.cpp)
+// on a new connection.
+void RegisterSqlFunctions(Connection::Impl& impl);
+void RegisterErpObjects(Connection::Impl& impl);
+// Calls a stand-in procedure of a block; raises EDatabaseError when none has that name.
+void CallErpProcedure(Connection::Impl& impl, const std::string& name, const std::vector<Variant>& args);
+
+}  // namespace kb::db

@@ -1,0 +1,275 @@
+// The CNAB 240 payment return reader: the run every CNAB 240 member shares, and the generic,
+// Banco do Brasil, Bradesco and Banco Real members, which differ only in a few points.
+#include "returns/cnab240.h"
+
+#include <algorithm>
+
+#include "frame/rotinas.h"
+#include "platform/errors.h"
+#include "platform/format.h"
+
+namespace kb::returns::cnab240 {
+
+namespace {
+
+constexpr const char* kMsgLeiaute =
+    "Atenção! O arquivo não é um arquivo de retorno no leiaute CNAB 240!";
+
+const Segment* FindSegment(const Member& m, const Record& r) {
+  const std::string code = r.Field(14, 1);
+  if (code.size() != 1) return nullptr;
+  for (const Segment& s : m.segments)
+    if (s.code == code[0] && (!s.form || r.Is(18, s.form))) return &s;
+  return nullptr;
+}
+
+bool IsJ52(J52 rule, const Record& r) {
+  if (r.Field(18, 2) != "52") return false;
+  switch (rule) {
+    case J52::BlankMovement: return r.Field(15, 1).empty();
+    case J52::Any: return true;
+    case J52::None: return false;
+  }
+  return false;
+}
+
+// The number looked up for the reference; false when the member finds no item for it.
+bool ReferenceNumber(Reference rule, const std::string& reference, double& out) {
+  switch (rule) {
+    case Reference::Digits:
+      return convert::Reference(frame::SomenteNumeros(reference), out);
+    case Reference::DigitsValue:
+      if (!convert::Reference(frame::SomenteNumeros(reference), out)) out = 0;
+      return true;
+    case Reference::Plain:
+      return convert::Reference(reference, out);
+  }
+  return false;
+}
+
+std::string NumeroPagamento(Reference rule, const std::string& reference, double number) {
+  switch (rule) {
+    case Reference::Digits: return frame::SomenteNumeros(reference);
+    case Reference::DigitsValue: return FloatToStr(number);
+    case Reference::Plain: return reference;
+  }
+  return reference;
+}
+
+bool AnyCode(const std::array<std::string, 5>& ir, const char* code) {
+  return std::find(ir.begin(), ir.end(), code) != ir.end();
+}
+
+// The status of a matched row from its payment date and codes.
+void SetStatus(const Member& m, const Record& r, const Segment& s, ResultRow& row) {
+  const std::string pagamento = r.Field(s.pagamento.at, s.pagamento.len);
+  if (pagamento == "00000000") return;
+  bool ok = false;
+  switch (m.status) {
+    case Status::FirstCode:
+      if (pagamento.empty()) return;
+      ok = row.ir[0] == "00" || row.ir[0] == "BD";
+      row.agendamento = row.ir[0] == "BD" ? 1 : 0;
+      break;
+    case Status::FirstCodeNoAgenda:
+      ok = row.ir[0] == "00" || row.ir[0] == "BD";
+      break;
+    case Status::AnyCode:
+      ok = AnyCode(row.ir, "00") || AnyCode(row.ir, "BD");
+      break;
+  }
+  if (ok) {
+    row.situacao = kStatusOk;
+    row.data_pagamento = convert::Date("DATA_PAGAMENTO", pagamento);
+  } else {
+    row.situacao = kStatusRejeitado;
+  }
+}
+
+// The result row of a matched detail. Raises EConvertError when a field does not convert.
+ResultRow BuildRow(const Member& m, const Record& r, const Segment& s, int k,
+                   const std::string& reference, double number,
+                   const std::string& forma_pagamento, const std::array<std::string, 5>& ir,
+                   const Item& item) {
+  auto field = [&r](Pos p) { return r.Field(p.at, p.len); };
+  ResultRow row;
+  row.id = k;
+  row.fornecedor = field(s.fornecedor);
+  row.banco = convert::Number("BANCO", field(s.banco));
+  row.account_form = s.destination == Destination::Account ||
+                     (s.destination == Destination::AccountOfBank && row.banco &&
+                      *row.banco == s.account_bank);
+  if (row.account_form) {
+    row.agencia = field(s.agencia);
+    row.digito_agencia = field(s.digito_agencia);
+    row.conta_corrente = convert::Number("CONTA_CORRENTE", field(s.conta_corrente));
+    row.digito_conta_corrente = field(s.digito_conta_corrente);
+  }
+  row.numero_pagamento = NumeroPagamento(m.reference, reference, number);
+  row.tipo = "D";
+  row.tipo_documento = 0;
+  row.forma_pagamento = convert::Number("FORMA_PAGAMENTO", forma_pagamento);
+  row.valor_documento = convert::Amount("VALOR_DOCUMENTO", field(s.valor_documento));
+  row.valor_pagamento = convert::Amount("VALOR_PAGAMENTO", field(s.valor_pagamento));
+  row.ir = ir;
+  row.numero_titulo = item.sequencial_titulo_pagar.AsString();
+  if (!item.id_titulo_pagar_modalidade.IsNull())
+    row.id_titulo_pagar_modalidade = item.id_titulo_pagar_modalidade.AsFloat();
+  row.data_vencimento = convert::DateOrEmpty(field(s.vencimento));
+  SetStatus(m, r, s, row);
+  row.codigo_banco = convert::Number("CODIGO_BANCO", r.Field(1, 3));
+  return row;
+}
+
+}  // namespace
+
+bool IsFileHeader(const Record& header) {
+  const std::string bank = header.Raw(1, 3);
+  return bank.size() == 3 && std::all_of(bank.begin(), bank.end(), [](char c) {
+           return c >= '0' && c <= '9';
+         }) && header.Is(4, "0000") && header.Is(8, "0");
+}
+
+void Run(const Member& m, ReturnForm*& form) {
+  if (m.kind != Kind::Payments) form->tipo_arquivo_retorno = 1;
+  ReturnRun run(form);
+  run.Begin();
+
+  Record record;
+  run.ReadLine(record);  // the file header
+  if (run.lines() > 0 && !IsFileHeader(record)) run.Refuse(kMsgLeiaute);
+  if (m.refuses_remittance && record.Is(143, "1")) run.Refuse(kMsgArquivoRemessa);
+  if (m.kind == Kind::Payments) run.SetKind(0, kCaptionPagamentos);
+
+  const StringList sql = [&m] {
+    StringList lines;
+    for (const std::string& line : m.sql) lines.Add(line);
+    return lines;
+  }();
+
+  std::string forma_pagamento;  // of the current batch; empty before the first batch header
+  bool payment_seen = false;
+  int k = 0;  // details looked up
+  while (k < run.lines() - 2 && run.ReadLine(record)) {
+    const std::string tipo = record.Field(8, 1);
+    if (tipo == "1") {
+      forma_pagamento = record.Field(12, 2);
+      continue;
+    }
+    if (tipo != "3") continue;
+    const Segment* segment = FindSegment(m, record);
+    if (!segment) continue;
+    if (segment->code == 'J' && IsJ52(m.j52, record)) continue;
+
+    std::array<std::string, 5> ir;
+    for (int i = 0; i < 5; ++i) ir[i] = record.Field(231 + 2 * i, 2);
+    const bool paid = AnyCode(ir, "00");
+    if (m.kind == Kind::PerRecord) {
+      run.SetKind(paid ? 0 : 1, paid ? kCaptionPagamentos : kCaptionAgendamento);
+    } else if (m.kind == Kind::Sticky && paid) {
+      run.SetKind(0, kCaptionPagamentos);
+    }
+    payment_seen = payment_seen || paid;
+
+    const std::string reference = record.Field(segment->reference.at, segment->reference.len);
+    double number = 0;
+    const bool convertible = ReferenceNumber(m.reference, reference, number);
+    ++k;
+    if (!convertible) continue;
+    const std::optional<Item> item = run.LookUp(sql, number);
+    if (!item) continue;
+
+    ResultRow row;
+    try {
+      row = BuildRow(m, record, *segment, k, reference, number, forma_pagamento, ir, *item);
+    } catch (const EConvertError& e) {
+      run.Skip(std::string("segmento ") + segment->code + ", referência " + reference + ": " +
+               e.what());
+      continue;
+    }
+    run.WriteRow(row);
+  }
+
+  switch (m.end) {
+    case End::Enabled:
+      run.Finish(true);
+      break;
+    case End::PaymentOrRejected:
+      // The caption follows the file's final kind, so that it never names a kind the run
+      // did not end with.
+      if (payment_seen) {
+        run.SetKind(0, kCaptionPagamentos);
+      } else {
+        run.SetKind(1, kCaptionAgendamento);
+      }
+      run.Finish(payment_seen || run.any_rejected());
+      break;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The members of the generic design.
+
+namespace {
+
+std::vector<std::string> LookupSql(const char* tag) {
+  return {std::string("Select ") + tag +
+              " rownum, sequencial_titulo_pagar, id_titulo_pagar_modalidade from "
+              "kemto_fin.item_pagamento_eletronico ",
+          " where sequencial_item_pagamento = :sequencial ",
+          "   and (retorno <> 'O' or retorno is null) "};
+}
+
+using D = Destination;
+
+// code, reference, fornecedor, banco, agencia, digito agencia, conta, digito conta,
+// valor documento, valor pagamento, vencimento, pagamento, destination, account bank
+const std::vector<Segment> kSegmentos = {
+    {'A', {74, 20}, {44, 30}, {21, 3}, {24, 5}, {29, 1}, {30, 12}, {42, 1},
+     {163, 15}, {163, 15}, {94, 8}, {155, 8}, D::Account},
+    {'J', {183, 20}, {62, 30}, {18, 3}, {}, {}, {}, {},
+     {153, 15}, {153, 15}, {92, 8}, {145, 8}, D::Name},
+    {'O', {123, 20}, {62, 30}, {18, 3}, {38, 4}, {}, {42, 7}, {},
+     {108, 15}, {108, 15}, {92, 8}, {100, 8}, D::AccountOfBank, 356},
+    {'N', {18, 20}, {58, 30}, {1, 3}, {}, {}, {}, {},
+     {96, 15}, {96, 15}, {88, 8}, {88, 8}, D::Account},
+};
+
+// Banco Real takes segment A's amount from 120 and its scheduled date from 94.
+std::vector<Segment> RealSegments() {
+  std::vector<Segment> segments = kSegmentos;
+  Segment& a = segments[0];
+  a.valor_documento = a.valor_pagamento = {120, 15};
+  a.pagamento = {94, 8};
+  return segments;
+}
+
+const Member kCnab240 = {"ProcessarRetornoCNAB240", LookupSql("/*PRG #8027*/"), kSegmentos,
+                         J52::BlankMovement, Reference::Digits, Kind::Payments,
+                         Status::FirstCode, End::Enabled, false};
+const Member kBrasil = {"ProcessarRetornoBrasil", LookupSql("/*PRG #8027*/"), kSegmentos,
+                        J52::BlankMovement, Reference::Digits, Kind::Payments,
+                        Status::FirstCode, End::Enabled, false};
+const Member kBradescoCnab240 = {"ProcessarRetornoBradescoCNAB240", LookupSql("/*PRG #8027*/"),
+                                 kSegmentos, J52::Any, Reference::DigitsValue, Kind::Payments,
+                                 Status::FirstCode, End::Enabled, false};
+const Member kReal = {"ProcessarRetornoREAL", LookupSql("/*PRG #7967*/"), RealSegments(),
+                      J52::None, Reference::Plain, Kind::Payments, Status::FirstCodeNoAgenda,
+                      End::Enabled, false};
+
+}  // namespace
+
+std::vector<std::string> ItemLookupSql(const char* tag) { return LookupSql(tag); }
+
+}  // namespace kb::returns::cnab240
+
+namespace kb::returns {
+
+void ProcessarRetornoCNAB240(ReturnForm*& form) { cnab240::Run(cnab240::kCnab240, form); }
+void ProcessarRetornoBrasil(ReturnForm*& form) { cnab240::Run(cnab240::kBrasil, form); }
+void ProcessarRetornoBradescoCNAB240(ReturnForm*& form) {
+  cnab240::Run(cnab240::kBradescoCnab240, form);
+}
+void ProcessarRetornoREAL(ReturnForm*& form) { cnab240::Run(cnab240::kReal, form); }
+
+}  // namespace kb::returns

@@ -1,0 +1,263 @@
+// The return-file run shared by every reader: the host form's result, the file, the item
+// lookup, the result rows and the end of the run.
+#include "returns/retorno_frame.h"
+
+#include <algorithm>
+
+#include "frame/data_module.h"
+#include "platform/db/db.h"
+#include "platform/errors.h"
+#include "platform/format.h"
+#include "platform/text.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/ui_driver.h"
+
+namespace kb::returns {
+
+// ---------------------------------------------------------------------------------------------
+// Record
+
+void Record::Assign(std::string line) {
+  line_ = std::move(line);
+  offsets_.clear();
+  const bool ascii = std::all_of(line_.begin(), line_.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) return;
+  for (uint32_t i = 0; i < line_.size(); ++i) {
+    // A character starts at every byte that is not a UTF-8 continuation byte.
+    if ((static_cast<unsigned char>(line_[i]) & 0xC0) != 0x80) offsets_.push_back(i);
+  }
+}
+
+size_t Record::Length() const { return offsets_.empty() ? line_.size() : offsets_.size(); }
+
+std::string Record::Raw(int pos, int len) const {
+  if (len <= 0) return {};
+  const size_t start = static_cast<size_t>(std::max(pos, 1) - 1);
+  const size_t length = Length();
+  if (start >= length) return {};
+  const size_t count = std::min(static_cast<size_t>(len), length - start);
+  if (offsets_.empty()) return line_.substr(start, count);
+  const size_t from = offsets_[start];
+  const size_t to = start + count < length ? offsets_[start + count] : line_.size();
+  return line_.substr(from, to - from);
+}
+
+std::string Record::Field(int pos, int len) const { return Trim(Raw(pos, len)); }
+
+// ---------------------------------------------------------------------------------------------
+// Conversions
+
+namespace convert {
+
+std::optional<double> Number(const char* column, const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  double value = 0;
+  if (!TryStrToFloat(text, value))
+    throw EConvertError(std::string(column) + ": '" + text + "' não é um número válido");
+  return value;
+}
+
+double Amount(const char* column, const std::string& text) {
+  double value = 0;
+  if (!TryStrToFloat(text, value))
+    throw EConvertError(std::string(column) + ": '" + text + "' não é um valor válido");
+  return value / 100;
+}
+
+namespace {
+// DDMMYYYY rearranged as the short date text "DD/MM/YYYY".
+std::string DateText(const std::string& text) {
+  return Utf8Copy(text, 1, 2) + "/" + Utf8Copy(text, 3, 2) + "/" + Utf8Copy(text, 5, 4);
+}
+}  // namespace
+
+TDateTime Date(const char* column, const std::string& text) {
+  TDateTime value = 0;
+  if (!TryStrToDate(DateText(text), value))
+    throw EConvertError(std::string(column) + ": '" + text + "' não é uma data válida");
+  return value;
+}
+
+std::optional<TDateTime> DateOrEmpty(const std::string& text) {
+  TDateTime value = 0;
+  if (text == "00000000" || !TryStrToDate(DateText(text), value)) return std::nullopt;
+  return value;
+}
+
+bool Reference(const std::string& text, double& out) { return TryStrToFloat(text, out); }
+
+}  // namespace convert
+
+// ---------------------------------------------------------------------------------------------
+// ReturnRun
+
+namespace {
+constexpr size_t kSkippedShown = 20;  // lines named in the closing warning
+}
+
+ReturnRun::ReturnRun(ReturnForm*& form) : form_(form) {}
+
+ReturnRun::~ReturnRun() = default;
+
+void ReturnRun::Begin() {
+  ReturnForm& f = form();
+  // Until the end rule says otherwise there is nothing to process: a run that ends early never
+  // leaves the button of an earlier run enabled over this run's rows.
+  f.b_processa->Enabled = false;
+
+  db::Query& q = *f.Q_Retorno;
+  q.Close();
+  q.Open();
+  if (!q.IsEmpty()) q.Delete();  // the template row
+
+  const std::string path = f.Edit2->Text;
+  file_.Reset(path);
+  std::string line;
+  lines_ = 0;
+  while (file_.ReadLn(line)) ++lines_;
+  file_.Close();
+  f.Repaint();
+  file_.Reset(path);
+  line_number_ = 0;
+}
+
+bool ReturnRun::ReadLine(Record& record) {
+  std::string line;
+  if (!file_.IsOpen() || !file_.ReadLn(line)) {
+    record.Assign({});
+    return false;
+  }
+  ++line_number_;
+  record.Assign(std::move(line));
+  return true;
+}
+
+bool ReturnRun::Eof() { return !file_.IsOpen() || file_.Eof(); }
+
+void ReturnRun::Refuse(const std::string& message) {
+  ui::MessageDlg(message, ui::MsgDlgType::Warning, ui::mbOK);
+  file_.Close();
+  throw EAbort();
+}
+
+std::optional<Item> ReturnRun::LookUp(const StringList& sql, double sequencial) {
+  try {
+    db::Query q(&frame::Data_Base());
+    q.SQL = sql;
+    q.ParamByName("sequencial").SetAsFloat(sequencial);
+    q.Open();
+    if (q.IsEmpty()) return std::nullopt;
+    Item item;
+    if (db::Field* f = q.FindField("sequencial_titulo_pagar")) item.sequencial_titulo_pagar = f->Value();
+    if (db::Field* f = q.FindField("id_titulo_pagar_modalidade")) item.id_titulo_pagar_modalidade = f->Value();
+    return item;
+  } catch (const Exception& e) {
+    Skip(std::string("erro ao localizar o item: ") + e.what());
+    return std::nullopt;
+  }
+}
+
+namespace {
+// The result columns in the order WriteRow fills them.
+enum Column {
+  kId, kSituacao, kCgc, kFornecedor, kBanco, kAgencia, kDigitoAgencia, kContaCorrente,
+  kDigitoContaCorrente, kNumeroPagamento, kValorDocumento, kValorPagamento, kTipoDocumento,
+  kFormaPagamento, kDataVencimento, kDataPagamento, kIr1, kIr2, kIr3, kIr4, kIr5, kNumeroTitulo,
+  kTipo, kCodigoBanco, kIdTituloPagarModalidade, kProcessar, kAgendamento, kCampoTotal,
+  kColumnCount
+};
+const char* const kColumnNames[kColumnCount] = {
+    "ID", "SITUACAO", "CGC", "FORNECEDOR", "BANCO", "AGENCIA", "DIGITO_AGENCIA",
+    "CONTA_CORRENTE", "DIGITO_CONTA_CORRENTE", "NUMERO_PAGAMENTO", "VALOR_DOCUMENTO",
+    "VALOR_PAGAMENTO", "TIPO_DOCUMENTO", "FORMA_PAGAMENTO", "DATA_VENCIMENTO", "DATA_PAGAMENTO",
+    "IR1", "IR2", "IR3", "IR4", "IR5", "NUMERO_TITULO", "TIPO", "CODIGO_BANCO",
+    "ID_TITULO_PAGAR_MODALIDADE", "PROCESSAR", "AGENDAMENTO", "CAMPO_TOTAL"};
+}  // namespace
+
+void ReturnRun::WriteRow(const ResultRow& row) {
+  db::Query& q = *form().Q_Retorno;
+  if (columns_.empty()) {
+    // Raises EDatabaseError naming a column the host's dataset lacks.
+    for (const char* name : kColumnNames) columns_.push_back(&q.FieldByName(name));
+  }
+  q.Append();
+  try {
+    auto number = [this](Column c, const std::optional<double>& v) {
+      if (v) columns_[c]->SetAsFloat(*v);
+    };
+    auto text = [this](Column c, const std::string& v) {
+      if (!v.empty()) columns_[c]->SetAsString(v);
+    };
+    auto date = [this](Column c, const std::optional<TDateTime>& v) {
+      if (v) columns_[c]->SetAsDateTime(*v);
+    };
+    number(kId, row.id);
+    text(kSituacao, row.situacao);
+    text(kCgc, row.cgc);
+    text(kFornecedor, row.fornecedor);
+    number(kBanco, row.banco);
+    text(kAgencia, row.agencia);
+    text(kDigitoAgencia, row.digito_agencia);
+    number(kContaCorrente, row.conta_corrente);
+    text(kDigitoContaCorrente, row.digito_conta_corrente);
+    text(kNumeroPagamento, row.numero_pagamento);
+    number(kValorDocumento, row.valor_documento);
+    number(kValorPagamento, row.valor_pagamento);
+    number(kTipoDocumento, row.tipo_documento);
+    number(kFormaPagamento, row.forma_pagamento);
+    date(kDataVencimento, row.data_vencimento);
+    date(kDataPagamento, row.data_pagamento);
+    for (int i = 0; i < 5; ++i) text(static_cast<Column>(kIr1 + i), row.ir[i]);
+    text(kNumeroTitulo, row.numero_titulo);
+    text(kTipo, row.tipo);
+    number(kCodigoBanco, row.codigo_banco);
+    number(kIdTituloPagarModalidade, row.id_titulo_pagar_modalidade);
+    number(kProcessar, row.processar);
+    number(kAgendamento, row.agendamento);
+
+    // The summary of the destination, from the columns as the dataset gives them back.
+    auto back = [this](Column c) { return columns_[c]->AsString(); };
+    std::string total = back(kBanco) + "/";
+    if (row.account_form) {
+      total += back(kAgencia) + "-" + back(kDigitoAgencia) + "/" + back(kContaCorrente) + "-" +
+               back(kDigitoContaCorrente);
+    } else {
+      total += back(kFornecedor);
+    }
+    columns_[kCampoTotal]->SetAsString(total);
+    q.Post();
+  } catch (...) {
+    q.Cancel();
+    throw;
+  }
+  ++rows_;
+  if (row.situacao == kStatusRejeitado) rejected_ = true;
+}
+
+void ReturnRun::Skip(const std::string& reason) { skipped_.push_back({line_number_, reason}); }
+
+void ReturnRun::SetKind(int tipo, const char* caption) {
+  form().tipo_arquivo_retorno = tipo;
+  form().Label8->Caption = caption;
+}
+
+void ReturnRun::Finish(bool enable_processa) {
+  file_.Close();
+  ReturnForm& f = form();
+  f.Q_Retorno->First();
+  f.b_processa->Enabled = enable_processa;
+  if (skipped_.empty()) return;
+
+  std::string text = "Atenção! " + IntToStr(static_cast<int64_t>(skipped_.size())) +
+                     " registro(s) do arquivo de retorno não puderam ser lidos e ficaram fora "
+                     "do resultado:";
+  for (size_t i = 0; i < skipped_.size() && i < kSkippedShown; ++i)
+    text += "\nLinha " + IntToStr(skipped_[i].line) + ": " + skipped_[i].reason;
+  if (skipped_.size() > kSkippedShown)
+    text += "\n... e mais " + IntToStr(static_cast<int64_t>(skipped_.size() - kSkippedShown)) +
+            " registro(s).";
+  ui::MessageDlg(text, ui::MsgDlgType::Warning, ui::mbOK);
+}
+
+}  // namespace kb::returns

@@ -1,0 +1,180 @@
+// The course of a return-file run that every payment return reader shares: empty the result,
+// count the lines, read the records, look each item up, write the result rows, end by the
+// reader's rule. A bank reader adds its header test, its record selection and its fields.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/datetime.h"
+#include "platform/stringlist.h"
+#include "platform/textfile.h"
+#include "platform/variant.h"
+#include "returns/returns.h"
+
+namespace kb::db {
+class Field;
+}
+
+namespace kb::returns {
+
+// One line of a return file. Positions are 1-based and count characters (the file is decoded
+// from Windows-1252); a position past the end of a short line reads as empty, so a damaged
+// line never reads out of range.
+class Record {
+ public:
+  Record() = default;
+  explicit Record(std::string line) { Assign(std::move(line)); }
+  void Assign(std::string line);
+
+  const std::string& Line() const { return line_; }
+  size_t Length() const;  // in characters
+  // The len characters from position pos, as they stand.
+  std::string Raw(int pos, int len) const;
+  // The same, trimmed of blanks at both ends (how every field is used).
+  std::string Field(int pos, int len) const;
+  bool Is(int pos, std::string_view text) const { return Raw(pos, static_cast<int>(text.size())) == text; }
+
+ private:
+  std::string line_;
+  std::vector<uint32_t> offsets_;  // byte offset of each character; empty for a plain ASCII line
+};
+
+// A field of a record: the len characters from position at; len 0 is a field the record does
+// not have (it reads as empty).
+struct Pos {
+  int at = 0;
+  int len = 0;
+};
+
+// The values of one result row of Q_Retorno as a reader decides them. An empty text or an
+// empty optional leaves the column as the newly inserted row has it.
+struct ResultRow {
+  std::optional<double> id;
+  std::string situacao;
+  std::string cgc;
+  std::string fornecedor;
+  std::optional<double> banco;
+  std::string agencia, digito_agencia;
+  std::optional<double> conta_corrente;
+  std::string digito_conta_corrente;
+  bool account_form = false;  // CAMPO_TOTAL: bank/agency-digit/account-digit, else bank/name
+  std::string numero_pagamento;
+  std::optional<double> valor_documento, valor_pagamento;
+  std::optional<double> tipo_documento, forma_pagamento;
+  std::optional<TDateTime> data_vencimento, data_pagamento;
+  std::array<std::string, 5> ir;
+  std::string numero_titulo;
+  std::string tipo;
+  std::optional<double> codigo_banco, id_titulo_pagar_modalidade;
+  std::optional<double> processar, agendamento;
+};
+
+// What the item lookup found.
+struct Item {
+  Variant sequencial_titulo_pagar;
+  Variant id_titulo_pagar_modalidade;
+};
+
+// A line the run could not use although it answers an item (a field that does not convert),
+// or whose lookup failed in the database. The run reads on and tells the user at the end.
+struct SkippedLine {
+  int line = 0;  // 1-based line number in the file
+  std::string reason;
+};
+
+// Status words of the result rows.
+inline constexpr const char* kStatusOk = "OK";
+inline constexpr const char* kStatusRejeitado = "REJEITADO";
+
+// Captions of Label8.
+inline constexpr const char* kCaptionPagamentos = "Confirmação de Pagamentos";
+inline constexpr const char* kCaptionAgendamento = "Confirmação de Agendamento";
+inline constexpr const char* kCaptionConsistencia = "Consistência de Arquivo";
+
+// The warning for a remittance file given as a return file.
+inline constexpr const char* kMsgArquivoRemessa =
+    "Atenção! Não pode ser processado no Retorno um arquivo de Remessa!";
+
+// The state of one run over the host's return form. The form is reached through the host's
+// form variable each time (the host owns it); the run owns the open file.
+class ReturnRun {
+ public:
+  explicit ReturnRun(ReturnForm*& form);
+  ~ReturnRun();  // closes the file on every way out
+  ReturnRun(const ReturnRun&) = delete;
+  ReturnRun& operator=(const ReturnRun&) = delete;
+
+  ReturnForm& form() const { return *form_; }
+
+  // Steps 1 and 2 of the course: empties Q_Retorno, disables b_processa until the end rule
+  // sets it, counts the lines of the file named in Edit2, repaints the form and reopens the
+  // file. Raises EInOutError when the file cannot be opened or read.
+  void Begin();
+  int lines() const { return lines_; }  // n
+
+  // The next line of the file; false at its end. An end of file met here still leaves an empty
+  // record (as reading past the end gives an empty line).
+  bool ReadLine(Record& record);
+  bool Eof();
+  int line_number() const { return line_number_; }  // of the last line read, 1-based
+
+  // Shows the warning with an OK button, closes the file and raises the silent abort; the
+  // result stays empty.
+  [[noreturn]] void Refuse(const std::string& message);
+
+  // The item lookup: a short-lived query of the given lines on Data_Base with the parameter
+  // sequencial. Empty when no item answers; a database error counts as not found and is kept
+  // as a skipped line.
+  std::optional<Item> LookUp(const StringList& sql, double sequencial);
+
+  // Appends one row to Q_Retorno with the row's values, builds CAMPO_TOTAL from the values
+  // as the dataset gives them back, and posts it. Counts a "REJEITADO" row.
+  void WriteRow(const ResultRow& row);
+  bool any_rejected() const { return rejected_; }
+  int rows_written() const { return rows_; }
+
+  // A matched line whose fields do not convert: no row, the run reads on.
+  void Skip(const std::string& reason);
+  const std::vector<SkippedLine>& skipped() const { return skipped_; }
+
+  // Step 7: closes the file, moves Q_Retorno to its first row, sets b_processa, then tells the
+  // user about the lines that were skipped, if any.
+  void Finish(bool enable_processa);
+
+  // Sets tipo_arquivo_retorno and the caption that names that kind.
+  void SetKind(int tipo, const char* caption);
+
+ private:
+  // The columns of Q_Retorno, found once a run (in the order of WriteRow).
+  std::vector<db::Field*> columns_;
+
+  ReturnForm*& form_;
+  TextFileReader file_;
+  int lines_ = 0;
+  int line_number_ = 0;
+  int rows_ = 0;
+  bool rejected_ = false;
+  std::vector<SkippedLine> skipped_;
+};
+
+// Conversions of return-file fields, as the readers make them. Each raises EConvertError with
+// a message that names the column and the text.
+namespace convert {
+// A number; an empty text gives no value (the column stays empty).
+std::optional<double> Number(const char* column, const std::string& text);
+// Digits with two implied decimals, in reais.
+double Amount(const char* column, const std::string& text);
+// DDMMYYYY; raises when it is not a valid date.
+TDateTime Date(const char* column, const std::string& text);
+// DDMMYYYY; empty for "00000000" or a text that does not convert.
+std::optional<TDateTime> DateOrEmpty(const std::string& text);
+// The reference as a number; false when it is not one.
+bool Reference(const std::string& text, double& out);
+}  // namespace convert
+
+}  // namespace kb::returns

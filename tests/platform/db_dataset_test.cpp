@@ -1,0 +1,141 @@
+// Datasets: the cursor, field reads and assignments, cached-update editing, persistent fields.
+#include <gtest/gtest.h>
+
+#include "platform/db/db.h"
+#include "support/db_fixture.h"
+
+namespace {
+
+using kb::Variant;
+using kb::db::DataSetState;
+using kb::db::FieldType;
+using kb::db::MemDataSet;
+
+class MemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    t.Name = "Q_Retorno";
+    t.DefineField("CODIGO", FieldType::Integer);
+    t.DefineField("NOME", FieldType::String, 5);
+    t.DefineField("VALOR", FieldType::Float);
+    t.DefineField("DATA", FieldType::DateTime);
+    t.Open();
+  }
+  void Add(int64_t code, const std::string& name) {
+    t.Append();
+    t.FieldByName("CODIGO").SetAsInteger(code);
+    t.FieldByName("NOME").SetAsString(name);
+    t.Post();
+  }
+  MemDataSet t;
+};
+
+TEST_F(MemTest, TextLongerThanTheFieldIsCutInCharacters) {
+  Add(1, "São Paulo");
+  EXPECT_EQ("São P", t.FieldByName("NOME").AsString());
+}
+
+TEST_F(MemTest, EmptyTextStoresNull) {
+  Add(1, "");
+  EXPECT_TRUE(t.FieldByName("NOME").IsNull());
+}
+
+TEST_F(MemTest, AssignmentsNeedEditOrInsert) {
+  Add(1, "a");
+  EXPECT_THROW(t.FieldByName("NOME").SetAsString("b"), kb::EDatabaseError);
+  t.Edit();
+  t.FieldByName("NOME").SetAsString("b");
+  t.Cancel();
+  EXPECT_EQ("a", t.FieldByName("NOME").AsString());
+}
+
+TEST_F(MemTest, InsertGoesBeforeTheCurrentRowAppendAtTheEnd) {
+  Add(1, "a");
+  Add(3, "c");
+  t.First();
+  t.Next();
+  t.Insert();
+  t.FieldByName("CODIGO").SetAsInteger(2);
+  t.Post();
+  std::string order;
+  for (t.First(); !t.Eof(); t.Next()) order += t.FieldByName("CODIGO").AsString();
+  EXPECT_EQ("123", order);
+  EXPECT_EQ(3, t.RecordCount());
+}
+
+TEST_F(MemTest, DeleteKeepsTheCursorOnARow) {
+  Add(1, "a");
+  Add(2, "b");
+  t.Last();
+  t.Delete();
+  EXPECT_EQ(1, t.RecordCount());
+  EXPECT_EQ(1, t.FieldByName("CODIGO").AsInteger());
+  t.Delete();
+  EXPECT_TRUE(t.IsEmpty());
+  EXPECT_TRUE(t.Eof());
+  EXPECT_THROW(t.Delete(), kb::EDatabaseError);
+}
+
+TEST_F(MemTest, NavigationEofAndBof) {
+  EXPECT_TRUE(t.Eof());
+  EXPECT_TRUE(t.Bof());
+  Add(1, "a");
+  Add(2, "b");
+  t.First();
+  EXPECT_FALSE(t.Eof());
+  t.Next();
+  EXPECT_FALSE(t.Eof());
+  t.Next();
+  EXPECT_TRUE(t.Eof());
+  EXPECT_EQ(2, t.RecNo());
+  t.Prior();
+  t.Prior();
+  EXPECT_TRUE(t.Bof());
+  EXPECT_EQ(1, t.RecNo());
+}
+
+TEST_F(MemTest, LocateComparesAsText) {
+  Add(10, "Ana");
+  Add(20, "Bia");
+  EXPECT_TRUE(t.Locate("CODIGO", Variant(20.0)));
+  EXPECT_EQ("Bia", t.FieldByName("NOME").AsString());
+  EXPECT_FALSE(t.Locate("NOME", Variant("ana")));
+  EXPECT_EQ(2, t.RecNo());  // stays
+  EXPECT_TRUE(t.Locate({"NOME"}, {Variant("ana")}, true));
+  EXPECT_EQ(1, t.RecNo());
+}
+
+TEST_F(MemTest, TypedAssignmentsConvertTexts) {
+  t.Append();
+  t.FieldByName("VALOR").SetAsString("1234,56");
+  t.FieldByName("DATA").SetAsString("05/03/2024");
+  EXPECT_THROW(t.FieldByName("CODIGO").SetAsString("x"), kb::EConvertError);
+  t.Post();
+  EXPECT_DOUBLE_EQ(1234.56, t.FieldByName("VALOR").AsFloat());
+  EXPECT_EQ(kb::EncodeDate(2024, 3, 5), t.FieldByName("DATA").AsDateTime());
+  EXPECT_THROW(t.FieldByName("NADA"), kb::EDatabaseError);
+}
+
+TEST(QueryFieldsTest, PersistentFieldsTakeTheResultColumnsByName) {
+  kbtest::TestDatabase db;
+  db.Script("INSERT INTO KEMTO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Kemto Indústria')");
+  kb::db::Query q(&db.database());
+  q.Name = "Q_Empresa";
+  q.DefineField("razao_social", FieldType::String, 5);
+  q.DefineField("codigo_empresa", FieldType::Float);
+  q.SQL.Add("select * from kemto_fis.empresa");
+  q.Open();
+  ASSERT_EQ(2, q.FieldCount());
+  EXPECT_EQ("razao_social", q.Fields(0).FieldName());
+  EXPECT_EQ(1, q.Fields(1).AsInteger());
+  q.Edit();
+  q.Fields(0).SetAsString("Outra Empresa");
+  q.Post();
+  EXPECT_EQ("Outra", q.Fields(0).AsString());  // a cached update: the table is unchanged
+  EXPECT_EQ("Kemto Indústria", db.QueryValue("select razao_social from kemto_fis.empresa").AsString());
+  q.Close();
+  q.DefineField("nao_existe", FieldType::String);
+  EXPECT_THROW(q.Open(), kb::EDatabaseError);
+}
+
+}  // namespace

@@ -1,0 +1,305 @@
+// The rewrite from the system's Oracle texts to SQLite: each rule with a statement that needs it.
+#include <gtest/gtest.h>
+
+#include "platform/db/dialect.h"
+#include "platform/db/erp_objects.h"
+#include "platform/db/sql_functions.h"
+#include "platform/format.h"
+#include "support/db_fixture.h"
+
+namespace {
+
+using kb::Variant;
+using kb::db::dialect::Translate;
+using Step = kb::db::dialect::Step;
+
+// Tables of the payment side that these statements read; the columns the statements name.
+const char kPaymentTables[] =
+    "CREATE TABLE IF NOT EXISTS KEMTO_FIN.LOG_REMESSA_PAGFOR (SEQUENCIAL_TITULO_PAGAR NUMBER, "
+    "  CODIGO_FORNECEDOR NUMBER, OBSERVACAO VARCHAR2(200));"
+    "CREATE TABLE IF NOT EXISTS KEMTO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR NUMBER PRIMARY KEY, "
+    "  NUMERO_TITULO VARCHAR2(20), CODIGO_FORNECEDOR NUMBER, DATA_BAIXA DATE);"
+    "CREATE TABLE IF NOT EXISTS KEMTO_MAT.FORNECEDOR (CODIGO_FORNECEDOR NUMBER PRIMARY KEY, "
+    "  RAZAO_SOCIAL VARCHAR2(60), TIPO_PESSOA VARCHAR2(1));"
+    "CREATE TABLE IF NOT EXISTS KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO NUMBER, SEQUENCIAL_ITEM_PAGAMENTO NUMBER, "
+    "  SEQUENCIAL_TITULO_PAGAR NUMBER, ID_TITULO_PAGAR_MODALIDADE NUMBER, RETORNO VARCHAR2(1));";
+
+class DialectTest : public kbtest::DbTest {
+ protected:
+  void SetUp() override { Script(kPaymentTables); }
+};
+
+TEST_F(DialectTest, CommentTagsAnywhereIncludingRightAfterSelect) {
+  Exec("INSERT INTO KEMTO_FIN.LOG_REMESSA_PAGFOR (SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, OBSERVACAO) VALUES (1, 2, 'x')");
+  EXPECT_EQ(1, QueryRows("Select/*PRG #7990*/ * from kemto_fin.log_remessa_pagfor").size());
+  EXPECT_EQ(1, QueryRows("Select /*PRG #7326*/ * from kemto_fin.log_remessa_pagfor").size());
+  EXPECT_EQ(1, QueryRows("SELECT /*PRG# 7328*/ COUNT(*) -- a count\n FROM kemto_fin.log_remessa_pagfor").size());
+}
+
+TEST_F(DialectTest, DeleteWithoutFrom) {
+  Exec("INSERT INTO KEMTO_FIN.LOG_REMESSA_PAGFOR (SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, OBSERVACAO) VALUES (1, 2, 'x')");
+  Exec("DELETE KEMTO_FIN.LOG_REMESSA_PAGFOR");
+  EXPECT_EQ(0, QueryValue("select count(*) from kemto_fin.log_remessa_pagfor").AsInteger());
+  // "FROM" already there stays as it is.
+  Exec("DELETE FROM KEMTO_FIN.LOG_REMESSA_PAGFOR WHERE CODIGO_FORNECEDOR = :c", {{"c", 1}});
+}
+
+TEST_F(DialectTest, BlockWithInsertAndCommitAsTheLogIsWritten) {
+  db_.connection().StartTransaction();
+  kb::db::Query q(&Data_Base());
+  for (const char* line : {"Begin ",
+                           "INSERT INTO KEMTO_FIN.LOG_REMESSA_PAGFOR(SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, OBSERVACAO) ",
+                           " VALUES (:SEQUENCIAL, :CODIGO, :MENSAGEM); ", " COMMIT; ", "End; "})
+    q.SQL.Add(line);
+  q.ParamByName("sequencial").SetAsFloat(10);
+  q.ParamByName("codigo").SetAsFloat(20);
+  q.ParamByName("mensagem").SetAsString("Título já baixado");
+  q.ExecSQL();
+  // The commit made the row permanent: a rollback of the host's transaction keeps it, and the
+  // host still has a transaction to end.
+  ASSERT_TRUE(db_.connection().InTransaction());
+  db_.connection().Rollback();
+  auto rows = QueryRows("select * from kemto_fin.log_remessa_pagfor");
+  ASSERT_EQ(1, rows.size());
+  EXPECT_EQ(10, rows[0][0].AsInteger());
+  EXPECT_EQ("Título já baixado", rows[0][2].AsString());
+}
+
+TEST_F(DialectTest, PackageCallsInBlocksAndExpressions) {
+  Exec("BEGIN KEMTO.PKG_KEMTO.SET_EMPRESA(:empresa); END;", {{"empresa", 3.0}});
+  EXPECT_EQ(3, QueryValue("select KEMTO.PKG_KEMTO.Get_Empresa EMPRESA from dual").AsInteger());
+  Exec("BEGIN KEMTO.SET_NLS_PARAMETERS; END;");
+  EXPECT_EQ("Tabela ou visão inexistente.",
+            QueryValue("select kemto.pkg_erro.mensagem_erro(:1) mensagem from dual",
+                       {{"1", "no such table: KEMTO.NADA"}}).AsString());
+  try {
+    Exec("BEGIN KEMTO.PKG_NADA.FAZ; END;");
+    FAIL() << "an unknown routine must fail";
+  } catch (const kb::EDatabaseError& e) {
+    EXPECT_STREQ("PLS-00201: identifier 'KEMTO.PKG_NADA.FAZ' must be declared", e.what());
+  }
+}
+
+TEST_F(DialectTest, BlockOfThreeTextsJoinedWithoutSeparators) {
+  Script(
+      "INSERT INTO KEMTO_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, CHAVE) VALUES (1, 'A');"
+      "INSERT INTO KEMTO_FIS.INCONSISTENCIA_PENDENTE (USUARIO, CODIGO_EMPRESA, CHAVE) VALUES ('KEMTO$ADMIN', 1, 'B')");
+  Exec(std::string("BEGIN") + "  KEMTO_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;" +
+       "  DELETE KEMTO_FIS.INCONSISTENCIA_CONTABILIZACAO;" + "END;");
+  EXPECT_EQ(0, QueryValue("select count(*) from KEMTO_FIS.INCONSISTENCIA_CONTABILIZACAO").AsInteger());
+  EXPECT_EQ(0, QueryValue("select count(*) from KEMTO_FIS.INCONSISTENCIA_PENDENTE").AsInteger());
+}
+
+TEST_F(DialectTest, RownumInTheSelectListNumbersTheRows) {
+  Script("INSERT INTO KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, SEQUENCIAL_ITEM_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, ID_TITULO_PAGAR_MODALIDADE, RETORNO) VALUES (1, 7, 70, 3, NULL), (1, 8, 80, 4, 'O')");
+  kb::db::Query q(&Data_Base());
+  q.SQL.Add("select rownum, sequencial_titulo_pagar, id_titulo_pagar_modalidade ");
+  q.SQL.Add(" from kemto_fin.item_pagamento_eletronico                          ");
+  q.SQL.Add("where sequencial_item_pagamento = :sequencial                      ");
+  q.SQL.Add("   and (retorno <> 'O' or retorno is null)                       ");
+  q.ParamByName("sequencial").SetAsFloat(7);
+  q.Open();
+  ASSERT_EQ(1, q.RecordCount());
+  EXPECT_EQ(1, q.FieldByName("rownum").AsInteger());
+  EXPECT_EQ(70, q.FieldByName("SEQUENCIAL_TITULO_PAGAR").AsInteger());
+  q.ParamByName("sequencial").SetAsFloat(8);
+  q.Open();
+  EXPECT_TRUE(q.IsEmpty());
+}
+
+TEST_F(DialectTest, RownumInWhereBecomesALimit) {
+  Script("INSERT INTO KEMTO_FIN.LOG_REMESSA_PAGFOR (SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, OBSERVACAO) VALUES (1, 1, 'a'), (2, 2, 'b'), (3, 3, 'c')");
+  EXPECT_EQ(1, QueryRows("select * from kemto_fin.log_remessa_pagfor where rownum = 1").size());
+  EXPECT_EQ(2, QueryRows("select * from kemto_fin.log_remessa_pagfor where codigo_fornecedor > 0 and rownum <= 2").size());
+  EXPECT_EQ(2, QueryRows("select * from kemto_fin.log_remessa_pagfor where rownum < 3 and codigo_fornecedor > 0").size());
+  EXPECT_EQ(1, QueryRows("select * from (select * from kemto_fin.log_remessa_pagfor where rownum = 1)").size());
+  EXPECT_THROW(Translate("select * from dual where rownum > 1"), kb::EDatabaseError);
+}
+
+TEST_F(DialectTest, SubQueryWithoutAliasAsTheSearchDialogsWrapIt) {
+  Script("INSERT INTO KEMTO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, TIPO_PESSOA) VALUES (1, 'ACME', 'J'), (2, 'Beta', 'F')");
+  auto rows = QueryRows(
+      "SELECT * FROM (\r\nselect codigo_fornecedor, razao_social from kemto_mat.fornecedor\r\n)\r\n"
+      "/* Clausula WHERE */\r\n/* Clausula ORDER BY */\r\nORDER BY \"RAZAO_SOCIAL\"");
+  ASSERT_EQ(2, rows.size());
+  EXPECT_EQ("ACME", rows[0][1].AsString());
+}
+
+TEST_F(DialectTest, OuterJoinMarksGoThroughTheOverrideTable) {
+  Script(
+      "INSERT INTO KEMTO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, TIPO_PESSOA) VALUES (5, 'ACME', 'J');"
+      "INSERT INTO KEMTO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, NUMERO_TITULO, CODIGO_FORNECEDOR, DATA_BAIXA) VALUES (10, 'NF-1', 5, NULL);"
+      "INSERT INTO KEMTO_FIN.LOG_REMESSA_PAGFOR (SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, OBSERVACAO) VALUES (10, 5, 'CNPJ inválido'), (0, 0, 'Transferência')");
+  const char* report =
+      "SELECT L.*,\r\nP.NUMERO_TITULO,\r\nF.RAZAO_SOCIAL\r\n"
+      "FROM KEMTO_FIN.LOG_REMESSA_PAGFOR L, KEMTO_FIN.TITULO_PAGAR P, KEMTO_MAT.FORNECEDOR F\r\n"
+      "WHERE L.SEQUENCIAL_TITULO_PAGAR = P.SEQUENCIAL_TITULO_PAGAR (+)\r\n"
+      "AND P.CODIGO_FORNECEDOR = F.CODIGO_FORNECEDOR (+)\r\n";
+  ASSERT_NE(nullptr, kb::db::dialect::FindOverride(report));
+  auto rows = QueryRows(report);
+  ASSERT_EQ(2, rows.size());
+  EXPECT_EQ("NF-1", rows[0][3].AsString());
+  EXPECT_EQ("ACME", rows[0][4].AsString());
+  EXPECT_TRUE(rows[1][3].IsNull());
+  // A statement with the marks but no entry is refused, not run with the marks dropped.
+  EXPECT_THROW(QueryRows("select * from kemto_fin.titulo_pagar p, kemto_mat.fornecedor f "
+                         "where p.codigo_fornecedor = f.codigo_fornecedor (+)"),
+               kb::EDatabaseError);
+}
+
+TEST_F(DialectTest, SequencesNextvalAndCurrval) {
+  EXPECT_EQ(1, QueryValue("SELECT KEMTO_FIN.SQ_INSTRUCAO_TITULO.NEXTVAL SEQUENCIAL FROM DUAL").AsInteger());
+  EXPECT_EQ(2, QueryValue("select kemto_fin.sq_instrucao_titulo.nextval from dual").AsInteger());
+  EXPECT_EQ(2, QueryValue("select KEMTO_FIN.SQ_INSTRUCAO_TITULO.CURRVAL from dual").AsInteger());
+  EXPECT_THROW(QueryValue("SELECT KEMTO_FIN.SQ_NADA.NEXTVAL FROM DUAL"), kb::EDatabaseError);
+}
+
+TEST_F(DialectTest, SetRoleChecksThePasswordAndTheTraceHidesIt) {
+  Script("UPDATE KEMTO.KB_ROLE SET PASSWORD_HASH = '" + kb::db::PasswordHash("s3cr3t") + "' WHERE ROLE_NAME = 'KEMTO_USER'");
+  Data_Base().EnableTrace(true);
+  Exec("SET ROLE KEMTO_USER IDENTIFIED BY s3cr3t");
+  EXPECT_THROW(Exec("SET ROLE KEMTO_USER IDENTIFIED BY wrong"), kb::EDatabaseError);
+  EXPECT_THROW(Exec("SET ROLE NO_SUCH_ROLE"), kb::EDatabaseError);
+  ASSERT_FALSE(Data_Base().Trace().empty());
+  for (const auto& e : Data_Base().Trace()) {
+    EXPECT_EQ(std::string::npos, e.sql.find("s3cr3t"));
+    EXPECT_EQ(std::string::npos, e.sql.find("wrong"));
+  }
+  EXPECT_EQ("SET ROLE KEMTO_USER IDENTIFIED BY ****", Data_Base().Trace()[0].sql.substr(0, 38));
+}
+
+TEST_F(DialectTest, UserUidAndSysdateAreSessionValues) {
+  EXPECT_EQ("KEMTO$ADMIN", QueryValue("select user \"USER\" from dual").AsString());
+  EXPECT_GT(QueryValue("select uid from dual").AsInteger(), 0);
+  kb::Variant now = QueryValue("SELECT SYSDATE \"Data\" FROM DUAL");
+  ASSERT_EQ(Variant::Type::DateTime, now.type());
+  EXPECT_EQ(kb::ToMilliseconds(kbtest::TestDatabase::Now()), kb::ToMilliseconds(now.AsDateTime()));
+  EXPECT_EQ("15/03/2024", QueryValue("select to_char(trunc(sysdate), 'DD/MM/YYYY') from dual").AsString());
+}
+
+TEST_F(DialectTest, EmptyTextIsNullInLiteralsBindsAndStorage) {
+  Exec("INSERT INTO KEMTO_FIN.LOG_REMESSA_PAGFOR (SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, OBSERVACAO) VALUES (1, 1, :m)", {{"m", ""}});
+  Exec("INSERT INTO KEMTO_FIN.LOG_REMESSA_PAGFOR (SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, OBSERVACAO) VALUES (2, 2, '')");
+  EXPECT_EQ(2, QueryValue("select count(*) from kemto_fin.log_remessa_pagfor where observacao is null").AsInteger());
+  EXPECT_EQ("-", QueryValue("select nvl(observacao, '-') from kemto_fin.log_remessa_pagfor").AsString());
+}
+
+TEST_F(DialectTest, LikeIsCaseSensitive) {
+  Script("INSERT INTO KEMTO.KEMTO_SESSION VALUES ('*BDE*LANGUAGE', 1, '3'), ('*bde*x', 2, 'y')");
+  EXPECT_EQ(1, QueryValue("select count(*) from kemto.kemto_session where name like '*BDE*%'").AsInteger());
+}
+
+TEST_F(DialectTest, UpperAndLowerFoldAccentedLetters) {
+  EXPECT_EQ("SÃO JOÃO ÇÉ", QueryValue("select upper('são joão çé') from dual").AsString());
+  EXPECT_EQ("ação", QueryValue("select lower('AÇÃO') from dual").AsString());
+}
+
+TEST_F(DialectTest, DatesAreStoredAsIsoTextAndReadAsDateTime) {
+  kb::TDateTime d = kb::EncodeDate(2024, 2, 29) + kb::EncodeTime(13, 5, 9);
+  Exec("INSERT INTO KEMTO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, NUMERO_TITULO, CODIGO_FORNECEDOR, DATA_BAIXA) VALUES (1, 'A', 1, :baixa)", {{"baixa", Variant::FromDateTime(d)}});
+  EXPECT_EQ(1, QueryValue("select count(*) from kemto_fin.titulo_pagar where data_baixa = '2024-02-29 13:05:09'").AsInteger());
+  Variant back = QueryValue("select data_baixa from kemto_fin.titulo_pagar");
+  ASSERT_EQ(Variant::Type::DateTime, back.type());
+  EXPECT_EQ(kb::ToMilliseconds(d), kb::ToMilliseconds(back.AsDateTime()));
+  EXPECT_EQ(1, QueryValue("select count(*) from kemto_fin.titulo_pagar where data_baixa >= to_date('29/02/2024', 'DD/MM/YYYY')").AsInteger());
+}
+
+struct FnCase {
+  const char* expr;
+  const char* want;  // as text; "<null>" for null
+};
+
+TEST_F(DialectTest, OracleFunctions) {
+  const FnCase kCases[] = {
+      {"nvl(null, 5)", "5"},
+      {"decode(2, 1, 'um', 2, 'dois', 'outro')", "dois"},
+      {"decode(9, 1, 'um', 'outro')", "outro"},
+      {"decode(null, null, 'nulo', 'outro')", "nulo"},
+      {"decode(3, 1, 'um')", "<null>"},
+      {"lpad('123', 6, '0')", "000123"},
+      {"lpad('1234567', 3, '0')", "123"},  // cuts to the width
+      {"rpad('ab', 4)", "ab  "},
+      {"rpad('São Paulo', 3)", "São"},    // characters, not bytes
+      {"lpad(42, 5, '0')", "00042"},
+      {"lpad('x', 0)", "<null>"},
+      {"substr('abcdef', 0, 2)", "ab"},
+      {"substr('abcdef', -2)", "ef"},
+      {"substr('abc', 5)", "<null>"},
+      {"to_number('12,5') * 2", "25"},
+      {"to_number(' 7 ')", "7"},
+      {"to_char(12.5)", "12,5"},
+      {"to_char(0.25)", ",25"},
+      {"to_char(1234.5, 'FM9999990.00')", "1234.50"},
+      {"to_char(5, '000')", " 005"},
+      {"to_char(-5, '999')", "  -5"},
+      {"to_char(0, '999')", "   0"},
+      {"to_char(1234, '99')", "###"},
+      {"to_char(1234567.891, 'FM999G999G990D00')", "1.234.567,89"},
+      {"trunc(12.789, 1)", "12,7"},
+      {"trunc(-12.7)", "-12"},
+      {"mod(11, 4)", "3"},
+      {"mod(-11, 4)", "-3"},
+      {"mod(5, 0)", "5"},
+      {"to_char(to_date('31/01/2024', 'DD/MM/YYYY'), 'YYYYMMDD')", "20240131"},
+      {"to_char(add_months(to_date('31/01/2024'), 1), 'DD/MM/YYYY')", "29/02/2024"},
+      {"to_char(last_day(to_date('10/02/2023')), 'DD')", "28"},
+      {"to_char(to_date('15/03/2024 08:07:06', 'DD/MM/YYYY HH24:MI:SS'), 'HH24MISS')", "080706"},
+      {"to_char(trunc(to_date('15/03/2024'), 'MM'), 'DD/MM/YYYY')", "01/03/2024"},
+      {"concat('a', null)", "a"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.expr);
+    Variant v = QueryValue(std::string("select ") + c.expr + " from dual");
+    EXPECT_EQ(c.want, v.IsNull() ? std::string("<null>") : v.AsString());
+  }
+  EXPECT_THROW(QueryValue("select to_number('12.5') from dual"), kb::EDatabaseError);
+  EXPECT_THROW(QueryValue("select to_date('31/02/2024', 'DD/MM/YYYY') from dual"), kb::EDatabaseError);
+}
+
+TEST_F(DialectTest, UnibancoControlNumberStatement) {
+  kb::db::Query q(&Data_Base());
+  q.SQL.SetText(std::string("SELECT to_char((To_number(:dadosFavorecido) + To_number(:valor)) * To_number(:tipoOperacao), ") +
+                "'FM999999999999000000000000000000'" + ") retorno FROM dual");
+  q.ParamByName("dadosFavorecido").SetAsString("3410123456789");
+  q.ParamByName("valor").SetAsString("150075");
+  q.ParamByName("tipoOperacao").SetAsString("1");
+  q.Open();
+  EXPECT_EQ("000003410123606864", q.FieldByName("retorno").AsString());
+}
+
+TEST(DialectTranslate, NamedParametersBecomeNumberedAndKeepTheirNames) {
+  auto t = Translate("select :a, :B, :a from dual where x = :Chave");
+  ASSERT_EQ(1, t.steps.size());
+  EXPECT_EQ("SELECT ?1, ?2, ?1 FROM DUAL WHERE X = ?3", t.steps[0].plain.sql);
+  EXPECT_EQ((std::vector<std::string>{"A", "B", "CHAVE"}), t.steps[0].plain.param_names);
+  EXPECT_TRUE(t.returns_rows);
+  // A ":" inside a literal is text, and ":=" is no parameter.
+  EXPECT_EQ("SELECT 'a:b' FROM DUAL", Translate("select 'a:b' from dual").steps[0].plain.sql);
+}
+
+TEST(DialectTranslate, BlocksSplitIntoSteps) {
+  auto t = Translate("BEGIN KEMTO.PKG_KEMTO.SET_EMPRESA(:empresa); COMMIT; NULL; END;");
+  ASSERT_EQ(3, t.steps.size());
+  EXPECT_EQ(Step::Kind::Call, t.steps[0].kind);
+  EXPECT_EQ("KEMTO.PKG_KEMTO.SET_EMPRESA", t.steps[0].routine);
+  EXPECT_EQ("SELECT ?1", t.steps[0].plain.sql);
+  EXPECT_EQ(Step::Kind::Commit, t.steps[1].kind);
+  EXPECT_EQ(Step::Kind::Nothing, t.steps[2].kind);
+  EXPECT_THROW(Translate("DECLARE x NUMBER; BEGIN NULL; END;"), kb::EDatabaseError);
+  EXPECT_THROW(Translate("BEGIN IF 1 = 1 THEN NULL; END IF; END;"), kb::EDatabaseError);
+}
+
+TEST(DialectTranslate, SetRoleKeepsThePasswordAsWritten) {
+  auto t = Translate("SET ROLE KEMTO_USER IDENTIFIED BY pa'ss word;");
+  ASSERT_EQ(1, t.steps.size());
+  EXPECT_EQ(Step::Kind::SetRole, t.steps[0].kind);
+  EXPECT_EQ("KEMTO_USER", t.steps[0].role);
+  EXPECT_EQ("pa'ss word", t.steps[0].password);
+}
+
+TEST(DialectTranslate, UnterminatedTextIsRefused) {
+  EXPECT_THROW(Translate("select 'abc from dual"), kb::EDatabaseError);
+  EXPECT_THROW(Translate("select 1 /* from dual"), kb::EDatabaseError);
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// Queries on the layer: named and typed binds, the statement cache, errors, the trace, the
+// host's connection and transaction, database folders.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "support/db_fixture.h"
+
+namespace {
+
+using kb::Variant;
+using kb::db::Connection;
+using kb::db::Database;
+using kb::db::Query;
+
+class QueryTest : public kbtest::DbTest {};
+
+TEST_F(QueryTest, ParameterNamesMatchWithoutRegardToCase) {
+  Query q(&Data_Base());
+  q.SQL.Add("select RAZAO_SOCIAL NOME from KEMTO_FIS.EMPRESA WHERE Codigo_Empresa=:empresa");
+  Script("INSERT INTO KEMTO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (7, 'Sete')");
+  EXPECT_EQ(&q.ParamByName("Empresa"), &q.ParamByName("EMPRESA"));
+  q.ParamByName("EMPRESA").SetAsFloat(7);
+  q.Open();
+  EXPECT_EQ("Sete", q.FieldByName("nome").AsString());
+}
+
+TEST_F(QueryTest, BindsKeepTheirTypes) {
+  Script("CREATE TABLE KEMTO.T_BIND (TEXTO VARCHAR2(10), VALOR NUMBER, DATA DATE)");
+  Exec("INSERT INTO KEMTO.T_BIND VALUES (:t, :v, :d)",
+       {{"t", "007"}, {"v", 12.5}, {"d", Variant::FromDateTime(kb::EncodeDate(2024, 1, 2))}});
+  Query q(&Data_Base());
+  q.SQL.Add("SELECT * FROM KEMTO.T_BIND");
+  q.Open();
+  EXPECT_EQ("007", q.FieldByName("TEXTO").AsString());  // text stays text, zeros kept
+  EXPECT_DOUBLE_EQ(12.5, q.FieldByName("VALOR").AsFloat());
+  EXPECT_EQ(kb::db::FieldType::DateTime, q.FieldByName("DATA").DataType());
+  EXPECT_EQ("02/01/2024", q.FieldByName("DATA").AsString());
+  EXPECT_EQ(10, q.FieldByName("TEXTO").Size());
+}
+
+TEST_F(QueryTest, NullReadsOfTheOriginal) {
+  Query q(&Data_Base());
+  q.SQL.Add("select null A from dual");
+  q.Open();
+  auto& f = q.FieldByName("A");
+  EXPECT_TRUE(f.IsNull());
+  EXPECT_EQ("", f.AsString());
+  EXPECT_EQ(0, f.AsFloat());
+  EXPECT_EQ(0, f.AsInteger());
+  EXPECT_EQ(0, f.AsDateTime());
+}
+
+TEST_F(QueryTest, AStatementRunOnceAnItemIsPreparedOnce) {
+  Script("INSERT INTO KEMTO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Um'), (2, 'Dois')");
+  Query q(&Data_Base());
+  q.SQL.Add("select RAZAO_SOCIAL from KEMTO_FIS.EMPRESA where CODIGO_EMPRESA = :c");
+  q.ParamByName("c").SetAsInteger(1);
+  q.Open();
+  uint64_t before = db_.connection().PrepareCount();
+  for (int i = 0; i < 50; ++i) {
+    Query item(&Data_Base());
+    item.SQL.Add("select RAZAO_SOCIAL from KEMTO_FIS.EMPRESA where CODIGO_EMPRESA = :c");
+    item.ParamByName("c").SetAsInteger(1 + i % 2);
+    item.Open();
+    EXPECT_EQ(i % 2 ? "Dois" : "Um", item.Fields(0).AsString());
+  }
+  EXPECT_EQ(before, db_.connection().PrepareCount());
+}
+
+TEST_F(QueryTest, EngineErrorsReachTheCaller) {
+  Query q(&Data_Base());
+  q.SQL.Add("select * from kemto.nao_existe");
+  try {
+    q.Open();
+    FAIL();
+  } catch (const kb::EDatabaseError& e) {
+    EXPECT_NE(std::string::npos, std::string(e.what()).find("no such table"));
+  }
+  EXPECT_FALSE(q.Active());
+  // A statement that gives no rows cannot be opened, but it did run.
+  Script("INSERT INTO KEMTO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 1)");
+  Query d(&Data_Base());
+  d.SQL.Add("DELETE KEMTO.CLAUSULA_IN");
+  EXPECT_THROW(d.Open(), kb::EDatabaseError);
+  EXPECT_EQ(0, QueryValue("select count(*) from kemto.clausula_in").AsInteger());
+}
+
+TEST_F(QueryTest, RowsAffected) {
+  Script("INSERT INTO KEMTO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (5, 1), (5, 2), (6, 3)");
+  Query q(&Data_Base());
+  q.SQL.Add("DELETE KEMTO.CLAUSULA_IN WHERE CHAVE = :Chave");
+  q.ParamByName("Chave").SetAsInteger(5);
+  q.ExecSQL();
+  EXPECT_EQ(2, q.RowsAffected());
+}
+
+TEST_F(QueryTest, TraceShowsStatementsAndBindsWithSecretsHidden) {
+  Data_Base().EnableTrace(true);
+  Query q(&Data_Base());
+  q.SQL.Add("select :usuario, :senha from dual");
+  q.ParamByName("usuario").SetAsString("ana");
+  q.ParamByName("senha").SetAsString("segredo");
+  q.ParamByName("senha").SetSecret(true);
+  q.Open();
+  ASSERT_EQ(1, Data_Base().Trace().size());
+  const auto& e = Data_Base().Trace()[0];
+  EXPECT_EQ("select :usuario, :senha from dual\r\n", e.sql);
+  ASSERT_EQ(2, e.binds.size());
+  EXPECT_EQ("ana", e.binds[0].second);
+  EXPECT_EQ("****", e.binds[1].second);
+}
+
+TEST_F(QueryTest, LibraryStatementsRunInsideTheHostsTransaction) {
+  db_.connection().StartTransaction();
+  Exec("INSERT INTO KEMTO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 1)");
+  EXPECT_EQ(1, QueryValue("select count(*) from kemto.clausula_in").AsInteger());
+  db_.connection().Rollback();
+  EXPECT_EQ(0, QueryValue("select count(*) from kemto.clausula_in").AsInteger());
+}
+
+TEST(DatabaseTest, AHandleOfAnotherSessionIsRefused) {
+  auto c = Connection::OpenMemory();
+  c->set_session(2);
+  Database d("Data_Base", 0);
+  try {
+    d.AttachHandle(c.get());
+    FAIL();
+  } catch (const kb::EDatabaseError& e) {
+    EXPECT_STREQ("Database handle owned by a different session", e.what());
+  }
+  EXPECT_FALSE(d.Connected());
+}
+
+TEST(DatabaseTest, DetachingAndClosingNeverCloseTheHostsConnection) {
+  auto c = Connection::OpenMemory();
+  c->ExecScript("CREATE TABLE KEMTO.T (X NUMBER); INSERT INTO KEMTO.T VALUES (1)");
+  {
+    Database d;
+    d.AttachHandle(c.get());
+    Query q(&d);
+    q.SQL.Add("select x from kemto.t");
+    q.Open();
+    d.Close();  // closes the datasets, keeps the handle
+    EXPECT_FALSE(q.Active());
+    EXPECT_TRUE(d.Connected());
+    d.DetachHandle();
+    EXPECT_FALSE(d.Connected());
+  }
+  EXPECT_NO_THROW(c->ExecScript("INSERT INTO KEMTO.T VALUES (2)"));
+}
+
+TEST(DatabaseTest, WithoutHandleOrLoginOpeningFailsClearly) {
+  Database d;
+  Query q(&d);
+  q.SQL.Add("select 1 from dual");
+  try {
+    q.Open();
+    FAIL();
+  } catch (const kb::EDatabaseError& e) {
+    EXPECT_NE(std::string::npos, std::string(e.what()).find("no database login is configured"));
+  }
+}
+
+class FolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("kb_db_" + std::to_string(getpid()) + "_" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::filesystem::path dir_;
+};
+
+TEST_F(FolderTest, AFolderHoldsOneFilePerSchemaAndKeepsTheData) {
+  {
+    auto c = Connection::OpenFolder(dir_.string());
+    c->CreateSchema();
+    c->ExecScript("INSERT INTO KEMTO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Kemto')");
+  }
+  for (const char* f : {"main.db", "KEMTO.db", "KEMTO_FIN.db", "KEMTO_MAT.db", "KEMTO_FIS.db"})
+    EXPECT_TRUE(std::filesystem::exists(dir_ / f)) << f;
+  auto c = Connection::OpenFolder(dir_.string());
+  Database d;
+  d.AttachHandle(c.get());
+  Query q(&d);
+  q.SQL.Add("select razao_social from kemto_fis.empresa");
+  q.Open();
+  EXPECT_EQ("Kemto", q.Fields(0).AsString());
+}
+
+TEST_F(FolderTest, ATransactionOverTwoSchemasIsOneCommit) {
+  auto c = Connection::OpenFolder(dir_.string());
+  c->CreateSchema();
+  c->StartTransaction();
+  c->ExecScript(
+      "INSERT INTO KEMTO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Kemto');"
+      "INSERT INTO KEMTO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 1)");
+  c->Rollback();
+  c->StartTransaction();
+  c->ExecScript(
+      "INSERT INTO KEMTO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (2, 'Dois');"
+      "INSERT INTO KEMTO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (2, 2)");
+  c->Commit();
+  c.reset();
+  auto again = Connection::OpenFolder(dir_.string());
+  Database d;
+  d.AttachHandle(again.get());
+  Query q(&d);
+  q.SQL.Add("select (select count(*) from kemto_fis.empresa) || '/' || (select sum(chave) from kemto.clausula_in) from dual");
+  q.Open();
+  EXPECT_EQ("1/2", q.Fields(0).AsString());
+}
+
+}  // namespace
