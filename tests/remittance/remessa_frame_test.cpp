@@ -16,6 +16,7 @@
 #include "platform/errors.h"
 #include "platform/format.h"
 #include "platform/text.h"
+#include "platform/report/report.h"
 #include "remittance/remessa_log.h"
 #include "support/test_ui.h"
 
@@ -95,8 +96,9 @@ class RemessaFrameTest : public kbtest::DbTest {
   // An item of payment 1 on a new title of the supplier.
   void AddItem(int key, int fornecedor, double valor, const char* modalidade = "01",
                bool liquidado = false) {
-    Exec("INSERT INTO KEMTO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, VALOR, "
-         "DATA_VENCIMENTO, DATA_BAIXA) VALUES (" + std::to_string(key) + ", " + std::to_string(fornecedor) +
+    Exec("INSERT INTO KEMTO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, NUMERO_TITULO, CODIGO_FORNECEDOR, VALOR, "
+         "DATA_VENCIMENTO, DATA_BAIXA) VALUES (" + std::to_string(key) + ", 'NF " + std::to_string(key) +
+         "', " + std::to_string(fornecedor) +
          ", " + std::to_string(valor) + ", '2025-06-10 00:00:00', " +
          (liquidado ? "'2025-06-01 00:00:00'" : "NULL") + ")");
     Exec("INSERT INTO KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, SEQUENCIAL_PAGAMENTO, "
@@ -153,9 +155,14 @@ TEST_F(RemessaFrameTest, LogRowsCancelTheRunWithTheReport) {
   AddItem(12, 2, 10);
   AddItem(13, 3, 10, nullptr);  // invalid CPF and no modality: two rows for one item
   kb::testing::TestUi ui;
-  ui.ExpectPreview();
+  std::string report;
+  ui.ExpectPreview([&](report::Report& r) { report = r.RenderText(); });
   ui.ExpectMessage(MsgDlgType::Information, "Envio do arquivo cancelado !");
   EXPECT_THROW(Run(), EAbort);
+  for (const char* text : {"Empresa: EMPRESA TESTE", "Data Pagamento: 10/06/2025",
+                           "Número Pagamento: 1", "NF 12", "BAD CNPJ",
+                           "CNPJ 11.222.333/0001-00 está inválido!"})
+    EXPECT_NE(std::string::npos, report.find(text)) << text << "\n" << report;
   EXPECT_EQ(0u, FilesInDir());
   ExpectPaymentUnchanged();
   EXPECT_EQ(1, ErroValidacao);
