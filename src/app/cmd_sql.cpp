@@ -1,14 +1,83 @@
-// kemto-bank sql: not built yet.
+// kemto-bank sql DIR "SELECT ...": runs one query of the system's dialect on a database folder
+// and prints its rows as CSV (a header line, then one line a row). Only queries run; the text is
+// the one statement, with nothing added to it.
+#include <cmath>
+#include <cstdio>
 #include <iostream>
 
 #include "app/commands.h"
+#include "platform/datetime.h"
+#include "platform/db/db.h"
+#include "platform/db/dialect.h"
+#include "platform/text.h"
 
 namespace kb::app {
 
+namespace {
+
+// A value in a neutral form: numbers with a decimal point, dates as ISO text.
+std::string CsvValue(const Variant& v) {
+  std::string s;
+  switch (v.type()) {
+    case Variant::Type::Null:
+      return "";
+    case Variant::Type::Double: {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%.15g", v.AsFloat());
+      s = buf;
+      break;
+    }
+    case Variant::Type::DateTime:
+      s = DateTimeToIso(v.AsDateTime());
+      break;
+    case Variant::Type::Blob:
+      s = "<" + std::to_string(v.AsString().size()) + " bytes>";
+      break;
+    default:
+      s = v.AsString();
+  }
+  if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+  return "\"" + ReplaceAll(s, "\"", "\"\"") + "\"";
+}
+
+bool IsQuery(const std::string& sql) {
+  auto tokens = db::dialect::Tokenize(sql);
+  if (tokens.empty()) return false;
+  std::string first = UpperCaseAscii(tokens[0].text);
+  return first == "SELECT" || first == "WITH" || first == "(";
+}
+
+}  // namespace
+
 int CmdSql(const Args& args) {
-  (void)args;
-  std::cerr << "kemto-bank: 'sql' is not yet available\n";
-  return 2;
+  if (args.size() != 2) {
+    std::cerr << "usage: kemto-bank sql DIR \"SELECT ...\"\n";
+    return 2;
+  }
+  const std::string& dir = args[0];
+  if (!db::Connection::FolderExists(dir)) {
+    std::cerr << "kemto-bank: " << dir << " holds no database (see 'kemto-bank db init')\n";
+    return 1;
+  }
+  if (!IsQuery(args[1])) {
+    std::cerr << "kemto-bank: 'sql' runs queries only (SELECT ...)\n";
+    return 2;
+  }
+  auto connection = db::Connection::OpenFolder(dir);
+  db::Database database;
+  database.AttachHandle(connection.get());
+  db::Query q(&database);
+  q.SQL.SetText(args[1]);
+  q.Open();
+  std::string line;
+  for (int i = 0; i < q.FieldCount(); ++i) line += (i ? "," : "") + CsvValue(Variant(q.Fields(i).FieldName()));
+  std::cout << line << "\n";
+  for (; !q.Eof(); q.Next()) {
+    line.clear();
+    for (int i = 0; i < q.FieldCount(); ++i) line += (i ? "," : "") + CsvValue(q.Fields(i).Value());
+    std::cout << line << "\n";
+  }
+  return 0;
 }
 
 }  // namespace kb::app

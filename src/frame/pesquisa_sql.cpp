@@ -137,9 +137,9 @@ std::string OrdenaSQL(const std::string& s, const std::string& coluna) {
   const std::string cond = TrimControl(condicao);
   if (!cond.empty()) novo += " where " + cond;
   const std::string quoted = ColunaEntreAspas(coluna);
-  const std::string direcao =
-      Contains(s, " order by " + quoted + " ASC /* ORDER ASC */") ? " DESC /* ORDER DESC */"
-                                                                  : " ASC /* ORDER ASC */";
+  const std::string direcao = Contains(s, " order by " + quoted + " ASC /* ORDER ASC */")
+                                  ? " DESC /* ORDER DESC */"
+                                  : " ASC /* ORDER ASC */";
   if (ordem_antiga != quoted) novo += " order by " + quoted + direcao;
   return novo;
 }
@@ -159,9 +159,10 @@ std::string PadraoPesquisa(TModoPesquisa modo, const std::string& texto) {
 
 std::string LinhaAtivo(const std::string& coluna, bool ativos, bool inativos) {
   const bool plain = !coluna.empty() &&
-                     std::all_of(coluna.begin(), coluna.end(), [](unsigned char c) {
-                       return std::isalnum(c) || c == '_' || c == '$' || c == '#';
-                     }) &&
+                     std::all_of(coluna.begin(), coluna.end(),
+                                 [](unsigned char c) {
+                                   return std::isalnum(c) || c == '_' || c == '$' || c == '#';
+                                 }) &&
                      !std::isdigit(static_cast<unsigned char>(coluna[0]));
   if (!plain) throw EConvertError("Nome de coluna inválido: " + coluna);
   if (ativos && !inativos) return "AND " + coluna + " = 1";

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/stringlist.h"
 #include "platform/textfile.h"
 #include "remittance/remittance.h"
 
@@ -61,6 +62,9 @@ class RemessaRun {
 
   // Logs a fault of the current item of Q_Arquivo (GravaLogRemessa with its title and supplier).
   void Log(const std::string& message);
+  // Reloads Q_Arquivo: SQL := sql_arquivo plus the condition lines (a batch condition on V),
+  // SEQUENCIAL_PAGAMENTO and DATA_PAGAMENTO from Q_Pagamento; opens it on its first row.
+  void ReloadItems(const StringList& condition = {});
   // A record: written as one line with CR LF.
   void WriteRecord(const std::string& line) { file_.WriteLn(line); }
   // The member's tag inside an SQL text ("/*PRG #7990*/").

@@ -253,12 +253,9 @@ void Connection::Impl::ExecPrepared(Prepared& p, const dialect::PlainSql& plain,
     const Variant* v = params ? params(plain.param_names[i]) : nullptr;
     BindValue(db, stmt, static_cast<int>(i + 1), v ? *v : Variant());
   }
-  struct Reset {
+  struct Reset {  // every parameter is bound on each run: no need to clear the bindings
     sqlite3_stmt* s;
-    ~Reset() {
-      sqlite3_reset(s);
-      sqlite3_clear_bindings(s);
-    }
+    ~Reset() { sqlite3_reset(s); }
   } reset{stmt};
   int n = static_cast<int>(p.defs.size());
   bool first = true;
@@ -405,12 +402,58 @@ void Connection::Impl::RunSteps(CachedStatement& c, const ParamLookup& params, R
   }
 }
 
-void Connection::Impl::Run(const std::string& sql, const ParamLookup& params, ResultRows* out) {
+namespace {
+
+// Each line's hash (the library's string hash) combined in order; the joined text is hashed by
+// the same lines. A line holding a line break of its own only costs a second translation.
+size_t Combine(size_t h, std::string_view line) {
+  return (h ^ std::hash<std::string_view>{}(line)) * 1099511628211ull;
+}
+
+}  // namespace
+
+size_t SqlTextHash::operator()(const std::string& text) const {
+  size_t h = 14695981039346656037ull;
+  size_t start = 0;
+  for (;;) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) break;
+    h = Combine(h, std::string_view(text).substr(start, end - start));
+    start = end + 2;
+  }
+  return h;
+}
+
+size_t SqlTextHash::operator()(const StringList& lines) const {
+  size_t h = 14695981039346656037ull;
+  for (const auto& line : lines) h = Combine(h, line);
+  return h;
+}
+
+bool SqlTextEqual::operator()(const StringList& lines, const std::string& text) const {
+  size_t pos = 0;
+  for (const auto& line : lines) {
+    if (text.compare(pos, line.size(), line) != 0) return false;
+    pos += line.size();
+    if (text.compare(pos, 2, "\r\n") != 0) return false;
+    pos += 2;
+  }
+  return pos == text.size();
+}
+
+void Connection::Impl::Run(const StringList& sql, const ParamLookup& params, ResultRows* out) {
+  if (!cache_on) {
+    CachedStatement fresh;
+    fresh.translation = dialect::Translate(sql.Text());
+    RunSteps(fresh, params, out);
+    return;
+  }
   auto it = cache.find(sql);
   if (it == cache.end()) {
     auto c = std::make_unique<CachedStatement>();
-    c->translation = dialect::Translate(sql);
-    it = cache.emplace(sql, std::move(c)).first;
+    std::string text = sql.Text();
+    c->translation = dialect::Translate(text);
+    it = cache.emplace(std::move(text), std::move(c)).first;
   }
   CachedStatement& c = *it->second;
   if (c.busy) {  // the same text run again from inside itself (a stand-in): a private copy
@@ -440,6 +483,38 @@ std::unique_ptr<Connection> Connection::OpenFolder(const std::string& dir) {
   std::unique_ptr<Connection> c(new Connection());
   c->impl_ = OpenImpl(dir + "/main.db", dir);
   c->impl_->self = c.get();
+  return c;
+}
+
+bool Connection::FolderExists(const std::string& dir) {
+  return std::filesystem::exists(std::filesystem::path(dir) / "main.db");
+}
+
+void Connection::RemoveFolder(const std::string& dir) {
+  std::vector<std::string> names{"main"};
+  for (size_t i = 0; i < kSchemaCount; ++i) names.push_back(kSchemas[i]);
+  for (const auto& n : names) {
+    for (const char* suffix : {".db", ".db-journal"}) {
+      std::error_code ec;
+      std::filesystem::remove(std::filesystem::path(dir) / (n + suffix), ec);
+      if (ec) throw EDatabaseError("Cannot remove " + (std::filesystem::path(dir) / (n + suffix)).string() + ": " + ec.message());
+    }
+  }
+}
+
+std::unique_ptr<Connection> Connection::CreateFolder(const std::string& dir, bool demo_data) {
+  if (FolderExists(dir)) throw EDatabaseError(dir + " already holds a database");
+  auto c = OpenFolder(dir);
+  try {
+    c->StartTransaction();
+    c->CreateSchema();
+    if (demo_data) c->LoadDemoData();
+    c->Commit();
+  } catch (...) {
+    c.reset();
+    RemoveFolder(dir);
+    throw;
+  }
   return c;
 }
 
@@ -501,6 +576,31 @@ void Connection::Rollback() {
 }
 
 uint64_t Connection::PrepareCount() const { return impl_->prepares; }
+
+void Connection::SetStatementCache(bool on) {
+  impl_->cache_on = on;
+  if (!on) impl_->cache.clear();
+}
+
+uint64_t RawLookupLoop(Connection& c, const std::string& sqlite_sql, const std::vector<int64_t>& keys) {
+  sqlite3* db = c.impl().db;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, sqlite_sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) c.impl().Fail();
+  uint64_t total = 0;
+  for (int64_t key : keys) {
+    sqlite3_bind_int64(stmt, 1, key);
+    int n = sqlite3_column_count(stmt);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      for (int i = 0; i < n; ++i) {
+        std::string text(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)), sqlite3_column_bytes(stmt, i));
+        total += text.size();
+      }
+    }
+    sqlite3_reset(stmt);
+  }
+  sqlite3_finalize(stmt);
+  return total;
+}
 
 bool Connection::InTransaction() const { return !sqlite3_get_autocommit(impl_->db); }
 

@@ -117,7 +117,8 @@ void DataSet::SetResult(std::vector<FieldDef> defs, std::vector<std::vector<Vari
   }
   if (field_objs_.size() != defs_.size()) {
     field_objs_.clear();
-    for (size_t i = 0; i < defs_.size(); ++i) field_objs_.push_back(std::make_unique<Field>(this, static_cast<int>(i)));
+    field_objs_.reserve(defs_.size());
+    for (size_t i = 0; i < defs_.size(); ++i) field_objs_.emplace_back(this, static_cast<int>(i));
   }
   state_ = DataSetState::Browse;
   First();
@@ -203,12 +204,12 @@ bool DataSet::Locate(const std::vector<std::string>& fields, const std::vector<V
 
 Field& DataSet::Fields(int index) {
   if (index < 0 || index >= FieldCount()) throw EDatabaseError(Name + ": field index out of range");
-  return *field_objs_[index];
+  return field_objs_[index];
 }
 
 Field* DataSet::FindField(const std::string& name) {
   for (size_t i = 0; i < defs_.size(); ++i)
-    if (SameName(defs_[i].name, name)) return field_objs_[i].get();
+    if (SameName(defs_[i].name, name)) return &field_objs_[i];
   return nullptr;
 }
 
@@ -223,7 +224,8 @@ void DataSet::DefineField(const std::string& name, FieldType type, int size) {
   if (!persistent_fields_) defs_.clear();
   persistent_fields_ = true;
   defs_.push_back(FieldDef{name, type, size});
-  field_objs_.push_back(std::make_unique<Field>(this, static_cast<int>(defs_.size() - 1)));
+  field_objs_.clear();
+  for (size_t i = 0; i < defs_.size(); ++i) field_objs_.emplace_back(this, static_cast<int>(i));
 }
 
 void DataSet::ClearFieldDefs() {

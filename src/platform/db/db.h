@@ -7,7 +7,7 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,6 +28,14 @@ class Connection {
   // A database folder: "main.db" plus one file per schema ("KEMTO.db", "KEMTO_FIN.db", ...).
   // Created when missing. Raises EDatabaseError.
   static std::unique_ptr<Connection> OpenFolder(const std::string& dir);
+  // Whether a folder holds a database (its "main.db").
+  static bool FolderExists(const std::string& dir);
+  // Deletes a folder's database files (main.db, the schema files and their journals), nothing
+  // else. Raises EDatabaseError when a file cannot be removed.
+  static void RemoveFolder(const std::string& dir);
+  // A new database folder with the schema (and the demo data): all in one transaction, so a
+  // failure leaves no half-made database. Raises EDatabaseError when the folder already holds one.
+  static std::unique_ptr<Connection> CreateFolder(const std::string& dir, bool demo_data);
   // Every schema in memory (tests).
   static std::unique_ptr<Connection> OpenMemory();
   ~Connection();
@@ -58,6 +66,8 @@ class Connection {
 
   // Statements prepared by the engine so far (the statement cache keeps this low).
   uint64_t PrepareCount() const;
+  // The statement cache is on unless turned off (to measure what it saves).
+  void SetStatementCache(bool on);
 
   struct Impl;
   Impl& impl() { return *impl_; }
@@ -68,6 +78,11 @@ class Connection {
   int session_ = 0;
   std::string user_ = "KEMTO$ADMIN";
 };
+
+// For the benchmark: runs a plain SQLite query with one integer parameter once per key on one
+// prepared statement, straight on the engine (no rewrite, no datasets), reading every column
+// as text. Returns the total length of the texts read.
+uint64_t RawLookupLoop(Connection& c, const std::string& sqlite_sql, const std::vector<int64_t>& keys);
 
 // One executed statement as the trace keeps it (secrets redacted).
 struct TraceEntry {
@@ -281,7 +296,7 @@ class DataSet {
   int insert_at_ = -1;
   bool eof_ = true;
   bool bof_ = true;
-  std::vector<std::unique_ptr<Field>> field_objs_;
+  std::vector<Field> field_objs_;  // one per field; rebuilt when the fields change
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -298,7 +313,7 @@ class Query : public DataSet {
   // The parameter of that name (":name" in the text), created on first use.
   // References stay valid while the query lives (parameters are never moved).
   Param& ParamByName(const std::string& name);
-  std::deque<Param>& Params() { return params_; }
+  std::list<Param>& Params() { return params_; }
 
   // Runs the statement and keeps its rows; raises EDatabaseError with the engine's message
   // ("Error creating cursor handle" when the statement gives no result columns).
@@ -308,7 +323,7 @@ class Query : public DataSet {
   int RowsAffected() const { return rows_affected_; }
 
  private:
-  std::deque<Param> params_;
+  std::list<Param> params_;
   int rows_affected_ = 0;
 };
 

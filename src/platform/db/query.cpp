@@ -21,18 +21,17 @@ Param& Query::ParamByName(const std::string& name) {
 
 namespace {
 
-void Execute(Database* db, const std::string& name, const StringList& sql, const std::deque<Param>& params,
+void Execute(Database* db, const std::string& name, const StringList& sql, const std::list<Param>& params,
              ResultRows* out) {
   if (!db) throw EDatabaseError(name + ": no database");
-  std::string text = sql.Text();
   Connection& c = db->connection();
   if (db->Tracing()) {
     TraceEntry e;
-    e.sql = text;
+    e.sql = sql.Text();
     for (const auto& p : params) e.binds.emplace_back(p.Name(), p.Secret() ? "****" : p.Value().IsNull() ? "<null>" : p.Value().AsString());
     db->AddTrace(std::move(e));
   }
-  c.impl().Run(text, [&params](const std::string& upper) -> const Variant* {
+  c.impl().Run(sql, [&params](const std::string& upper) -> const Variant* {
     for (const auto& p : params)
       if (SameName(p.Name(), upper)) return &p.Value();
     return nullptr;

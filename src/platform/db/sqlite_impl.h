@@ -43,24 +43,39 @@ struct ResultRows {
   int changes = 0;
 };
 
+// The statement cache is keyed by the SQL text as its lines give it (each line followed by
+// CR LF); a lookup hashes and compares the lines where they are, without joining them.
+struct SqlTextHash {
+  using is_transparent = void;
+  size_t operator()(const std::string& text) const;
+  size_t operator()(const StringList& lines) const;
+};
+struct SqlTextEqual {
+  using is_transparent = void;
+  bool operator()(const std::string& a, const std::string& b) const { return a == b; }
+  bool operator()(const StringList& lines, const std::string& text) const;
+  bool operator()(const std::string& text, const StringList& lines) const { return (*this)(lines, text); }
+};
+
 // A named value lookup for binds: returns null when absent.
 using ParamLookup = std::function<const Variant*(const std::string& upper_name)>;
 
 struct Connection::Impl {
   Connection* self = nullptr;
   sqlite3* db = nullptr;
-  std::unordered_map<std::string, std::unique_ptr<CachedStatement>> cache;
+  std::unordered_map<std::string, std::unique_ptr<CachedStatement>, SqlTextHash, SqlTextEqual> cache;
   std::unordered_map<std::string, std::unique_ptr<Prepared>> raw_cache;  // plain SQLite texts
 
   // Session state of the ERP's stand-ins (package variables, enabled roles).
   std::map<std::string, Variant> package_state;
   std::set<std::string> roles;
   uint64_t prepares = 0;
+  bool cache_on = true;
 
   ~Impl();
 
   // Runs a statement of the system (Oracle dialect). Raises EDatabaseError.
-  void Run(const std::string& sql, const ParamLookup& params, ResultRows* out);
+  void Run(const StringList& sql, const ParamLookup& params, ResultRows* out);
   // Runs a plain SQLite statement with positional binds (cached by text).
   void RunRaw(const std::string& sql, const std::vector<Variant>& binds, ResultRows* out);
   // Prepares a plain SQLite text (not cached).

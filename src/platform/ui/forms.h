@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -319,6 +320,8 @@ class DBGrid : public Control {
   bool ReadOnly = false;
   // Index into Columns of the selected column.
   int SelectedIndex = 0;
+  bool MultiSelect = false;
+  std::set<int> SelectedRows;  // RecNo of the rows the user selected (multi-select grids)
   std::function<void(const GridColumn& column)> OnTitleClick;
   // Clicks a column's title (runs OnTitleClick).
   void TitleClick(int column);
@@ -326,6 +329,16 @@ class DBGrid : public Control {
   std::string CellText(int column) const;
   // Moves the selected column one to the right, back to the first after the last.
   void NextColumn();
+  // Makes a row (0-based) the dataset's current one, as a click on it does.
+  void SelectRow(int row);
+};
+
+// The site of a DevExpress grid (cxGrid): bound like a data grid, but not one for the forms'
+// Enter handling.
+class CxGrid : public DBGrid {
+ public:
+  using DBGrid::DBGrid;
+  std::string ClassName() const override { return "TcxGridSite"; }
 };
 
 class Application;

@@ -115,7 +115,9 @@ FormScript& FormScript::Check(const std::string& control, bool checked) {
 FormScript& FormScript::Select(const std::string& control, int index) {
   return Add("select item " + std::to_string(index) + " of " + control, control,
              [index](Form&, Component* c) {
-               if (auto* cb = dynamic_cast<ComboBox*>(c)) {
+               if (auto* grid = dynamic_cast<DBGrid*>(c)) {
+                 grid->SelectRow(index);
+               } else if (auto* cb = dynamic_cast<ComboBox*>(c)) {
                  cb->SetItemIndex(index);
                } else if (auto* rg = dynamic_cast<RadioGroup*>(c)) {
                  rg->SetItemIndex(index);

@@ -25,7 +25,8 @@ class FormScript {
   FormScript& Click(const std::string& control);     // control or menu item
   FormScript& DblClick(const std::string& control);
   FormScript& Check(const std::string& control, bool checked = true);  // check/radio button
-  FormScript& Select(const std::string& control, int index);  // combo, radio group, grid row
+  // A combo's or radio group's item; a grid's row (0-based).
+  FormScript& Select(const std::string& control, int index);
   FormScript& SetDate(const std::string& control, double date);
   FormScript& Focus(const std::string& control);
   FormScript& Key(char key);                  // a key pressed on the form (Form::KeyPress)

@@ -1,0 +1,86 @@
+-- Demo payment side: the bank register, an Itaú account with its electronic-payment parameters,
+-- suppliers, and payment 2, whose items the remittance checks refuse (a settled title, a supplier
+-- with an invalid CNPJ, one with an invalid CPF).
+
+UPDATE KEMTO.CONFIG_KEMTO SET VALIDAR_CNPJ_CPF = 1;
+
+INSERT INTO KEMTO_FIN.BANCO (CODIGO_BANCO, NOME, DIGITO_BANCARIO, CODIGO_ISPB, LEIAUTE_PAGFOR,
+    VERSAO_LEIAUTE_ARQUIVO_PAGFOR, VERSAO_LEIAUTE_LOTE_PAGFOR, DENSIDADE_GRAVACAO_PAGFOR,
+    REMESSA_PAGAMENTO_ELETRONICO, RETORNO_PAGAMENTO_ELETRONICO) VALUES
+  (1, 'BANCO DO BRASIL S.A.', '9', '00000000', 'CNAB 240', '030', '020', '00000',
+   'ex_gera_pagamento_eletronico_brasil', 'ex_processar_retorno_brasil'),
+  (33, 'BANCO SANTANDER (BRASIL) S.A.', '7', '90400888', 'CNAB 240', '060', '031', '00000',
+   'ex_gera_pagamento_eletronico_santander', 'ex_processar_retorno_santander'),
+  (104, 'CAIXA ECONOMICA FEDERAL', '0', '00360305', 'CNAB 240', '080', '041', '01600',
+   'ex_gera_pagamento_eletronico_cnab240', 'ex_processar_retorno_cnab240'),
+  (237, 'BANCO BRADESCO S.A.', '2', '60746948', 'CNAB 240', '089', '045', '01600',
+   'ex_gera_pagamento_eletronico_bradescocnab240', 'ex_processar_retorno_bradescocnab240'),
+  (341, 'ITAU UNIBANCO S.A.', '7', '60701190', 'CNAB 240', '080', '040', '00000',
+   'ex_gera_pagamento_eletronico_itau', 'ex_processar_retorno_itau'),
+  (399, 'HSBC BANK BRASIL S.A.', '1', '01701201', 'CNAB 240', '020', '020', '01600',
+   'ex_gera_pagamento_eletronico_hsbc', 'ex_processar_retorno_hsbc'),
+  (422, 'BANCO SAFRA S.A.', '7', '58160789', 'CNAB 400', NULL, NULL, NULL,
+   'ex_gera_pagamento_eletronico_safra', 'ex_processar_retorno_safra'),
+  (745, 'BANCO CITIBANK S.A.', '5', '33479023', 'CNAB 600', NULL, NULL, NULL,
+   'ex_gera_pagamento_eletronico_citibank', NULL),
+  (756, 'BANCO COOPERATIVO SICOOB S.A.', '0', '02038232', 'CNAB 240', '081', '040', '01600',
+   'ex_gera_pagamento_eletronico_cnab240', 'ex_processar_retorno_cnab240');
+
+INSERT INTO KEMTO_FIN.AGENCIA (SEQUENCIAL_AGENCIA, CODIGO_BANCO, CODIGO_AGENCIA, DIGITO_AGENCIA, NOME)
+  VALUES (20, 341, '0350', NULL, 'ITAU - AV. PAULISTA');
+
+-- Account 2: the Itaú account that pays suppliers. The demo points its remittance directory at
+-- the demo folder when it runs.
+INSERT INTO KEMTO_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_AGENCIA, NUMERO_CONTA,
+    DIGITO_CONTA, NOME, CODIGO_EMPRESA)
+  VALUES (2, 20, '12345', '6', 'ITAU FORNECEDORES', 1);
+
+INSERT INTO KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO (SEQUENCIAL_CONTA_CORRENTE,
+    SEQUENCIAL_PAGA_ELETRONICO, DIRETORIO_ARQUIVO_REMESSA, TIPO_INSCRICAO_EMPRESA, CNPJ_EMPRESA,
+    RAZAO_SOCIAL_EMPRESA, ENDERECO, NUMERO_ENDERECO, COMPLEMENTO, BAIRRO, CIDADE, CEP,
+    COMPLEMENTO_CEP, UF)
+  VALUES (2, 0, 'remessa', 2, '12.345.678/0001-95', 'KEMTO DEMONSTRAÇÃO LTDA', 'AV. PAULISTA',
+    '1000', '10º ANDAR', 'BELA VISTA', 'SÃO PAULO', '01310', '100', 'SP');
+
+-- Suppliers 1 to 4 are sound; 90 and 91 carry documents whose check digits are wrong.
+INSERT INTO KEMTO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, TIPO_PESSOA, RAZAO_SOCIAL, NOME_FANTASIA, CGC,
+    ENDERECO, NUMERO_ENDERECO, BAIRRO, CIDADE, CEP, UF, FONE, EMAIL, CODIGO_BANCO, CODIGO_AGENCIA,
+    DIGITO_AGENCIA, CONTA_CORRENTE, DIGITO_CONTA_CORRENTE, TIPO_CONTA, TIPO_CHAVE, CHAVE_PIX) VALUES
+  (1, 'J', 'PAPELARIA CENTRAL LTDA', 'PAPELARIA CENTRAL', '11.222.333/0001-81', 'RUA AUGUSTA',
+   '250', 'CONSOLAÇÃO', 'SÃO PAULO', '01305-000', 'SP', '(11) 3255-1000',
+   'financeiro@papelariacentral.com.br', 341, '0350', NULL, '23456', '7', '1', NULL, NULL),
+  (2, 'J', 'TRANSPORTES RÁPIDO SUL LTDA', 'RÁPIDO SUL', '44.555.666/0001-81', 'AV. DAS NAÇÕES',
+   '1500', 'CENTRO', 'CURITIBA', '80010-000', 'PR', '(41) 3322-4400',
+   'contas@rapidosul.com.br', 237, '1234', '5', '0098765', '4', '1', '03', '44555666000181'),
+  (3, 'J', 'METALÚRGICA ABC S.A.', 'METALÚRGICA ABC', '77.888.999/0001-81', 'RUA DO AÇO',
+   '77', 'DISTRITO INDUSTRIAL', 'SANTO ANDRÉ', '09000-000', 'SP', '(11) 4433-7700',
+   'cobranca@metalurgicaabc.com.br', 1, '3064', '1', '000123456', 'X', '1', NULL, NULL),
+  (4, 'F', 'JOÃO DA SILVA', 'JOÃO DA SILVA', '123.456.789-09', 'RUA DAS FLORES', '12',
+   'JARDIM AMÉRICA', 'RIBEIRÃO PRETO', '14020-000', 'SP', '(16) 99123-4567',
+   'joao.silva@example.com.br', 33, '4321', NULL, '01002003', '9', '1', '01', '12345678909'),
+  (90, 'J', 'COMERCIAL IPIRANGA LTDA', 'COMERCIAL IPIRANGA', '11.222.333/0001-00', 'RUA IPIRANGA',
+   '90', 'CENTRO', 'SÃO PAULO', '01046-000', 'SP', NULL, NULL, 341, '0350', NULL, '34567', '8', '1',
+   NULL, NULL),
+  (91, 'F', 'MARIA OLIVEIRA', 'MARIA OLIVEIRA', '123.456.789-00', 'RUA DOS PINHEIROS', '91',
+   'PINHEIROS', 'SÃO PAULO', '05422-000', 'SP', NULL, NULL, 341, '0350', NULL, '45678', '9', '1',
+   NULL, NULL);
+
+INSERT INTO KEMTO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR,
+    NUMERO_TITULO, DATA_EMISSAO, DATA_VENCIMENTO, DATA_VENCIMENTO_ORIGINAL, VALOR, DATA_BAIXA) VALUES
+  (2001, 1, 1, 'NF 4410/1', '2025-05-12 00:00:00', '2025-06-10 00:00:00', '2025-06-10 00:00:00',
+   1250.00, '2025-06-02 00:00:00'),
+  (2002, 1, 90, 'NF 887/1', '2025-05-20 00:00:00', '2025-06-10 00:00:00', '2025-06-10 00:00:00',
+   3480.50, NULL),
+  (2003, 1, 91, 'RPA 15', '2025-05-30 00:00:00', '2025-06-10 00:00:00', '2025-06-10 00:00:00',
+   900.00, NULL);
+
+-- Payment 2: three credits in account, each refused by the checks.
+INSERT INTO KEMTO_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, CODIGO_EMPRESA, NUMERO_PAGAMENTO,
+    DATA_PAGAMENTO, SEQUENCIAL_CONTA_CORRENTE, SITUACAO, REMESSA_PIX)
+  VALUES (2, 1, 2, '2025-06-10 00:00:00', 2, 'A', 0);
+
+INSERT INTO KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, SEQUENCIAL_PAGAMENTO,
+    SEQUENCIAL_TITULO_PAGAR, MODALIDADE_PAGAMENTO, FINALIDADE_DOC, VALOR_BRUTO) VALUES
+  (201, 2, 2001, '01', '20', 1250.00),
+  (202, 2, 2002, '01', '20', 3480.50),
+  (203, 2, 2003, '01', '20', 900.00);

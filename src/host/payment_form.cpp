@@ -1,0 +1,296 @@
+// The host's payment form and password dialog: the SQL with which the ERP's host opens the
+// payment, the account's parameters, the items, the day's remittance number and the batches.
+#include "host/payment_form.h"
+
+#include <iterator>
+
+#include "platform/format.h"
+
+namespace kb::host {
+
+namespace {
+
+// One column of the item query: its name and its expression for a payable-title item (aliases
+// I item, T title, F supplier, P payment, PP account parameters, BF payee's bank) and for a
+// transfer item (X transfer, F supplier when named, P, PP, BF).
+struct ItemColumn {
+  const char* name;
+  const char* titulo;
+  const char* transferencia;
+};
+
+// The boleto's bar code: as stored, else built from the 47 digits of its digitable line (bank and
+// currency, check digit, due factor and value, then the three parts of the free field).
+const char* const kBarCode =
+    "CASE WHEN I0.CODIGO_BARRA_BOLETO IS NOT NULL THEN I0.CODIGO_BARRA_BOLETO "
+    "WHEN LENGTH(I0.LD) = 47 THEN SUBSTR(I0.LD, 1, 4) || SUBSTR(I0.LD, 33, 1) || "
+    "SUBSTR(I0.LD, 34, 14) || SUBSTR(I0.LD, 5, 5) || SUBSTR(I0.LD, 11, 10) || "
+    "SUBSTR(I0.LD, 22, 10) END";
+
+const ItemColumn kItemColumns[] = {
+    {"TIPO", "'D'", "'T'"},
+    {"SEQUENCIAL_ITEM_PAGAMENTO", "I.SEQUENCIAL_ITEM_PAGAMENTO", "X.ID_ITEM_PAGAMENTO_TRANSF"},
+    {"SEQUENCIAL_PAGAMENTO", "I.SEQUENCIAL_PAGAMENTO", "X.SEQUENCIAL_PAGAMENTO"},
+    {"SEQUENCIAL_TITULO_PAGAR", "I.SEQUENCIAL_TITULO_PAGAR", "0"},
+    {"ID_TITULO_PAGAR_MODALIDADE", "I.ID_TITULO_PAGAR_MODALIDADE", "NULL"},
+    {"CODIGO_FORNECEDOR", "T.CODIGO_FORNECEDOR", "COALESCE(X.CODIGO_FORNECEDOR, 0)"},
+    {"MODALIDADE_PAGAMENTO", "I.MODALIDADE_PAGAMENTO", "X.MODALIDADE_PAGAMENTO"},
+    {"FINALIDADE_DOC", "I.FINALIDADE_DOC", "X.FINALIDADE_DOC"},
+    {"TIPO_DOCUMENTO", "I.TIPO_DOCUMENTO", "X.TIPO_DOCUMENTO"},
+    {"INDICATIVO_FORMA_PAGAMENTO", "I.INDICATIVO_FORMA_PAGAMENTO", "NULL"},
+    // Dates. The due date of a transfer is the payment date.
+    {"DATA_VENCIMENTO_SEM_FORMATO", "T.DATA_VENCIMENTO", "P.DATA_PAGAMENTO"},
+    {"DATA_PAGAMENTO_SEM_FORMATO", "P.DATA_PAGAMENTO", "P.DATA_PAGAMENTO"},
+    {"DATA_VENCIMENTO_ORIGINAL", "T.DATA_VENCIMENTO_ORIGINAL", "NULL"},
+    {"DATA_DESCONTO1", "T.DATA_DESCONTO1", "NULL"},
+    // The supplier.
+    {"CGC_FORNECEDOR", "F.CGC", "X.CNPJ_FAVORECIDO"},
+    {"CPF_FORNECEDOR", "F.CGC", "X.CNPJ_FAVORECIDO"},
+    {"TIPO_PESSOA", "F.TIPO_PESSOA", "X.TIPO_PESSOA_FAVORECIDO"},
+    {"RAZAO_SOCIAL_FORNECEDOR", "F.RAZAO_SOCIAL", "X.RAZAO_SOCIAL_FAVORECIDO"},
+    {"ENDERECO_FORNECEDOR",
+     "F.ENDERECO || CASE WHEN F.NUMERO_ENDERECO IS NOT NULL THEN ', ' || F.NUMERO_ENDERECO ELSE '' END",
+     "X.ENDERECO"},
+    {"BAIRRO_FORNECEDOR", "F.BAIRRO", "X.BAIRRO"},
+    {"CIDADE_FORNECEDOR", "F.CIDADE", "X.CIDADE"},
+    {"CEP_FORNECEDOR", "F.CEP", "X.CEP"},
+    {"UF_FORNECEDOR", "F.UF", "X.UF"},
+    {"FONE_FORNECEDOR", "F.FONE", "F.FONE"},
+    {"EMAIL_FORNECEDOR", "F.EMAIL", "COALESCE(X.EMAIL, F.EMAIL)"},
+    // The favoured party: the supplier unless the item names another payee.
+    {"TIPO_PESSOA_FAVORECIDO", "COALESCE(I.TIPO_PESSOA_FAVORECIDO, F.TIPO_PESSOA)", "X.TIPO_PESSOA_FAVORECIDO"},
+    {"CNPJ_FAVORECIDO", "COALESCE(I.CNPJ_FAVORECIDO, F.CGC)", "X.CNPJ_FAVORECIDO"},
+    {"CPF_FAVORECIDO", "COALESCE(I.CNPJ_FAVORECIDO, F.CGC)", "X.CNPJ_FAVORECIDO"},
+    {"RAZAO_SOCIAL_FAVORECIDO", "COALESCE(I.RAZAO_SOCIAL_FAVORECIDO, F.RAZAO_SOCIAL)", "X.RAZAO_SOCIAL_FAVORECIDO"},
+    // The payee's bank account; for a boleto the bank is the one of its bar code.
+    {"CODIGO_BANCO_FORNECEDOR",
+     "CASE WHEN I.CB IS NOT NULL THEN CAST(SUBSTR(I.CB, 1, 3) AS INTEGER) ELSE F.CODIGO_BANCO END",
+     "X.CODIGO_BANCO"},
+    {"NOME_BANCO_FORNECEDOR", "BF.NOME", "BF.NOME"},
+    {"CODIGO_ISPB", "BF.CODIGO_ISPB", "BF.CODIGO_ISPB"},
+    {"CODIGO_AGENCIA_FORNECEDOR", "F.CODIGO_AGENCIA", "X.CODIGO_AGENCIA"},
+    {"DIGITO_AGENCIA_FORNECEDOR", "F.DIGITO_AGENCIA", "X.DIGITO_AGENCIA"},
+    {"CONTA_CORRENTE", "F.CONTA_CORRENTE", "X.CONTA_CORRENTE"},
+    {"DIGITO_CONTA_CORRENTE", "F.DIGITO_CONTA_CORRENTE", "X.DIGITO_CONTA_CORRENTE"},
+    {"TIPO_CONTA", "F.TIPO_CONTA", "NULL"},
+    {"TIPO_CHAVE", "COALESCE(I.TIPO_CHAVE, F.TIPO_CHAVE)", "X.TIPO_CHAVE"},
+    {"CHAVE_PIX", "COALESCE(I.CHAVE_PIX, F.CHAVE_PIX)", "X.CHAVE_PIX"},
+    {"PIX_QRCODE", "I.PIX_QRCODE", "NULL"},
+    // The payer (the company) and the drawer of a boleto.
+    {"TIPO_PESSOA_PAGADOR", "CASE WHEN PP.TIPO_INSCRICAO_EMPRESA = 1 THEN 'F' ELSE 'J' END",
+     "CASE WHEN PP.TIPO_INSCRICAO_EMPRESA = 1 THEN 'F' ELSE 'J' END"},
+    {"CNPJ_CPF_PAGADOR", "PP.CNPJ_EMPRESA", "PP.CNPJ_EMPRESA"},
+    {"RAZAO_SOCIAL_PAGADOR", "PP.RAZAO_SOCIAL_EMPRESA", "PP.RAZAO_SOCIAL_EMPRESA"},
+    {"TIPO_PESSOA_SACADOR", "I.TIPO_PESSOA_SACADOR", "NULL"},
+    {"CNPJ_CPF_SACADOR", "I.CNPJ_CPF_SACADOR", "NULL"},
+    {"RAZAO_SOCIAL_SACADOR", "I.RAZAO_SOCIAL_SACADOR", "NULL"},
+    // The title.
+    {"NUMERO_TITULO", "T.NUMERO_TITULO", "NULL"},
+    {"NOSSO_NUMERO", "T.NOSSO_NUMERO", "NULL"},
+    {"NUMERO_TITULO_BANCO", "T.NUMERO_TITULO_BANCO", "NULL"},
+    // Amounts. DIAS_ATRASO: whole days from the due date to the payment date, when late.
+    {"VALOR_BRUTO", "I.VALOR_BRUTO", "X.VALOR"},
+    {"VALOR_DOCUMENTO",
+     "CASE WHEN I.CB IS NOT NULL THEN CAST(SUBSTR(I.CB, 10, 10) AS INTEGER) / 100.0 ELSE I.VALOR_BRUTO END",
+     "X.VALOR"},
+    {"DESPESAS", "COALESCE(T.DESPESAS, 0)", "0"},
+    {"DIAS_ATRASO", "I.DIAS_ATRASO", "0"},
+    {"MULTA", "CASE WHEN I.DIAS_ATRASO > 0 THEN COALESCE(T.MULTA, 0) ELSE 0 END", "0"},
+    {"MORA_DIARIA", "COALESCE(T.MORA_DIARIA, 0)", "0"},
+    {"VALOR_MORA", "ROUND(I.DIAS_ATRASO * COALESCE(T.MORA_DIARIA, 0), 2)", "0"},
+    {"ABATIMENTO", "COALESCE(T.ABATIMENTO, 0)", "0"},
+    {"DESCONTO", "COALESCE(T.DESCONTO, 0)", "0"},
+    {"TIPO_DESCONTO", "T.TIPO_DESCONTO", "NULL"},
+    {"DESCONTO_DIARIO", "COALESCE(T.DESCONTO_DIARIO, 0)", "0"},
+    // The boleto (payable by bar code) and its parts.
+    {"LINHA_DIGITAVEL_BOLETO", "I.LINHA_DIGITAVEL_BOLETO", "NULL"},
+    {"CODIGO_BARRA_BOLETO", "I.CB", "NULL"},
+    {"DIGITO_CODIGO_BARRA", "SUBSTR(I.CB, 5, 1)", "NULL"},
+    {"FATOR_VENCIMENTO", "SUBSTR(I.CB, 6, 4)", "NULL"},
+    {"CAMPO_LIVRE", "SUBSTR(I.CB, 20, 25)", "NULL"},
+    // Taxes and utility bills.
+    {"CODIGO_PARAMETRO_PAG_INSS", "I.CODIGO_PARAMETRO_PAG_INSS", "NULL"},
+    {"CODIGO_RECEITA_TRIBUTO", "I.CODIGO_RECEITA_TRIBUTO", "NULL"},
+    {"TIPO_CONTRIBUINTE", "I.TIPO_CONTRIBUINTE", "NULL"},
+    {"ID_CONTRIBUINTE", "I.ID_CONTRIBUINTE", "NULL"},
+    {"NOME_CONTRIBUINTE", "I.NOME_CONTRIBUINTE", "NULL"},
+    {"EXERCICIO", "I.EXERCICIO", "NULL"},
+    {"NUMERO_REFERENCIA_TRIBUTO", "I.NUMERO_REFERENCIA_TRIBUTO", "NULL"},
+    {"VALOR_RECEITA_BRUTA_ACUMULADA", "COALESCE(I.VALOR_RECEITA_BRUTA_ACUMULADA, 0)", "0"},
+    {"INSCRICAO_ESTADUAL_TRIBUTO", "I.INSCRICAO_ESTADUAL_TRIBUTO", "NULL"},
+    {"CODIGO_DIVIDA_ATIVA", "I.CODIGO_DIVIDA_ATIVA", "NULL"},
+    {"NUMERO_PARCELA_NOTIFICACAO", "I.NUMERO_PARCELA_NOTIFICACAO", "NULL"},
+    {"RENAVAM", "I.RENAVAM", "NULL"},
+    {"UNIDADE_FEDERATIVA", "I.UNIDADE_FEDERATIVA", "NULL"},
+    {"CODIGO_MUNICIPIO", "I.CODIGO_MUNICIPIO", "NULL"},
+    {"PLACA", "I.PLACA", "NULL"},
+    {"VALOR_HONORARIO", "COALESCE(I.VALOR_HONORARIO, 0)", "0"},
+};
+
+std::string SelectList(bool titulo) {
+  std::string s;
+  for (const ItemColumn& c : kItemColumns) {
+    if (!s.empty()) s += ",\n         ";
+    s += std::string(titulo ? c.titulo : c.transferencia) + " " + c.name;
+  }
+  return s;
+}
+
+// The items of the payment under the alias V; the caller may add a condition on V after it.
+// valor_total (the sum of VALOR_BRUTO) and qtd_pagamentos count every item of the payment,
+// whatever condition follows.
+std::string ItemsSql() {
+  return
+      "SELECT V.*\n"
+      "  FROM (SELECT U.*,\n"
+      "               SUM(U.VALOR_BRUTO) OVER () VALOR_TOTAL,\n"
+      "               COUNT(*) OVER () QTD_PAGAMENTOS\n"
+      "          FROM (SELECT " + SelectList(true) + "\n"
+      "                  FROM (SELECT I0.*,\n"
+      "                               " + std::string(kBarCode) + " CB\n"
+      "                          FROM (SELECT I1.*, I1.LINHA_DIGITOS LD,\n"
+      "                                       (SELECT CASE WHEN JULIANDAY(DATE(:DATA_PAGAMENTO)) > JULIANDAY(DATE(T1.DATA_VENCIMENTO))\n"
+      "                                                    THEN CAST(JULIANDAY(DATE(:DATA_PAGAMENTO)) - JULIANDAY(DATE(T1.DATA_VENCIMENTO)) AS INTEGER)\n"
+      "                                                    ELSE 0 END\n"
+      "                                          FROM KEMTO_FIN.TITULO_PAGAR T1\n"
+      "                                         WHERE T1.SEQUENCIAL_TITULO_PAGAR = I1.SEQUENCIAL_TITULO_PAGAR) DIAS_ATRASO\n"
+      "                                  FROM KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO I1\n"
+      "                                 WHERE I1.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO) I0) I\n"
+      "                  JOIN KEMTO_FIN.PAGAMENTO_ELETRONICO P ON P.SEQUENCIAL_PAGAMENTO = I.SEQUENCIAL_PAGAMENTO\n"
+      "                  LEFT JOIN KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO PP ON PP.SEQUENCIAL_CONTA_CORRENTE = P.SEQUENCIAL_CONTA_CORRENTE\n"
+      "                  LEFT JOIN KEMTO_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = I.SEQUENCIAL_TITULO_PAGAR\n"
+      "                  LEFT JOIN KEMTO_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR\n"
+      "                  LEFT JOIN KEMTO_FIN.BANCO BF ON BF.CODIGO_BANCO = F.CODIGO_BANCO\n"
+      "                UNION ALL\n"
+      "                SELECT " + SelectList(false) + "\n"
+      "                  FROM KEMTO_FIN.ITEM_PAGAMENTO_TRANSFERENCIA X\n"
+      "                  JOIN KEMTO_FIN.PAGAMENTO_ELETRONICO P ON P.SEQUENCIAL_PAGAMENTO = X.SEQUENCIAL_PAGAMENTO\n"
+      "                  LEFT JOIN KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO PP ON PP.SEQUENCIAL_CONTA_CORRENTE = P.SEQUENCIAL_CONTA_CORRENTE\n"
+      "                  LEFT JOIN KEMTO_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = X.CODIGO_FORNECEDOR\n"
+      "                  LEFT JOIN KEMTO_FIN.BANCO BF ON BF.CODIGO_BANCO = X.CODIGO_BANCO\n"
+      "                 WHERE X.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO\n"
+      "                 ORDER BY 1, 2) U) V\n";
+}
+
+const char* const kPagamentoSql =
+    "SELECT P.SEQUENCIAL_PAGAMENTO, P.DATA_PAGAMENTO, P.NUMERO_PAGAMENTO,\n"
+    "       P.SEQUENCIAL_CONTA_CORRENTE, P.NOME_ARQUIVO, P.SITUACAO, P.REMESSA_PIX,\n"
+    "       COALESCE(PP.RAZAO_SOCIAL_EMPRESA, E.RAZAO_SOCIAL) RAZAO_SOCIAL_EMPRESA,\n"
+    "       B.CODIGO_BANCO, B.NOME NOME_BANCO, B.LEIAUTE_PAGFOR\n"
+    "  FROM KEMTO_FIN.PAGAMENTO_ELETRONICO P\n"
+    "  LEFT JOIN KEMTO_FIN.CONTA_CORRENTE C ON C.SEQUENCIAL_CONTA_CORRENTE = P.SEQUENCIAL_CONTA_CORRENTE\n"
+    "  LEFT JOIN KEMTO_FIN.AGENCIA A ON A.SEQUENCIAL_AGENCIA = C.SEQUENCIAL_AGENCIA\n"
+    "  LEFT JOIN KEMTO_FIN.BANCO B ON B.CODIGO_BANCO = A.CODIGO_BANCO\n"
+    "  LEFT JOIN KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO PP ON PP.SEQUENCIAL_CONTA_CORRENTE = P.SEQUENCIAL_CONTA_CORRENTE\n"
+    "  LEFT JOIN KEMTO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA\n"
+    " WHERE P.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO\n";
+
+// The account's parameters; agency and account as the parameters register them for the bank,
+// else as the account register holds them.
+const char* const kParametroSql =
+    "SELECT PP.SEQUENCIAL_CONTA_CORRENTE, PP.SEQUENCIAL_PAGA_ELETRONICO,\n"
+    "       PP.DIRETORIO_ARQUIVO_REMESSA, PP.TIPO_INSCRICAO_EMPRESA, PP.CNPJ_EMPRESA,\n"
+    "       PP.RAZAO_SOCIAL_EMPRESA, PP.ENDERECO, PP.NUMERO_ENDERECO, PP.COMPLEMENTO, PP.BAIRRO,\n"
+    "       PP.CIDADE, PP.CEP, PP.COMPLEMENTO_CEP, PP.UF,\n"
+    "       COALESCE(PP.CODIGO_AGENCIA, A.CODIGO_AGENCIA) CODIGO_AGENCIA,\n"
+    "       COALESCE(PP.DIGITO_AGENCIA, A.DIGITO_AGENCIA) DIGITO_AGENCIA,\n"
+    "       COALESCE(PP.NUMERO_CONTA, C.NUMERO_CONTA) NUMERO_CONTA,\n"
+    "       COALESCE(PP.DIGITO_CONTA, C.DIGITO_CONTA) DIGITO_CONTA,\n"
+    "       PP.CODIGO_CONVENIO_PAGAMENTO, PP.CODIGO_CONVENIO_SANTANDER,\n"
+    "       PP.IDENTIFICACAO_EMPRESA, PP.CODIGO_FILIAL,\n"
+    "       B.CODIGO_BANCO, B.NOME BANCO, B.VERSAO_LEIAUTE_ARQUIVO_PAGFOR,\n"
+    "       B.VERSAO_LEIAUTE_LOTE_PAGFOR, B.DENSIDADE_GRAVACAO_PAGFOR\n"
+    "  FROM KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO PP\n"
+    "  LEFT JOIN KEMTO_FIN.CONTA_CORRENTE C ON C.SEQUENCIAL_CONTA_CORRENTE = PP.SEQUENCIAL_CONTA_CORRENTE\n"
+    "  LEFT JOIN KEMTO_FIN.AGENCIA A ON A.SEQUENCIAL_AGENCIA = C.SEQUENCIAL_AGENCIA\n"
+    "  LEFT JOIN KEMTO_FIN.BANCO B ON B.CODIGO_BANCO = A.CODIGO_BANCO\n"
+    " WHERE PP.SEQUENCIAL_CONTA_CORRENTE = :SEQUENCIAL_CONTA_CORRENTE\n";
+
+// The next remittance number of a payment date: one more than the highest number stored after
+// "PG" + DDMM in the names of that date's payments (names of another form do not count), or 0.
+const char* const kRemessaSql =
+    "SELECT COALESCE(MAX(CAST(SUBSTR(P.NOME_ARQUIVO, 7) AS INTEGER)) + 1, 0) REMESSA\n"
+    "  FROM KEMTO_FIN.PAGAMENTO_ELETRONICO P\n"
+    " WHERE DATE(P.DATA_PAGAMENTO) = DATE(:DATA)\n"
+    "   AND P.NOME_ARQUIVO LIKE 'PG%'\n"
+    "   AND LENGTH(P.NOME_ARQUIVO) > 6\n"
+    "   AND COALESCE(LENGTH(TRIM(SUBSTR(P.NOME_ARQUIVO, 3), '0123456789')), 0) = 0\n";
+
+// One batch per distinct purpose and modality of the items that have a purpose.
+const char* const kLoteSql =
+    "SELECT ROW_NUMBER() OVER (ORDER BY L.FINALIDADE_DOC, L.MODALIDADE_PAGAMENTO) NUMERO_LOTE,\n"
+    "       L.FINALIDADE_DOC, L.MODALIDADE_PAGAMENTO, COUNT(*) OVER () QTDE_LOTES\n"
+    "  FROM (SELECT I.FINALIDADE_DOC, I.MODALIDADE_PAGAMENTO\n"
+    "          FROM KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO I\n"
+    "         WHERE I.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO\n"
+    "           AND I.FINALIDADE_DOC IS NOT NULL\n"
+    "        UNION\n"
+    "        SELECT X.FINALIDADE_DOC, X.MODALIDADE_PAGAMENTO\n"
+    "          FROM KEMTO_FIN.ITEM_PAGAMENTO_TRANSFERENCIA X\n"
+    "         WHERE X.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO\n"
+    "           AND X.FINALIDADE_DOC IS NOT NULL) L\n"
+    " ORDER BY 1\n";
+
+std::unique_ptr<db::Query> MakeQuery(db::Database* db, const char* name, const std::string& sql) {
+  auto q = std::make_unique<db::Query>(db);
+  q->Name = name;
+  q->SQL.SetText(sql);
+  return q;
+}
+
+}  // namespace
+
+TF_Enviar_Pagamento_Banco::TF_Enviar_Pagamento_Banco(db::Database* db, ui::Component* owner)
+    : ui::Form(owner, "F_Enviar_Pagamento_Banco") {
+  Caption = "Enviar Pagamento ao Banco";
+  sql_arquivo = ItemsSql();
+  q_pagamento_ = MakeQuery(db, "Q_Pagamento", kPagamentoSql);
+  q_parametro_ = MakeQuery(db, "Q_Parametro", kParametroSql);
+  q_arquivo_ = MakeQuery(db, "Q_Arquivo", sql_arquivo);
+  q_remessa_ = MakeQuery(db, "Q_Remessa", kRemessaSql);
+  q_lote_ = MakeQuery(db, "Q_Lote", kLoteSql);
+  Q_Pagamento = q_pagamento_.get();
+  Q_Parametro = q_parametro_.get();
+  Q_Arquivo = q_arquivo_.get();
+  Q_Remessa = q_remessa_.get();
+  Q_Lote = q_lote_.get();
+}
+
+TF_Enviar_Pagamento_Banco::~TF_Enviar_Pagamento_Banco() = default;
+
+void TF_Enviar_Pagamento_Banco::LoadPayment(double sequencial_pagamento) {
+  Q_Pagamento->Close();
+  Q_Pagamento->ParamByName("SEQUENCIAL_PAGAMENTO").SetAsFloat(sequencial_pagamento);
+  Q_Pagamento->Open();
+  if (Q_Pagamento->IsEmpty())
+    throw Exception("Pagamento " + FloatToStr(sequencial_pagamento) + " não encontrado");
+
+  Q_Parametro->Close();
+  Q_Parametro->ParamByName("SEQUENCIAL_CONTA_CORRENTE")
+      .SetAsFloat(Q_Pagamento->FieldByName("SEQUENCIAL_CONTA_CORRENTE").AsFloat());
+  Q_Parametro->Open();
+
+  Q_Arquivo->Close();
+  Q_Arquivo->SQL.SetText(sql_arquivo);
+  Q_Arquivo->ParamByName("SEQUENCIAL_PAGAMENTO").SetAsFloat(sequencial_pagamento);
+  Q_Arquivo->ParamByName("DATA_PAGAMENTO")
+      .SetAsDateTime(Q_Pagamento->FieldByName("DATA_PAGAMENTO").AsDateTime());
+  Q_Arquivo->Open();
+}
+
+TF_Enviar_Pagamento_Banco_Senha::TF_Enviar_Pagamento_Banco_Senha(ui::Component* owner)
+    : ui::Form(owner, "F_Enviar_Pagamento_Banco_Senha") {
+  Caption = "Senha";
+  open_dialog_ = std::make_unique<ui::OpenDialog>(this, "OpenDialog1");
+  open_dialog_->DefaultExt = "REM";
+  open_dialog_->Filter = "REM|*.REM|TXT|*.TXT";
+  check_cgc_ = std::make_unique<frame::TCheckCGC>(this, "CheckCGC1");
+  check_cpf_ = std::make_unique<frame::TCheckCPF>(this, "CheckCPF1");
+  OpenDialog1 = open_dialog_.get();
+  CheckCGC1 = check_cgc_.get();
+  CheckCPF1 = check_cpf_.get();
+}
+
+TF_Enviar_Pagamento_Banco_Senha::~TF_Enviar_Pagamento_Banco_Senha() = default;
+
+}  // namespace kb::host

@@ -1,0 +1,330 @@
+// The PDF file: objects in a fixed order (catalog, page tree, info, shared resources, fonts,
+// images, then each page's content and page object), the cross-reference table and trailer.
+#include "platform/pdf/pdf.h"
+
+#include <zlib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include "platform/datetime.h"
+#include "platform/errors.h"
+#include "platform/text.h"
+
+namespace kb::pdf {
+
+const char* FontName(Font font) {
+  switch (font) {
+    case Font::Helvetica: return "Helvetica";
+    case Font::HelveticaBold: return "Helvetica-Bold";
+    case Font::HelveticaOblique: return "Helvetica-Oblique";
+    case Font::HelveticaBoldOblique: return "Helvetica-BoldOblique";
+  }
+  return "Helvetica";
+}
+
+double TextWidth(std::string_view utf8, Font font, double size) {
+  const std::string bytes = EncodeCp1252(utf8);
+  long units = 0;
+  for (unsigned char c : bytes) units += GlyphWidth(font, c);
+  return units * size / 1000.0;
+}
+
+// ---- JPEG header ----
+
+JpegInfo ReadJpegInfo(std::string_view b) {
+  auto bad = [] { return EConvertError("Invalid JPEG image"); };
+  auto at = [&](size_t i) { return static_cast<unsigned char>(b[i]); };
+  if (b.size() < 4 || at(0) != 0xFF || at(1) != 0xD8) throw bad();
+  size_t i = 2;
+  while (i + 1 < b.size()) {
+    if (at(i) != 0xFF) throw bad();
+    unsigned char marker = at(i + 1);
+    if (marker == 0xFF) {  // fill byte
+      ++i;
+      continue;
+    }
+    i += 2;
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
+    if (marker == 0xD9 || marker == 0xDA) break;  // end of image / start of scan before a frame
+    if (i + 2 > b.size()) throw bad();
+    const size_t len = (at(i) << 8) | at(i + 1);
+    if (len < 2 || i + len > b.size()) throw bad();
+    const bool frame = (marker >= 0xC0 && marker <= 0xCF) && marker != 0xC4 && marker != 0xC8 &&
+                       marker != 0xCC;
+    if (frame) {
+      if (len < 8) throw bad();
+      JpegInfo info;
+      info.bits = at(i + 2);
+      info.height = (at(i + 3) << 8) | at(i + 4);
+      info.width = (at(i + 5) << 8) | at(i + 6);
+      info.components = at(i + 7);
+      if (info.width <= 0 || info.height <= 0 ||
+          (info.components != 1 && info.components != 3 && info.components != 4)) {
+        throw bad();
+      }
+      return info;
+    }
+    i += len;
+  }
+  throw bad();
+}
+
+// ---- Page ----
+
+std::string Page::Num(double v) const {
+  if (std::fabs(v) < 0.0005) return "0";
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.3f", v);
+  std::string s = buf;
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  return s;
+}
+
+void Page::SetFill(Color c) {
+  if (fill_set_ && fill_ == c) return;
+  fill_set_ = true;
+  fill_ = c;
+  content_ += Num(c.r) + " " + Num(c.g) + " " + Num(c.b) + " rg\n";
+}
+
+void Page::SetStroke(Color c, double line_width) {
+  if (!stroke_set_ || !(stroke_ == c)) {
+    stroke_set_ = true;
+    stroke_ = c;
+    content_ += Num(c.r) + " " + Num(c.g) + " " + Num(c.b) + " RG\n";
+  }
+  if (line_width != line_width_) {
+    line_width_ = line_width;
+    content_ += Num(line_width) + " w\n";
+  }
+}
+
+namespace {
+// A PDF literal string of Windows-1252 bytes.
+std::string Literal(std::string_view bytes) {
+  std::string out = "(";
+  for (unsigned char c : bytes) {
+    if (c == '(' || c == ')' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 32 || c > 126) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\%03o", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + ")";
+}
+}  // namespace
+
+void Page::Text(double x, double baseline, std::string_view utf8, Font font, double size,
+                Color color) {
+  if (utf8.empty()) return;
+  doc_->UseFont(font);
+  SetFill(color);
+  content_ += "BT /F" + std::to_string(static_cast<int>(font) + 1) + " " + Num(size) + " Tf " +
+              Num(x) + " " + Num(height_ - baseline) + " Td " + Literal(EncodeCp1252(utf8)) +
+              " Tj ET\n";
+}
+
+void Page::Line(double x1, double y1, double x2, double y2, double line_width, Color color) {
+  SetStroke(color, line_width);
+  content_ += Num(x1) + " " + Num(height_ - y1) + " m " + Num(x2) + " " + Num(height_ - y2) +
+              " l S\n";
+}
+
+void Page::Rect(double x, double y, double w, double h, double line_width, Color color) {
+  SetStroke(color, line_width);
+  content_ += Num(x) + " " + Num(height_ - y - h) + " " + Num(w) + " " + Num(h) + " re S\n";
+}
+
+void Page::FillRect(double x, double y, double w, double h, Color color) {
+  SetFill(color);
+  content_ += Num(x) + " " + Num(height_ - y - h) + " " + Num(w) + " " + Num(h) + " re f\n";
+}
+
+void Page::Image(int image, double x, double y, double w, double h) {
+  if (image < 0 || image >= static_cast<int>(doc_->images_.size())) return;
+  content_ += "q " + Num(w) + " 0 0 " + Num(h) + " " + Num(x) + " " + Num(height_ - y - h) +
+              " cm /Im" + std::to_string(image + 1) + " Do Q\n";
+}
+
+// ---- Document ----
+
+Document::Document() = default;
+Document::~Document() = default;
+
+Page& Document::AddPage(double width, double height) {
+  pages_.push_back(std::unique_ptr<Page>(new Page(this, width, height)));
+  return *pages_.back();
+}
+
+int Document::AddJpeg(std::string bytes) {
+  for (size_t i = 0; i < images_.size(); ++i) {
+    if (images_[i].bytes == bytes) return static_cast<int>(i);
+  }
+  JpegInfo info = ReadJpegInfo(bytes);
+  images_.push_back(Jpeg{std::move(bytes), info});
+  return static_cast<int>(images_.size() - 1);
+}
+
+namespace {
+
+std::string Deflate(const std::string& data) {
+  uLongf size = compressBound(data.size());
+  std::string out(size, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                reinterpret_cast<const Bytef*>(data.data()), data.size(), 9) != Z_OK) {
+    throw Exception("PDF: compression failed");
+  }
+  out.resize(size);
+  return out;
+}
+
+// A text string of the document information: ASCII as a literal, anything else as UTF-16BE.
+std::string InfoString(std::string_view utf8) {
+  bool ascii = true;
+  for (unsigned char c : utf8) ascii = ascii && c >= 32 && c < 127;
+  if (ascii) return Literal(utf8);
+  std::string out = "<FEFF";
+  char buf[16];
+  for (char32_t c : ToU32(utf8)) {
+    if (c > 0xFFFF) {
+      c -= 0x10000;
+      std::snprintf(buf, sizeof buf, "%04X%04X", 0xD800 + static_cast<unsigned>(c >> 10),
+                    0xDC00 + static_cast<unsigned>(c & 0x3FF));
+    } else {
+      std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(c));
+    }
+    out += buf;
+  }
+  return out + ">";
+}
+
+class Writer {
+ public:
+  // Reserves the next object number.
+  int Reserve() {
+    offsets_.push_back(0);
+    return static_cast<int>(offsets_.size());
+  }
+  void Object(int n, const std::string& body) {
+    offsets_[n - 1] = out_.size();
+    out_ += std::to_string(n) + " 0 obj\n" + body + "\nendobj\n";
+  }
+  void Stream(int n, const std::string& dict_entries, const std::string& data) {
+    Object(n, "<< " + dict_entries + "/Length " + std::to_string(data.size()) + " >>\nstream\n" +
+                  data + "\nendstream");
+  }
+  std::string Finish(int root, int info) {
+    const size_t xref = out_.size();
+    char buf[32];
+    out_ += "xref\n0 " + std::to_string(offsets_.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t off : offsets_) {
+      std::snprintf(buf, sizeof buf, "%010zu 00000 n \n", off);
+      out_ += buf;
+    }
+    out_ += "trailer\n<< /Size " + std::to_string(offsets_.size() + 1) + " /Root " +
+            std::to_string(root) + " 0 R /Info " + std::to_string(info) + " 0 R >>\nstartxref\n" +
+            std::to_string(xref) + "\n%%EOF\n";
+    return std::move(out_);
+  }
+  std::string& out() { return out_; }
+
+ private:
+  std::string out_;
+  std::vector<size_t> offsets_;
+};
+
+std::string Ref(int n) { return std::to_string(n) + " 0 R"; }
+
+}  // namespace
+
+std::string Document::Bytes() const {
+  Writer w;
+  w.out() = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+  const int catalog = w.Reserve();
+  const int pages = w.Reserve();
+  const int info = w.Reserve();
+  const int resources = w.Reserve();
+  int font_obj[4] = {0, 0, 0, 0};
+  for (int f = 0; f < 4; ++f) {
+    if (fonts_used_[f]) font_obj[f] = w.Reserve();
+  }
+  std::vector<int> image_obj;
+  for (size_t i = 0; i < images_.size(); ++i) image_obj.push_back(w.Reserve());
+  std::vector<int> content_obj, page_obj;
+  for (size_t i = 0; i < pages_.size(); ++i) {
+    content_obj.push_back(w.Reserve());
+    page_obj.push_back(w.Reserve());
+  }
+
+  w.Object(catalog, "<< /Type /Catalog /Pages " + Ref(pages) + " >>");
+  std::string kids;
+  for (int p : page_obj) kids += (kids.empty() ? "" : " ") + Ref(p);
+  w.Object(pages, "<< /Type /Pages /Kids [" + kids + "] /Count " +
+                      std::to_string(pages_.size()) + " >>");
+  std::string info_dict = "<< /Producer " + InfoString(Creator) + " /Creator " +
+                          InfoString(Creator);
+  if (!Title.empty()) info_dict += " /Title " + InfoString(Title);
+  if (!Author.empty()) info_dict += " /Author " + InfoString(Author);
+  info_dict += " /CreationDate (D:" + FormatDateTime("yyyymmddhhnnss", Clock::Now()) + ") >>";
+  w.Object(info, info_dict);
+
+  std::string res = "<< /ProcSet [/PDF /Text /ImageB /ImageC]";
+  std::string fonts;
+  for (int f = 0; f < 4; ++f) {
+    if (font_obj[f]) fonts += " /F" + std::to_string(f + 1) + " " + Ref(font_obj[f]);
+  }
+  if (!fonts.empty()) res += " /Font <<" + fonts + " >>";
+  if (!images_.empty()) {
+    res += " /XObject <<";
+    for (size_t i = 0; i < images_.size(); ++i) {
+      res += " /Im" + std::to_string(i + 1) + " " + Ref(image_obj[i]);
+    }
+    res += " >>";
+  }
+  w.Object(resources, res + " >>");
+  for (int f = 0; f < 4; ++f) {
+    if (!font_obj[f]) continue;
+    w.Object(font_obj[f], std::string("<< /Type /Font /Subtype /Type1 /BaseFont /") +
+                              FontName(static_cast<Font>(f)) +
+                              " /Encoding /WinAnsiEncoding >>");
+  }
+  for (size_t i = 0; i < images_.size(); ++i) {
+    const JpegInfo& info_i = images_[i].info;
+    const char* space = info_i.components == 1   ? "/DeviceGray"
+                        : info_i.components == 4 ? "/DeviceCMYK"
+                                                 : "/DeviceRGB";
+    w.Stream(image_obj[i],
+             "/Type /XObject /Subtype /Image /Width " + std::to_string(info_i.width) +
+                 " /Height " + std::to_string(info_i.height) + " /ColorSpace " + space +
+                 " /BitsPerComponent " + std::to_string(info_i.bits) + " /Filter /DCTDecode ",
+             images_[i].bytes);
+  }
+  for (size_t i = 0; i < pages_.size(); ++i) {
+    const Page& p = *pages_[i];
+    w.Stream(content_obj[i], "/Filter /FlateDecode ", Deflate(p.content_));
+    w.Object(page_obj[i], "<< /Type /Page /Parent " + Ref(pages) + " /MediaBox [0 0 " +
+                              p.Num(p.width_) + " " + p.Num(p.height_) + "] /Resources " +
+                              Ref(resources) + " /Contents " + Ref(content_obj[i]) + " >>");
+  }
+  return w.Finish(catalog, info);
+}
+
+void Document::Save(const std::string& path) const { WriteFile(path, Bytes()); }
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) throw EInOutError("Cannot create file \"" + path + "\"");
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw EInOutError("Cannot write file \"" + path + "\"");
+}
+
+}  // namespace kb::pdf

@@ -1,0 +1,117 @@
+// A PDF writer of our own: pages of any size (A4 by default), the standard Helvetica fonts with
+// WinAnsi encoding, text, lines, rectangles, filled rectangles (barcode bars) and JPEG images
+// passed through; page streams compressed with zlib. The same calls give the same bytes: the
+// only date in the file is the document's creation date, taken from the library's clock.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kb::pdf {
+
+enum class Font { Helvetica, HelveticaBold, HelveticaOblique, HelveticaBoldOblique };
+
+// The font's PostScript name ("Helvetica-Bold").
+const char* FontName(Font font);
+// Advance width of a WinAnsi code in thousandths of the font size (0 below 32).
+int GlyphWidth(Font font, unsigned char code);
+// Width in points of a UTF-8 text as it is set (after its Windows-1252 encoding).
+double TextWidth(std::string_view utf8, Font font, double size);
+
+constexpr double kA4Width = 595.276;   // 210 mm in points
+constexpr double kA4Height = 841.890;  // 297 mm in points
+constexpr double kPointsPerMm = 72.0 / 25.4;
+
+struct Color {
+  double r = 0, g = 0, b = 0;  // 0..1
+  bool operator==(const Color&) const = default;
+};
+
+// A JPEG picture as its header describes it. Raises kb::EConvertError("Invalid JPEG image")
+// when the bytes are not a baseline or progressive JPEG with a frame header.
+struct JpegInfo {
+  int width = 0;
+  int height = 0;
+  int components = 0;  // 1 grey, 3 RGB/YCbCr, 4 CMYK
+  int bits = 8;
+};
+JpegInfo ReadJpegInfo(std::string_view bytes);
+
+class Document;
+
+// One page. Coordinates are in points from the page's top-left corner, y growing downwards,
+// as on the printed sheet; text is placed by its baseline.
+class Page {
+ public:
+  double Width() const { return width_; }
+  double Height() const { return height_; }
+
+  void Text(double x, double baseline, std::string_view utf8, Font font, double size,
+            Color color = {});
+  void Line(double x1, double y1, double x2, double y2, double line_width = 0.5,
+            Color color = {});
+  void Rect(double x, double y, double w, double h, double line_width = 0.5, Color color = {});
+  void FillRect(double x, double y, double w, double h, Color color = {});
+  // Draws an image added to the document (Document::AddJpeg) into the box.
+  void Image(int image, double x, double y, double w, double h);
+
+ private:
+  friend class Document;
+  Page(Document* doc, double width, double height) : doc_(doc), width_(width), height_(height) {}
+  void SetFill(Color c);
+  void SetStroke(Color c, double line_width);
+  std::string Num(double v) const;
+
+  Document* doc_;
+  double width_, height_;
+  std::string content_;
+  bool fill_set_ = false, stroke_set_ = false;
+  Color fill_, stroke_;
+  double line_width_ = -1;
+};
+
+class Document {
+ public:
+  Document();
+  ~Document();
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
+  std::string Title;
+  std::string Author;
+  std::string Creator = "kemto-bank";
+
+  // The new page stays valid as long as the document.
+  Page& AddPage(double width = kA4Width, double height = kA4Height);
+  size_t PageCount() const { return pages_.size(); }
+  Page& PageAt(size_t i) { return *pages_.at(i); }
+
+  // Adds a JPEG picture once (the same bytes again give the same number); raises
+  // EConvertError for bytes that are no JPEG.
+  int AddJpeg(std::string bytes);
+
+  // The whole file.
+  std::string Bytes() const;
+  // Writes the file; raises kb::EInOutError when it cannot.
+  void Save(const std::string& path) const;
+
+ private:
+  friend class Page;
+  void UseFont(Font font) { fonts_used_[static_cast<int>(font)] = true; }
+
+  struct Jpeg {
+    std::string bytes;
+    JpegInfo info;
+  };
+  std::vector<std::unique_ptr<Page>> pages_;
+  std::vector<Jpeg> images_;
+  bool fonts_used_[4] = {false, false, false, false};
+};
+
+// Writes bytes as a whole file; raises kb::EInOutError when it cannot.
+void WriteFile(const std::string& path, const std::string& bytes);
+
+}  // namespace kb::pdf

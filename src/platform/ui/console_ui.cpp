@@ -1,0 +1,303 @@
+// ConsoleUi: messages printed with their kind, questions asked on the terminal or answered by
+// --yes / --no, reports written as PDF files into the output folder.
+#include "platform/ui/console_ui.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <sstream>
+
+#include "platform/report/report.h"
+#include "platform/ui/forms.h"
+
+namespace kb::ui {
+
+namespace {
+
+// Line ends of the messages (CR, CR LF) as the terminal's.
+std::string TerminalText(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      out += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+struct ButtonName {
+  MsgDlgBtn button;
+  ModalResult result;
+  const char* name;
+};
+const ButtonName kButtons[] = {
+    {mbYes, ModalResult::Yes, "Yes"},          {mbNo, ModalResult::No, "No"},
+    {mbOK, ModalResult::Ok, "OK"},             {mbCancel, ModalResult::Cancel, "Cancel"},
+    {mbAbort, ModalResult::Abort, "Abort"},    {mbRetry, ModalResult::Retry, "Retry"},
+    {mbIgnore, ModalResult::Ignore, "Ignore"}, {mbAll, ModalResult::All, "All"},
+};
+
+// A file name of our own from a report's name: letters, digits, "_" and "-" only.
+std::string FileStem(const std::string& name) {
+  std::string out;
+  for (unsigned char c : name) {
+    if (std::isalnum(c) || c == '_' || c == '-') out += static_cast<char>(c);
+  }
+  return out.empty() ? "relatorio" : out;
+}
+
+}  // namespace
+
+ConsoleUi::ConsoleUi(std::istream& in, std::ostream& out, ConsoleOptions options)
+    : in_(in), out_(out), options_(std::move(options)) {}
+
+void ConsoleUi::OnModal(const std::string& form_name, std::function<ModalResult(Form&)> handler) {
+  handlers_[Upper(form_name)] = std::move(handler);
+}
+
+bool ConsoleUi::ReadLine(std::string& line) {
+  out_.flush();
+  if (!std::getline(in_, line)) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+ModalResult ConsoleUi::Choose(MsgDlgButtons buttons) {
+  std::vector<const ButtonName*> offered;
+  for (const auto& b : kButtons) {
+    if (buttons & b.button) offered.push_back(&b);
+  }
+  if (offered.empty()) return ModalResult::Ok;
+  if (offered.size() == 1) return offered[0]->result;
+  auto pick = [&](std::initializer_list<ModalResult> order) {
+    for (ModalResult want : order) {
+      for (const auto* b : offered) {
+        if (b->result == want) return want;
+      }
+    }
+    return offered[0]->result;
+  };
+  if (options_.answer == ConsoleOptions::Answer::Yes) {
+    const ModalResult r = pick({ModalResult::Yes, ModalResult::Ok, ModalResult::All});
+    out_ << "  -> " << DescribeResult(r) << " (--yes)\n";
+    return r;
+  }
+  if (options_.answer == ConsoleOptions::Answer::No) {
+    const ModalResult r = pick({ModalResult::No, ModalResult::Cancel, ModalResult::Abort});
+    out_ << "  -> " << DescribeResult(r) << " (--no)\n";
+    return r;
+  }
+  std::string names;
+  for (const auto* b : offered) names += (names.empty() ? "" : "/") + std::string(b->name);
+  for (;;) {
+    out_ << "  [" << names << "]? ";
+    std::string line;
+    if (!ReadLine(line)) {
+      out_ << "\n";
+      return SafeAnswer(buttons);
+    }
+    const std::string answer = Upper(line);
+    if (answer.empty()) continue;
+    // A whole name first, then a first letter that only one button has ("s" also says yes).
+    for (const auto* b : offered) {
+      if (answer == Upper(b->name)) return b->result;
+    }
+    const char first = answer == "SIM" ? 'Y' : answer == "NAO" || answer == "NÃO" ? 'N' : answer[0];
+    const ButtonName* match = nullptr;
+    int matches = 0;
+    for (const auto* b : offered) {
+      if (b->name[0] == (first == 'S' ? 'Y' : first)) {
+        match = b;
+        ++matches;
+      }
+    }
+    if (matches == 1) return match->result;
+  }
+}
+
+ModalResult ConsoleUi::MessageDlg(const std::string& text, MsgDlgType type,
+                                  MsgDlgButtons buttons) {
+  out_ << DescribeType(type) << ": " << TerminalText(text) << "\n";
+  return Choose(buttons);
+}
+
+ModalResult ConsoleUi::MessageBox(const std::string& text, const std::string& caption,
+                                  MsgDlgButtons buttons) {
+  out_ << "Message" << (caption.empty() ? "" : " (" + caption + ")") << ": "
+       << TerminalText(text) << "\n";
+  return Choose(buttons);
+}
+
+bool ConsoleUi::InputQuery(const std::string& caption, const std::string& prompt,
+                           std::string& value) {
+  out_ << "Input" << (caption.empty() ? "" : " (" + caption + ")") << ": " << prompt << " ["
+       << value << "]";
+  if (options_.answer != ConsoleOptions::Answer::Ask) {
+    const bool yes = options_.answer == ConsoleOptions::Answer::Yes;
+    out_ << (yes ? " -> kept (--yes)\n" : " -> cancelled (--no)\n");
+    return yes;
+  }
+  out_ << "? ";
+  std::string line;
+  if (!ReadLine(line)) {
+    out_ << "\n";
+    return false;
+  }
+  if (!line.empty()) value = line;
+  return true;
+}
+
+bool ConsoleUi::AskPath(const FileDialogRequest& request, std::string& path) {
+  if (options_.answer != ConsoleOptions::Answer::Ask) {
+    out_ << ": cancelled (no file given)\n";
+    return false;
+  }
+  out_ << " [" << request.file_name << "], empty to cancel? ";
+  std::string line;
+  if (!ReadLine(line) || line.empty()) {
+    out_ << "\n";
+    return false;
+  }
+  path = line;
+  return true;
+}
+
+bool ConsoleUi::OpenFileDialog(const FileDialogRequest& request, std::string& path) {
+  out_ << "Open file" << (request.title.empty() ? "" : " (" + request.title + ")");
+  if (!options_.open_path.empty()) {
+    path = options_.open_path;
+    out_ << ": " << path << "\n";
+    return true;
+  }
+  return AskPath(request, path);
+}
+
+bool ConsoleUi::SaveFileDialog(const FileDialogRequest& request, std::string& path) {
+  out_ << "Save file" << (request.title.empty() ? "" : " (" + request.title + ")");
+  if (!options_.save_path.empty()) {
+    path = options_.save_path;
+    out_ << ": " << path << "\n";
+    return true;
+  }
+  if (options_.answer == ConsoleOptions::Answer::Yes && !request.file_name.empty()) {
+    // Unattended: the proposed name, in the output folder.
+    path = (std::filesystem::path(options_.output_dir) /
+            std::filesystem::path(request.file_name).filename())
+               .string();
+    out_ << ": " << path << " (--yes)\n";
+    return true;
+  }
+  return AskPath(request, path);
+}
+
+bool ConsoleUi::PrintDialog(const std::string& caption) {
+  out_ << "Print dialog" << (caption.empty() ? "" : " (" + caption + ")") << "\n";
+  return Choose(mbOK | mbCancel) == ModalResult::Ok;
+}
+
+ModalResult ConsoleUi::RunModal(Form& form) {
+  out_ << "Form: " << form.Name << (form.Caption.empty() ? "" : " (" + form.Caption + ")")
+       << "\n";
+  auto handler = handlers_.find(Upper(form.Name));
+  if (handler != handlers_.end()) {
+    ModalResult r = ModalResult::Cancel;
+    App().Guard(&form, [&] { r = handler->second(form); });
+    form.ModalResultValue = r == ModalResult::None ? ModalResult::Cancel : r;
+    return form.ModalResultValue;
+  }
+  if (options_.answer != ConsoleOptions::Answer::Ask) {
+    form.ModalResultValue = options_.answer == ConsoleOptions::Answer::Yes ? ModalResult::Ok
+                                                                           : ModalResult::Cancel;
+    out_ << "  -> " << DescribeResult(form.ModalResultValue) << "\n";
+    return form.ModalResultValue;
+  }
+  while (form.ModalResultValue == ModalResult::None) {
+    for (Control* c : form.TabControls()) {
+      out_ << "  " << c->Name;
+      if (auto* e = dynamic_cast<Edit*>(c)) out_ << " = " << e->Text;
+      if (auto* cb = dynamic_cast<ComboBox*>(c)) out_ << " = " << cb->Text();
+      if (auto* ch = dynamic_cast<CheckBox*>(c)) out_ << (ch->Checked ? " [x]" : " [ ]");
+      if (dynamic_cast<Button*>(c)) out_ << " (" << c->Caption << ")";
+      out_ << "\n";
+    }
+    out_ << "  set NAME TEXT | click NAME | ok | cancel? ";
+    std::string line;
+    if (!ReadLine(line)) {
+      out_ << "\n";
+      form.ModalResultValue = ModalResult::Cancel;
+      break;
+    }
+    std::istringstream words(line);
+    std::string verb, name;
+    words >> verb >> name;
+    verb = Upper(verb);
+    if (verb == "OK") {
+      form.ModalResultValue = ModalResult::Ok;
+    } else if (verb == "CANCEL") {
+      form.ModalResultValue = ModalResult::Cancel;
+    } else if (verb == "SET" || verb == "CLICK") {
+      auto* c = form.Find<Control>(name);
+      if (!c) {
+        out_ << "  no control " << name << "\n";
+        continue;
+      }
+      std::string text;
+      std::getline(words >> std::ws, text);
+      App().Guard(c, [&] {
+        if (verb == "CLICK") {
+          c->Click();
+        } else if (auto* e = dynamic_cast<Edit*>(c)) {
+          e->SetText(text);
+        } else if (auto* cb = dynamic_cast<ComboBox*>(c)) {
+          cb->SetText(text);
+        } else if (auto* ch = dynamic_cast<CheckBox*>(c)) {
+          ch->SetChecked(Upper(text) == "1" || Upper(text) == "YES" || Upper(text) == "X");
+        }
+      });
+    }
+  }
+  return form.ModalResultValue;
+}
+
+void ConsoleUi::ShowNonModal(Form& form) {
+  out_ << "Form shown: " << form.Name
+       << (form.Caption.empty() ? "" : " (" + form.Caption + ")") << "\n";
+}
+
+std::string ConsoleUi::WriteReport(report::Report& report) {
+  std::filesystem::create_directories(options_.output_dir);
+  const std::string stem = FileStem(report.Name);
+  std::string path;
+  for (int n = 1;; ++n) {
+    path = (std::filesystem::path(options_.output_dir) /
+            (stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".pdf"))
+               .string();
+    if (std::find(written_.begin(), written_.end(), path) == written_.end()) break;
+  }
+  report.SavePdf(path);
+  written_.push_back(path);
+  return path;
+}
+
+void ConsoleUi::PreviewReport(report::Report& report) {
+  out_ << "Report: " << WriteReport(report) << "\n";
+}
+
+void ConsoleUi::PrintReport(report::Report& report) {
+  out_ << "Printed (as PDF): " << WriteReport(report) << "\n";
+}
+
+void ConsoleUi::SetClipboardText(const std::string& text) {
+  clipboard_ = text;
+  out_ << "Clipboard:\n" << TerminalText(text) << "\n";
+}
+
+}  // namespace kb::ui

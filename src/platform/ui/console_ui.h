@@ -1,0 +1,73 @@
+// ConsoleUi: the UiDriver of the command line. Prints each message with its kind, asks on the
+// terminal or answers from --yes / --no for unattended runs, answers file dialogs from a preset
+// path or the terminal, writes a previewed or printed report as PDF into an output folder and
+// prints its path, and prints the clipboard text it is given.
+#pragma once
+
+#include <functional>
+#include <istream>
+#include <map>
+#include <ostream>
+#include <string>
+
+#include "platform/ui/ui_driver.h"
+
+namespace kb::ui {
+
+struct ConsoleOptions {
+  enum class Answer { Ask, Yes, No };
+  // Ask: questions go to the terminal. Yes / No: every question is answered so, without asking.
+  Answer answer = Answer::Ask;
+  std::string output_dir = ".";  // where previewed and printed reports are written
+  std::string open_path;         // the answer of every open dialog, when set
+  std::string save_path;         // the answer of every save dialog, when set
+};
+
+class ConsoleUi : public UiDriver {
+ public:
+  ConsoleUi(std::istream& in, std::ostream& out, ConsoleOptions options = {});
+
+  // A modal form of that name (case-insensitive) is run by the handler, which returns its
+  // result; the command line registers one for each form it knows how to fill.
+  void OnModal(const std::string& form_name, std::function<ModalResult(Form&)> handler);
+
+  // The PDF files written, in order.
+  const std::vector<std::string>& WrittenReports() const { return written_; }
+
+  ModalResult MessageDlg(const std::string& text, MsgDlgType type,
+                         MsgDlgButtons buttons) override;
+  ModalResult MessageBox(const std::string& text, const std::string& caption,
+                         MsgDlgButtons buttons) override;
+  bool InputQuery(const std::string& caption, const std::string& prompt,
+                  std::string& value) override;
+  bool OpenFileDialog(const FileDialogRequest& request, std::string& path) override;
+  bool SaveFileDialog(const FileDialogRequest& request, std::string& path) override;
+  bool PrintDialog(const std::string& caption) override;
+  // Without a handler: unattended runs end the form with OK (--yes) or Cancel (--no); on the
+  // terminal the form's controls are listed and the user types "set NAME TEXT",
+  // "click NAME", "ok" or "cancel".
+  ModalResult RunModal(Form& form) override;
+  void ShowNonModal(Form& form) override;
+  void PreviewReport(report::Report& report) override;
+  void PrintReport(report::Report& report) override;
+  void SetClipboardText(const std::string& text) override;
+  std::string ClipboardText() const override { return clipboard_; }
+  void SetHourglass(bool) override {}
+
+ private:
+  // One line from the terminal; false at its end.
+  bool ReadLine(std::string& line);
+  ModalResult Choose(MsgDlgButtons buttons);
+  // A file dialog's answer from the terminal (an empty line cancels); unattended: cancelled.
+  bool AskPath(const FileDialogRequest& request, std::string& path);
+  std::string WriteReport(report::Report& report);
+
+  std::istream& in_;
+  std::ostream& out_;
+  ConsoleOptions options_;
+  std::map<std::string, std::function<ModalResult(Form&)>> handlers_;  // names in upper case
+  std::vector<std::string> written_;
+  std::string clipboard_;
+};
+
+}  // namespace kb::ui

@@ -1,0 +1,291 @@
+// The run every remittance generator shares, from the reload of the items to the closing
+// updates; the member's writer adds its item checks and its records.
+#include "remittance/remessa_frame.h"
+
+#include <functional>
+
+#include "frame/data_module.h"
+#include "frame/kemto.h"
+#include "platform/datetime.h"
+#include "platform/format.h"
+#include "platform/text.h"
+#include "platform/textfile.h"
+#include "platform/ui/ui_driver.h"
+#include "remittance/relatorio_log_remessa.h"
+#include "remittance/remessa_log.h"
+
+namespace kb::remittance {
+
+RemessaRun::RemessaRun(const Member& member, PaymentForm& form, PasswordDialog& senha)
+    : member_(member), form_(form), senha_(senha) {}
+
+void RemessaRun::Log(const std::string& message) {
+  db::Query& item = *form_.Q_Arquivo;
+  GravaLogRemessa(message, item.FieldByName("sequencial_titulo_pagar").AsFloat(),
+                  item.FieldByName("codigo_fornecedor").AsFloat());
+}
+
+void RemessaRun::ReloadItems(const StringList& condition) {
+  db::Query& q = *form_.Q_Arquivo;
+  db::Query& pagamento = *form_.Q_Pagamento;
+  q.Close();
+  q.SQL.Clear();
+  q.SQL.SetText(form_.sql_arquivo);
+  for (const std::string& line : condition) q.SQL.Add(line);
+  q.ParamByName("SEQUENCIAL_PAGAMENTO")
+      .SetAsFloat(pagamento.FieldByName("sequencial_pagamento").AsFloat());
+  q.ParamByName("DATA_PAGAMENTO").SetAsDateTime(pagamento.FieldByName("data_pagamento").AsDateTime());
+  q.Open();
+  q.First();
+}
+
+namespace {
+
+void Exec(const std::string& sql, const std::function<void(db::Query&)>& bind = {}) {
+  db::Query q(&frame::Data_Base());
+  q.SQL.SetText(sql);
+  if (bind) bind(q);
+  q.ExecSQL();
+}
+
+// validar_cnpj_cpf = 1 asks for the CPF and CNPJ check; empty (or no configuration row) does not.
+bool ValidarCnpjCpf() {
+  const Variant v = frame::ValorConfiguracao("validar_cnpj_cpf");
+  int64_t n = 0;
+  return !v.IsNull() && TryStrToInt(v.AsString(), n) && n == 1;
+}
+
+// The checks every member makes on a payable-title item: settled title and, when asked, the
+// supplier's CPF or CNPJ.
+void CheckTitle(RemessaRun& run, bool check_documents) {
+  db::Query& item = *run.form().Q_Arquivo;
+  {
+    db::Query q(&frame::Data_Base());
+    q.SQL.Add(std::string("SELECT ") + run.tag() +
+              " sequencial_titulo_pagar, codigo_fornecedor from kemto_fin.Titulo_Pagar ");
+    q.SQL.Add("  where sequencial_titulo_pagar = :sequencial");
+    q.SQL.Add("    and data_baixa is not null");
+    q.ParamByName("sequencial").SetAsFloat(item.FieldByName("sequencial_titulo_pagar").AsFloat());
+    q.Open();
+    if (!q.IsEmpty())
+      GravaLogRemessa("Título já está liquidado!", q.FieldByName("sequencial_titulo_pagar").AsFloat(),
+                      q.FieldByName("codigo_fornecedor").AsFloat());
+  }
+  if (!check_documents) return;
+  db::Query q(&frame::Data_Base());
+  q.SQL.Add(std::string("select ") + run.tag() + " tipo_pessoa from kemto_mat.fornecedor");
+  q.SQL.Add(" where codigo_fornecedor = :codigo_fornecedor");
+  q.ParamByName("codigo_fornecedor").SetAsFloat(item.FieldByName("codigo_fornecedor").AsFloat());
+  q.Open();
+  const std::string documento = item.FieldByName("cgc_fornecedor").AsString();
+  if (q.FieldByName("tipo_pessoa").AsString() == "F") {
+    run.senha().CheckCPF1->SetCPF(documento);
+    if (!run.senha().CheckCPF1->Valid()) run.Log("CPF " + documento + " está inválido!");
+  } else {
+    run.senha().CheckCGC1->SetCGC(documento);
+    if (!run.senha().CheckCGC1->Valid()) run.Log("CNPJ " + documento + " está inválido!");
+  }
+}
+
+// Log rows after the checks: preview the log report, tell the user, abort.
+[[noreturn]] void CancelWithLogReport(RemessaRun& run) {
+  if (run.member().design != Design::Older) ErroValidacao = 1;
+  db::Query& pagamento = *run.form().Q_Pagamento;
+  {
+    TF_Relatorio_Log_Remessa_Pagfor report(&run.form());
+    try {
+      report.QRLabel2->Caption = "Empresa: " + pagamento.FieldByName("razao_social_empresa").AsString();
+      report.QRLabel3->Caption = "Data Pagamento: " + pagamento.FieldByName("Data_Pagamento").AsString();
+      report.QRLabel11->Caption =
+          "Número Pagamento: " + pagamento.FieldByName("Sequencial_Pagamento").AsString();
+      report.Q_Relatorio->Close();
+      report.Q_Relatorio->Open();
+      report.Preview();
+    } catch (const std::exception&) {
+      // The run is cancelled either way; the message below says so.
+    }
+  }
+  if (std::string(run.member().generator) == "GeraPagamentoEletronicoBradesco")
+    ui::Ui().MessageBox(
+        "Atenção: Envio do arquivo cancelado! Devido as inconsistência o arquivo não foi gerado",
+        "", ui::mbOK);
+  else
+    ui::MessageDlg("Envio do arquivo cancelado !", ui::MsgDlgType::Information, ui::mbOK);
+  throw EAbort();
+}
+
+bool HasSeparatorAtEnd(const std::string& dir) {
+  return !dir.empty() && (dir.back() == '/' || dir.back() == '\\');
+}
+
+// The path as it is created: the file name in upper case, the directory as configured.
+std::string CreatedPath(const std::string& path) {
+  const std::string name = ExtractFileName(path);
+  return path.substr(0, path.size() - name.size()) + AnsiUpperCase(name);
+}
+
+void CloseQuietly(TextFileWriter& file) {
+  try {
+    if (file.IsOpen()) file.Close();
+  } catch (const std::exception&) {
+  }
+}
+
+// The three closing updates, all or none. Inside the host's open transaction they form a
+// savepoint, which the host's own commit or rollback decides; otherwise one transaction of
+// their own.
+void RecordSentPayment(RemessaRun& run) {
+  db::Query& pagamento = *run.form().Q_Pagamento;
+  const double conta = pagamento.FieldByName("sequencial_conta_corrente").AsFloat();
+  const double sequencial = pagamento.FieldByName("sequencial_pagamento").AsFloat();
+  const std::string tag = run.tag();
+  auto updates = [&] {
+    Exec("UPDATE " + tag + " KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO " +
+             "   SET SEQUENCIAL_PAGA_ELETRONICO = NVL(SEQUENCIAL_PAGA_ELETRONICO,0) + 1 " +
+             " WHERE SEQUENCIAL_CONTA_CORRENTE = :SEQUENCIAL",
+         [&](db::Query& q) { q.ParamByName("SEQUENCIAL").SetAsFloat(conta); });
+    Exec("UPDATE " + tag + " KEMTO_FIN.PAGAMENTO_ELETRONICO " +
+             "   SET NOME_ARQUIVO = :nome_arquivo_puro " +
+             "WHERE SEQUENCIAL_PAGAMENTO = :sequencial_pagamento ",
+         [&](db::Query& q) {
+           q.ParamByName("nome_arquivo_puro").SetAsString(run.bare_name);
+           q.ParamByName("sequencial_pagamento").SetAsFloat(sequencial);
+         });
+    Exec("UPDATE " + tag + " KEMTO_FIN.PAGAMENTO_ELETRONICO " + "   SET SITUACAO = 'E' " +
+             " WHERE SEQUENCIAL_PAGAMENTO = :sequencial_pagamento",
+         [&](db::Query& q) { q.ParamByName("sequencial_pagamento").SetAsFloat(sequencial); });
+  };
+  db::Connection& connection = frame::Data_Base().connection();
+  if (!connection.InTransaction()) {
+    connection.StartTransaction();
+    try {
+      updates();
+      connection.Commit();
+    } catch (...) {
+      connection.Rollback();
+      throw;
+    }
+    return;
+  }
+  Exec("SAVEPOINT KB_REMESSA_ENVIADA");
+  try {
+    updates();
+  } catch (...) {
+    Exec("ROLLBACK TO SAVEPOINT KB_REMESSA_ENVIADA");
+    Exec("RELEASE SAVEPOINT KB_REMESSA_ENVIADA");
+    throw;
+  }
+  Exec("RELEASE SAVEPOINT KB_REMESSA_ENVIADA");
+}
+
+}  // namespace
+
+void RunGenerator(const Member& member, BankWriter& writer, PaymentForm*& form_ref,
+                  PasswordDialog* senha_ptr) {
+  PaymentForm& form = *form_ref;
+  PasswordDialog& senha = *senha_ptr;
+  RemessaRun run(member, form, senha);
+  db::Query& pagamento = *form.Q_Pagamento;
+  db::Query& parametro = *form.Q_Parametro;
+  db::Query& itens = *form.Q_Arquivo;
+  const std::string tag = member.tag;
+
+  // A row left by an earlier run must not cancel this one: every member starts with an empty log.
+  Exec("DELETE " + tag + " KEMTO_FIN.LOG_REMESSA_PAGFOR");
+
+  // 1. The items.
+  run.ReloadItems();
+  ErroValidacao = 0;
+  senha.valor_total = 0;
+  if (member.expected_amount == ExpectedAmount::ItemsTotal && !itens.IsEmpty())
+    senha.valor_total = itens.FieldByName("valor_total").AsFloat();
+
+  // 2. The checks of every item; each fault is one log row.
+  const bool check_documents = member.checks_cpf_cnpj && ValidarCnpjCpf();
+  for (itens.First(); !itens.Eof(); itens.Next()) {
+    if (itens.FieldByName("tipo").AsString() == "D") CheckTitle(run, check_documents);
+    writer.CheckItem(run);
+  }
+
+  // 3. Anything logged cancels the run.
+  {
+    db::Query q(&frame::Data_Base());
+    const bool glued = tag == "/*PRG #7990*/";
+    q.SQL.Add((glued ? "Select" : "Select ") + tag + " * from kemto_fin.log_remessa_pagfor");
+    q.Open();
+    if (!q.IsEmpty()) CancelWithLogReport(run);
+  }
+
+  // 4 and 5. Directory and name.
+  const std::string dir = parametro.IsEmpty()
+                              ? std::string()
+                              : parametro.FieldByName("diretorio_arquivo_remessa").AsString();
+  if (Trim(dir).empty()) {
+    ui::MessageDlg("É necessário parametrizar o diretório do arquivo de remessa!",
+                   ui::MsgDlgType::Error, ui::mbOK);
+    throw EAbort();
+  }
+  form.Q_Remessa->Close();
+  form.Q_Remessa->ParamByName("data").SetAsDateTime(pagamento.FieldByName("data_pagamento").AsDateTime());
+  form.Q_Remessa->Open();
+  const std::string hoje = DateToStr(Clock::Today());
+  const std::string nome = "PG" + Utf8Copy(hoje, 1, 2) + Utf8Copy(hoje, 4, 2) +
+                           ZerosEsquerda(FloatToStr(form.Q_Remessa->FieldByName("remessa").AsFloat()), 2);
+  run.bare_name = nome;
+  std::string path = dir + (HasSeparatorAtEnd(dir) ? "" : "/") + nome + member.extension;
+
+  // 6. An existing file is never overwritten: the user names another one or gives up.
+  while (FileExists(CreatedPath(path))) {
+    ui::MessageDlg("O arquivo " + CreatedPath(path) +
+                       " já existe no diretório! Por favor, digite outro nome!",
+                   ui::MsgDlgType::Warning, ui::mbOK);
+    senha.OpenDialog1->FileName = CreatedPath(path);
+    if (!senha.OpenDialog1->Execute()) throw EAbort();
+    path = senha.OpenDialog1->FileName;
+    run.bare_name = ChangeFileExt(ExtractFileName(path), "");
+  }
+
+  // 7. The layouts outside CNAB 240 write no file for a payment without items.
+  if (itens.IsEmpty() && std::string(member.layout) != "CNAB 240") return;
+
+  run.path = CreatedPath(path);
+  ArquivoRemessa = run.path;
+  run.file().Rewrite(run.path);
+  run.record_sequence = 1;
+  QtdeRegistrosDetalhe = 0;
+  senha.valor_total_gerado = 0;
+  senha.qtde_registros_controle = 0;
+  senha.qtde_registros_arquivo = 0;
+
+  // 8. The records. A failure while writing never ends with the payment sent: the file is
+  // closed and (but for the older design) checked, and the error reaches the user.
+  try {
+    writer.WriteRecords(run);
+    run.file().Close();
+  } catch (const EAbort&) {
+    CloseQuietly(run.file());
+    throw;
+  } catch (const std::exception& e) {
+    CloseQuietly(run.file());
+    if (member.design != Design::Older) {
+      try {
+        ValidaArquivoRemessa(senha, form);
+      } catch (const std::exception&) {
+        // The file is damaged; the error that damaged it is the one to show.
+      }
+    }
+    if (member.design != Design::Guarded) throw;
+    ui::MessageDlg(e.what(), ui::MsgDlgType::Error, ui::mbOK);
+    throw EAbort();
+  }
+
+  // 9. The check of the written file, then the payment is recorded as sent.
+  ValidaArquivoRemessa(senha, form);
+  if (ErroValidacao != 0) return;
+  RecordSentPayment(run);
+  const bool santander = std::string(member.generator) == "GeraPagamentoEletronicoSantander";
+  ui::MessageDlg("Arquivo " + run.path + (santander ? " gerado!" : " gerado !"),
+                 ui::MsgDlgType::Information, ui::mbOK);
+}
+
+}  // namespace kb::remittance

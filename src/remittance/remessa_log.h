@@ -1,0 +1,39 @@
+// The routines every remittance generator shares: the validation log, the check of the written
+// file against the rules of its bank and layout, the two padding routines, and the globals that
+// the generators share with the check. The original kept the routines as methods of the host's
+// password dialog; here they are free functions that take it where they use it.
+#pragma once
+
+#include <string>
+
+#include "remittance/remittance.h"
+
+namespace kb::remittance {
+
+// The remittance file of the current run: the path the run assigned to it. The run writes it;
+// ValidaArquivoRemessa reopens it for reading.
+extern std::string ArquivoRemessa;
+// Detail records written in the current run, as the writer counts them.
+extern double QtdeRegistrosDetalhe;
+// 1 after a fault was found (by the log check or by ValidaArquivoRemessa); the run clears it.
+extern int ErroValidacao;
+
+// Appends one row to KEMTO_FIN.LOG_REMESSA_PAGFOR and commits it (the row survives the abort
+// that follows). Raises EDatabaseError.
+void GravaLogRemessa(const std::string& Mensagem, double Sequencial, double Codigo);
+
+// Checks the file that ArquivoRemessa names: record lengths, file and batch headers, trailer,
+// record count and amount, by the payment's codigo_banco and LEIAUTE_PAGFOR (current row of
+// form.Q_Pagamento) and the dialog's totals. Every fault is an information dialog and sets
+// ErroValidacao to 1. Raises EInOutError when the file cannot be read, EConvertError when a
+// position that must hold a number does not.
+void ValidaArquivoRemessa(PasswordDialog& senha, PaymentForm& form);
+// The same check with the bank code and layout name given.
+void ValidaArquivoRemessa(PasswordDialog& senha, int codigo_banco, const std::string& leiaute);
+
+// "0" in front of S until it has N characters; S unchanged when it has N or more (never cuts).
+std::string ZerosEsquerda(const std::string& S, int N);
+// Blanks after S until it has N characters; S unchanged when it has N or more (never cuts).
+std::string EspacosDireita(const std::string& S, int N);
+
+}  // namespace kb::remittance

@@ -1,0 +1,81 @@
+// The database commands of kemto-bank, run as the program: db init/reset and sql.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out;  // stdout and stderr
+};
+
+// Runs kemto-bank with arguments given as separate words (each single-quoted for the shell).
+Outcome KemtoBank(const std::vector<std::string>& args) {
+  const char* bin = std::getenv("KB_TEST_BIN");
+  std::string cmd = bin ? bin : "kemto-bank";
+  for (const auto& a : args) {
+    std::string quoted;
+    for (char c : a) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    cmd += " '" + quoted + "'";
+  }
+  cmd += " 2>&1";
+  Outcome r{-1, {}};
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+  int status = pclose(p);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+class CmdDbTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("KB_TEST_BIN")) GTEST_SKIP() << "KB_TEST_BIN not set (run through ctest)";
+    dir_ = (std::filesystem::temp_directory_path() / ("kb_cmd_" + std::to_string(getpid()))).string();
+    std::filesystem::remove_all(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string dir_;
+};
+
+TEST_F(CmdDbTest, InitOnceThenResetWithTheDemoData) {
+  EXPECT_EQ(0, KemtoBank({"db", "init", dir_}).status);
+  Outcome again = KemtoBank({"db", "init", dir_});
+  EXPECT_EQ(1, again.status);
+  EXPECT_NE(std::string::npos, again.out.find("already holds a database"));
+  EXPECT_EQ("N\n0\n", KemtoBank({"sql", dir_, "select count(*) n from kemto_fis.empresa"}).out);
+  EXPECT_EQ(0, KemtoBank({"db", "reset", dir_, "--demo"}).status);
+  EXPECT_EQ("N\n1\n", KemtoBank({"sql", dir_, "select count(*) n from kemto_fis.empresa"}).out);
+}
+
+TEST_F(CmdDbTest, SqlPrintsCsvInANeutralForm) {
+  ASSERT_EQ(0, KemtoBank({"db", "init", dir_, "--demo"}).status);
+  Outcome r = KemtoBank({"sql", dir_,
+                     "select razao_social || ', \"SP\"' texto, 2.5 valor, to_date('01/02/2024') data, null nada "
+                     "from kemto_fis.empresa"});
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ("TEXTO,VALOR,DATA,NADA\n\"Kemto Indústria e Comércio Ltda, \"\"SP\"\"\",2.5,2024-02-01 00:00:00,\n", r.out);
+}
+
+TEST_F(CmdDbTest, SqlRunsQueriesOnlyAndNeedsADatabase) {
+  Outcome none = KemtoBank({"sql", dir_, "select 1 from dual"});
+  EXPECT_EQ(1, none.status);
+  ASSERT_EQ(0, KemtoBank({"db", "init", dir_, "--demo"}).status);
+  for (const char* sql : {"delete kemto_fis.empresa", "select 1 from dual; delete kemto_fis.empresa",
+                          "BEGIN KEMTO.PKG_KEMTO.SET_EMPRESA(2); END;"}) {
+    SCOPED_TRACE(sql);
+    EXPECT_NE(0, KemtoBank({"sql", dir_, sql}).status);
+  }
+  EXPECT_EQ("N\n1\n", KemtoBank({"sql", dir_, "select count(*) n from kemto_fis.empresa"}).out);
+}
+
+}  // namespace

@@ -1,0 +1,353 @@
+// The remittance run shared by every generator, driven through a test member whose writer writes
+// two small record kinds (a header and one detail per item) of 400 characters.
+#include "remittance/remessa_frame.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/db_fixture.h"
+#include "frame/data_module.h"
+#include "host/payment_form.h"
+#include "platform/datetime.h"
+#include "platform/errors.h"
+#include "platform/format.h"
+#include "platform/text.h"
+#include "platform/report/report.h"
+#include "remittance/remessa_log.h"
+#include "support/test_ui.h"
+
+namespace kb::remittance {
+namespace {
+
+using ui::MsgDlgType;
+namespace fs = std::filesystem;
+
+// Bank 104 with a layout of its own name: lines of 400, checked for length and amount only.
+const Member kTeste = {"GeraPagamentoEletronicoTeste", 104, "CNAB 400", "/*PRG #0001*/",
+                       Design::Guarded, true, true, ExpectedAmount::ItemsTotal, ".REM"};
+
+class TestWriter : public BankWriter {
+ public:
+  // Throws this after writing the header, when set.
+  std::function<void()> fail_after_header;
+  bool short_detail = false;  // the first detail one character short
+
+  void CheckItem(RemessaRun& run) override {
+    if (Trim(run.form().Q_Arquivo->FieldByName("modalidade_pagamento").AsString()).empty())
+      run.Log("Modalidade de pagamento inválida ou não preenchida!");
+  }
+
+  void WriteRecords(RemessaRun& run) override {
+    run.WriteRecord(EspacosDireita("0TESTE", 400));
+    if (fail_after_header) fail_after_header();
+    db::Query& item = *run.form().Q_Arquivo;
+    bool first = true;
+    for (item.First(); !item.Eof(); item.Next()) {
+      const double valor = item.FieldByName("VALOR_BRUTO").AsFloat();
+      run.WriteRecord(EspacosDireita(
+          "1" + ZerosEsquerda(item.FieldByName("sequencial_item_pagamento").AsString(), 10) +
+              ZerosEsquerda(FormatFloat("0", valor * 100), 15),
+          first && short_detail ? 399 : 400));
+      first = false;
+      run.senha().valor_total_gerado += valor;
+      QtdeRegistrosDetalhe += 1;
+    }
+  }
+};
+
+std::string Detail(int key, const char* cents) {
+  return EspacosDireita("1" + ZerosEsquerda(std::to_string(key), 10) + ZerosEsquerda(cents, 15),
+                        400);
+}
+
+class RemessaFrameTest : public kbtest::DbTest {
+ protected:
+  void SetUp() override {
+    kbtest::DbTest::SetUp();
+    Clock::SetFixed(EncodeDateTime({2025, 6, 9, 10, 30, 0, 0}));  // today: 09/06/2025
+    dir_ = fs::temp_directory_path() /
+           ("kb_remessa_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name()) / "Remessa";
+    fs::create_directories(dir_);
+    Exec("DELETE FROM KEMTO.CONFIG_KEMTO");
+    Exec("INSERT INTO KEMTO.CONFIG_KEMTO (VALIDAR_CNPJ_CPF) VALUES (1)");
+    Exec("INSERT INTO KEMTO_FIN.BANCO (CODIGO_BANCO, NOME, LEIAUTE_PAGFOR) VALUES (104, 'CAIXA', 'CNAB 400')");
+    Exec("INSERT INTO KEMTO_FIN.AGENCIA (SEQUENCIAL_AGENCIA, CODIGO_BANCO, CODIGO_AGENCIA) VALUES (1, 104, '0001')");
+    Exec("INSERT INTO KEMTO_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_AGENCIA, NUMERO_CONTA) VALUES (1, 1, '123')");
+    Exec("INSERT INTO KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO (SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_PAGA_ELETRONICO, "
+         "DIRETORIO_ARQUIVO_REMESSA, RAZAO_SOCIAL_EMPRESA) VALUES (1, 7, '" + dir_.string() + "', 'EMPRESA TESTE')");
+    Exec("INSERT INTO KEMTO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, TIPO_PESSOA, RAZAO_SOCIAL, CGC) VALUES "
+         "(1, 'J', 'SOUND', '11.222.333/0001-81'), (2, 'J', 'BAD CNPJ', '11.222.333/0001-00'), "
+         "(3, 'F', 'BAD CPF', '123.456.789-00')");
+    Exec("INSERT INTO KEMTO_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, NUMERO_PAGAMENTO, DATA_PAGAMENTO, "
+         "SEQUENCIAL_CONTA_CORRENTE) VALUES (1, 1, '2025-06-10 00:00:00', 1)");
+  }
+  void TearDown() override {
+    form_.reset();
+    fs::remove_all(dir_.parent_path());
+    Clock::Reset();
+    kbtest::DbTest::TearDown();
+  }
+
+  // An item of payment 1 on a new title of the supplier.
+  void AddItem(int key, int fornecedor, double valor, const char* modalidade = "01",
+               bool liquidado = false) {
+    Exec("INSERT INTO KEMTO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, NUMERO_TITULO, CODIGO_FORNECEDOR, VALOR, "
+         "DATA_VENCIMENTO, DATA_BAIXA) VALUES (" + std::to_string(key) + ", 'NF " + std::to_string(key) +
+         "', " + std::to_string(fornecedor) +
+         ", " + std::to_string(valor) + ", '2025-06-10 00:00:00', " +
+         (liquidado ? "'2025-06-01 00:00:00'" : "NULL") + ")");
+    Exec("INSERT INTO KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, SEQUENCIAL_PAGAMENTO, "
+         "SEQUENCIAL_TITULO_PAGAR, MODALIDADE_PAGAMENTO, FINALIDADE_DOC, VALOR_BRUTO) VALUES (" +
+         std::to_string(key) + ", 1, " + std::to_string(key) + ", " +
+         (modalidade ? "'" + std::string(modalidade) + "'" : "NULL") + ", '20', " + std::to_string(valor) + ")");
+  }
+
+  void Run(const Member& member = kTeste) {
+    form_ = std::make_unique<host::TF_Enviar_Pagamento_Banco>(&frame::Data_Base());
+    form_->LoadPayment(1);
+    PaymentForm* form = form_.get();
+    RunGenerator(member, writer_, form, &senha_);
+  }
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  std::vector<std::string> Lines(const std::string& name) const { return ReadAllLines(Path(name)); }
+  std::string Situacao() { return QueryValue("SELECT SITUACAO FROM KEMTO_FIN.PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO = 1").AsString(); }
+  std::string NomeArquivo() { return QueryValue("SELECT NOME_ARQUIVO FROM KEMTO_FIN.PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO = 1").AsString(); }
+  int64_t Contador() { return QueryValue("SELECT SEQUENCIAL_PAGA_ELETRONICO FROM KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_CONTA_CORRENTE = 1").AsInteger(); }
+  void ExpectPaymentUnchanged() {
+    EXPECT_EQ("A", Situacao());
+    EXPECT_EQ("", NomeArquivo());
+    EXPECT_EQ(7, Contador());
+  }
+  size_t FilesInDir() const {
+    return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
+  }
+
+  fs::path dir_;
+  TestWriter writer_;
+  host::TF_Enviar_Pagamento_Banco_Senha senha_;
+  std::unique_ptr<host::TF_Enviar_Pagamento_Banco> form_;
+};
+
+TEST_F(RemessaFrameTest, SoundPaymentIsWrittenAndRecordedAsSent) {
+  AddItem(11, 1, 100.50);
+  AddItem(12, 1, 20.25);
+  kb::testing::TestUi ui;
+  ui.ExpectMessage(MsgDlgType::Information, "Arquivo " + Path("PG090600.REM") + " gerado !");
+  Run();
+  EXPECT_EQ((std::vector<std::string>{EspacosDireita("0TESTE", 400), Detail(11, "10050"),
+                                      Detail(12, "2025")}),
+            Lines("PG090600.REM"));
+  EXPECT_EQ("E", Situacao());
+  EXPECT_EQ("PG090600", NomeArquivo());
+  EXPECT_EQ(8, Contador());
+  EXPECT_EQ(0, ErroValidacao);
+  EXPECT_DOUBLE_EQ(120.75, senha_.valor_total);
+}
+
+TEST_F(RemessaFrameTest, LogRowsCancelTheRunWithTheReport) {
+  AddItem(11, 1, 10, "01", /*liquidado=*/true);
+  AddItem(12, 2, 10);
+  AddItem(13, 3, 10, nullptr);  // invalid CPF and no modality: two rows for one item
+  kb::testing::TestUi ui;
+  std::string report;
+  ui.ExpectPreview([&](report::Report& r) { report = r.RenderText(); });
+  ui.ExpectMessage(MsgDlgType::Information, "Envio do arquivo cancelado !");
+  EXPECT_THROW(Run(), EAbort);
+  for (const char* text : {"Empresa: EMPRESA TESTE", "Data Pagamento: 10/06/2025",
+                           "Número Pagamento: 1", "NF 12", "BAD CNPJ",
+                           "CNPJ 11.222.333/0001-00 está inválido!"})
+    EXPECT_NE(std::string::npos, report.find(text)) << text << "\n" << report;
+  EXPECT_EQ(0u, FilesInDir());
+  ExpectPaymentUnchanged();
+  EXPECT_EQ(1, ErroValidacao);
+  db::Query log(&frame::Data_Base());
+  log.SQL.Add("SELECT SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, OBSERVACAO FROM KEMTO_FIN.LOG_REMESSA_PAGFOR ORDER BY ROWID");
+  log.Open();
+  std::vector<std::string> rows;
+  for (log.First(); !log.Eof(); log.Next())
+    rows.push_back(log.Fields(0).AsString() + "|" + log.Fields(1).AsString() + "|" + log.Fields(2).AsString());
+  EXPECT_EQ((std::vector<std::string>{"11|1|Título já está liquidado!",
+                                      "12|2|CNPJ 11.222.333/0001-00 está inválido!",
+                                      "13|3|CPF 123.456.789-00 está inválido!",
+                                      "13|3|Modalidade de pagamento inválida ou não preenchida!"}),
+            rows);
+}
+
+TEST_F(RemessaFrameTest, DocumentsAreCheckedOnlyWhenConfigured) {
+  AddItem(12, 2, 10);
+  AddItem(13, 3, 10);
+  // 0, empty, and no configuration row at all.
+  for (const char* value : {"0", "NULL", "no row"}) {
+    SCOPED_TRACE(value);
+    if (std::string(value) == "no row")
+      Exec("DELETE FROM KEMTO.CONFIG_KEMTO");
+    else
+      Exec(std::string("UPDATE KEMTO.CONFIG_KEMTO SET VALIDAR_CNPJ_CPF = ") + value);
+    Exec("UPDATE KEMTO_FIN.PAGAMENTO_ELETRONICO SET NOME_ARQUIVO = NULL, SITUACAO = 'A'");
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    kb::testing::TestUi ui;
+    ui.ExpectMessageContaining(MsgDlgType::Information, " gerado !");
+    Run();
+    EXPECT_EQ("E", Situacao());
+  }
+}
+
+TEST_F(RemessaFrameTest, StaleLogRowNeverCancelsRun) {
+  AddItem(11, 1, 10);
+  Exec("INSERT INTO KEMTO_FIN.LOG_REMESSA_PAGFOR VALUES (999, 9, 'de uma remessa anterior')");
+  kb::testing::TestUi ui;
+  ui.ExpectMessageContaining(MsgDlgType::Information, " gerado !");
+  Run();
+  EXPECT_EQ("E", Situacao());
+  EXPECT_EQ(0, QueryValue("SELECT COUNT(*) FROM KEMTO_FIN.LOG_REMESSA_PAGFOR").AsInteger());
+}
+
+TEST_F(RemessaFrameTest, MissingDirectoryStopsBeforeAnyFile) {
+  AddItem(11, 1, 10);
+  for (const char* dir : {"NULL", "'   '"}) {
+    SCOPED_TRACE(dir);
+    Exec(std::string("UPDATE KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = ") + dir);
+    kb::testing::TestUi ui;
+    ui.ExpectMessage(MsgDlgType::Error, "É necessário parametrizar o diretório do arquivo de remessa!");
+    EXPECT_THROW(Run(), EAbort);
+  }
+  Exec("DELETE FROM KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO");
+  kb::testing::TestUi ui;
+  ui.ExpectMessage(MsgDlgType::Error, "É necessário parametrizar o diretório do arquivo de remessa!");
+  EXPECT_THROW(Run(), EAbort);
+  EXPECT_EQ(0u, FilesInDir());
+  EXPECT_EQ("A", Situacao());
+}
+
+TEST_F(RemessaFrameTest, ExistingFileAsksForAnotherNameKeepingItsExtension) {
+  AddItem(11, 1, 10);
+  { std::ofstream(Path("PG090600.REM")) << "antigo"; }
+  kb::testing::TestUi ui;
+  ui.ExpectMessage(MsgDlgType::Warning, "O arquivo " + Path("PG090600.REM") +
+                                            " já existe no diretório! Por favor, digite outro nome!");
+  ui.ExpectOpenFile(Path("segunda.txt"));
+  ui.ExpectMessage(MsgDlgType::Information, "Arquivo " + Path("SEGUNDA.TXT") + " gerado !");
+  Run();
+  EXPECT_EQ(std::vector<std::string>{"antigo"}, Lines("PG090600.REM"));
+  EXPECT_EQ(2u, Lines("SEGUNDA.TXT").size());
+  EXPECT_EQ("segunda", NomeArquivo());
+  EXPECT_EQ("E", Situacao());
+}
+
+TEST_F(RemessaFrameTest, CancelledFileDialogWritesNothing) {
+  AddItem(11, 1, 10);
+  { std::ofstream(Path("PG090600.REM")) << "antigo"; }
+  kb::testing::TestUi ui;
+  ui.ExpectMessageContaining(MsgDlgType::Warning, " já existe no diretório!");
+  ui.ExpectOpenFile(std::nullopt);
+  EXPECT_THROW(Run(), EAbort);
+  EXPECT_EQ(std::vector<std::string>{"antigo"}, Lines("PG090600.REM"));
+  EXPECT_EQ(1u, FilesInDir());
+  ExpectPaymentUnchanged();
+}
+
+TEST_F(RemessaFrameTest, DirectoryIsKeptAsConfiguredAndGetsASeparator) {
+  AddItem(11, 1, 10);
+  // No separator at the end, mixed case: the file goes into that very directory.
+  ASSERT_NE('/', dir_.string().back());
+  kb::testing::TestUi ui;
+  ui.ExpectMessage(MsgDlgType::Information, "Arquivo " + dir_.string() + "/PG090600.REM gerado !");
+  Run();
+  EXPECT_TRUE(fs::exists(dir_ / "PG090600.REM"));
+}
+
+TEST_F(RemessaFrameTest, ValidationFaultKeepsTheFileAndThePayment) {
+  AddItem(11, 1, 10);
+  writer_.short_detail = true;
+  kb::testing::TestUi ui;
+  ui.ExpectMessage(MsgDlgType::Information,
+                   "Arquivo com erro na linha 2 (Tamanho inválido).\rTente gerá-lo novamente!");
+  Run();
+  EXPECT_EQ(2u, Lines("PG090600.REM").size());
+  EXPECT_EQ(1, ErroValidacao);
+  ExpectPaymentUnchanged();
+}
+
+TEST_F(RemessaFrameTest, ErrorWhileWritingNeverSendsThePayment) {
+  AddItem(11, 1, 10);
+  writer_.fail_after_header = [] { throw EConvertError("'x' is not a valid floating point value"); };
+  {
+    // Guarded: the file is closed and checked, the error is shown, the run aborts.
+    kb::testing::TestUi ui;
+    ui.ExpectMessage(MsgDlgType::Information,
+                     "O Valor Total a Pagar não confere com a soma \rdos valores de pagamento de cada título!");
+    ui.ExpectMessage(MsgDlgType::Error, "'x' is not a valid floating point value");
+    EXPECT_THROW(Run(), EAbort);
+    EXPECT_EQ(1u, Lines("PG090600.REM").size());
+    ExpectPaymentUnchanged();
+  }
+  // The other designs pass the error on to the host; the newer one checks the file first.
+  struct DesignCase {
+    Design design;
+    bool validates;
+  };
+  for (const DesignCase c : {DesignCase{Design::Newer, true}, DesignCase{Design::Older, false}}) {
+    SCOPED_TRACE(static_cast<int>(c.design));
+    fs::remove(Path("PG090600.REM"));
+    Member member = kTeste;
+    member.design = c.design;
+    kb::testing::TestUi ui;
+    if (c.validates) ui.ExpectMessageContaining(MsgDlgType::Information, "O Valor Total a Pagar");
+    EXPECT_THROW(Run(member), EConvertError);
+    EXPECT_EQ(1u, Lines("PG090600.REM").size());
+    ExpectPaymentUnchanged();
+  }
+}
+
+TEST_F(RemessaFrameTest, ClosingUpdatesAreAllOrNothing) {
+  AddItem(11, 1, 10);
+  Exec("CREATE TRIGGER KEMTO_FIN.FALHA_SITUACAO BEFORE UPDATE OF SITUACAO ON PAGAMENTO_ELETRONICO "
+       "BEGIN SELECT RAISE(ABORT, 'situacao recusada'); END");
+  kb::testing::TestUi ui;
+  EXPECT_THROW(Run(), EDatabaseError);
+  ExpectPaymentUnchanged();
+}
+
+TEST_F(RemessaFrameTest, ClosingUpdatesStayInTheHostsOpenTransaction) {
+  AddItem(11, 1, 10);
+  db::Connection& connection = frame::Data_Base().connection();
+  connection.StartTransaction();
+  kb::testing::TestUi ui;
+  ui.ExpectMessageContaining(MsgDlgType::Information, " gerado !");
+  Run();
+  ASSERT_TRUE(connection.InTransaction());
+  EXPECT_EQ("E", Situacao());
+  connection.Rollback();  // the host decides
+  ExpectPaymentUnchanged();
+}
+
+TEST_F(RemessaFrameTest, RemittanceNumbersCountPastNinetyNine) {
+  AddItem(11, 1, 10);
+  Exec("INSERT INTO KEMTO_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, DATA_PAGAMENTO, "
+       "SEQUENCIAL_CONTA_CORRENTE, NOME_ARQUIVO, SITUACAO) VALUES (9, '2025-06-10 00:00:00', 1, 'PG090699', 'E')");
+  for (const char* name : {"PG0906100", "PG0906101"}) {
+    SCOPED_TRACE(name);
+    kb::testing::TestUi ui;
+    ui.ExpectMessage(MsgDlgType::Information, "Arquivo " + Path(std::string(name) + ".REM") + " gerado !");
+    Run();
+    EXPECT_EQ(name, NomeArquivo());
+  }
+  EXPECT_EQ(9, Contador());
+}
+
+TEST_F(RemessaFrameTest, PaymentWithoutItemsWritesNoFileOutsideCnab240) {
+  kb::testing::TestUi ui;
+  Run();
+  EXPECT_EQ(0u, FilesInDir());
+  EXPECT_EQ("A", Situacao());
+}
+
+}  // namespace
+}  // namespace kb::remittance
