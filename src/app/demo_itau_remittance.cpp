@@ -1,15 +1,14 @@
-// Demo step: the Itaú CNAB 240 remittance file of payment 1, written by
-// GeraPagamentoEletronicoItau on the demo database into DIR/remessa.
+// Demo step: the Itaú CNAB 240 remittance file of payment 1, written by the export
+// ex_gera_pagamento_eletronico_itau on the demo database into DIR/remessa.
 #include <filesystem>
-#include <sstream>
 
 #include "app/demo_steps.h"
 #include "frame/data_module.h"
+#include "frame/exports.h"
+#include "frame/library.h"
 #include "host/payment_form.h"
 #include "platform/errors.h"
 #include "platform/textfile.h"
-#include "platform/ui/console_ui.h"
-#include "remittance/remittance.h"
 
 namespace kb::app {
 
@@ -20,17 +19,9 @@ void DemoItauRemittance(DemoContext& ctx) {
     out << "no demo database: skipped\n";
     return;
   }
-  std::istringstream no_input;
-  ui::ConsoleOptions options;
-  options.answer = ui::ConsoleOptions::Answer::Yes;
-  options.output_dir = ctx.dir;
-  ui::ConsoleUi console(no_input, out, options);
-  ui::ScopedUi scope(console);
-
-  frame::TDataModule_Library data_module;
-  frame::TDataModule_Library* previous = frame::DataModule_Library;
-  frame::DataModule_Library = &data_module;
-  data_module.Sync(ctx.connection.get());
+  DemoConsole console(ctx);
+  frame::Library library;
+  DBSync(nullptr, ctx.connection.get(), nullptr);
   const std::string dir = std::filesystem::absolute(ctx.dir + "/remessa").string();
   std::filesystem::create_directories(dir);
   {
@@ -47,7 +38,7 @@ void DemoItauRemittance(DemoContext& ctx) {
     host::TF_Enviar_Pagamento_Banco_Senha senha;
     form.LoadPayment(1);
     host::TF_Enviar_Pagamento_Banco* ref = &form;
-    remittance::GeraPagamentoEletronicoItau(ref, &senha);
+    ex_gera_pagamento_eletronico_itau(&ref, &senha);
     db::Query q(&frame::Data_Base());
     q.SQL.Add("SELECT NOME_ARQUIVO, SITUACAO FROM KEMTO_FIN.PAGAMENTO_ELETRONICO");
     q.SQL.Add(" WHERE SEQUENCIAL_PAGAMENTO = 1");
@@ -66,7 +57,7 @@ void DemoItauRemittance(DemoContext& ctx) {
   } catch (const std::exception& e) {
     out << "error: " << e.what() << "\n";
   }
-  frame::DataModule_Library = previous;
+  LibExit();
 }
 
 }  // namespace kb::app
