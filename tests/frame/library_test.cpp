@@ -12,6 +12,7 @@
 #include "frame/exports.h"
 #include "frame/pesquisa_global.h"
 #include "frame/pesquisa_global5_report.h"
+#include "host/return_form.h"
 #include "platform/datetime.h"
 #include "platform/db/db.h"
 #include "support/test_ui.h"
@@ -102,6 +103,19 @@ TEST_F(LibraryTest, DBSyncExportAndLibExitTwiceInOneProcess) {
       EXPECT_TRUE(ui::App().HandleAllocated());
       ASSERT_TRUE(ui::App().OnException);
 
+      // A return export works on the very form the host passes.
+      db::Database host_db("HostDatabase");
+      host_db.AttachHandle(connection_.get());
+      {
+        host::TF_Processar_Retorno retorno(&host_db);
+        retorno.Edit2->SetText(KB_GOLDEN_DIR "/returns/itau.ret");
+        host::TF_Processar_Retorno* ref = &retorno;
+        ex_processar_retorno_itau(&ref);
+        EXPECT_EQ(&retorno, ref);
+        EXPECT_TRUE(retorno.b_processa->Enabled);
+        EXPECT_FALSE(retorno.Label8->Caption.empty());
+      }
+
       // An export whose routine is not built yet says so before it touches anything.
       Data_Base().EnableTrace(true);
       EXPECT_THROW(ex_instrucao(nullptr, true), ENotAvailable);
@@ -116,9 +130,7 @@ TEST_F(LibraryTest, DBSyncExportAndLibExitTwiceInOneProcess) {
       EXPECT_EQ(nullptr, DataModule_Library);
       EXPECT_NE(nullptr, F_PesquisaGlobal5Report);  // lives until the library is unloaded
       // The host keeps its connection.
-      db::Database host("HostDatabase");
-      host.AttachHandle(connection_.get());
-      db::Query q(&host);
+      db::Query q(&host_db);
       q.SQL.Add("select count(*) n from KEMTO.CONFIG_KEMTO");
       EXPECT_NO_THROW(q.Open());
     }
