@@ -3,15 +3,18 @@
 #include "frame/library.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <deque>
+#include <filesystem>
 
 #include "frame/data_module.h"
 #include "frame/erro.h"
 #include "frame/exports.h"
 #include "frame/pesquisa_global.h"
 #include "frame/pesquisa_global5_report.h"
+#include "host/payment_form.h"
 #include "host/return_form.h"
 #include "platform/datetime.h"
 #include "platform/db/db.h"
@@ -137,6 +140,38 @@ TEST_F(LibraryTest, DBSyncExportAndLibExitTwiceInOneProcess) {
     EXPECT_EQ(nullptr, F_PesquisaGlobal5Report);
     EXPECT_EQ(nullptr, Library::Current());
   }
+}
+
+TEST_F(LibraryTest, GeneratorExportWorksOnTheHostsFormAndPasswordDialog) {
+  connection_->LoadDemoData();
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("kb_library_remessa_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  Library lib;
+  DBSync(nullptr, connection_.get(), nullptr);
+  db::Query upd(&Data_Base());
+  upd.SQL.Add("UPDATE KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = :d");
+  upd.ParamByName("d").SetAsString(dir.string());
+  upd.ExecSQL();
+
+  host::TF_Enviar_Pagamento_Banco form(&Data_Base());
+  host::TF_Enviar_Pagamento_Banco_Senha senha;
+  form.LoadPayment(1);
+  host::TF_Enviar_Pagamento_Banco* ref = &form;
+  ui_.ExpectMessageContaining(MsgDlgType::Information, "gerado");
+  ex_gera_pagamento_eletronico_itau(&ref, &senha);
+  EXPECT_EQ(&form, ref);
+  // The routine kept its running totals on the host's own password dialog.
+  EXPECT_GT(senha.qtde_registros_arquivo + senha.qtde_registros_controle + senha.valor_total +
+                senha.valor_total_gerado,
+            0);
+  db::Query q(&Data_Base());
+  q.SQL.Add("SELECT SITUACAO FROM KEMTO_FIN.PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO = 1");
+  q.Open();
+  EXPECT_EQ("E", q.FieldByName("SITUACAO").AsString());
+  ::LibExit();
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(LibraryTest, AfterLibExitNoErrorReachesTheFreedErrorForm) {
