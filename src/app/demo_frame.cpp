@@ -1,7 +1,5 @@
 // Demo step: the library's start-up, DBSync on the demo database, the export table, one error
 // translated through F_Erro, the accounting-inconsistency viewer printed to PDF, and LibExit.
-#include <sstream>
-
 #include "app/demo_steps.h"
 #include "frame/data_module.h"
 #include "frame/erro.h"
@@ -9,7 +7,6 @@
 #include "frame/library.h"
 #include "host/return_form.h"
 #include "platform/errors.h"
-#include "platform/ui/console_ui.h"
 
 namespace kb::app {
 
@@ -45,12 +42,8 @@ void DemoFrame(DemoContext& ctx) {
     out << "no demo database: skipped\n";
     return;
   }
-  std::istringstream no_input;
-  ui::ConsoleOptions options;
-  options.answer = ui::ConsoleOptions::Answer::Yes;
-  options.output_dir = ctx.dir;
-  ui::ConsoleUi console(no_input, out, options);
-  ui::ScopedUi scope(console);
+  DemoConsole demo_console(ctx);
+  ui::ConsoleUi& console = demo_console.console();
 
   frame::Library library;
   out << "start-up: F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5, "

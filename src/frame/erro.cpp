@@ -114,17 +114,12 @@ void TF_Erro::Translate(ui::Component* /*sender*/, const std::exception& e) {
 
 TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(
     ui::Component* owner)
-    : ui::Form(owner, "F_ProcessarContabilizacaoInconsistencia") {
+    : TF_Single_Form5(owner, "F_ProcessarContabilizacaoInconsistencia") {
   Caption = "Inconsistências Contábeis";
-  ToolBar1 = new ui::ToolBar(this, "ToolBar1");
   B_Imprime = new ui::SpeedButton(ToolBar1, "B_Imprime");
   B_Imprime->Caption = "&Imprime";
   B_Imprime->Hint = "Imprimir o relatório";
   B_Imprime->OnClick = [this] { B_ImprimeClick(); };
-  B_Sair = new ui::SpeedButton(ToolBar1, "B_Sair");
-  B_Sair->Caption = "&Sair";
-  B_Sair->Hint = "Fechar a tela";
-  B_Sair->OnClick = [this] { Close(); };
 
   q_inconsistencia_ = std::make_unique<db::Query>(&Data_Base());
   Q_Inconsistencia = q_inconsistencia_.get();
@@ -226,7 +221,7 @@ void TF_ProcessarContabilizacaoInconsistencia::MontaRelatorio() {
 
   report::Band& rodape = r.AddBand(report::BandKind::PageFooter, "ppFooterBand1", 8);
   rodape.AddHLine("ppLineRodape", 0, 0, 190);
-  rodape.AddLabel("ppLabelSistema", "Kemto ERP", 0, 2);
+  rodape.AddLabel("ppLabelSistema", kNomeSistema, 0, 2);
   auto& emissao = rodape.Add<report::SystemData>("ppSystemEmissao", 100, 2, 50, 4);
   emissao.Kind = report::SystemData::Data::DateTime;
   emissao.Text = "Emissão: ";

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "frame/base_forms.h"
 #include "platform/db/db.h"
 #include "platform/report/report.h"
 #include "platform/ui/forms.h"
@@ -42,14 +43,12 @@ class TF_Erro : public ui::Form {
 };
 
 // The list of accounting inconsistencies, shown by Translate for a "CTB_ONLINE" error.
-class TF_ProcessarContabilizacaoInconsistencia : public ui::Form {
+class TF_ProcessarContabilizacaoInconsistencia : public TF_Single_Form5 {
  public:
   explicit TF_ProcessarContabilizacaoInconsistencia(ui::Component* owner);
   ~TF_ProcessarContabilizacaoInconsistencia() override;
 
-  ui::ToolBar* ToolBar1;
   ui::SpeedButton* B_Imprime;   // "&Imprime"
-  ui::SpeedButton* B_Sair;      // "&Sair"
   db::Query* Q_Inconsistencia;  // open as soon as the form exists
   ui::DBGrid* cxGrid1;
   std::string sEmpresaContabil;

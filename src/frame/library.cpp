@@ -10,6 +10,7 @@
 #include "frame/pesquisa_global.h"
 #include "frame/pesquisa_global5_report.h"
 #include "platform/datetime.h"
+#include "platform/errors.h"
 #include "platform/ui/ui_driver.h"
 
 namespace kb::frame {
@@ -94,6 +95,7 @@ Library* Library::Current() {
 
 Library& Library::Loaded() {
   if (g_current) return *g_current;
+  ui::App();  // made first, so that it outlives the process's library
   static std::unique_ptr<Library> process_library;
   process_library = std::make_unique<Library>();
   return *process_library;
@@ -114,8 +116,18 @@ void Library::LibExit() {
 
 void TrataExcecao(ui::Component* sender, const std::exception& e) {
   if (F_Erro) {
-    F_Erro->Translate(sender, e);
-    return;
+    try {
+      F_Erro->Translate(sender, e);
+      return;
+    } catch (const EAbort&) {
+      return;
+    } catch (const std::exception& falha) {
+      // The translation itself failed (the inconsistencies could not be recorded): the user
+      // still sees both messages.
+      ui::MessageDlg(std::string(e.what()) + "\r\n\r\n" + falha.what(), ui::MsgDlgType::Error,
+                     ui::mbOK);
+      return;
+    }
   }
   ui::MessageDlg(e.what(), ui::MsgDlgType::Error, ui::mbOK);
 }

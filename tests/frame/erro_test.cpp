@@ -128,6 +128,12 @@ TEST_F(ErroTest, CtbOnlineWithoutRowsShowsNothingAndStillClears) {
   EXPECT_NE(std::string::npos, Data_Base().Trace().back().sql.find("zera_inconsistencia"));
 }
 
+TEST_F(ErroTest, AFailingRecordingStillReachesTheUser) {
+  Data_Base().DetachHandle();  // the recording block cannot run
+  ui_.ExpectMessageContaining(ui::MsgDlgType::Error, "CTB_ONLINE: lançamento rejeitado");
+  ui::App().HandleException(nullptr, std::runtime_error("CTB_ONLINE: lançamento rejeitado"));
+}
+
 TEST_F(ErroTest, CtbOnlineIsMatchedCaseSensitively) {
   ui_.ExpectModal("F_Erro", FormScript().Click("SpeedButton1"));
   erro_.Translate(nullptr, std::runtime_error("falha ctb_online"));

@@ -3,15 +3,19 @@
 #include "frame/library.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <deque>
+#include <filesystem>
 
 #include "frame/data_module.h"
 #include "frame/erro.h"
 #include "frame/exports.h"
 #include "frame/pesquisa_global.h"
 #include "frame/pesquisa_global5_report.h"
+#include "host/payment_form.h"
+#include "host/return_form.h"
 #include "platform/datetime.h"
 #include "platform/db/db.h"
 #include "support/test_ui.h"
@@ -102,6 +106,19 @@ TEST_F(LibraryTest, DBSyncExportAndLibExitTwiceInOneProcess) {
       EXPECT_TRUE(ui::App().HandleAllocated());
       ASSERT_TRUE(ui::App().OnException);
 
+      // A return export works on the very form the host passes.
+      db::Database host_db("HostDatabase");
+      host_db.AttachHandle(connection_.get());
+      {
+        host::TF_Processar_Retorno retorno(&host_db);
+        retorno.Edit2->SetText(KB_GOLDEN_DIR "/returns/itau.ret");
+        host::TF_Processar_Retorno* ref = &retorno;
+        ex_processar_retorno_itau(&ref);
+        EXPECT_EQ(&retorno, ref);
+        EXPECT_TRUE(retorno.b_processa->Enabled);
+        EXPECT_FALSE(retorno.Label8->Caption.empty());
+      }
+
       // An export whose routine is not built yet says so before it touches anything.
       Data_Base().EnableTrace(true);
       EXPECT_THROW(ex_instrucao(nullptr, true), ENotAvailable);
@@ -116,15 +133,45 @@ TEST_F(LibraryTest, DBSyncExportAndLibExitTwiceInOneProcess) {
       EXPECT_EQ(nullptr, DataModule_Library);
       EXPECT_NE(nullptr, F_PesquisaGlobal5Report);  // lives until the library is unloaded
       // The host keeps its connection.
-      db::Database host("HostDatabase");
-      host.AttachHandle(connection_.get());
-      db::Query q(&host);
+      db::Query q(&host_db);
       q.SQL.Add("select count(*) n from KEMTO.CONFIG_KEMTO");
       EXPECT_NO_THROW(q.Open());
     }
     EXPECT_EQ(nullptr, F_PesquisaGlobal5Report);
     EXPECT_EQ(nullptr, Library::Current());
   }
+}
+
+TEST_F(LibraryTest, GeneratorExportWorksOnTheHostsFormAndPasswordDialog) {
+  connection_->LoadDemoData();
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("kb_library_remessa_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  Library lib;
+  DBSync(nullptr, connection_.get(), nullptr);
+  db::Query upd(&Data_Base());
+  upd.SQL.Add("UPDATE KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = :d");
+  upd.ParamByName("d").SetAsString(dir.string());
+  upd.ExecSQL();
+
+  host::TF_Enviar_Pagamento_Banco form(&Data_Base());
+  host::TF_Enviar_Pagamento_Banco_Senha senha;
+  form.LoadPayment(1);
+  host::TF_Enviar_Pagamento_Banco* ref = &form;
+  ui_.ExpectMessageContaining(MsgDlgType::Information, "gerado");
+  ex_gera_pagamento_eletronico_itau(&ref, &senha);
+  EXPECT_EQ(&form, ref);
+  // The routine kept its running totals on the host's own password dialog.
+  EXPECT_GT(senha.qtde_registros_arquivo + senha.qtde_registros_controle + senha.valor_total +
+                senha.valor_total_gerado,
+            0);
+  db::Query q(&Data_Base());
+  q.SQL.Add("SELECT SITUACAO FROM KEMTO_FIN.PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO = 1");
+  q.Open();
+  EXPECT_EQ("E", q.FieldByName("SITUACAO").AsString());
+  ::LibExit();
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(LibraryTest, AfterLibExitNoErrorReachesTheFreedErrorForm) {
