@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "frame/rotinas.h"
 #include "platform/errors.h"
@@ -649,9 +650,11 @@ class FileSink : public LineSink {
 
 class ItauCnab240Writer : public BankWriter {
  public:
+  // Called for each row of one open Q_Arquivo: the row's column lookups are found once.
   void CheckItem(RemessaRun& run) override {
-    DataSetRow item(*run.form().Q_Arquivo);
-    for (const std::string& fault : ItauItemFaults(item)) run.Log(fault);
+    if (!item_ || &item_->dataset() != run.form().Q_Arquivo)
+      item_.emplace(*run.form().Q_Arquivo);
+    for (const std::string& fault : ItauItemFaults(*item_)) run.Log(fault);
   }
 
   void WriteRecords(RemessaRun& run) override {
@@ -672,6 +675,9 @@ class ItauCnab240Writer : public BankWriter {
     } publish{writer, run.senha()};
     writer.Run();
   }
+
+ private:
+  std::optional<DataSetRow> item_;
 };
 
 
