@@ -1,14 +1,233 @@
-// kemto-bank run: not built yet.
+// kemto-bank run EXPORT DIR [options]: plays the ERP's host for one exported operation: loads
+// the library, opens the database folder, hands the connection over with DBSync, builds the host
+// objects the export takes, calls it, commits (or rolls back on failure), and calls LibExit.
+#include <fstream>
 #include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include "app/commands.h"
+#include "frame/exports.h"
+#include "frame/library.h"
+#include "host/payment_form.h"
+#include "host/return_form.h"
+#include "platform/db/db.h"
+#include "platform/errors.h"
+#include "platform/format.h"
+#include "platform/ui/console_ui.h"
 
 namespace kb::app {
 
+namespace {
+
+constexpr int kUsage = 2;
+constexpr int kFailed = 1;
+constexpr int kNotAvailable = 3;
+
+struct RunOptions {
+  std::string export_name;
+  std::string dir;
+  std::optional<std::string> pagamento;
+  std::optional<std::string> arquivo;
+  std::optional<std::string> csv;
+  bool modal = false;
+  std::optional<bool> answer;  // --yes / --no
+};
+
+void PrintUsage(std::ostream& out) {
+  out << "Usage: kemto-bank run EXPORT DIR [options]\n"
+         "  generators (ex_gera_pagamento_eletronico_*): --pagamento N [--arquivo PATH]\n"
+         "  return readers (ex_processar_retorno_*):     --arquivo FILE [--csv OUT]\n"
+         "  form operations (ex_instrucao, ex_impressao_cheque_pradone): [--modal]\n"
+         "  every export: [--yes | --no] answers the confirmations\n"
+         "Exports:\n";
+  for (const auto& e : frame::TabelaExports())
+    out << "  " << e.ordinal << "  " << e.nome << "  (" << e.rotina << ")\n";
+}
+
+int UsageError(const std::string& message) {
+  std::cerr << "kemto-bank run: " << message << "\n";
+  PrintUsage(std::cerr);
+  return kUsage;
+}
+
+// Parses the words after "run"; returns an error text, or nothing when they are fine.
+std::optional<std::string> Parse(const Args& args, RunOptions& o) {
+  if (args.size() < 2) return "EXPORT and DIR are required";
+  o.export_name = args[0];
+  o.dir = args[1];
+  for (size_t i = 2; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::optional<std::string>& into) -> bool {
+      if (i + 1 >= args.size()) return false;
+      into = args[++i];
+      return true;
+    };
+    if (a == "--pagamento") {
+      if (!value(o.pagamento)) return "--pagamento needs a number";
+    } else if (a == "--arquivo") {
+      if (!value(o.arquivo)) return "--arquivo needs a path";
+    } else if (a == "--csv") {
+      if (!value(o.csv)) return "--csv needs a path";
+    } else if (a == "--modal") {
+      o.modal = true;
+    } else if (a == "--yes") {
+      o.answer = true;
+    } else if (a == "--no") {
+      o.answer = false;
+    } else {
+      return "unknown option '" + a + "'";
+    }
+  }
+  return std::nullopt;
+}
+
+// A CSV field: quoted when it holds a separator, a quote or a line end.
+std::string CsvField(const std::string& s) {
+  if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+void WriteCsv(db::DataSet& ds, const std::string& path) {
+  std::ofstream out(path, std::ios::binary);
+  if (!out) throw EInOutError("Cannot create file \"" + path + "\"");
+  for (int i = 0; i < ds.FieldCount(); ++i)
+    out << (i ? "," : "") << CsvField(ds.Fields(i).FieldName());
+  out << "\n";
+  if (ds.Active()) {
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+      for (int i = 0; i < ds.FieldCount(); ++i)
+        out << (i ? "," : "") << CsvField(ds.Fields(i).AsString());
+      out << "\n";
+    }
+  }
+  if (!out.flush()) throw EInOutError("Cannot write file \"" + path + "\"");
+}
+
+void PrintReturnSummary(host::TF_Processar_Retorno& form) {
+  db::DataSet& q = *form.Q_Retorno;
+  std::map<std::string, int> by_state;
+  int rows = 0;
+  if (q.Active()) {
+    for (q.First(); !q.Eof(); q.Next()) {
+      ++rows;
+      db::Field* f = q.FindField("SITUACAO");
+      ++by_state[f ? f->AsString() : std::string()];
+    }
+  }
+  std::cout << "rows: " << rows << "\n";
+  for (const auto& [state, n] : by_state)
+    std::cout << "  SITUACAO " << (state.empty() ? "(empty)" : state) << ": " << n << "\n";
+  std::cout << "Label8: " << form.Label8->Caption << "\n";
+  std::cout << "b_processa: " << (form.b_processa->Enabled ? "enabled" : "disabled") << "\n";
+}
+
+// Builds the host objects of the export's kind and calls it.
+int CallExport(const frame::ExportInfo& e, const RunOptions& o, db::Database& host_db) {
+  using frame::TipoExport;
+  switch (e.tipo) {
+    case TipoExport::Gerador: {
+      double numero = 0;
+      if (!TryStrToFloat(*o.pagamento, numero))
+        return UsageError("--pagamento needs a number, not '" + *o.pagamento + "'");
+      host::TF_Enviar_Pagamento_Banco form(&host_db);
+      form.LoadPayment(numero);
+      host::TF_Enviar_Pagamento_Banco_Senha senha;
+      host::TF_Enviar_Pagamento_Banco* form_ref = &form;
+      e.gerador(&form_ref, &senha);
+      return 0;
+    }
+    case TipoExport::Retorno: {
+      host::TF_Processar_Retorno form(&host_db);
+      form.Edit2->SetText(*o.arquivo);
+      host::TF_Processar_Retorno* form_ref = &form;
+      e.retorno(&form_ref);
+      if (o.csv) {
+        WriteCsv(*form.Q_Retorno, *o.csv);
+        std::cout << "result rows written to " << *o.csv << "\n";
+      }
+      PrintReturnSummary(form);
+      return 0;
+    }
+    case TipoExport::Formulario:
+      e.formulario(nullptr, o.modal);
+      return 0;
+    case TipoExport::Boleto:
+    case TipoExport::Duplicata:
+      // The host's printing objects come with the printing routines; until then the routine
+      // says it is not available before it looks at them.
+      if (e.boleto) e.boleto(nullptr, nullptr);
+      if (e.duplicata) e.duplicata(nullptr);
+      return 0;
+    case TipoExport::DBSync:
+    case TipoExport::LibExit:
+      return 0;  // run by every call anyway
+  }
+  return 0;
+}
+
+}  // namespace
+
 int CmdRun(const Args& args) {
-  (void)args;
-  std::cerr << "kemto-bank: 'run' is not yet available\n";
-  return 2;
+  RunOptions o;
+  if (auto error = Parse(args, o)) return UsageError(*error);
+  const frame::ExportInfo* e = frame::BuscaExport(o.export_name);
+  if (!e) return UsageError("unknown export '" + o.export_name + "'");
+  if (e->tipo == frame::TipoExport::Gerador && !o.pagamento)
+    return UsageError(o.export_name + " needs --pagamento N");
+  if (e->tipo == frame::TipoExport::Retorno && !o.arquivo)
+    return UsageError(o.export_name + " needs --arquivo FILE");
+
+  ui::ConsoleOptions console_options;
+  if (o.answer)
+    console_options.answer =
+        *o.answer ? ui::ConsoleOptions::Answer::Yes : ui::ConsoleOptions::Answer::No;
+  console_options.output_dir = o.dir;
+  if (o.arquivo && e->tipo == frame::TipoExport::Gerador) {
+    console_options.open_path = *o.arquivo;  // answers the generator's file dialog
+    console_options.save_path = *o.arquivo;
+  }
+  ui::ConsoleUi console(std::cin, std::cout, console_options);
+  ui::ScopedUi ui_scope(console);
+
+  frame::Library library;
+  std::unique_ptr<db::Connection> connection = db::Connection::OpenFolder(o.dir);
+  db::Database host_db("HostDatabase");
+  host_db.AttachHandle(connection.get());
+  connection->StartTransaction();
+  int rc = kFailed;
+  try {
+    DBSync(nullptr, connection.get(), nullptr);
+    rc = CallExport(*e, o, host_db);
+    if (rc == 0) {
+      connection->Commit();
+      std::cout << o.export_name << ": done\n";
+    } else {
+      connection->Rollback();
+    }
+  } catch (const EAbort&) {
+    connection->Rollback();
+    std::cerr << o.export_name << ": stopped\n";
+    rc = kFailed;
+  } catch (const ENotAvailable& ex) {
+    connection->Rollback();
+    std::cerr << "kemto-bank run: " << ex.what() << "\n";
+    rc = kNotAvailable;
+  } catch (const std::exception& ex) {
+    connection->Rollback();
+    std::cerr << "kemto-bank run: " << o.export_name << " failed: " << ex.what() << "\n";
+    rc = kFailed;
+  }
+  ::LibExit();
+  host_db.DetachHandle();
+  return rc;
 }
 
 }  // namespace kb::app

@@ -4,9 +4,11 @@
 
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include "platform/db/db.h"
+#include "platform/ui/console_ui.h"
 
 namespace kb::app {
 
@@ -15,6 +17,19 @@ struct DemoContext {
   std::ostream* out;         // where the steps report
   std::unique_ptr<kb::db::Connection> connection;  // opened by DemoDatabase
   ~DemoContext();
+};
+
+// The console a step's dialogs go to while it lives: every question answered yes, previewed
+// reports written as PDF files under ctx.dir.
+class DemoConsole {
+ public:
+  explicit DemoConsole(DemoContext& ctx);
+  ui::ConsoleUi& console() { return console_; }
+
+ private:
+  std::istringstream no_input_;
+  ui::ConsoleUi console_;
+  ui::ScopedUi scope_;
 };
 
 void DemoRuntime(DemoContext& ctx);             // text helpers, validators, amounts in words

@@ -1,12 +1,14 @@
 // The CNAB 240 record engine and batch loop shared by the CNAB 240 remittance writers.
 #include "remittance/cnab240.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
 #include "frame/codigo_barras.h"
 #include "frame/rotinas.h"
+#include "platform/db/db.h"
 #include "platform/errors.h"
 #include "platform/format.h"
 #include "platform/text.h"
@@ -31,23 +33,63 @@ bool SameName(const std::string& a, const char* b) {
   throw EDatabaseError(std::string("Field '") + name + "' not found");
 }
 
+// Whole cents as ToCents gives them. Away from a half cent the nearest whole number of the
+// value x 100 is the answer already; near a half the decimal rounding of ToCents decides.
+int64_t Cents(double value) {
+  const double c = value * 100;
+  if (std::fabs(value) < 1e11) {
+    const double r = std::nearbyint(c);
+    if (std::fabs(c - r) < 0.25) return static_cast<int64_t>(r);
+  }
+  return ToCents(value);
+}
+
+bool IsAscii(const std::string& text) {
+  for (unsigned char c : text)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+// `digits` digits of a date part.
+void AppendDigits(std::string& text, int value, int digits) {
+  char buf[8];
+  for (int i = digits - 1; i >= 0; --i, value /= 10) buf[i] = static_cast<char>('0' + value % 10);
+  text.append(buf, digits);
+}
+
 // Text of the value after one step.
 void Apply(const Step& step, std::string& text) {
   switch (step.op) {
     case Step::Op::Cut:
-      if (text.size() > static_cast<size_t>(step.n)) text = Utf8Left(text, step.n);
+      if (text.size() > static_cast<size_t>(step.n))
+        text = IsAscii(text) ? text.substr(0, step.n) : Utf8Left(text, step.n);
       break;
-    case Step::Op::Zeros:
-      if (Utf8Length(text) < static_cast<size_t>(step.n)) text = PadLeft(text, step.n, U'0');
+    case Step::Op::Zeros: {
+      const size_t length = Utf8Length(text);
+      if (length < static_cast<size_t>(step.n)) text.insert(0, step.n - length, '0');
       break;
-    case Step::Op::Spaces:
-      if (Utf8Length(text) < static_cast<size_t>(step.n)) text = PadRight(text, step.n, U' ');
+    }
+    case Step::Op::Spaces: {
+      const size_t length = Utf8Length(text);
+      if (length < static_cast<size_t>(step.n)) text.append(step.n - length, ' ');
       break;
+    }
     case Step::Op::Upper:
-      text = AnsiUpperCase(text);
+      if (IsAscii(text)) {
+        for (char& c : text)
+          if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      } else {
+        text = AnsiUpperCase(text);
+      }
       break;
     case Step::Op::Fold:
-      text = frame::TiraAcentos(text);
+      // Of the ASCII characters only the quotes fold (to blanks).
+      if (IsAscii(text)) {
+        for (char& c : text)
+          if (c == '"' || c == '\'') c = ' ';
+      } else {
+        text = frame::TiraAcentos(text);
+      }
       break;
     case Step::Op::Digits:
       text = frame::SomenteNumeros(text);
@@ -69,42 +111,57 @@ void Apply(const Step& step, std::string& text) {
 // ---------------------------------------------------------------------------------------------
 // Rows.
 
+const Variant& DataSetRow::Value(const char* name) {
+  auto it = index_.find(name);
+  int index;
+  if (it != index_.end()) {
+    index = it->second;
+  } else {
+    index = ds_->FieldByName(name).Index();
+    index_.emplace(name, index);
+  }
+  if (ds_->IsEmpty()) return null_.Value(name);
+  return ds_->CurrentValue(index);
+}
+
 const Variant& NullRow::Value(const char*) {
   static const Variant null;
   return null;
 }
 
-MemoryRow::MemoryRow(std::initializer_list<std::pair<std::string, Variant>> values) {
+MemoryRow::MemoryRow() : columns_(std::make_shared<Columns>()) {}
+
+MemoryRow::MemoryRow(std::initializer_list<std::pair<std::string, Variant>> values)
+    : MemoryRow() {
   for (const auto& [name, value] : values) Set(name, value);
 }
 
+int MemoryRow::Find(const char* name) const {
+  for (size_t i = 0; i < columns_->names.size(); ++i)
+    if (SameName(columns_->names[i], name)) return static_cast<int>(i);
+  return -1;
+}
+
 MemoryRow& MemoryRow::Set(const std::string& name, Variant value) {
-  for (auto& [n, v] : values_) {
-    if (SameName(n, name.c_str())) {
-      v = std::move(value);
-      return *this;
-    }
+  const int i = Find(name.c_str());
+  if (i >= 0) {
+    values_[i] = std::move(value);
+    return *this;
   }
-  values_.emplace_back(name, std::move(value));
+  if (columns_.use_count() > 1) columns_ = std::make_shared<Columns>(*columns_);
+  columns_->names.push_back(name);
+  values_.push_back(std::move(value));
   return *this;
 }
 
-bool MemoryRow::Has(const std::string& name) const {
-  for (const auto& [n, v] : values_)
-    if (SameName(n, name.c_str())) return true;
-  return false;
-}
-
 const Variant& MemoryRow::Value(const char* name) {
-  auto it = index_.find(name);
-  if (it != index_.end()) return values_[it->second].second;
-  for (size_t i = 0; i < values_.size(); ++i) {
-    if (SameName(values_[i].first, name)) {
-      index_.emplace(name, static_cast<int>(i));
-      return values_[i].second;
-    }
-  }
-  NoSuchField(name);
+  auto& index = columns_->index;
+  auto it = index.find(name);
+  if (it != index.end()) return values_[it->second];
+  const int i = Find(name);
+  if (i < 0) NoSuchField(name);
+  index.emplace(name, i);
+  return values_[i];
 }
 
 Row& RowOf(Context& ctx, Dataset dataset) {
@@ -169,7 +226,7 @@ NumberSource Now() {
 }
 
 std::string AmountText(double value, int n) {
-  const int64_t cents = ToCents(value);
+  const int64_t cents = Cents(value);
   const uint64_t magnitude = cents < 0 ? 0 - static_cast<uint64_t>(cents) : cents;
   char digits[32];
   const int len = std::snprintf(digits, sizeof digits, "%llu",
@@ -185,20 +242,37 @@ Value Amount(int n, NumberSource source) {
   return Fn([n, source = std::move(source)](Context& ctx) { return AmountText(source(ctx), n); });
 }
 
+// "DDMMYYYY" and "HHNNSS" from the decoded date-time (as FormatDateTime writes them).
 Value Date(NumberSource source) {
   return Fn([source = std::move(source)](Context& ctx) {
-    return FormatDateTime("DDMMYYYY", source(ctx));
+    const DateParts p = DecodeDateTime(source(ctx));
+    if (p.year < 0 || p.year > 9999) return FormatDateTime("DDMMYYYY", source(ctx));
+    std::string text;
+    AppendDigits(text, p.day, 2);
+    AppendDigits(text, p.month, 2);
+    AppendDigits(text, p.year, 4);
+    return text;
   }) | Z(8);
 }
 
 Value Time(NumberSource source) {
   return Fn([source = std::move(source)](Context& ctx) {
-    return FormatDateTime("HHNNSS", source(ctx));
+    const DateParts p = DecodeDateTime(source(ctx));
+    std::string text;
+    AppendDigits(text, p.hour, 2);
+    AppendDigits(text, p.minute, 2);
+    AppendDigits(text, p.second, 2);
+    return text;
   }) | Z(6);
 }
 
+// The shortest text of the value; a whole number (counts, sequences) is its plain digits.
 Value Number(NumberSource source) {
-  return Fn([source = std::move(source)](Context& ctx) { return FloatToStr(source(ctx)); });
+  return Fn([source = std::move(source)](Context& ctx) {
+    const double v = source(ctx);
+    if (v == std::floor(v) && std::fabs(v) < 1e15) return std::to_string(static_cast<int64_t>(v));
+    return FloatToStr(v);
+  });
 }
 
 Value PersonKind(Column column) {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -59,19 +60,25 @@ class DataSetRow : public Row {
   NullRow null_;
 };
 
-// A row held in memory (tests, benchmarks, the record writing without a database).
+// A row held in memory (tests, benchmarks, the record writing without a database). Copies of a
+// row share its column list and lookup cache until a copy adds a column of its own.
 class MemoryRow : public Row {
  public:
-  MemoryRow() = default;
+  MemoryRow();
   MemoryRow(std::initializer_list<std::pair<std::string, Variant>> values);
   // Sets (or adds) a column.
   MemoryRow& Set(const std::string& name, Variant value);
   const Variant& Value(const char* name) override;
-  bool Has(const std::string& name) const;
+  bool Has(const std::string& name) const { return Find(name.c_str()) >= 0; }
 
  private:
-  std::vector<std::pair<std::string, Variant>> values_;
-  std::unordered_map<const char*, int> index_;
+  struct Columns {
+    std::vector<std::string> names;
+    std::unordered_map<const char*, int> index;
+  };
+  int Find(const char* name) const;
+  std::shared_ptr<Columns> columns_;
+  std::vector<Variant> values_;
 };
 
 // ---------------------------------------------------------------------------------------------

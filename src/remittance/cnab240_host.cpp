@@ -1,23 +1,10 @@
-// The CNAB 240 batch loop over the host's datasets: rows of a dataset read by column name, and
-// the batches of Q_Lote with the reload of Q_Arquivo from sql_arquivo for each batch.
+// The CNAB 240 batch loop over the host's datasets: the batches of Q_Lote and the reload of
+// Q_Arquivo from sql_arquivo for each batch.
 #include "host/payment_form.h"
 #include "platform/db/db.h"
 #include "remittance/cnab240.h"
 
 namespace kb::remittance::cnab240 {
-
-const Variant& DataSetRow::Value(const char* name) {
-  auto it = index_.find(name);
-  int index;
-  if (it != index_.end()) {
-    index = it->second;
-  } else {
-    index = ds_->FieldByName(name).Index();
-    index_.emplace(name, index);
-  }
-  if (ds_->IsEmpty()) return null_.Value(name);
-  return ds_->CurrentValue(index);
-}
 
 HostBatchSource::HostBatchSource(host::TF_Enviar_Pagamento_Banco& form)
     : form_(form),

@@ -24,7 +24,10 @@
 #include "platform/errors.h"
 #include "platform/format.h"
 #include "platform/text.h"
+#include "remittance/itau_cnab240.h"
 #include "remittance/itau_cnab240_layout.h"
+#include "remittance/remessa_frame.h"
+#include "remittance/remessa_log.h"
 
 namespace kb::remittance {
 
@@ -632,6 +635,45 @@ class ItauBank : public Bank {
 
 const ItauBank kItau;
 
+// ---------------------------------------------------------------------------------------------
+// The writer the remittance run drives.
+
+class FileSink : public LineSink {
+ public:
+  explicit FileSink(RemessaRun& run) : run_(run) {}
+  void Line(const std::string& record) override { run_.WriteRecord(record); }
+
+ private:
+  RemessaRun& run_;
+};
+
+class ItauCnab240Writer : public BankWriter {
+ public:
+  void CheckItem(RemessaRun& run) override {
+    DataSetRow item(*run.form().Q_Arquivo);
+    for (const std::string& fault : ItauItemFaults(item)) run.Log(fault);
+  }
+
+  void WriteRecords(RemessaRun& run) override {
+    HostBatchSource source(run.form());
+    FileSink sink(run);
+    Writer writer(kItau, source, sink);
+    // The run's totals follow what was written, also when the writing stops half-way.
+    struct Publish {
+      Writer& writer;
+      PasswordDialog& senha;
+      ~Publish() {
+        const Counters& c = writer.counters();
+        senha.qtde_registros_arquivo = c.qtde_registros_arquivo;
+        senha.qtde_registros_controle = c.qtde_registros_controle;
+        senha.valor_total_gerado = c.valor_total_gerado;
+        QtdeRegistrosDetalhe = c.qtde_registros_detalhe;
+      }
+    } publish{writer, run.senha()};
+    writer.Run();
+  }
+};
+
 
 }  // namespace
 
@@ -701,5 +743,8 @@ std::vector<std::string> ItauItemFaults(cnab240::Row& item) {
   return faults;
 }
 
+std::unique_ptr<BankWriter> MakeItauCnab240Writer() {
+  return std::make_unique<ItauCnab240Writer>();
+}
 
 }  // namespace kb::remittance

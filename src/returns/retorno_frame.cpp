@@ -133,8 +133,6 @@ bool ReturnRun::ReadLine(Record& record) {
   return true;
 }
 
-bool ReturnRun::Eof() { return !file_.IsOpen() || file_.Eof(); }
-
 void ReturnRun::Refuse(const std::string& message) {
   ui::MessageDlg(message, ui::MsgDlgType::Warning, ui::mbOK);
   file_.Close();
@@ -231,7 +229,6 @@ void ReturnRun::WriteRow(const ResultRow& row) {
     q.Cancel();
     throw;
   }
-  ++rows_;
   if (row.situacao == kStatusRejeitado) rejected_ = true;
 }
 

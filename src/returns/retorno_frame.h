@@ -120,7 +120,6 @@ class ReturnRun {
   // The next line of the file; false at its end. An end of file met here still leaves an empty
   // record (as reading past the end gives an empty line).
   bool ReadLine(Record& record);
-  bool Eof();
   int line_number() const { return line_number_; }  // of the last line read, 1-based
 
   // Shows the warning with an OK button, closes the file and raises the silent abort; the
@@ -136,7 +135,6 @@ class ReturnRun {
   // as the dataset gives them back, and posts it. Counts a "REJEITADO" row.
   void WriteRow(const ResultRow& row);
   bool any_rejected() const { return rejected_; }
-  int rows_written() const { return rows_; }
 
   // A matched line whose fields do not convert: no row, the run reads on.
   void Skip(const std::string& reason);
@@ -157,7 +155,6 @@ class ReturnRun {
   TextFileReader file_;
   int lines_ = 0;
   int line_number_ = 0;
-  int rows_ = 0;
   bool rejected_ = false;
   std::vector<SkippedLine> skipped_;
 };

@@ -99,17 +99,19 @@ TEST_F(QueryTest, RowsAffected) {
 TEST_F(QueryTest, TraceShowsStatementsAndBindsWithSecretsHidden) {
   Data_Base().EnableTrace(true);
   Query q(&Data_Base());
-  q.SQL.Add("select :usuario, :senha from dual");
+  q.SQL.Add("select :usuario, :senha, :codigo from dual");
   q.ParamByName("usuario").SetAsString("ana");
-  q.ParamByName("senha").SetAsString("segredo");
-  q.ParamByName("senha").SetSecret(true);
+  q.ParamByName("senha").SetAsString("segredo");  // named like a password
+  q.ParamByName("codigo").SetAsString("123456");
+  q.ParamByName("codigo").SetSecret(true);
   q.Open();
   ASSERT_EQ(1, Data_Base().Trace().size());
   const auto& e = Data_Base().Trace()[0];
-  EXPECT_EQ("select :usuario, :senha from dual\r\n", e.sql);
-  ASSERT_EQ(2, e.binds.size());
+  EXPECT_EQ("select :usuario, :senha, :codigo from dual\r\n", e.sql);
+  ASSERT_EQ(3, e.binds.size());
   EXPECT_EQ("ana", e.binds[0].second);
   EXPECT_EQ("****", e.binds[1].second);
+  EXPECT_EQ("****", e.binds[2].second);
 }
 
 TEST_F(QueryTest, LibraryStatementsRunInsideTheHostsTransaction) {

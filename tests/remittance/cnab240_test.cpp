@@ -6,7 +6,9 @@
 
 #include <stdexcept>
 
+#include "platform/db/db.h"
 #include "platform/errors.h"
+#include "support/db_fixture.h"
 
 namespace kb::remittance::cnab240 {
 namespace {
@@ -107,6 +109,29 @@ TEST(Cnab240Rows, MemoryRowsReadByNameWithoutRegardToCase) {
   row.Set("Tipo", "T");
   EXPECT_EQ("T", row.Text("tipo"));
   EXPECT_THROW(row.Value("nao_existe"), EDatabaseError);
+}
+
+TEST(Cnab240Rows, DataSetRowsFollowTheCurrentRowAndTheReopenedColumns) {
+  kbtest::TestDatabase db;
+  db::Query q(&db.database());
+  q.SQL.SetText("SELECT 1 A, 'um' B UNION ALL SELECT 2, 'dois'");
+  q.Open();
+  DataSetRow row(q);
+  EXPECT_EQ("um", row.Text("b"));
+  q.Next();
+  EXPECT_EQ(2, row.Float("A"));
+  EXPECT_THROW(row.Value("C"), EDatabaseError);
+  // The same names after a reopen with the columns in another order.
+  q.Close();
+  q.SQL.SetText("SELECT 'tres' B, 3 A");
+  q.Open();
+  row.Rebind();
+  EXPECT_EQ("tres", row.Text("B"));
+  q.Close();
+  q.SQL.SetText("SELECT 'x' B, 1 A WHERE 1 = 0");
+  q.Open();
+  row.Rebind();
+  EXPECT_TRUE(row.Value("A").IsNull());
 }
 
 // ---------------------------------------------------------------------------------------------

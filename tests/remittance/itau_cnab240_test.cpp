@@ -9,8 +9,14 @@
 #include "platform/format.h"
 #include "platform/text.h"
 #include "platform/textfile.h"
+#include "frame/data_module.h"
+#include "host/payment_form.h"
+#include "platform/errors.h"
 #include "remittance/itau_cnab240_layout.h"
+#include "remittance/remittance.h"
+#include "support/db_fixture.h"
 #include "support/golden.h"
+#include "support/test_ui.h"
 
 namespace kb::remittance {
 namespace {
@@ -590,6 +596,136 @@ TEST(ItauItemChecks, EveryAcceptedModalityHasRecords) {
   }
   EXPECT_EQ("", ItauRecordsOf("11"));
   EXPECT_EQ("", ItauRecordsOf("1"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The whole run on the demo database: payment 1 has one item of every modality.
+
+class ItauRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Clock::SetFixed(EncodeDateTime({2024, 3, 14, 10, 20, 30}));
+    dir_ = std::filesystem::temp_directory_path() /
+           ("kb_itau_run_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+    db_.Exec("UPDATE KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = :dir "
+             "WHERE SEQUENCIAL_CONTA_CORRENTE = 1",
+             {{"dir", dir_.string()}});
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(dir_);
+    Clock::Reset();
+  }
+
+  void Run(const std::function<void(host::TF_Enviar_Pagamento_Banco&)>& prepare = {}) {
+    host::TF_Enviar_Pagamento_Banco form(&frame::Data_Base());
+    host::TF_Enviar_Pagamento_Banco_Senha senha;
+    form.LoadPayment(1);
+    if (prepare) prepare(form);
+    PaymentForm* ref = &form;
+    GeraPagamentoEletronicoItau(ref, &senha);
+  }
+
+  std::string Path() const { return (dir_ / "PG140300.REM").string(); }
+  std::string Pagamento(const char* column) {
+    return db_.QueryValue(std::string("SELECT ") + column +
+                          " FROM KEMTO_FIN.PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO = 1")
+        .AsString();
+  }
+  int64_t Contador() {
+    return db_.QueryValue("SELECT SEQUENCIAL_PAGA_ELETRONICO FROM KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO "
+                          "WHERE SEQUENCIAL_CONTA_CORRENTE = 1")
+        .AsInteger();
+  }
+  void ExpectPaymentUnchanged() {
+    EXPECT_EQ("A", Pagamento("SITUACAO"));
+    EXPECT_EQ("", Pagamento("NOME_ARQUIVO"));
+    EXPECT_EQ(0, Contador());
+  }
+  std::vector<std::string> Log() {
+    std::vector<std::string> rows;
+    for (const auto& row : db_.QueryRows("SELECT OBSERVACAO FROM KEMTO_FIN.LOG_REMESSA_PAGFOR"))
+      rows.push_back(row[0].AsString());
+    return rows;
+  }
+
+  kbtest::TestDatabase db_{true};
+  std::filesystem::path dir_;
+};
+
+TEST_F(ItauRunTest, DemoPaymentIsWrittenAsTheGoldenFileAndRecordedAsSent) {
+  // A row an earlier run left in the log does not cancel this one.
+  db_.Exec("INSERT INTO KEMTO_FIN.LOG_REMESSA_PAGFOR (SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, "
+           "OBSERVACAO) VALUES (1, 1, 'antiga')");
+  testing::TestUi ui;
+  ui.ExpectMessage(ui::MsgDlgType::Information, "Arquivo " + Path() + " gerado !");
+  Run();
+  EXPECT_TRUE(testing::MatchesGolden("itau_pagamento.rem", testing::ReadBytes(Path())));
+  EXPECT_EQ("E", Pagamento("SITUACAO"));
+  EXPECT_EQ("PG140300", Pagamento("NOME_ARQUIVO"));
+  EXPECT_EQ(1, Contador());
+}
+
+TEST_F(ItauRunTest, ItemsTheFileWouldLeaveOutCancelTheRun) {
+  struct Case {
+    const char* name;
+    const char* sql;
+    const char* undo;
+    const char* message;
+  };
+  const Case kCases[] = {
+      {"modality without segments",
+       "UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET MODALIDADE_PAGAMENTO = '11' "
+       "WHERE SEQUENCIAL_ITEM_PAGAMENTO = 103",
+       "UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET MODALIDADE_PAGAMENTO = '41' "
+       "WHERE SEQUENCIAL_ITEM_PAGAMENTO = 103",
+       "Modalidade de pagamento \"11\" não é aceita no arquivo do Itaú!"},
+      {"transfer without purpose",
+       "INSERT INTO KEMTO_FIN.ITEM_PAGAMENTO_TRANSFERENCIA (ID_ITEM_PAGAMENTO_TRANSF, "
+       "SEQUENCIAL_PAGAMENTO, MODALIDADE_PAGAMENTO, VALOR, CODIGO_BANCO, CODIGO_AGENCIA, "
+       "CONTA_CORRENTE, DIGITO_CONTA_CORRENTE) VALUES (901, 1, '01', 50, 341, '0501', '54321', '1')",
+       "DELETE FROM KEMTO_FIN.ITEM_PAGAMENTO_TRANSFERENCIA WHERE ID_ITEM_PAGAMENTO_TRANSF = 901",
+       "\"Tipo de Serviço\" inválido ou não preenchido!"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    db_.Exec(c.sql);
+    {
+      testing::TestUi ui;
+      ui.ExpectPreview();
+      ui.ExpectMessage(ui::MsgDlgType::Information, "Envio do arquivo cancelado !");
+      EXPECT_THROW(Run(), EAbort);
+    }
+    EXPECT_EQ(std::vector<std::string>{c.message}, Log());
+    EXPECT_FALSE(FileExists(Path()));
+    ExpectPaymentUnchanged();
+    db_.Exec(c.undo);
+  }
+}
+
+TEST_F(ItauRunTest, ValueTooLongForItsFieldMakesTheFileCheckRefuseIt) {
+  // Item 104's PIX key (segment B, line 24) is one character longer than its 100.
+  db_.Exec("UPDATE KEMTO_MAT.FORNECEDOR SET CHAVE_PIX = :chave WHERE CODIGO_FORNECEDOR = 304",
+           {{"chave", std::string(101, 'k')}});
+  testing::TestUi ui;
+  ui.ExpectMessage(ui::MsgDlgType::Information,
+                   "Arquivo com erro na linha 24 (Tamanho inválido).\rTente gerá-lo novamente!");
+  Run();
+  EXPECT_TRUE(FileExists(Path()));
+  ExpectPaymentUnchanged();
+}
+
+TEST_F(ItauRunTest, ErrorWhileWritingIsShownAndThePaymentStaysUnsent) {
+  // The batches come from a query that fails once the file is open.
+  testing::TestUi ui;
+  ui.ExpectMessageContaining(ui::MsgDlgType::Error, "NAO_EXISTE");
+  EXPECT_THROW(Run([](host::TF_Enviar_Pagamento_Banco& form) {
+                 form.Q_Lote->SQL.SetText(
+                     "SELECT NAO_EXISTE FROM KEMTO_FIN.BANCO WHERE 1 = :SEQUENCIAL_PAGAMENTO");
+               }),
+               EAbort);
+  ExpectPaymentUnchanged();
 }
 
 }  // namespace

@@ -145,6 +145,17 @@ TEST_F(ReturnFrameTest, UnreadableRecordOfAnUnknownItemIsNoConcern) {
   EXPECT_TRUE(Rows().empty());
 }
 
+// The record counts as not found, as when no item answers, but the user hears of it.
+TEST_F(ReturnFrameTest, LookupThatFailsInTheDatabaseIsReported) {
+  Script("DROP TABLE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO");
+  ui.ExpectMessageContaining(ui::MsgDlgType::Warning,
+                             "Linha 3: erro ao localizar o item: ");
+  Read(&ProcessarRetornoCNAB240,
+       WriteFile({Header(), Batch(), SegmentA("101"), Trailer(), FileTrailer()}));
+  EXPECT_TRUE(Rows().empty());
+  EXPECT_TRUE(form().b_processa->Enabled);
+}
+
 TEST_F(ReturnFrameTest, EachReaderLooksItemsUpWithItsOwnStatement) {
   struct Case {
     Reader reader;

@@ -3,6 +3,7 @@
 #include "platform/db/names.h"
 
 #include "platform/db/sqlite_impl.h"
+#include "platform/settings.h"
 
 namespace kb::db {
 
@@ -28,7 +29,11 @@ void Execute(Database* db, const std::string& name, const StringList& sql, const
   if (db->Tracing()) {
     TraceEntry e;
     e.sql = sql.Text();
-    for (const auto& p : params) e.binds.emplace_back(p.Name(), p.Secret() ? "****" : p.Value().IsNull() ? "<null>" : p.Value().AsString());
+    for (const auto& p : params) {
+      // A parameter marked secret, or named like a password, is never shown.
+      bool secret = p.Secret() || Settings::IsSecret(p.Name());
+      e.binds.emplace_back(p.Name(), secret ? "****" : p.Value().IsNull() ? "<null>" : p.Value().AsString());
+    }
     db->AddTrace(std::move(e));
   }
   c.impl().Run(sql, [&params](const std::string& upper) -> const Variant* {

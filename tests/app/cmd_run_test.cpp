@@ -1,0 +1,105 @@
+// kemto-bank run: usage errors, an export not built yet, and a return reader run end to end on a
+// database folder, with its CSV and summary.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/db/db.h"
+
+namespace {
+
+struct Saida {
+  int rc;
+  std::string texto;  // stdout and stderr together
+};
+
+// Runs the kemto-bank binary with the arguments (each quoted for the shell of the test only).
+Saida Roda(const std::string& argumentos) {
+  const char* bin = std::getenv("KB_TEST_BIN");
+  if (!bin) return {-1, "KB_TEST_BIN is not set"};
+  const std::string comando = std::string("'") + bin + "' " + argumentos + " 2>&1 </dev/null";
+  FILE* p = popen(comando.c_str(), "r");
+  if (!p) return {-1, "popen failed"};
+  std::string out;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+  const int status = pclose(p);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+class CmdRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("kb_cmd_run_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    auto c = kb::db::Connection::OpenFolder(dir_.string());
+    c->CreateSchema();
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(dir_);
+  }
+  std::string Dir() const {
+    return "'" + dir_.string() + "'";
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(CmdRunTest, UsageErrorsAreClear) {
+  struct Caso {
+    std::string args;
+    const char* mensagem;
+  };
+  const Caso kCasos[] = {
+      {"run", "EXPORT and DIR are required"},
+      {"run ex_nao_existe " + Dir(), "unknown export 'ex_nao_existe'"},
+      {"run ex_processar_retorno_itau " + Dir(), "needs --arquivo FILE"},
+      {"run ex_gera_pagamento_eletronico_itau " + Dir(), "needs --pagamento N"},
+      {"run ex_instrucao " + Dir() + " --sem-sentido", "unknown option '--sem-sentido'"},
+  };
+  for (const auto& c : kCasos) {
+    SCOPED_TRACE(c.args);
+    const Saida s = Roda(c.args);
+    EXPECT_EQ(2, s.rc);
+    EXPECT_NE(std::string::npos, s.texto.find(c.mensagem)) << s.texto;
+  }
+}
+
+TEST_F(CmdRunTest, ExportNotBuiltYetSaysSoAndFails) {
+  const Saida s = Roda("run ex_instrucao " + Dir() + " --modal");
+  EXPECT_EQ(3, s.rc);
+  EXPECT_NE(std::string::npos, s.texto.find("ex_instrucao: collection instructions are not yet "
+                                            "available"))
+      << s.texto;
+}
+
+TEST_F(CmdRunTest, ReturnReaderWritesTheResultRowsAndASummary) {
+  const std::string csv = (dir_ / "retorno.csv").string();
+  const Saida s = Roda("run ex_processar_retorno_itau " + Dir() +
+                       " --arquivo '" KB_GOLDEN_DIR "/returns/itau.ret' --csv '" + csv + "'");
+  EXPECT_EQ(0, s.rc) << s.texto;
+  EXPECT_NE(std::string::npos, s.texto.find("b_processa: enabled")) << s.texto;
+  EXPECT_NE(std::string::npos, s.texto.find("Label8: ")) << s.texto;
+  std::ifstream in(csv);
+  std::string cabecalho;
+  std::getline(in, cabecalho);
+  EXPECT_EQ(0u, cabecalho.find("ID,SITUACAO,")) << cabecalho;
+}
+
+TEST_F(CmdRunTest, MissingReturnFileFails) {
+  const Saida s = Roda("run ex_processar_retorno_itau " + Dir() + " --arquivo /nao/existe.ret");
+  EXPECT_EQ(1, s.rc);
+  EXPECT_NE(std::string::npos, s.texto.find("ex_processar_retorno_itau failed")) << s.texto;
+}
+
+}  // namespace
