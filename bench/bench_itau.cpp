@@ -1,29 +1,36 @@
-// The Itaú CNAB 240 remittance over 100 000 items, credits and boletos mixed: the record writing
-// alone over the items held in memory. Items per second and the peak memory of the writing.
+// The Itaú CNAB 240 remittance of one payment of 100 000 items, credits and boletos mixed, on a
+// database in a temporary folder: the whole run through the export (reload, checks, file,
+// validation, updates), and the record writing alone over the same items held in memory.
+// Items per second and the peak memory each adds.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "frame/data_module.h"
+#include "frame/exports.h"
+#include "frame/library.h"
+#include "host/payment_form.h"
 #include "platform/datetime.h"
+#include "platform/db/db.h"
 #include "platform/textfile.h"
+#include "platform/ui/scripted_ui.h"
 #include "remittance/itau_cnab240_layout.h"
 
 namespace {
 
-using kb::Variant;
+namespace fs = std::filesystem;
 using kb::remittance::cnab240::MemoryRow;
 
 constexpr int kItens = 100000;
 
-// Peak resident memory (VmHWM), in kB; ResetPeakMemory starts a new peak from what is in use.
+// Peak resident memory (VmHWM) in kB; ResetPeakMemory starts a new peak from what is in use.
 long PeakMemoryKb() {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -37,86 +44,105 @@ void ResetPeakMemory() {
   clear << "5";
 }
 
-MemoryRow NovoItem(int i);
+// The payment in a database folder: an Itaú account, 500 suppliers (with valid CNPJs, checked),
+// 100 000 titles and items: credits to Itaú accounts (01), TEDs (41), Itaú boletos (30) and
+// other banks' boletos (31) in turns, every eleventh title two days late.
+struct Payment {
+  fs::path dir = fs::temp_directory_path() / ("kb_bench_itau_" + std::to_string(::getpid()));
+  std::unique_ptr<kb::db::Connection> connection;
 
-// Credits to Itaú and other banks' accounts, Itaú and other banks' boletos, in turns.
-const char* ModalidadeDo(int i) {
-  static const char* const kModalidades[] = {"01", "41", "30", "31"};
-  return kModalidades[i % 4];
-}
-
-// Items are copies of one row with their own values, as the rows of one query share columns.
-MemoryRow ItemDe(int i) {
-  static const MemoryRow base = NovoItem(0);
-  const std::string m = ModalidadeDo(i);
-  const bool boleto = m == "30" || m == "31";
-  MemoryRow item = base;
-  item.Set("sequencial_item_pagamento", 100000 + i)
-      .Set("sequencial_titulo_pagar", 500000 + i)
-      .Set("modalidade_pagamento", m)
-      .Set("VALOR_BRUTO", 100 + (i % 9000) / 7.0)
-      .Set("DIAS_ATRASO", i % 11 == 0 ? 2 : 0)
-      .Set("razao_social_favorecido", "Fornecedor São João de Ávila Comércio Ltda " + std::to_string(i))
-      .Set("codigo_banco_fornecedor", m == "01" || m == "30" ? "341" : "237")
-      .Set("conta_corrente", m == "01" ? "56789" : "0012345")
-      .Set("DIGITO_CODIGO_BARRA", boleto ? "2" : "")
-      .Set("fator_vencimento", boleto ? "9654" : "")
-      .Set("campo_livre", boleto ? "1090000432151500678907000" : "");
-  return item;
-}
-
-MemoryRow NovoItem(int i) {
-  const Variant data = Variant::FromDateTime(kb::EncodeDate(2024, 3, 15));
-  const std::string m = ModalidadeDo(i);
-  const bool boleto = m == "30" || m == "31";
-  return MemoryRow{
-      {"tipo", "D"}, {"sequencial_item_pagamento", 100000 + i},
-      {"sequencial_titulo_pagar", 500000 + i}, {"codigo_fornecedor", i % 500},
-      {"finalidade_doc", "20"}, {"modalidade_pagamento", m},
-      {"VALOR_BRUTO", 100 + (i % 9000) / 7.0}, {"DESPESAS", 0}, {"DIAS_ATRASO", i % 11 == 0 ? 2 : 0},
-      {"MULTA", 2.0}, {"MORA_DIARIA", 0.25}, {"VALOR_MORA", 0.5}, {"ABATIMENTO", 0},
-      {"DATA_DESCONTO1", Variant()}, {"DESCONTO", 0}, {"TIPO_DESCONTO", ""},
-      {"DATA_VENCIMENTO_ORIGINAL", Variant()}, {"DESCONTO_DIARIO", 0},
-      {"data_pagamento_sem_formato", data}, {"data_vencimento_sem_formato", data},
-      {"razao_social_favorecido", "Fornecedor São João de Ávila Comércio Ltda " + std::to_string(i)},
-      {"cnpj_favorecido", "45.321.876/0001-78"}, {"tipo_pessoa_favorecido", "J"},
-      {"codigo_ispb", ""}, {"codigo_banco_fornecedor", m == "01" || m == "30" ? "341" : "237"},
-      {"codigo_agencia_fornecedor", "1234"}, {"conta_corrente", m == "01" ? "56789" : "0012345"},
-      {"digito_conta_corrente", "7"}, {"tipo_chave", ""}, {"CHAVE_PIX", ""},
-      {"EMAIL_FORNECEDOR", "financeiro@fornecedor.com.br"},
-      {"endereco_fornecedor", "Rua Voluntários da Pátria, 1200"}, {"BAIRRO_FORNECEDOR", "Santana"},
-      {"CIDADE_FORNECEDOR", "São Paulo"}, {"CEP_FORNECEDOR", "02011-000"}, {"UF_FORNECEDOR", "SP"},
-      {"DIGITO_CODIGO_BARRA", boleto ? "2" : ""}, {"fator_vencimento", boleto ? "9654" : ""},
-      {"VALOR_DOCUMENTO", 97.5}, {"campo_livre", boleto ? "1090000432151500678907000" : ""},
-      {"TIPO_PESSOA_PAGADOR", "J"}, {"CNPJ_CPF_PAGADOR", "11.222.333/0001-81"},
-      {"RAZAO_SOCIAL_PAGADOR", "Kemto Indústria e Comércio Ltda"}, {"TIPO_PESSOA_SACADOR", ""},
-      {"CNPJ_CPF_SACADOR", ""}, {"RAZAO_SOCIAL_SACADOR", ""}, {"PIX_QRCODE", ""}};
-}
-
-MemoryRow Pagamento() {
-  return MemoryRow{{"sequencial_pagamento", 1},
-                   {"data_pagamento", Variant::FromDateTime(kb::EncodeDate(2024, 3, 15))},
-                   {"REMESSA_PIX", 0}};
-}
-
-MemoryRow Parametro() {
-  return MemoryRow{{"tipo_inscricao_empresa", 2}, {"cnpj_empresa", "11.222.333/0001-81"},
-                   {"codigo_agencia", "0501"}, {"numero_conta", "12345"}, {"digito_conta", "6"},
-                   {"razao_social_empresa", "Kemto Indústria e Comércio Ltda"},
-                   {"endereco", "Av. Paulista, 1578"}, {"cidade", "São Paulo"}, {"cep", "01310"},
-                   {"complemento_cep", "200"}, {"uf", "SP"}};
-}
-
-std::vector<MemoryRow> Lotes() {
-  std::vector<MemoryRow> lotes;
-  for (const char* m : {"01", "30", "31", "41"}) {
-    lotes.push_back(MemoryRow{{"numero_lote", static_cast<int>(lotes.size() + 1)},
-                              {"finalidade_doc", "20"},
-                              {"modalidade_pagamento", m},
-                              {"qtde_lotes", 4}});
+  Payment() {
+    fs::remove_all(dir);
+    fs::create_directories(dir / "remessa");
+    connection = kb::db::Connection::CreateFolder((dir / "erp").string(), false);
+    connection->ExecScript(
+        "INSERT INTO KEMTO.CONFIG_KEMTO (VALIDAR_CNPJ_CPF) VALUES (1);\n"
+        "INSERT INTO KEMTO_FIN.BANCO (CODIGO_BANCO, NOME, CODIGO_ISPB, LEIAUTE_PAGFOR) VALUES "
+        "(341, 'ITAU UNIBANCO S.A.', '60701190', 'CNAB 240'), (237, 'BANCO BRADESCO S.A.', '60746948', 'CNAB 240');\n"
+        "INSERT INTO KEMTO_FIN.AGENCIA (SEQUENCIAL_AGENCIA, CODIGO_BANCO, CODIGO_AGENCIA) VALUES (1, 341, '0501');\n"
+        "INSERT INTO KEMTO_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_AGENCIA, NUMERO_CONTA, DIGITO_CONTA) "
+        "VALUES (1, 1, '12345', '6');\n"
+        "INSERT INTO KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO (SEQUENCIAL_CONTA_CORRENTE, DIRETORIO_ARQUIVO_REMESSA, "
+        "TIPO_INSCRICAO_EMPRESA, CNPJ_EMPRESA, RAZAO_SOCIAL_EMPRESA, ENDERECO, CIDADE, CEP, COMPLEMENTO_CEP, UF) VALUES "
+        "(1, '" + (dir / "remessa").string() + "', 2, '11.222.333/0001-81', 'Kemto Indústria e Comércio Ltda', "
+        "'Av. Paulista, 1578', 'São Paulo', '01310', '200', 'SP');\n"
+        "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 500) "
+        "INSERT INTO KEMTO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, TIPO_PESSOA, RAZAO_SOCIAL, CGC, ENDERECO, "
+        "NUMERO_ENDERECO, BAIRRO, CIDADE, CEP, UF, EMAIL, CODIGO_BANCO, CODIGO_AGENCIA, CONTA_CORRENTE, "
+        "DIGITO_CONTA_CORRENTE) SELECT I, 'J', 'Fornecedor São João de Ávila ' || I, '45.321.876/0001-78', "
+        "'Rua Voluntários da Pátria', '1200', 'Santana', 'São Paulo', '02011-000', 'SP', "
+        "'financeiro@fornecedor.com.br', CASE I % 2 WHEN 0 THEN 341 ELSE 237 END, '1234', "
+        "CASE I % 2 WHEN 0 THEN '56789' ELSE '0012345' END, '7' FROM N;\n"
+        "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < " +
+        std::to_string(kItens) + ") "
+        "INSERT INTO KEMTO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, NUMERO_TITULO, "
+        "DATA_VENCIMENTO, DATA_VENCIMENTO_ORIGINAL, VALOR, MULTA, MORA_DIARIA) SELECT I, 1 + I % 500, 'NF ' || I, "
+        "CASE WHEN I % 11 = 0 THEN '2024-03-13 00:00:00' ELSE '2024-03-15 00:00:00' END, "
+        "'2024-03-15 00:00:00', 100 + I % 9000, 2.00, 0.25 FROM N;\n"
+        "INSERT INTO KEMTO_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, NUMERO_PAGAMENTO, DATA_PAGAMENTO, "
+        "SEQUENCIAL_CONTA_CORRENTE) VALUES (1, 1, '2024-03-15 00:00:00', 1);\n"
+        "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < " +
+        std::to_string(kItens) + ") "
+        "INSERT INTO KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, SEQUENCIAL_PAGAMENTO, "
+        "SEQUENCIAL_TITULO_PAGAR, MODALIDADE_PAGAMENTO, FINALIDADE_DOC, VALOR_BRUTO, LINHA_DIGITAVEL_BOLETO) "
+        "SELECT I, 1, I, CASE I % 4 WHEN 0 THEN '01' WHEN 1 THEN '41' WHEN 2 THEN '30' ELSE '31' END, '20', "
+        "100 + I % 9000, CASE I % 4 "
+        "WHEN 2 THEN '34191.09008 00432.151504 06789.070007 2 96540000009750' "
+        "WHEN 3 THEN '23793.45602 90000.001231 45001.234504 5 96660000050000' END FROM N;\n");
   }
-  return lotes;
+  ~Payment() {
+    connection.reset();
+    fs::remove_all(dir);
+  }
+
+  // Back to an unsent payment without a file, for the next run.
+  void Reset() {
+    connection->ExecScript(
+        "UPDATE KEMTO_FIN.PAGAMENTO_ELETRONICO SET SITUACAO = 'A', NOME_ARQUIVO = NULL;\n");
+    for (const auto& entry : fs::directory_iterator(dir / "remessa")) fs::remove(entry.path());
+  }
+};
+
+Payment& ThePayment() {
+  static Payment payment;
+  return payment;
 }
+
+// The whole run, through the export, as the host calls it.
+void BM_ItauWholeRun(benchmark::State& state) {
+  Payment& payment = ThePayment();
+  kb::Clock::SetFixed(kb::EncodeDateTime({2024, 3, 14, 10, 20, 30}));
+  long peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    payment.Reset();
+    kb::ui::ScriptedUi ui;
+    kb::ui::ScopedUi scope(ui);
+    ui.ExpectMessageContaining(kb::ui::MsgDlgType::Information, " gerado !");
+    ResetPeakMemory();
+    const long before = PeakMemoryKb();
+    state.ResumeTiming();
+    {
+      kb::frame::Library library;
+      DBSync(nullptr, payment.connection.get(), nullptr);
+      kb::host::TF_Enviar_Pagamento_Banco form(&kb::frame::Data_Base());
+      kb::host::TF_Enviar_Pagamento_Banco_Senha senha;
+      form.LoadPayment(1);
+      kb::host::TF_Enviar_Pagamento_Banco* ref = &form;
+      ex_gera_pagamento_eletronico_itau(&ref, &senha);
+      LibExit();
+    }
+    state.PauseTiming();
+    peak = std::max(peak, PeakMemoryKb() - before);
+    if (!ui.Failures().empty() || !ui.Pending().empty())
+      state.SkipWithError("the run did not end with its success message");
+    state.ResumeTiming();
+  }
+  kb::Clock::Reset();
+  state.SetItemsProcessed(state.iterations() * kItens);
+  state.counters["peak_kB"] = static_cast<double>(peak);
+}
+BENCHMARK(BM_ItauWholeRun)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 class FileLines : public kb::remittance::cnab240::LineSink {
  public:
@@ -127,35 +153,56 @@ class FileLines : public kb::remittance::cnab240::LineSink {
   kb::TextFileWriter& file_;
 };
 
-// The record writing alone: the items held in memory, the file written to a temporary folder.
+// The rows of a dataset held in memory, sharing one column list.
+std::vector<MemoryRow> Rows(kb::db::DataSet& ds) {
+  std::vector<MemoryRow> rows;
+  MemoryRow model;
+  for (int f = 0; f < ds.FieldCount(); ++f) model.Set(ds.Fields(f).FieldName(), kb::Variant());
+  for (ds.First(); !ds.Eof(); ds.Next()) {
+    MemoryRow row = model;
+    for (int f = 0; f < ds.FieldCount(); ++f) row.Set(ds.Fields(f).FieldName(), ds.Fields(f).Value());
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+// The record writing alone: the same payment's items, batches and rows held in memory, the file
+// written to the temporary folder.
 void BM_ItauRecordWritingInMemory(benchmark::State& state) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("kb_bench_itau_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  std::vector<MemoryRow> itens;
-  itens.reserve(kItens);
-  for (int i = 0; i < kItens; ++i) itens.push_back(ItemDe(i));
+  Payment& payment = ThePayment();
+  kb::Clock::SetFixed(kb::EncodeDateTime({2024, 3, 14, 10, 20, 30}));
+  kb::frame::Library library;
+  DBSync(nullptr, payment.connection.get(), nullptr);
+  kb::host::TF_Enviar_Pagamento_Banco form(&kb::frame::Data_Base());
+  form.LoadPayment(1);
+  form.Q_Lote->ParamByName("SEQUENCIAL_PAGAMENTO").SetAsFloat(1);
+  form.Q_Lote->Open();
+  const std::vector<MemoryRow> itens = Rows(*form.Q_Arquivo);
+  const std::vector<MemoryRow> lotes = Rows(*form.Q_Lote);
+  const MemoryRow pagamento = Rows(*form.Q_Pagamento).at(0);
+  const MemoryRow parametro = Rows(*form.Q_Parametro).at(0);
+  const std::string path = (payment.dir / "remessa" / "MEMORIA.REM").string();
   long peak = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto owned = std::make_unique<kb::remittance::cnab240::MemoryBatchSource>(
-        Pagamento(), Parametro(), Lotes(), itens);
-    auto& source = *owned;
+    auto source = std::make_unique<kb::remittance::cnab240::MemoryBatchSource>(pagamento, parametro,
+                                                                               lotes, itens);
     ResetPeakMemory();
     const long before = PeakMemoryKb();
     state.ResumeTiming();
     kb::TextFileWriter file;
-    file.Rewrite((dir / "PG150300.REM").string());
+    file.Rewrite(path);
     FileLines sink(file);
-    kb::remittance::cnab240::Writer writer(kb::remittance::ItauCnab240Bank(), source, sink);
+    kb::remittance::cnab240::Writer writer(kb::remittance::ItauCnab240Bank(), *source, sink);
     writer.Run();
     file.Close();
     state.PauseTiming();
     peak = std::max(peak, PeakMemoryKb() - before);
-    owned.reset();
+    source.reset();
     state.ResumeTiming();
   }
-  std::filesystem::remove_all(dir);
+  LibExit();
+  kb::Clock::Reset();
   state.SetItemsProcessed(state.iterations() * kItens);
   state.counters["peak_kB"] = static_cast<double>(peak);
 }

@@ -61,8 +61,12 @@ void AppendDigits(std::string& text, int value, int digits) {
 void Apply(const Step& step, std::string& text) {
   switch (step.op) {
     case Step::Op::Cut:
-      if (text.size() > static_cast<size_t>(step.n))
-        text = IsAscii(text) ? text.substr(0, step.n) : Utf8Left(text, step.n);
+      if (text.size() > static_cast<size_t>(step.n)) {
+        if (IsAscii(text))
+          text.resize(step.n);
+        else
+          text = Utf8Left(text, step.n);
+      }
       break;
     case Step::Op::Zeros: {
       const size_t length = Utf8Length(text);
@@ -318,15 +322,20 @@ Record Join(std::initializer_list<Record> parts) {
   return joined;
 }
 
-std::string BuildRecord(const Record& record, Context& ctx) {
-  std::string line;
-  line.reserve(256);
+void BuildRecord(const Record& record, Context& ctx, std::string& line) {
+  line.clear();
   for (const Field& field : record) {
     if (field.constant)
       line += field.fixed;
     else
       line += field.value.Evaluate(ctx, field.width);
   }
+}
+
+std::string BuildRecord(const Record& record, Context& ctx) {
+  std::string line;
+  line.reserve(256);
+  BuildRecord(record, ctx, line);
   return line;
 }
 
@@ -398,11 +407,15 @@ void MemoryBatchSource::OpenItems(BatchCondition condition) {
   const std::string finalidade = lote.Text("finalidade_doc");
   const std::string modalidade = lote.Text("modalidade_pagamento");
   const bool null_purpose = condition == BatchCondition::ModalityFirst && finalidade.empty();
+  if (keys_.size() != itens_.size()) {
+    keys_.clear();
+    for (MemoryRow& item : itens_)
+      keys_.emplace_back(item.Text("FINALIDADE_DOC"), item.Text("MODALIDADE_PAGAMENTO"));
+  }
   selected_.clear();
   item_ = 0;
   for (size_t i = 0; i < itens_.size(); ++i) {
-    const std::string m = itens_[i].Text("MODALIDADE_PAGAMENTO");
-    const std::string f = itens_[i].Text("FINALIDADE_DOC");
+    const auto& [f, m] = keys_[i];
     if (m.empty() || m != modalidade) continue;
     if (null_purpose ? !f.empty() : (f.empty() || f != finalidade)) continue;
     selected_.push_back(i);
@@ -421,13 +434,15 @@ Writer::Writer(const Bank& bank, BatchSource& source, LineSink& sink)
 }
 
 void Writer::Control(const Record& record) {
-  sink_.Line(BuildRecord(record, ctx_));
+  BuildRecord(record, ctx_, line_);
+  sink_.Line(line_);
 }
 
 void Writer::Detail(const Record& record) {
   Counters& c = ctx_.counters;
   c.batch_sequence += 1;
-  sink_.Line(BuildRecord(record, ctx_));
+  BuildRecord(record, ctx_, line_);
+  sink_.Line(line_);
   c.qtde_registros_detalhe += 1;
   c.batch_record_count += 1;
   c.qtde_registros_arquivo += 1;

@@ -236,6 +236,7 @@ Record DetailControl(const char* bank, const char* segment);
 
 // Builds the record's line: every field in order, as long as the fields make it.
 std::string BuildRecord(const Record& record, Context& ctx);
+void BuildRecord(const Record& record, Context& ctx, std::string& line);
 // Empty when the fields' positions run 1 to `length` without gap or overlap; else what is wrong.
 std::string CheckRecordTable(const Record& record, int length = 240);
 
@@ -320,6 +321,7 @@ class MemoryBatchSource : public BatchSource {
  private:
   MemoryRow pagamento_, parametro_;
   std::vector<MemoryRow> lotes_, itens_;
+  std::vector<std::pair<std::string, std::string>> keys_;  // each item's purpose and modality
   std::vector<size_t> selected_;
   size_t lote_ = 0, item_ = 0;
   NullRow null_row_;
@@ -366,6 +368,7 @@ class Writer {
   BatchSource& source_;
   LineSink& sink_;
   Context ctx_;
+  std::string line_;
 };
 
 // ---------------------------------------------------------------------------------------------

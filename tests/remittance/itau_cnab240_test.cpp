@@ -704,6 +704,30 @@ TEST_F(ItauRunTest, ItemsTheFileWouldLeaveOutCancelTheRun) {
   }
 }
 
+TEST_F(ItauRunTest, EveryFaultOfEveryItemIsLoggedInItemOrder) {
+  db_.Exec("UPDATE KEMTO_FIN.TITULO_PAGAR SET DATA_BAIXA = '2024-03-01 00:00:00' "
+           "WHERE SEQUENCIAL_TITULO_PAGAR = 3101");
+  db_.Exec("UPDATE KEMTO_MAT.FORNECEDOR SET CGC = '60.174.648/0001-00' WHERE CODIGO_FORNECEDOR = 302");
+  db_.Exec("UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET MODALIDADE_PAGAMENTO = NULL "
+           "WHERE SEQUENCIAL_ITEM_PAGAMENTO = 103");
+  db_.Exec("UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET LINHA_DIGITAVEL_BOLETO = NULL "
+           "WHERE SEQUENCIAL_ITEM_PAGAMENTO = 108");
+  testing::TestUi ui;
+  ui.ExpectPreview();
+  ui.ExpectMessage(ui::MsgDlgType::Information, "Envio do arquivo cancelado !");
+  EXPECT_THROW(Run(), EAbort);
+  EXPECT_EQ((std::vector<std::string>{
+                "Título já está liquidado!",
+                "CNPJ 60.174.648/0001-00 está inválido!",
+                "Modalidade/Lançamento de pagamento inválida ou não preenchida!",
+                "Modalidade de pagamento inválida ou não preenchida!",
+                "\"Pagamento\" obriga que seja informado a linha digitável do boleto!",
+            }),
+            Log());
+  EXPECT_FALSE(FileExists(Path()));
+  ExpectPaymentUnchanged();
+}
+
 TEST_F(ItauRunTest, ValueTooLongForItsFieldMakesTheFileCheckRefuseIt) {
   // Item 104's PIX key (segment B, line 24) is one character longer than its 100.
   db_.Exec("UPDATE KEMTO_MAT.FORNECEDOR SET CHAVE_PIX = :chave WHERE CODIGO_FORNECEDOR = 304",
