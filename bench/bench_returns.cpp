@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -77,7 +78,9 @@ struct Setup {
   std::unique_ptr<kb::frame::TDataModule_Library> data_module;
 
   Setup() {
-    dir = (std::filesystem::temp_directory_path() / "kb_bench_returns").string();
+    dir = (std::filesystem::temp_directory_path() /
+           ("kb_bench_returns_" + std::to_string(::getpid())))
+              .string();
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     connection = kb::db::Connection::OpenFolder(dir + "/erp");

@@ -104,6 +104,9 @@ CREATE TABLE KEMTO_FIN.TITULO_PAGAR (
   NUMERO_TITULO TEXT,
   DATA_EMISSAO DATE,
   DATA_VENCIMENTO DATE,
+  -- The due date as a whole day number, for the days late of a payment.
+  DIA_VENCIMENTO INTEGER GENERATED ALWAYS AS (
+    CAST(JULIANDAY(SUBSTR(DATA_VENCIMENTO, 1, 10)) AS INTEGER)) STORED,
   DATA_VENCIMENTO_ORIGINAL DATE,
   VALOR NUMERIC NOT NULL DEFAULT 0,
   DESPESAS NUMERIC NOT NULL DEFAULT 0,
@@ -145,8 +148,8 @@ CREATE INDEX KEMTO_FIN.PAGAMENTO_ELETRONICO_DATA ON PAGAMENTO_ELETRONICO (DATA_P
 -- A payable title paid by an electronic payment. MODALIDADE_PAGAMENTO is the form of payment and
 -- FINALIDADE_DOC the type of service, both as the bank codes them ("01", "30", "98"...). VALOR_BRUTO
 -- is the amount paid. The favoured party defaults to the supplier; the FAVORECIDO columns name
--- another payee. Boletos carry their digitable line (the bar code is worked out from it when
--- CODIGO_BARRA_BOLETO is empty); taxes carry the tax columns. RETORNO "O" = answered by the bank.
+-- another payee. Boletos carry their digitable line (or their bar code); taxes carry the tax
+-- columns. RETORNO "O" = answered by the bank.
 CREATE TABLE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO (
   SEQUENCIAL_ITEM_PAGAMENTO INTEGER PRIMARY KEY,
   SEQUENCIAL_PAGAMENTO INTEGER NOT NULL,
@@ -159,9 +162,17 @@ CREATE TABLE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO (
   VALOR_BRUTO NUMERIC NOT NULL DEFAULT 0,
   LINHA_DIGITAVEL_BOLETO TEXT,
   CODIGO_BARRA_BOLETO TEXT,
-  -- The digitable line without its dots, blanks and dashes.
+  -- The digitable line without its dots, blanks and dashes, and the bar code the item pays: as
+  -- stored, else built from the 47 digits of a boleto's line (bank and currency, check digit, due
+  -- factor and value, then the three parts of the free field).
   LINHA_DIGITOS TEXT GENERATED ALWAYS AS (
-    REPLACE(REPLACE(REPLACE(LINHA_DIGITAVEL_BOLETO, '.', ''), ' ', ''), '-', '')) VIRTUAL,
+    REPLACE(REPLACE(REPLACE(LINHA_DIGITAVEL_BOLETO, '.', ''), ' ', ''), '-', '')) STORED,
+  CODIGO_BARRA TEXT GENERATED ALWAYS AS (
+    CASE WHEN CODIGO_BARRA_BOLETO IS NOT NULL THEN CODIGO_BARRA_BOLETO
+         WHEN LENGTH(LINHA_DIGITOS) = 47 THEN
+           SUBSTR(LINHA_DIGITOS, 1, 4) || SUBSTR(LINHA_DIGITOS, 33, 1) ||
+           SUBSTR(LINHA_DIGITOS, 34, 14) || SUBSTR(LINHA_DIGITOS, 5, 5) ||
+           SUBSTR(LINHA_DIGITOS, 11, 10) || SUBSTR(LINHA_DIGITOS, 22, 10) END) STORED,
   TIPO_PESSOA_FAVORECIDO TEXT,
   CNPJ_FAVORECIDO TEXT,
   RAZAO_SOCIAL_FAVORECIDO TEXT,

@@ -95,6 +95,8 @@ std::string CsvField(const std::string& s) {
   return out + "\"";
 }
 
+}  // namespace
+
 void WriteCsv(db::DataSet& ds, const std::string& path) {
   std::ofstream out(path, std::ios::binary);
   if (!out) throw EInOutError("Cannot create file \"" + path + "\"");
@@ -111,7 +113,7 @@ void WriteCsv(db::DataSet& ds, const std::string& path) {
   if (!out.flush()) throw EInOutError("Cannot write file \"" + path + "\"");
 }
 
-void PrintReturnSummary(host::TF_Processar_Retorno& form) {
+void PrintReturnSummary(host::TF_Processar_Retorno& form, std::ostream& out) {
   db::DataSet& q = *form.Q_Retorno;
   std::map<std::string, int> by_state;
   int rows = 0;
@@ -122,12 +124,14 @@ void PrintReturnSummary(host::TF_Processar_Retorno& form) {
       ++by_state[f ? f->AsString() : std::string()];
     }
   }
-  std::cout << "rows: " << rows << "\n";
+  out << "rows: " << rows << "\n";
   for (const auto& [state, n] : by_state)
-    std::cout << "  SITUACAO " << (state.empty() ? "(empty)" : state) << ": " << n << "\n";
-  std::cout << "Label8: " << form.Label8->Caption << "\n";
-  std::cout << "b_processa: " << (form.b_processa->Enabled ? "enabled" : "disabled") << "\n";
+    out << "  SITUACAO " << (state.empty() ? "(empty)" : state) << ": " << n << "\n";
+  out << "Label8: " << form.Label8->Caption << "\n";
+  out << "b_processa: " << (form.b_processa->Enabled ? "enabled" : "disabled") << "\n";
 }
+
+namespace {
 
 // Builds the host objects of the export's kind and calls it.
 int CallExport(const frame::ExportInfo& e, const RunOptions& o, db::Database& host_db) {
@@ -153,7 +157,7 @@ int CallExport(const frame::ExportInfo& e, const RunOptions& o, db::Database& ho
         WriteCsv(*form.Q_Retorno, *o.csv);
         std::cout << "result rows written to " << *o.csv << "\n";
       }
-      PrintReturnSummary(form);
+      PrintReturnSummary(form, std::cout);
       return 0;
     }
     case TipoExport::Formulario:

@@ -1,8 +1,16 @@
 // The commands of the kemto-bank command-line host; each lives in its own source.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
+
+namespace kb::db {
+class DataSet;
+}
+namespace kb::host {
+class TF_Processar_Retorno;
+}
 
 namespace kb::app {
 
@@ -12,5 +20,11 @@ int CmdDemo(const Args& args);  // kemto-bank demo [DIR]
 int CmdDb(const Args& args);    // kemto-bank db init DIR [--demo]
 int CmdSql(const Args& args);   // kemto-bank sql DIR "SELECT ..."
 int CmdRun(const Args& args);   // kemto-bank run EXPORT DIR [options]
+
+// Shared by `run` and the demo. The rows of a dataset as CSV: a line of field names, then one
+// line per row (raises EInOutError). A return run's result: rows by SITUACAO, Label8's caption,
+// whether b_processa is enabled.
+void WriteCsv(db::DataSet& ds, const std::string& path);
+void PrintReturnSummary(host::TF_Processar_Retorno& form, std::ostream& out);
 
 }  // namespace kb::app

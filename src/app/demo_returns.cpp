@@ -1,8 +1,56 @@
-// Demo step: not built yet.
+// Demo step: the Itaú return file that answers the demo payment 1 (data/demo/itau_retorno.ret:
+// paid, scheduled and rejected items), read by the export ex_processar_retorno_itau on the host's
+// return form; the rows are shown, summed up and written as CSV under DIR.
+#include <iomanip>
+
+#include "app/commands.h"
 #include "app/demo_steps.h"
+#include "frame/data_module.h"
+#include "frame/exports.h"
+#include "frame/library.h"
+#include "host/return_form.h"
+#include "platform/errors.h"
+#include "platform/text.h"
 
 namespace kb::app {
 
-void DemoReturns(DemoContext& ctx) { (void)ctx; }
+void DemoReturns(DemoContext& ctx) {
+  std::ostream& out = *ctx.out;
+  out << "\n== Itaú CNAB 240 return ==\n";
+  if (!ctx.connection) {
+    out << "no demo database: skipped\n";
+    return;
+  }
+  DemoConsole console(ctx);
+  frame::Library library;
+  DBSync(nullptr, ctx.connection.get(), nullptr);
+  const std::string path = db::Connection::DataDir() + "/demo/itau_retorno.ret";
+  out << "return file " << path << "\n";
+  try {
+    host::TF_Processar_Retorno form(&frame::Data_Base());
+    host::TF_Processar_Retorno* ref = &form;
+    form.Edit2->SetText(path);
+    ex_processar_retorno_itau(&ref);
+
+    db::Query& q = *form.Q_Retorno;
+    out << "  ID  item  SITUACAO   IR1  VALOR_PAGAMENTO  DATA_PAGAMENTO  CAMPO_TOTAL\n";
+    for (q.First(); !q.Eof(); q.Next()) {
+      auto f = [&q](const char* name) { return q.FieldByName(name).AsString(); };
+      out << "  " << std::setw(2) << f("ID") << "  " << PadRight(f("NUMERO_PAGAMENTO"), 4) << "  "
+          << PadRight(f("SITUACAO"), 9) << "  " << PadRight(f("IR1"), 3) << "  "
+          << PadLeft(f("VALOR_PAGAMENTO"), 15) << "  " << PadRight(f("DATA_PAGAMENTO"), 14)
+          << "  " << f("CAMPO_TOTAL") << "\n";
+    }
+    PrintReturnSummary(form, out);
+    const std::string csv = ctx.dir + "/retorno_itau.csv";
+    WriteCsv(q, csv);
+    out << "result rows written to " << csv << "\n";
+  } catch (const EAbort&) {
+    out << "the run stopped after telling why\n";
+  } catch (const std::exception& e) {
+    out << "error: " << e.what() << "\n";
+  }
+  LibExit();
+}
 
 }  // namespace kb::app

@@ -19,13 +19,10 @@ struct ItemColumn {
   const char* transferencia;
 };
 
-// The boleto's bar code: as stored, else built from the 47 digits of its digitable line (bank and
-// currency, check digit, due factor and value, then the three parts of the free field).
-const char* const kBarCode =
-    "CASE WHEN I0.CODIGO_BARRA_BOLETO IS NOT NULL THEN I0.CODIGO_BARRA_BOLETO "
-    "WHEN LENGTH(I0.LD) = 47 THEN SUBSTR(I0.LD, 1, 4) || SUBSTR(I0.LD, 33, 1) || "
-    "SUBSTR(I0.LD, 34, 14) || SUBSTR(I0.LD, 5, 5) || SUBSTR(I0.LD, 11, 10) || "
-    "SUBSTR(I0.LD, 22, 10) END";
+// Whole days from the title's due date to the payment date, when late; else 0.
+#define KB_DIAS_ATRASO                                                                       \
+  "(CASE WHEN CAST(JULIANDAY(SUBSTR(:DATA_PAGAMENTO, 1, 10)) AS INTEGER) > T.DIA_VENCIMENTO "  \
+  "THEN CAST(JULIANDAY(SUBSTR(:DATA_PAGAMENTO, 1, 10)) AS INTEGER) - T.DIA_VENCIMENTO ELSE 0 END)"
 
 const ItemColumn kItemColumns[] = {
     {"TIPO", "'D'", "'T'"},
@@ -64,7 +61,7 @@ const ItemColumn kItemColumns[] = {
     {"RAZAO_SOCIAL_FAVORECIDO", "COALESCE(I.RAZAO_SOCIAL_FAVORECIDO, F.RAZAO_SOCIAL)", "X.RAZAO_SOCIAL_FAVORECIDO"},
     // The payee's bank account; for a boleto the bank is the one of its bar code.
     {"CODIGO_BANCO_FORNECEDOR",
-     "CASE WHEN I.CB IS NOT NULL THEN CAST(SUBSTR(I.CB, 1, 3) AS INTEGER) ELSE F.CODIGO_BANCO END",
+     "CASE WHEN I.CODIGO_BARRA IS NOT NULL THEN CAST(SUBSTR(I.CODIGO_BARRA, 1, 3) AS INTEGER) ELSE F.CODIGO_BANCO END",
      "X.CODIGO_BANCO"},
     {"NOME_BANCO_FORNECEDOR", "BF.NOME", "BF.NOME"},
     {"CODIGO_ISPB", "BF.CODIGO_ISPB", "BF.CODIGO_ISPB"},
@@ -91,23 +88,23 @@ const ItemColumn kItemColumns[] = {
     // Amounts. DIAS_ATRASO: whole days from the due date to the payment date, when late.
     {"VALOR_BRUTO", "I.VALOR_BRUTO", "X.VALOR"},
     {"VALOR_DOCUMENTO",
-     "CASE WHEN I.CB IS NOT NULL THEN CAST(SUBSTR(I.CB, 10, 10) AS INTEGER) / 100.0 ELSE I.VALOR_BRUTO END",
+     "CASE WHEN I.CODIGO_BARRA IS NOT NULL THEN CAST(SUBSTR(I.CODIGO_BARRA, 10, 10) AS INTEGER) / 100.0 ELSE I.VALOR_BRUTO END",
      "X.VALOR"},
     {"DESPESAS", "COALESCE(T.DESPESAS, 0)", "0"},
-    {"DIAS_ATRASO", "I.DIAS_ATRASO", "0"},
-    {"MULTA", "CASE WHEN I.DIAS_ATRASO > 0 THEN COALESCE(T.MULTA, 0) ELSE 0 END", "0"},
+    {"DIAS_ATRASO", KB_DIAS_ATRASO, "0"},
+    {"MULTA", "CASE WHEN " KB_DIAS_ATRASO " > 0 THEN COALESCE(T.MULTA, 0) ELSE 0 END", "0"},
     {"MORA_DIARIA", "COALESCE(T.MORA_DIARIA, 0)", "0"},
-    {"VALOR_MORA", "ROUND(I.DIAS_ATRASO * COALESCE(T.MORA_DIARIA, 0), 2)", "0"},
+    {"VALOR_MORA", "ROUND(" KB_DIAS_ATRASO " * COALESCE(T.MORA_DIARIA, 0), 2)", "0"},
     {"ABATIMENTO", "COALESCE(T.ABATIMENTO, 0)", "0"},
     {"DESCONTO", "COALESCE(T.DESCONTO, 0)", "0"},
     {"TIPO_DESCONTO", "T.TIPO_DESCONTO", "NULL"},
     {"DESCONTO_DIARIO", "COALESCE(T.DESCONTO_DIARIO, 0)", "0"},
     // The boleto (payable by bar code) and its parts.
     {"LINHA_DIGITAVEL_BOLETO", "I.LINHA_DIGITAVEL_BOLETO", "NULL"},
-    {"CODIGO_BARRA_BOLETO", "I.CB", "NULL"},
-    {"DIGITO_CODIGO_BARRA", "SUBSTR(I.CB, 5, 1)", "NULL"},
-    {"FATOR_VENCIMENTO", "SUBSTR(I.CB, 6, 4)", "NULL"},
-    {"CAMPO_LIVRE", "SUBSTR(I.CB, 20, 25)", "NULL"},
+    {"CODIGO_BARRA_BOLETO", "I.CODIGO_BARRA", "NULL"},
+    {"DIGITO_CODIGO_BARRA", "SUBSTR(I.CODIGO_BARRA, 5, 1)", "NULL"},
+    {"FATOR_VENCIMENTO", "SUBSTR(I.CODIGO_BARRA, 6, 4)", "NULL"},
+    {"CAMPO_LIVRE", "SUBSTR(I.CODIGO_BARRA, 20, 25)", "NULL"},
     // Taxes and utility bills.
     {"CODIGO_PARAMETRO_PAG_INSS", "I.CODIGO_PARAMETRO_PAG_INSS", "NULL"},
     {"CODIGO_RECEITA_TRIBUTO", "I.CODIGO_RECEITA_TRIBUTO", "NULL"},
@@ -136,40 +133,39 @@ std::string SelectList(bool titulo) {
   return s;
 }
 
-// The items of the payment under the alias V; the caller may add a condition on V after it.
-// valor_total (the sum of VALOR_BRUTO) and qtd_pagamentos count every item of the payment,
-// whatever condition follows.
+// The payment's total and number of items, the same on every row whatever condition follows.
+const char* const kTotais =
+    "                       (SELECT COALESCE(SUM(I2.VALOR_BRUTO), 0) FROM KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO I2\n"
+    "                         WHERE I2.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO) +\n"
+    "                       (SELECT COALESCE(SUM(X2.VALOR), 0) FROM KEMTO_FIN.ITEM_PAGAMENTO_TRANSFERENCIA X2\n"
+    "                         WHERE X2.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO) VALOR_TOTAL,\n"
+    "                       (SELECT COUNT(*) FROM KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO I3\n"
+    "                         WHERE I3.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO) +\n"
+    "                       (SELECT COUNT(*) FROM KEMTO_FIN.ITEM_PAGAMENTO_TRANSFERENCIA X3\n"
+    "                         WHERE X3.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO) QTD_PAGAMENTOS";
+
+// The items of the payment under the alias V: the payable-title items by key, then the transfers
+// by key. The caller may add a condition on V after it; the engine takes it into both parts, so
+// a batch reads only its own items.
 std::string ItemsSql() {
   return
       "SELECT V.*\n"
-      "  FROM (SELECT U.*,\n"
-      "               SUM(U.VALOR_BRUTO) OVER () VALOR_TOTAL,\n"
-      "               COUNT(*) OVER () QTD_PAGAMENTOS\n"
-      "          FROM (SELECT " + SelectList(true) + "\n"
-      "                  FROM (SELECT I0.*,\n"
-      "                               " + std::string(kBarCode) + " CB\n"
-      "                          FROM (SELECT I1.*, I1.LINHA_DIGITOS LD,\n"
-      "                                       (SELECT CASE WHEN JULIANDAY(DATE(:DATA_PAGAMENTO)) > JULIANDAY(DATE(T1.DATA_VENCIMENTO))\n"
-      "                                                    THEN CAST(JULIANDAY(DATE(:DATA_PAGAMENTO)) - JULIANDAY(DATE(T1.DATA_VENCIMENTO)) AS INTEGER)\n"
-      "                                                    ELSE 0 END\n"
-      "                                          FROM KEMTO_FIN.TITULO_PAGAR T1\n"
-      "                                         WHERE T1.SEQUENCIAL_TITULO_PAGAR = I1.SEQUENCIAL_TITULO_PAGAR) DIAS_ATRASO\n"
-      "                                  FROM KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO I1\n"
-      "                                 WHERE I1.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO) I0) I\n"
-      "                  JOIN KEMTO_FIN.PAGAMENTO_ELETRONICO P ON P.SEQUENCIAL_PAGAMENTO = I.SEQUENCIAL_PAGAMENTO\n"
-      "                  LEFT JOIN KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO PP ON PP.SEQUENCIAL_CONTA_CORRENTE = P.SEQUENCIAL_CONTA_CORRENTE\n"
-      "                  LEFT JOIN KEMTO_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = I.SEQUENCIAL_TITULO_PAGAR\n"
-      "                  LEFT JOIN KEMTO_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR\n"
-      "                  LEFT JOIN KEMTO_FIN.BANCO BF ON BF.CODIGO_BANCO = F.CODIGO_BANCO\n"
-      "                UNION ALL\n"
-      "                SELECT " + SelectList(false) + "\n"
-      "                  FROM KEMTO_FIN.ITEM_PAGAMENTO_TRANSFERENCIA X\n"
-      "                  JOIN KEMTO_FIN.PAGAMENTO_ELETRONICO P ON P.SEQUENCIAL_PAGAMENTO = X.SEQUENCIAL_PAGAMENTO\n"
-      "                  LEFT JOIN KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO PP ON PP.SEQUENCIAL_CONTA_CORRENTE = P.SEQUENCIAL_CONTA_CORRENTE\n"
-      "                  LEFT JOIN KEMTO_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = X.CODIGO_FORNECEDOR\n"
-      "                  LEFT JOIN KEMTO_FIN.BANCO BF ON BF.CODIGO_BANCO = X.CODIGO_BANCO\n"
-      "                 WHERE X.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO\n"
-      "                 ORDER BY 1, 2) U) V\n";
+      "  FROM (SELECT " + SelectList(true) + ",\n" + kTotais + "\n"
+      "          FROM KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO I\n"
+      "          JOIN KEMTO_FIN.PAGAMENTO_ELETRONICO P ON P.SEQUENCIAL_PAGAMENTO = I.SEQUENCIAL_PAGAMENTO\n"
+      "          LEFT JOIN KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO PP ON PP.SEQUENCIAL_CONTA_CORRENTE = P.SEQUENCIAL_CONTA_CORRENTE\n"
+      "          LEFT JOIN KEMTO_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = I.SEQUENCIAL_TITULO_PAGAR\n"
+      "          LEFT JOIN KEMTO_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR\n"
+      "          LEFT JOIN KEMTO_FIN.BANCO BF ON BF.CODIGO_BANCO = F.CODIGO_BANCO\n"
+      "         WHERE I.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO\n"
+      "        UNION ALL\n"
+      "        SELECT " + SelectList(false) + ",\n" + kTotais + "\n"
+      "          FROM KEMTO_FIN.ITEM_PAGAMENTO_TRANSFERENCIA X\n"
+      "          JOIN KEMTO_FIN.PAGAMENTO_ELETRONICO P ON P.SEQUENCIAL_PAGAMENTO = X.SEQUENCIAL_PAGAMENTO\n"
+      "          LEFT JOIN KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO PP ON PP.SEQUENCIAL_CONTA_CORRENTE = P.SEQUENCIAL_CONTA_CORRENTE\n"
+      "          LEFT JOIN KEMTO_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = X.CODIGO_FORNECEDOR\n"
+      "          LEFT JOIN KEMTO_FIN.BANCO BF ON BF.CODIGO_BANCO = X.CODIGO_BANCO\n"
+      "         WHERE X.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO) V\n";
 }
 
 const char* const kPagamentoSql =
@@ -239,6 +235,8 @@ std::unique_ptr<db::Query> MakeQuery(db::Database* db, const char* name, const s
 }
 
 }  // namespace
+
+#undef KB_DIAS_ATRASO
 
 TF_Enviar_Pagamento_Banco::TF_Enviar_Pagamento_Banco(db::Database* db, ui::Component* owner)
     : ui::Form(owner, "F_Enviar_Pagamento_Banco") {

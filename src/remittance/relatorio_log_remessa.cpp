@@ -6,8 +6,7 @@
 namespace kb::remittance {
 
 TF_Relatorio_Log_Remessa_Pagfor::TF_Relatorio_Log_Remessa_Pagfor(ui::Component* owner)
-    : owner_(owner) {
-  Name = "F_Relatorio_Log_Remessa_Pagfor";
+    : frame::TF_Relatorio_Default(owner, "F_Relatorio_Log_Remessa_Pagfor") {
   Title = "Inconsistências Arquivo Remessa Pag-For";
   Page.orientation = report::Orientation::Portrait;
   Page.left = Page.top = Page.right = Page.bottom = 10;
@@ -23,15 +22,12 @@ TF_Relatorio_Log_Remessa_Pagfor::TF_Relatorio_Log_Remessa_Pagfor(ui::Component* 
   Q_Relatorio->SQL.Add("AND P.CODIGO_FORNECEDOR = F.CODIGO_FORNECEDOR (+)");
   DataSet = Q_Relatorio;
 
-  report::Band& title = AddBand(report::BandKind::Title, "TitleBand1", 24);
-  QRLabel1 = &title.AddLabel("QRLabel1", "Inconsistências Arquivo Remessa Pag-For", 0, 0, 190,
-                             report::Align::Center);
-  QRLabel1->FontSize = 14;
-  QRLabel1->Bold = true;
-  QRLabel2 = &title.AddLabel("QRLabel2", "", 0, 8, 120);
-  QRLabel3 = &title.AddLabel("QRLabel3", "", 0, 13, 80);
-  QRLabel11 = &title.AddLabel("QRLabel11", "", 100, 13, 90);
-  title.AddHLine("QRShape1", 0, 20, 190);
+  QRLabel1->Caption = "Inconsistências Arquivo Remessa Pag-For";
+  report::Band& title = AddBand(report::BandKind::Title, "TitleBand1", 16);
+  QRLabel2 = &title.AddLabel("QRLabel2", "", 0, 1, 120);
+  QRLabel3 = &title.AddLabel("QRLabel3", "", 0, 6, 80);
+  QRLabel11 = &title.AddLabel("QRLabel11", "", 100, 6, 90);
+  title.AddHLine("QRShape3", 0, 13, 190);
 
   report::Band& header = AddBand(report::BandKind::ColumnHeader, "ColumnHeaderBand1", 6);
   for (report::Label* l : {&header.AddLabel("QRLabel4", "Chave", 0, 0, 20, report::Align::Right),

@@ -3,6 +3,7 @@
 #include "remittance/remessa_frame.h"
 
 #include <functional>
+#include <map>
 
 #include "frame/data_module.h"
 #include "frame/kemto.h"
@@ -57,7 +58,9 @@ bool ValidarCnpjCpf() {
 
 // The checks every member makes on a payable-title item: settled title and, when asked, the
 // supplier's CPF or CNPJ.
-void CheckTitle(RemessaRun& run, bool check_documents) {
+// tipos_pessoa keeps the kind of each supplier already read in this run.
+void CheckTitle(RemessaRun& run, bool check_documents,
+                std::map<double, std::string>& tipos_pessoa) {
   db::Query& item = *run.form().Q_Arquivo;
   {
     db::Query q(&frame::Data_Base());
@@ -72,13 +75,18 @@ void CheckTitle(RemessaRun& run, bool check_documents) {
                       q.FieldByName("codigo_fornecedor").AsFloat());
   }
   if (!check_documents) return;
-  db::Query q(&frame::Data_Base());
-  q.SQL.Add(std::string("select ") + run.tag() + " tipo_pessoa from kemto_mat.fornecedor");
-  q.SQL.Add(" where codigo_fornecedor = :codigo_fornecedor");
-  q.ParamByName("codigo_fornecedor").SetAsFloat(item.FieldByName("codigo_fornecedor").AsFloat());
-  q.Open();
+  const double fornecedor = item.FieldByName("codigo_fornecedor").AsFloat();
+  auto tipo = tipos_pessoa.find(fornecedor);
+  if (tipo == tipos_pessoa.end()) {
+    db::Query q(&frame::Data_Base());
+    q.SQL.Add(std::string("select ") + run.tag() + " tipo_pessoa from kemto_mat.fornecedor");
+    q.SQL.Add(" where codigo_fornecedor = :codigo_fornecedor");
+    q.ParamByName("codigo_fornecedor").SetAsFloat(fornecedor);
+    q.Open();
+    tipo = tipos_pessoa.emplace(fornecedor, q.FieldByName("tipo_pessoa").AsString()).first;
+  }
   const std::string documento = item.FieldByName("cgc_fornecedor").AsString();
-  if (q.FieldByName("tipo_pessoa").AsString() == "F") {
+  if (tipo->second == "F") {
     run.senha().CheckCPF1->SetCPF(documento);
     if (!run.senha().CheckCPF1->Valid()) run.Log("CPF " + documento + " está inválido!");
   } else {
@@ -202,8 +210,9 @@ void RunGenerator(const Member& member, BankWriter& writer, PaymentForm*& form_r
 
   // 2. The checks of every item; each fault is one log row.
   const bool check_documents = member.checks_cpf_cnpj && ValidarCnpjCpf();
+  std::map<double, std::string> tipos_pessoa;
   for (itens.First(); !itens.Eof(); itens.Next()) {
-    if (itens.FieldByName("tipo").AsString() == "D") CheckTitle(run, check_documents);
+    if (itens.FieldByName("tipo").AsString() == "D") CheckTitle(run, check_documents, tipos_pessoa);
     writer.CheckItem(run);
   }
 

@@ -175,7 +175,7 @@ void Run(const Member& m, ReturnForm*& form) {
     double number = 0;
     const bool convertible = ReferenceNumber(m.reference, reference, number);
     ++k;
-    if (!convertible) continue;
+    if (!convertible || run.Answered("D", number)) continue;
     const std::optional<Item> item = run.LookUp(sql, number);
     if (!item) continue;
 
@@ -187,7 +187,7 @@ void Run(const Member& m, ReturnForm*& form) {
                e.what());
       continue;
     }
-    run.WriteRow(row);
+    run.WriteRow(row, number);
   }
 
   switch (m.end) {

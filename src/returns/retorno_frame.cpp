@@ -173,7 +173,7 @@ const char* const kColumnNames[kColumnCount] = {
     "ID_TITULO_PAGAR_MODALIDADE", "PROCESSAR", "AGENDAMENTO", "CAMPO_TOTAL"};
 }  // namespace
 
-void ReturnRun::WriteRow(const ResultRow& row) {
+void ReturnRun::WriteRow(const ResultRow& row, double item_key) {
   db::Query& q = *form().Q_Retorno;
   if (columns_.empty()) {
     // Raises EDatabaseError naming a column the host's dataset lacks.
@@ -230,6 +230,7 @@ void ReturnRun::WriteRow(const ResultRow& row) {
     throw;
   }
   if (row.situacao == kStatusRejeitado) rejected_ = true;
+  answered_.insert({row.tipo, item_key});
 }
 
 void ReturnRun::Skip(const std::string& reason) { skipped_.push_back({line_number_, reason}); }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -132,8 +133,15 @@ class ReturnRun {
   std::optional<Item> LookUp(const StringList& sql, double sequencial);
 
   // Appends one row to Q_Retorno with the row's values, builds CAMPO_TOTAL from the values
-  // as the dataset gives them back, and posts it. Counts a "REJEITADO" row.
-  void WriteRow(const ResultRow& row);
+  // as the dataset gives them back, and posts it. Counts a "REJEITADO" row, and notes that the
+  // item (of the row's TIPO, by its key) has its row.
+  void WriteRow(const ResultRow& row, double item_key);
+  // True when an earlier record of this run gave the item a row: a layout that carries the
+  // reference in two records of one item (a PIX QR code payment: segments A and J) answers it
+  // once, so that the host never settles one item twice.
+  bool Answered(const std::string& tipo, double item_key) const {
+    return answered_.count({tipo, item_key}) > 0;
+  }
   bool any_rejected() const { return rejected_; }
 
   // A matched line whose fields do not convert: no row, the run reads on.
@@ -156,6 +164,7 @@ class ReturnRun {
   int lines_ = 0;
   int line_number_ = 0;
   bool rejected_ = false;
+  std::set<std::pair<std::string, double>> answered_;
   std::vector<SkippedLine> skipped_;
 };
 

@@ -106,6 +106,68 @@ TEST(PdfJpeg, HeaderGivesSizeAndComponentsAndRejectsWhatIsNoJpeg) {
   EXPECT_THROW(doc.AddJpeg("not a picture"), EConvertError);
 }
 
+// A Windows bitmap as a logo is stored: file header, 40-byte info header, palette, rows padded
+// to 4 bytes.
+std::string Bmp(int width, int height, int bits, const std::string& palette,
+                const std::string& rows, uint32_t compression = 0) {
+  auto le = [](uint32_t v, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return out;
+  };
+  const uint32_t offset = 54 + static_cast<uint32_t>(palette.size());
+  return "BM" + le(offset + rows.size(), 4) + le(0, 4) + le(offset, 4) + le(40, 4) +
+         le(width, 4) + le(static_cast<uint32_t>(height), 4) + le(1, 2) + le(bits, 2) +
+         le(compression, 4) + le(rows.size(), 4) + le(2835, 4) + le(2835, 4) +
+         le(palette.size() / 4, 4) + le(0, 4) + palette + rows;
+}
+
+TEST(PdfBitmap, DecodesPalettesAndTrueColourInEitherRowOrder) {
+  using std::string;
+  // 24 bits, bottom-up: the last row in the file is the top one. B G R per pixel.
+  const string rgb24 = Bmp(2, 2, 24, "", string("\x00\x00\xFF\x00\xFF\x00\x00\x00", 8) +
+                                             string("\xFF\x00\x00\x10\x20\x30\x00\x00", 8));
+  // 8 bits, top-down (negative height), palette black and white.
+  const string pal8 = Bmp(3, -1, 8, string("\x00\x00\x00\x00\xFF\xFF\xFF\x00", 8),
+                          string("\x01\x00\x01\x00", 4));
+  // 1 bit: pixels 1, 0 in the top bits of the row's byte.
+  const string pal1 = Bmp(2, 1, 1, string("\x00\x00\x00\x00\xFF\xFF\xFF\x00", 8),
+                          string("\x80\x00\x00\x00", 4));
+  struct Case {
+    string bytes;
+    int width, height;
+    string rgb;
+  };
+  const Case cases[] = {
+      {rgb24, 2, 2, string("\x00\x00\xFF\x30\x20\x10\xFF\x00\x00\x00\xFF\x00", 12)},
+      {pal8, 3, 1, string("\xFF\xFF\xFF\x00\x00\x00\xFF\xFF\xFF", 9)},
+      {pal1, 2, 1, string("\xFF\xFF\xFF\x00\x00\x00", 6)},
+  };
+  for (const auto& c : cases) {
+    const RgbImage img = DecodeBmp(c.bytes);
+    EXPECT_EQ(img.width, c.width);
+    EXPECT_EQ(img.height, c.height);
+    EXPECT_EQ(img.rgb, c.rgb);
+  }
+  const string bad[] = {
+      Bmp(2, 2, 8, "", string(8, '\0'), 1),   // run-length compressed
+      rgb24.substr(0, rgb24.size() - 3),       // rows cut short
+      Bmp(2, 1, 16, "", string(4, '\0')),     // 16 bits
+      string("BM") + string(60, '\0'),        // no size
+  };
+  for (const auto& b : bad) EXPECT_THROW(DecodeBmp(b), EConvertError);
+
+  Document doc;
+  const int logo = doc.AddPicture(rgb24);
+  EXPECT_EQ(doc.AddPicture(rgb24), logo);
+  EXPECT_THROW(doc.AddJpeg(rgb24), EConvertError);
+  doc.AddPage().Image(logo, 10, 10, 20, 20);
+  const std::string bytes = doc.Bytes();
+  EXPECT_THAT(bytes, HasSubstr("/Width 2 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+                               "/Filter /FlateDecode"));
+  EXPECT_THAT(kb::testing::PdfInfo(bytes), ContainsRegex("Pages: +1\n"));
+}
+
 TEST(PdfFile, SaveToAMissingFolderIsAnInputOutputError) {
   Document doc;
   doc.AddPage();

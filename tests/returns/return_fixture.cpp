@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "frame/data_module.h"
 #include "platform/text.h"
 #include "platform/textfile.h"
@@ -80,7 +82,8 @@ void ReturnReaderTest::SetUp() {
   form_var_ = form_.get();
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   dir_ = (std::filesystem::temp_directory_path() /
-          (std::string("kb_returns_") + info->test_suite_name() + "_" + info->name()))
+          (std::string("kb_returns_") + std::to_string(::getpid()) + "_" +
+           info->test_suite_name() + "_" + info->name()))
              .string();
   std::filesystem::remove_all(dir_);
   std::filesystem::create_directories(dir_);

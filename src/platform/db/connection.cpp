@@ -68,6 +68,10 @@ std::unique_ptr<Connection::Impl> OpenImpl(const std::string& main_file,
     throw EDatabaseError("Cannot open database " + main_file + ": " + msg);
   }
   sqlite3_extended_result_codes(impl->db, 1);
+  // A double-quoted name is always an identifier, as in Oracle: an unknown column is an error,
+  // never a string.
+  sqlite3_db_config(impl->db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+  sqlite3_db_config(impl->db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   std::string setup = "PRAGMA case_sensitive_like = ON;";
   for (size_t i = 0; i < kSchemaCount; ++i) {
     std::string file = schema_dir.empty() ? ":memory:" : schema_dir + "/" + kSchemas[i] + ".db";

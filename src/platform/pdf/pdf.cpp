@@ -71,6 +71,72 @@ JpegInfo ReadJpegInfo(std::string_view b) {
   throw bad();
 }
 
+bool IsJpeg(std::string_view b) {
+  return b.size() >= 2 && static_cast<unsigned char>(b[0]) == 0xFF &&
+         static_cast<unsigned char>(b[1]) == 0xD8;
+}
+
+bool IsBmp(std::string_view b) { return b.size() >= 2 && b[0] == 'B' && b[1] == 'M'; }
+
+// ---- Windows bitmap ----
+
+RgbImage DecodeBmp(std::string_view b) {
+  auto bad = [] { return EConvertError("Invalid bitmap image"); };
+  auto u16 = [&](size_t i) -> uint32_t {
+    if (i + 2 > b.size()) throw bad();
+    return static_cast<unsigned char>(b[i]) | (static_cast<unsigned char>(b[i + 1]) << 8);
+  };
+  auto u32 = [&](size_t i) -> uint32_t { return u16(i) | (u16(i + 2) << 16); };
+  if (!IsBmp(b) || b.size() < 54) throw bad();
+  const uint32_t offset = u32(10);
+  const uint32_t header = u32(14);
+  if (header < 40) throw bad();
+  const int32_t width = static_cast<int32_t>(u32(18));
+  const int32_t raw_height = static_cast<int32_t>(u32(22));
+  const uint32_t bits = u16(28);
+  const uint32_t compression = u32(30);
+  uint32_t colors = u32(46);
+  const bool bottom_up = raw_height > 0;
+  const int64_t height = raw_height < 0 ? -static_cast<int64_t>(raw_height) : raw_height;
+  if (width <= 0 || height <= 0 || width > 20000 || height > 20000) throw bad();
+  if (compression != 0 && !(compression == 3 && bits == 32)) throw bad();
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) throw bad();
+  if (bits <= 8 && colors == 0) colors = 1u << bits;
+  const size_t palette = 14 + header;
+  if (bits <= 8 && palette + colors * 4 > b.size()) throw bad();
+  const size_t stride = ((static_cast<size_t>(width) * bits + 31) / 32) * 4;
+  if (offset + stride * height > b.size()) throw bad();
+  RgbImage img;
+  img.width = width;
+  img.height = static_cast<int>(height);
+  img.rgb.reserve(static_cast<size_t>(width) * height * 3);
+  for (int64_t y = 0; y < height; ++y) {
+    const size_t row = offset + stride * static_cast<size_t>(bottom_up ? height - 1 - y : y);
+    for (int32_t x = 0; x < width; ++x) {
+      unsigned char r, g, bl;
+      if (bits <= 8) {
+        const size_t bit = static_cast<size_t>(x) * bits;
+        const unsigned byte = static_cast<unsigned char>(b[row + bit / 8]);
+        const unsigned index = (byte >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+        if (index >= colors) throw bad();
+        const size_t entry = palette + index * 4;
+        bl = b[entry];
+        g = b[entry + 1];
+        r = b[entry + 2];
+      } else {
+        const size_t at = row + static_cast<size_t>(x) * (bits / 8);
+        bl = b[at];
+        g = b[at + 1];
+        r = b[at + 2];
+      }
+      img.rgb += static_cast<char>(r);
+      img.rgb += static_cast<char>(g);
+      img.rgb += static_cast<char>(bl);
+    }
+  }
+  return img;
+}
+
 // ---- Page ----
 
 std::string Page::Num(double v) const {
@@ -165,12 +231,8 @@ Page& Document::AddPage(double width, double height) {
 }
 
 int Document::AddJpeg(std::string bytes) {
-  for (size_t i = 0; i < images_.size(); ++i) {
-    if (images_[i].bytes == bytes) return static_cast<int>(i);
-  }
-  JpegInfo info = ReadJpegInfo(bytes);
-  images_.push_back(Jpeg{std::move(bytes), info});
-  return static_cast<int>(images_.size() - 1);
+  if (!IsJpeg(bytes)) throw EConvertError("Invalid JPEG image");
+  return AddPicture(std::move(bytes));
 }
 
 namespace {
@@ -185,6 +247,29 @@ std::string Deflate(const std::string& data) {
   out.resize(size);
   return out;
 }
+
+}  // namespace
+
+int Document::AddPicture(std::string bytes) {
+  for (size_t i = 0; i < images_.size(); ++i) {
+    if (images_[i].source == bytes) return static_cast<int>(i);
+  }
+  Picture pic;
+  if (IsBmp(bytes)) {
+    RgbImage img = DecodeBmp(bytes);
+    pic.info = JpegInfo{img.width, img.height, 3, 8};
+    pic.data = Deflate(img.rgb);
+    pic.jpeg = false;
+  } else {
+    pic.info = ReadJpegInfo(bytes);
+    pic.data = bytes;
+  }
+  pic.source = std::move(bytes);
+  images_.push_back(std::move(pic));
+  return static_cast<int>(images_.size() - 1);
+}
+
+namespace {
 
 // A text string of the document information: ASCII as a literal, anything else as UTF-16BE.
 std::string InfoString(std::string_view utf8) {
@@ -304,8 +389,9 @@ std::string Document::Bytes() const {
     w.Stream(image_obj[i],
              "/Type /XObject /Subtype /Image /Width " + std::to_string(info_i.width) +
                  " /Height " + std::to_string(info_i.height) + " /ColorSpace " + space +
-                 " /BitsPerComponent " + std::to_string(info_i.bits) + " /Filter /DCTDecode ",
-             images_[i].bytes);
+                 " /BitsPerComponent " + std::to_string(info_i.bits) +
+                 (images_[i].jpeg ? " /Filter /DCTDecode " : " /Filter /FlateDecode "),
+             images_[i].data);
   }
   for (size_t i = 0; i < pages_.size(); ++i) {
     const Page& p = *pages_[i];

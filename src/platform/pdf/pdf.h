@@ -40,6 +40,20 @@ struct JpegInfo {
 };
 JpegInfo ReadJpegInfo(std::string_view bytes);
 
+// An uncompressed Windows bitmap (the form a company logo is stored in) decoded to RGB rows,
+// top row first. 1, 4, 8 (palette), 24 and 32 bits per pixel. Raises
+// kb::EConvertError("Invalid bitmap image") for anything else.
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::string rgb;  // width * height * 3 bytes
+};
+RgbImage DecodeBmp(std::string_view bytes);
+
+// Whether the bytes start as a JPEG or as a Windows bitmap.
+bool IsJpeg(std::string_view bytes);
+bool IsBmp(std::string_view bytes);
+
 class Document;
 
 // One page. Coordinates are in points from the page's top-left corner, y growing downwards,
@@ -92,6 +106,9 @@ class Document {
   // Adds a JPEG picture once (the same bytes again give the same number); raises
   // EConvertError for bytes that are no JPEG.
   int AddJpeg(std::string bytes);
+  // Adds a JPEG or a Windows bitmap (decoded, stored compressed) once; EConvertError for
+  // anything else.
+  int AddPicture(std::string bytes);
 
   // The whole file.
   std::string Bytes() const;
@@ -102,12 +119,14 @@ class Document {
   friend class Page;
   void UseFont(Font font) { fonts_used_[static_cast<int>(font)] = true; }
 
-  struct Jpeg {
-    std::string bytes;
+  struct Picture {
+    std::string source;  // the bytes as given (what a second addition is compared with)
+    std::string data;    // what goes into the file: JPEG as is, RGB rows compressed
     JpegInfo info;
+    bool jpeg = true;
   };
   std::vector<std::unique_ptr<Page>> pages_;
-  std::vector<Jpeg> images_;
+  std::vector<Picture> images_;
   bool fonts_used_[4] = {false, false, false, false};
 };
 

@@ -479,8 +479,13 @@ std::string LayoutText(const Layout& layout) {
         case Placed::Kind::Image: {
           out += "image " + at + " " + Mm(p.w) + "x" + Mm(p.h);
           try {
-            const pdf::JpegInfo info = pdf::ReadJpegInfo(*p.jpeg);
-            out += " jpeg " + std::to_string(info.width) + "x" + std::to_string(info.height);
+            if (pdf::IsBmp(*p.jpeg)) {
+              const pdf::RgbImage img = pdf::DecodeBmp(*p.jpeg);
+              out += " bmp " + std::to_string(img.width) + "x" + std::to_string(img.height);
+            } else {
+              const pdf::JpegInfo info = pdf::ReadJpegInfo(*p.jpeg);
+              out += " jpeg " + std::to_string(info.width) + "x" + std::to_string(info.height);
+            }
           } catch (const EConvertError&) {
             out += " unreadable";
           }
@@ -529,9 +534,10 @@ std::string LayoutPdf(const Layout& layout, const std::string& title) {
         case Placed::Kind::FillRect: page.FillRect(p.x * k, p.y * k, p.w * k, p.h * k); break;
         case Placed::Kind::Image: {
           try {
-            page.Image(doc.AddJpeg(*p.jpeg), p.x * k, p.y * k, p.w * k, p.h * k);
+            page.Image(doc.AddPicture(*p.jpeg), p.x * k, p.y * k, p.w * k, p.h * k);
           } catch (const EConvertError&) {
-            // A picture that is no JPEG is left out; the report prints without it.
+            // A picture that is neither JPEG nor bitmap is left out; the report prints
+            // without it.
           }
           break;
         }

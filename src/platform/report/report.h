@@ -109,7 +109,8 @@ class Rectangle : public Item {
   double Pen = 0.2;
 };
 
-// A picture: JPEG bytes, or none (an empty Jpeg draws nothing). Stretched to its box.
+// A picture: JPEG or Windows bitmap bytes, or none (an empty Jpeg draws nothing). Stretched to
+// its box.
 class Image : public Item {
  public:
   using Item::Item;

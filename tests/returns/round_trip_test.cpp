@@ -1,0 +1,137 @@
+// Differential test: the Itaú remittance file written for the demo payment, answered the way
+// the bank answers it, read back by the Itaú return reader, finds every item it carries.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include <unistd.h>
+
+#include "frame/data_module.h"
+#include "host/payment_form.h"
+#include "host/return_form.h"
+#include "platform/datetime.h"
+#include "platform/format.h"
+#include "platform/text.h"
+#include "platform/textfile.h"
+#include "remittance/remittance.h"
+#include "returns/retorno_frame.h"
+#include "returns/returns.h"
+#include "support/db_fixture.h"
+#include "support/test_ui.h"
+
+namespace kb::returns {
+namespace {
+
+// The bank's answer to a remittance: the file header marked as a return (143), each record
+// that carries an item's reference given the item's occurrence codes, and each segment A its
+// effective date and amount (155 and 163), as the bank fills them in.
+std::vector<std::string> AsReturn(std::vector<std::string> lines,
+                                  const std::map<std::string, std::string>& codes) {
+  auto put = [](std::string& line, int pos, const std::string& text) {
+    std::u32string chars = ToU32(line);  // positions count characters
+    chars.replace(pos - 1, text.size(), ToU32(text));
+    line = FromU32(chars);
+  };
+  put(lines.at(0), 143, "2");
+  for (std::string& line : lines) {
+    const Record r(line);
+    if (r.Raw(8, 1) != "3") continue;
+    std::string reference;
+    const std::string segment = r.Raw(14, 1);
+    if (segment == "A") reference = r.Field(74, 20);
+    if (segment == "J" && r.Raw(18, 2) != "52") reference = r.Field(183, 20);
+    if (segment == "O") reference = r.Field(175, 20);
+    if (segment == "N") reference = r.Field(196, 20);
+    if (reference.empty()) continue;
+    if (segment == "A") {
+      put(line, 155, r.Raw(94, 8));
+      put(line, 163, r.Raw(120, 15));
+    }
+    put(line, 231, PadRight(codes.at(reference), 10));
+  }
+  return lines;
+}
+
+class ItauRoundTripTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("kb_returns_round_trip_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    db_.Exec("UPDATE KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = :dir "
+             "WHERE SEQUENCIAL_CONTA_CORRENTE = 1",
+             {{"dir", dir_.string()}});
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  // Writes payment 1's remittance file; returns its lines.
+  std::vector<std::string> WriteRemittance() {
+    host::TF_Enviar_Pagamento_Banco form(&frame::Data_Base());
+    host::TF_Enviar_Pagamento_Banco_Senha senha;
+    form.LoadPayment(1);
+    remittance::PaymentForm* ref = &form;
+    ui_.ExpectMessageContaining(ui::MsgDlgType::Information, " gerado !");
+    remittance::GeraPagamentoEletronicoItau(ref, &senha);
+    const std::string name = db_.QueryValue("SELECT NOME_ARQUIVO FROM KEMTO_FIN.PAGAMENTO_ELETRONICO "
+                                            "WHERE SEQUENCIAL_PAGAMENTO = 1").AsString();
+    return ReadAllLines((dir_ / (name + ".REM")).string());
+  }
+
+  kbtest::TestDatabase db_{true};
+  kb::testing::TestUi ui_;
+  std::filesystem::path dir_;
+};
+
+TEST_F(ItauRoundTripTest, EveryItemOfTheRemittanceIsFoundOnceWithItsAmount) {
+  const std::vector<std::string> remittance = WriteRemittance();
+
+  // Each item of the payment with its title and the amount the file told the bank to pay.
+  struct Item {
+    std::string titulo, valor;
+  };
+  std::map<std::string, Item> items;
+  for (const auto& row : db_.QueryRows(
+           "SELECT SEQUENCIAL_ITEM_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, VALOR_BRUTO "
+           "FROM KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO = 1"))
+    items[row[0].AsString()] = {row[1].AsString(), FloatToStr(row[2].AsFloat())};
+  ASSERT_GE(items.size(), 10u);
+
+  // Every item paid but two: one scheduled, one rejected.
+  std::map<std::string, std::string> codes;
+  for (const auto& [key, item] : items) codes[key] = "00";
+  const std::string scheduled = items.begin()->first;
+  const std::string rejected = std::next(items.begin())->first;
+  codes[scheduled] = "BD";
+  codes[rejected] = "AN";
+
+  const std::string path = (dir_ / "retorno.ret").string();
+  TextFileWriter w;
+  w.Rewrite(path);
+  for (const std::string& line : AsReturn(remittance, codes)) w.WriteLn(line);
+  w.Close();
+
+  host::TF_Processar_Retorno form(&frame::Data_Base());
+  ReturnForm* ref = &form;
+  form.Edit2->Text = path;
+  ProcessarRetornoItau(ref);
+
+  std::map<std::string, int> seen;
+  db::Query& q = *form.Q_Retorno;
+  for (q.First(); !q.Eof(); q.Next()) {
+    const std::string key = q.FieldByName("NUMERO_PAGAMENTO").AsString();
+    SCOPED_TRACE(key);
+    ASSERT_TRUE(items.count(key));
+    ++seen[key];
+    EXPECT_EQ(items[key].titulo, q.FieldByName("NUMERO_TITULO").AsString());
+    EXPECT_EQ(items[key].valor, q.FieldByName("VALOR_PAGAMENTO").AsString());
+    EXPECT_EQ(key == rejected ? "REJEITADO" : "OK", q.FieldByName("SITUACAO").AsString());
+    EXPECT_EQ(key == rejected ? "" : "15/03/2024", q.FieldByName("DATA_PAGAMENTO").AsString());
+  }
+  for (const auto& [key, item] : items) EXPECT_EQ(1, seen[key]) << "item " << key;
+  EXPECT_EQ(0, form.tipo_arquivo_retorno);
+  EXPECT_TRUE(form.b_processa->Enabled);
+}
+
+}  // namespace
+}  // namespace kb::returns
