@@ -184,6 +184,12 @@ TEST_F(DialectTest, EmptyTextIsNullInLiteralsBindsAndStorage) {
   EXPECT_EQ("-", QueryValue("select nvl(observacao, '-') from kemto_fin.log_remessa_pagfor").AsString());
 }
 
+TEST_F(DialectTest, ReplaceWithAnEmptyTextRemovesAsOracleDoes) {
+  EXPECT_EQ("11222333000181", QueryValue("select replace(replace(replace('11.222.333/0001-81', '.', ''), '/', ''), '-') from dual").AsString());
+  EXPECT_EQ("a-b", QueryValue("select replace('a-b', '', 'x') from dual").AsString());
+  EXPECT_TRUE(QueryValue("select replace('..', '.', '') from dual").IsNull());
+}
+
 TEST_F(DialectTest, LikeIsCaseSensitive) {
   Script("INSERT INTO KEMTO.KEMTO_SESSION VALUES ('*BDE*LANGUAGE', 1, '3'), ('*bde*x', 2, 'y')");
   EXPECT_EQ(1, QueryValue("select count(*) from kemto.kemto_session where name like '*BDE*%'").AsInteger());

@@ -225,6 +225,19 @@ void Concat(sqlite3_context* ctx, int, sqlite3_value** a) {
   ResultText(ctx, x + y);
 }
 
+// Oracle's REPLACE: a null (or empty) replacement removes the search text; a null search text
+// leaves the text as it is.
+void Replace(sqlite3_context* ctx, int argc, sqlite3_value** a) {
+  if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  std::string text, from, to;
+  ArgText(a[0], text);
+  if (sqlite3_value_type(a[1]) != SQLITE_NULL) ArgText(a[1], from);
+  if (argc > 2 && sqlite3_value_type(a[2]) != SQLITE_NULL) ArgText(a[2], to);
+  if (!from.empty()) text = ReplaceAll(std::move(text), from, to);
+  if (text.empty()) return sqlite3_result_null(ctx);
+  ResultText(ctx, text);
+}
+
 void Mod(sqlite3_context* ctx, int, sqlite3_value** a) {
   double x, y;
   bool ix, iy;
@@ -290,7 +303,7 @@ const Fn kFunctions[] = {
     {"SUBSTR", 3, Substr, true},   {"UPPER", 1, UpperFn, true},   {"LOWER", 1, LowerFn, true},
     {"CONCAT", 2, Concat, true},   {"MOD", 2, Mod, true},         {"SYSDATE", 0, Sysdate, false},
     {"KB_USER", 0, UserFn, false}, {"KB_UID", 0, UidFn, false},   {"ADD_MONTHS", 2, AddMonths, true},
-    {"LAST_DAY", 1, LastDay, true},
+    {"LAST_DAY", 1, LastDay, true},   {"REPLACE", 2, Replace, true}, {"REPLACE", 3, Replace, true},
 };
 
 }  // namespace
