@@ -52,16 +52,14 @@ bool IsNumeric(Variant::Type t) {
 }  // namespace
 
 Variant Variant::FromDateTime(TDateTime v) {
-  Variant out;
+  Variant out(v);
   out.type_ = Type::DateTime;
-  out.d_ = v;
   return out;
 }
 
 Variant Variant::FromBlob(std::string bytes) {
-  Variant out;
+  Variant out(std::move(bytes));
   out.type_ = Type::Blob;
-  out.s_ = std::move(bytes);
   return out;
 }
 

@@ -143,14 +143,18 @@ Variant ReadColumn(sqlite3_stmt* stmt, int col, bool declared_date) {
     case SQLITE_FLOAT:
       return Variant(sqlite3_column_double(stmt, col));
     case SQLITE_TEXT: {
-      const unsigned char* s = sqlite3_column_text(stmt, col);
+      // The bytes as stored (the database is UTF-8): reading them as a blob spares SQLite the
+      // copy it makes to end a text with a NUL.
+      const auto* s = static_cast<const unsigned char*>(sqlite3_column_blob(stmt, col));
       int n = sqlite3_column_bytes(stmt, col);
-      std::string text(reinterpret_cast<const char*>(s), n);
+      if (!s) return Variant(std::string());
       if (declared_date || LooksLikeIsoDateTime(s, n)) {
+        thread_local std::string scratch;  // dates are read without a text of their own
+        scratch.assign(reinterpret_cast<const char*>(s), n);
         TDateTime d;
-        if (TryIsoToDateTime(text, d)) return Variant::FromDateTime(d);
+        if (TryIsoToDateTime(scratch, d)) return Variant::FromDateTime(d);
       }
-      return Variant(std::move(text));
+      return Variant(std::string(reinterpret_cast<const char*>(s), n));
     }
     case SQLITE_BLOB: {
       const char* b = static_cast<const char*>(sqlite3_column_blob(stmt, col));
@@ -167,8 +171,10 @@ Variant ReadValue(sqlite3_value* v) {
       return Variant(static_cast<int64_t>(sqlite3_value_int64(v)));
     case SQLITE_FLOAT:
       return Variant(sqlite3_value_double(v));
-    case SQLITE_TEXT:
-      return Variant(std::string(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)));
+    case SQLITE_TEXT: {
+      const char* s = static_cast<const char*>(sqlite3_value_blob(v));  // no NUL-ended copy
+      return Variant(s ? std::string(s, sqlite3_value_bytes(v)) : std::string());
+    }
     case SQLITE_BLOB:
       return Variant::FromBlob(std::string(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
     default:

@@ -17,6 +17,10 @@ namespace {
 std::string Upper(std::string_view s) { return UpperCaseAscii(s); }
 
 std::string ValueText(sqlite3_value* v) {
+  if (sqlite3_value_type(v) == SQLITE_TEXT) {  // the stored bytes, without a NUL-ended copy
+    const char* s = static_cast<const char*>(sqlite3_value_blob(v));
+    return s ? std::string(s, sqlite3_value_bytes(v)) : std::string();
+  }
   return std::string(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
 }
 
