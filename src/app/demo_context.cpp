@@ -1,4 +1,7 @@
+#include <filesystem>
+
 #include "app/demo_steps.h"
+#include "frame/data_module.h"
 #include "platform/db/db.h"
 
 namespace kb::app {
@@ -18,5 +21,17 @@ ui::ConsoleOptions DemoOptions(const DemoContext& ctx) {
 
 DemoConsole::DemoConsole(DemoContext& ctx)
     : console_(no_input_, *ctx.out, DemoOptions(ctx)), scope_(console_) {}
+
+std::string DemoRemittanceDirectory(DemoContext& ctx, int sequencial_conta_corrente) {
+  const std::string dir = std::filesystem::absolute(ctx.dir + "/remessa").string();
+  std::filesystem::create_directories(dir);
+  db::Query q(&frame::Data_Base());
+  q.SQL.Add("UPDATE KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = :dir");
+  q.SQL.Add(" WHERE SEQUENCIAL_CONTA_CORRENTE = :conta");
+  q.ParamByName("dir").SetAsString(dir);
+  q.ParamByName("conta").SetAsInteger(sequencial_conta_corrente);
+  q.ExecSQL();
+  return dir;
+}
 
 }  // namespace kb::app

@@ -22,15 +22,7 @@ void DemoItauRemittance(DemoContext& ctx) {
   DemoConsole console(ctx);
   frame::Library library;
   DBSync(nullptr, ctx.connection.get(), nullptr);
-  const std::string dir = std::filesystem::absolute(ctx.dir + "/remessa").string();
-  std::filesystem::create_directories(dir);
-  {
-    db::Query q(&frame::Data_Base());
-    q.SQL.Add("UPDATE KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = :dir");
-    q.SQL.Add(" WHERE SEQUENCIAL_CONTA_CORRENTE = 1");
-    q.ParamByName("dir").SetAsString(dir);
-    q.ExecSQL();
-  }
+  const std::string dir = DemoRemittanceDirectory(ctx, 1);
   out << "payment 1: 15 items, one of each modality the Itaú file carries; remittance directory "
       << dir << "\n";
   try {

@@ -35,15 +35,7 @@ void DemoRemittanceFrame(DemoContext& ctx) {
   frame::Library library;
   DBSync(nullptr, ctx.connection.get(), nullptr);
 
-  const std::string dir = std::filesystem::absolute(ctx.dir + "/remessa").string();
-  std::filesystem::create_directories(dir);
-  {
-    db::Query q(&frame::Data_Base());
-    q.SQL.Add("UPDATE KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = :dir");
-    q.SQL.Add(" WHERE SEQUENCIAL_CONTA_CORRENTE = 2");
-    q.ParamByName("dir").SetAsString(dir);
-    q.ExecSQL();
-  }
+  const std::string dir = DemoRemittanceDirectory(ctx, 2);
   out << "payment 2 (Itaú account 2): a settled title, a supplier with an invalid CNPJ, one with "
          "an invalid CPF\n";
   try {

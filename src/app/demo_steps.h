@@ -32,6 +32,10 @@ class DemoConsole {
   ui::ScopedUi scope_;
 };
 
+// Points the remittance directory of the account's payment parameters at DIR/remessa (created)
+// and returns it. Needs the library loaded and synchronised.
+std::string DemoRemittanceDirectory(DemoContext& ctx, int sequencial_conta_corrente);
+
 void DemoRuntime(DemoContext& ctx);             // text helpers, validators, amounts in words
 void DemoDatabase(DemoContext& ctx);            // a fresh demo database in dir/erp
 void DemoFrame(DemoContext& ctx);               // the library's start-up, DBSync, a report
