@@ -1,6 +1,9 @@
 // Variant reads with the null rules, and StringList's text and name=value forms.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/datetime.h"
 #include "platform/errors.h"
 #include "platform/stringlist.h"
@@ -55,6 +58,41 @@ TEST(RuntimeVariant, EqualityComparesNumbersByValue) {
   EXPECT_FALSE(Variant("2") == Variant(2));
   EXPECT_FALSE(Variant() == Variant(""));
   EXPECT_FALSE(Variant::FromDateTime(2) == Variant(2.0));
+}
+
+// Every kind of value copied and moved over every other kind (and over itself) keeps its type
+// and reads; the source of a copy is left as it was.
+TEST(RuntimeVariant, CopiesAndMovesKeepTypeAndValueAcrossKinds) {
+  const std::string long_text(40, 'x');  // past any short-text storage
+  const std::vector<Variant> kinds = {
+      Variant(), Variant(true), Variant(int64_t{-7}), Variant(2.5), Variant("abc"),
+      Variant(long_text), Variant::FromDateTime(EncodeDate(2024, 3, 15)),
+      Variant::FromBlob(std::string("\x01\x00\x02", 3))};
+  for (const Variant& from : kinds) {
+    for (const Variant& over : kinds) {
+      Variant copy = over;
+      copy = from;
+      EXPECT_EQ(from.type(), copy.type());
+      EXPECT_EQ(from.AsString(), copy.AsString());
+      EXPECT_TRUE(copy == from);
+
+      Variant source = from;
+      Variant moved = over;
+      moved = std::move(source);
+      EXPECT_EQ(from.type(), moved.type());
+      EXPECT_EQ(from.AsString(), moved.AsString());
+
+      Variant built(copy);
+      EXPECT_EQ(from.AsString(), built.AsString());
+      Variant taken(std::move(built));
+      EXPECT_EQ(from.AsString(), taken.AsString());
+    }
+    Variant self = from;
+    const Variant& alias = self;
+    self = alias;
+    EXPECT_EQ(from.AsString(), self.AsString());
+    EXPECT_EQ(from.type(), self.type());
+  }
 }
 
 TEST(RuntimeStringList, TextUsesCrLfAndSetTextAcceptsEveryLineEnd) {
