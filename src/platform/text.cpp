@@ -243,7 +243,10 @@ std::string EncodeCp1252(std::string_view utf8) {
   out.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {
     if (static_cast<unsigned char>(utf8[i]) < 0x80) {
-      out += utf8[i++];
+      size_t end = i + 1;  // the plain ASCII run at once
+      while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) < 0x80) ++end;
+      out.append(utf8.data() + i, end - i);
+      i = end;
       continue;
     }
     const int b = UnicodeToCp1252(DecodeOne(utf8, i));
@@ -255,7 +258,10 @@ std::string EncodeCp1252(std::string_view utf8) {
 std::string DecodeCp1252(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (char b : bytes) AppendUtf8(out, Cp1252ToUnicode(static_cast<unsigned char>(b)));
+  for (char b : bytes) {
+    if (static_cast<unsigned char>(b) < 0x80) out += b;  // ASCII is itself in both
+    else AppendUtf8(out, Cp1252ToUnicode(static_cast<unsigned char>(b)));
+  }
   return out;
 }
 

@@ -75,18 +75,19 @@ void TextFileReader::Reset(const std::string& path) {
 bool TextFileReader::ReadLn(std::string& line) {
   line.clear();
   if (!file_) throw EInOutError("File not open for reading: \"" + path_ + "\"");
-  std::string bytes;
-  int c = std::getc(file_);
+  thread_local std::string bytes;  // the line as read, kept between lines
+  bytes.clear();
+  int c = getc_unlocked(file_);  // a reader is used by one thread
   if (c == EOF) {
     if (std::ferror(file_)) throw EInOutError("Cannot read file \"" + path_ + "\"");
     return false;
   }
   while (c != EOF && c != '\r' && c != '\n') {
     bytes += static_cast<char>(c);
-    c = std::getc(file_);
+    c = getc_unlocked(file_);
   }
   if (c == '\r') {
-    const int next = std::getc(file_);
+    const int next = getc_unlocked(file_);
     if (next != '\n' && next != EOF) std::ungetc(next, file_);
   }
   if (std::ferror(file_)) throw EInOutError("Cannot read file \"" + path_ + "\"");
@@ -112,7 +113,7 @@ std::vector<std::string> ReadAllLines(const std::string& path) {
   reader.Reset(path);
   std::vector<std::string> lines;
   std::string line;
-  while (reader.ReadLn(line)) lines.push_back(line);
+  while (reader.ReadLn(line)) lines.push_back(std::move(line));
   return lines;
 }
 
