@@ -1,7 +1,10 @@
 // Variant reads with the original's null rules and conversions.
 #include "platform/variant.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <stdexcept>
 
 #include "platform/errors.h"
 #include "platform/format.h"
@@ -58,9 +61,27 @@ Variant Variant::FromDateTime(TDateTime v) {
 }
 
 Variant Variant::FromBlob(std::string bytes) {
-  Variant out(std::move(bytes));
+  Variant out(bytes);
   out.type_ = Type::Blob;
   return out;
+}
+
+Variant Variant::FromText(std::string_view text) {
+  Variant out;
+  out.type_ = Type::String;
+  out.SetText(text.data(), text.size());
+  return out;
+}
+
+void Variant::SetText(const char* bytes, size_t size) {
+  if (size > UINT32_MAX) throw std::length_error("text too long for a value");
+  size_ = static_cast<uint32_t>(size);
+  if (size <= kInline) {
+    if (size) std::memcpy(inline_, bytes, size);
+    return;
+  }
+  heap_ = new char[size];
+  std::memcpy(heap_, bytes, size);
 }
 
 std::string Variant::AsString() const {
@@ -77,7 +98,7 @@ std::string Variant::AsString() const {
       return DateTimeToStr(d_);
     case Type::String:
     case Type::Blob:
-      return s_;
+      return std::string(Text());
   }
   return {};
 }
@@ -94,7 +115,7 @@ double Variant::AsFloat() const {
       return d_;
     case Type::String:
     case Type::Blob:
-      return StrToFloat(s_);
+      return StrToFloat(std::string(Text()));
   }
   return 0;
 }
@@ -114,32 +135,34 @@ int64_t Variant::AsInteger() const {
       return std::llround(d_);
     case Type::String:
     case Type::Blob: {
+      const std::string text(Text());
       int64_t value = 0;
-      if (TryStrToInt(s_, value)) return value;
+      if (TryStrToInt(text, value)) return value;
       // A whole number kept as text with a decimal comma ("12,0") still reads as a number.
       double d = 0;
-      if (TryStrToFloat(s_, d) && d == std::trunc(d) && std::fabs(d) < 9.2e18) {
+      if (TryStrToFloat(text, d) && d == std::trunc(d) && std::fabs(d) < 9.2e18) {
         return static_cast<int64_t>(d);
       }
-      throw EConvertError("'" + s_ + "' is not a valid integer value");
+      throw EConvertError("'" + text + "' is not a valid integer value");
     }
   }
   return 0;
 }
 
 TDateTime Variant::AsDateTime() const {
-  if (type_ == Type::String || type_ == Type::Blob) return TextToDateTime(s_);
+  if (type_ == Type::String || type_ == Type::Blob) return TextToDateTime(std::string(Text()));
   return AsFloat();
 }
 
 bool Variant::AsBoolean() const {
   if (type_ != Type::String && type_ != Type::Blob) return AsFloat() != 0;
-  const std::string t = UpperCaseAscii(Trim(s_));
+  const std::string text(Text());
+  const std::string t = UpperCaseAscii(Trim(text));
   if (t == "TRUE" || t == "T" || t == "Y" || t == "S") return true;
   if (t == "FALSE" || t == "F" || t == "N" || t.empty()) return false;
   double d = 0;
-  if (TryStrToFloat(s_, d)) return d != 0;
-  throw EConvertError("'" + s_ + "' is not a valid boolean value");
+  if (TryStrToFloat(text, d)) return d != 0;
+  throw EConvertError("'" + text + "' is not a valid boolean value");
 }
 
 bool Variant::operator==(const Variant& other) const {
@@ -154,7 +177,7 @@ bool Variant::operator==(const Variant& other) const {
     case Type::DateTime:
       return d_ == other.d_;
     default:
-      return s_ == other.s_;
+      return Text() == other.Text();
   }
 }
 

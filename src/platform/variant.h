@@ -3,8 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <new>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "platform/datetime.h"
@@ -21,35 +22,28 @@ class Variant {
   Variant(int v) : type_(Type::Int), i_(v) {}
   Variant(int64_t v) : type_(Type::Int), i_(v) {}
   Variant(double v) : type_(Type::Double), d_(v) {}
-  Variant(const char* v) : type_(Type::String), s_(v) {}
-  Variant(std::string v) : type_(Type::String), s_(std::move(v)) {}
+  Variant(const char* v) : type_(Type::String) { SetText(v, std::strlen(v)); }
+  Variant(std::string v) : type_(Type::String) { SetText(v.data(), v.size()); }
   Variant(const Variant& other) : type_(other.type_) { CopyFrom(other); }
-  Variant(Variant&& other) noexcept : type_(other.type_) { MoveFrom(std::move(other)); }
+  Variant(Variant&& other) noexcept : type_(other.type_) { MoveFrom(other); }
   Variant& operator=(const Variant& other) {
-    if (this == &other) return *this;
-    if (HasText() && other.HasText()) {
-      s_ = other.s_;
-      type_ = other.type_;
-      return *this;
+    if (this != &other) {
+      Variant copy(other);
+      *this = std::move(copy);
     }
-    Reset();
-    type_ = other.type_;
-    CopyFrom(other);
     return *this;
   }
   Variant& operator=(Variant&& other) noexcept {
-    if (this == &other) return *this;
-    if (HasText() && other.HasText()) {
-      s_ = std::move(other.s_);
+    if (this != &other) {
+      Reset();
       type_ = other.type_;
-      return *this;
+      MoveFrom(other);
     }
-    Reset();
-    type_ = other.type_;
-    MoveFrom(std::move(other));
     return *this;
   }
   ~Variant() { Reset(); }
+  // A text value from its bytes, without a std::string in between.
+  static Variant FromText(std::string_view text);
   static Variant FromDateTime(TDateTime v);
   static Variant FromBlob(std::string bytes);
 
@@ -68,31 +62,40 @@ class Variant {
   bool operator==(const Variant& other) const;
 
  private:
-  // One member is live, chosen by the type: i_ for Bool and Int, d_ for Double and DateTime,
-  // s_ for String and Blob (only these hold a string).
+  // A text of up to kInline bytes is kept in the value itself, a longer one in a buffer of its
+  // own. The union holds i_ for Bool and Int, d_ for Double and DateTime, the text for String
+  // and Blob.
+  static constexpr size_t kInline = 24;
   bool HasText() const { return type_ == Type::String || type_ == Type::Blob; }
+  std::string_view Text() const { return {size_ <= kInline ? inline_ : heap_, size_}; }
+  // Stores a text; this holds no text buffer yet.
+  void SetText(const char* bytes, size_t size);
   void Reset() {
-    if (HasText()) s_.~basic_string();
+    if (HasText() && size_ > kInline) delete[] heap_;
     type_ = Type::Null;
+    size_ = 0;
     i_ = 0;
   }
-  // Fill from other's live member; this holds no string yet and has other's type.
+  // Fill from other's value; this holds no text buffer yet and has other's type.
   void CopyFrom(const Variant& other) {
-    if (other.HasText()) new (&s_) std::string(other.s_);
-    else if (other.type_ == Type::Double || other.type_ == Type::DateTime) d_ = other.d_;
-    else i_ = other.i_;
+    if (other.HasText()) return SetText(other.Text().data(), other.size_);
+    size_ = 0;
+    std::memcpy(inline_, other.inline_, sizeof(int64_t));
   }
-  void MoveFrom(Variant&& other) {
-    if (other.HasText()) new (&s_) std::string(std::move(other.s_));
-    else if (other.type_ == Type::Double || other.type_ == Type::DateTime) d_ = other.d_;
-    else i_ = other.i_;
+  // As CopyFrom, taking other's buffer; other keeps its type with an empty text.
+  void MoveFrom(Variant& other) noexcept {
+    size_ = other.size_;
+    std::memcpy(inline_, other.inline_, sizeof inline_);
+    if (other.HasText()) other.size_ = 0;
   }
 
   Type type_ = Type::Null;
+  uint32_t size_ = 0;  // bytes of a text
   union {
     int64_t i_;
     double d_;
-    std::string s_;
+    char* heap_;
+    char inline_[kInline];
   };
 };
 

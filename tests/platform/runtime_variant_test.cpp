@@ -63,10 +63,11 @@ TEST(RuntimeVariant, EqualityComparesNumbersByValue) {
 // Every kind of value copied and moved over every other kind (and over itself) keeps its type
 // and reads; the source of a copy is left as it was.
 TEST(RuntimeVariant, CopiesAndMovesKeepTypeAndValueAcrossKinds) {
-  const std::string long_text(40, 'x');  // past any short-text storage
+  const std::string long_text(40, 'x');  // past the texts kept inside the value
   const std::vector<Variant> kinds = {
       Variant(), Variant(true), Variant(int64_t{-7}), Variant(2.5), Variant("abc"),
-      Variant(long_text), Variant::FromDateTime(EncodeDate(2024, 3, 15)),
+      Variant(long_text), Variant(std::string(24, 'y')), Variant(std::string(25, 'z')), Variant(""),
+      Variant::FromText(long_text), Variant::FromDateTime(EncodeDate(2024, 3, 15)),
       Variant::FromBlob(std::string("\x01\x00\x02", 3))};
   for (const Variant& from : kinds) {
     for (const Variant& over : kinds) {

@@ -147,14 +147,14 @@ Variant ReadColumn(sqlite3_stmt* stmt, int col, bool declared_date) {
       // copy it makes to end a text with a NUL.
       const auto* s = static_cast<const unsigned char*>(sqlite3_column_blob(stmt, col));
       int n = sqlite3_column_bytes(stmt, col);
-      if (!s) return Variant(std::string());
+      if (!s) return Variant::FromText({});
       if (declared_date || LooksLikeIsoDateTime(s, n)) {
         thread_local std::string scratch;  // dates are read without a text of their own
         scratch.assign(reinterpret_cast<const char*>(s), n);
         TDateTime d;
         if (TryIsoToDateTime(scratch, d)) return Variant::FromDateTime(d);
       }
-      return Variant(std::string(reinterpret_cast<const char*>(s), n));
+      return Variant::FromText({reinterpret_cast<const char*>(s), static_cast<size_t>(n)});
     }
     case SQLITE_BLOB: {
       const char* b = static_cast<const char*>(sqlite3_column_blob(stmt, col));
@@ -173,7 +173,7 @@ Variant ReadValue(sqlite3_value* v) {
       return Variant(sqlite3_value_double(v));
     case SQLITE_TEXT: {
       const char* s = static_cast<const char*>(sqlite3_value_blob(v));  // no NUL-ended copy
-      return Variant(s ? std::string(s, sqlite3_value_bytes(v)) : std::string());
+      return Variant::FromText(s ? std::string_view(s, sqlite3_value_bytes(v)) : std::string_view());
     }
     case SQLITE_BLOB:
       return Variant::FromBlob(std::string(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
