@@ -40,6 +40,31 @@ TEST_F(QueryTest, BindsKeepTheirTypes) {
   EXPECT_EQ(10, q.FieldByName("TEXTO").Size());
 }
 
+// A column of an expression takes the type of its first value that is not null, in row order;
+// a column of nulls only is a text column.
+TEST_F(QueryTest, ExpressionColumnsTakeTheTypeOfTheirFirstValue) {
+  Script("CREATE TABLE KEMTO.T_EXPR (N NUMBER, T VARCHAR2(10))");
+  Script("INSERT INTO KEMTO.T_EXPR VALUES (1, NULL), (2, '2024-03-15 00:00:00'), (3, 'x'), (4, NULL)");
+  struct Case {
+    const char* expression;
+    kb::db::FieldType type;
+  };
+  const Case cases[] = {
+      {"CASE WHEN N >= 2 THEN N * 1.5 END", kb::db::FieldType::Float},
+      {"CASE WHEN N = 1 THEN NULL WHEN N = 2 THEN N ELSE 'x' END", kb::db::FieldType::Integer},
+      {"CASE WHEN N > 2 THEN 'a' ELSE NULL END", kb::db::FieldType::String},
+      {"CASE WHEN N > 1 THEN T END", kb::db::FieldType::DateTime},
+      {"CASE WHEN N > 9 THEN 1 END", kb::db::FieldType::String},
+  };
+  for (const Case& c : cases) {
+    Query q(&Data_Base());
+    q.SQL.Add(std::string("SELECT ") + c.expression + " E FROM KEMTO.T_EXPR ORDER BY N");
+    q.Open();
+    EXPECT_EQ(c.type, q.FieldByName("E").DataType()) << c.expression;
+    EXPECT_EQ(4, q.RecordCount()) << c.expression;
+  }
+}
+
 TEST_F(QueryTest, NullReadsOfTheOriginal) {
   Query q(&Data_Base());
   q.SQL.Add("select null A from dual");

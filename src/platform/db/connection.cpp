@@ -269,6 +269,17 @@ void Connection::Impl::ExecPrepared(Prepared& p, const dialect::PlainSql& plain,
   } reset{stmt};
   int n = static_cast<int>(p.defs.size());
   bool first = true;
+  // The columns of an expression, each with the type of its first value that is not null among
+  // the rows read here (noted while the row is at hand).
+  const size_t rows_before = out ? out->rows.size() : 0;
+  std::vector<int> untyped;
+  std::vector<Variant::Type> first_type;
+  if (collect && out) {
+    for (int c = 0; c < n; ++c)
+      if (p.defs[c].type == FieldType::Unknown) untyped.push_back(c);
+    first_type.assign(n, Variant::Type::Null);
+  }
+  size_t untyped_left = untyped.size();
   for (;;) {
     int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE) break;
@@ -286,6 +297,13 @@ void Connection::Impl::ExecPrepared(Prepared& p, const dialect::PlainSql& plain,
       if (date) ++next_date;
       row.push_back(ReadColumn(stmt, c, date));
     }
+    if (untyped_left) {
+      for (int c : untyped) {
+        if (first_type[c] != Variant::Type::Null || row[c].IsNull()) continue;
+        first_type[c] = row[c].type();
+        --untyped_left;
+      }
+    }
     out->rows.push_back(std::move(row));
   }
   if (out) {
@@ -295,15 +313,18 @@ void Connection::Impl::ExecPrepared(Prepared& p, const dialect::PlainSql& plain,
       for (int c = 0; c < n; ++c) {
         if (out->defs[c].type != FieldType::Unknown) continue;
         FieldType t = FieldType::String;
-        for (const auto& row : out->rows) {
-          auto vt = row[c].type();
-          if (vt == Variant::Type::Null) continue;
+        Variant::Type vt = first_type.empty() ? Variant::Type::Null : first_type[c];
+        for (size_t r = 0; r < rows_before; ++r) {  // rows an earlier step read come first
+          if (out->rows[r][c].IsNull()) continue;
+          vt = out->rows[r][c].type();
+          break;
+        }
+        if (vt != Variant::Type::Null) {
           t = vt == Variant::Type::Int ? FieldType::Integer
               : vt == Variant::Type::Double ? FieldType::Float
               : vt == Variant::Type::DateTime ? FieldType::DateTime
               : vt == Variant::Type::Blob ? FieldType::Blob
                                           : FieldType::String;
-          break;
         }
         out->defs[c].type = t;
       }
