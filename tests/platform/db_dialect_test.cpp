@@ -231,6 +231,10 @@ TEST_F(DialectTest, OracleFunctions) {
       {"substr('abcdef', 0, 2)", "ab"},
       {"substr('abcdef', -2)", "ef"},
       {"substr('abc', 5)", "<null>"},
+      {"substr('abcdef', 2, 3)", "bcd"},
+      {"substr('São João', 2, 4)", "ão J"},  // characters, not bytes
+      {"substr('Conceição', -3)", "ção"},
+      {"substr(12345, 2, 2)", "23"},
       {"to_number('12,5') * 2", "25"},
       {"to_number(' 7 ')", "7"},
       {"to_char(12.5)", "12,5"},

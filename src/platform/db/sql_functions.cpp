@@ -2,6 +2,7 @@
 // LPAD/RPAD (which cut), SUBSTR, UPPER/LOWER with accented letters, SYSDATE from the library's
 // clock, USER and UID. The session's national settings are the ERP's: decimal comma, dates
 // "DD/MM/YYYY".
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -195,8 +196,10 @@ void Rpad(sqlite3_context* ctx, int n, sqlite3_value** a) { Pad(ctx, n, a, false
 void Substr(sqlite3_context* ctx, int n, sqlite3_value** a) {
   std::string s;
   if (!ArgText(a[0], s) || sqlite3_value_type(a[1]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-  std::u32string text = ToU32(s);
-  int64_t len = static_cast<int64_t>(text.size());
+  // A text of ASCII only has one byte a character: cut it where it is.
+  const bool ascii = std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  std::u32string text = ascii ? std::u32string() : ToU32(s);
+  int64_t len = static_cast<int64_t>(ascii ? s.size() : text.size());
   int64_t start = sqlite3_value_int64(a[1]);
   if (start == 0) start = 1;
   if (start < 0) start = len + start + 1;
@@ -207,6 +210,7 @@ void Substr(sqlite3_context* ctx, int n, sqlite3_value** a) {
     count = std::min(count, static_cast<int64_t>(sqlite3_value_int64(a[2])));
     if (count < 1) return sqlite3_result_null(ctx);
   }
+  if (ascii) return ResultText(ctx, s.substr(start - 1, count));
   ResultText(ctx, FromU32(text.substr(start - 1, count)));
 }
 
