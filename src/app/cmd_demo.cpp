@@ -12,6 +12,8 @@ int CmdDemo(const Args& args) {
   ctx.dir = args.empty() ? "kemto-demo" : args[0];
   ctx.out = &std::cout;
   std::filesystem::create_directories(ctx.dir);
+  // A fresh run: the files of an earlier demo would make the remittance ask for another name.
+  std::filesystem::remove_all(std::filesystem::path(ctx.dir) / "remessa");
   std::cout << "kemto-bank demo in " << std::filesystem::absolute(ctx.dir).string() << "\n";
   DemoRuntime(ctx);
   DemoDatabase(ctx);
