@@ -2,6 +2,8 @@
 
 #include "app/demo_steps.h"
 #include "frame/data_module.h"
+#include "frame/exports.h"
+#include "frame/library.h"
 #include "platform/db/db.h"
 
 namespace kb::app {
@@ -21,6 +23,20 @@ ui::ConsoleOptions DemoOptions(const DemoContext& ctx) {
 
 DemoConsole::DemoConsole(DemoContext& ctx)
     : console_(no_input_, *ctx.out, DemoOptions(ctx)), scope_(console_) {}
+
+bool DemoStepStarts(DemoContext& ctx, const std::string& heading) {
+  *ctx.out << "\n== " << heading << " ==\n";
+  if (ctx.connection) return true;
+  *ctx.out << "no demo database: skipped\n";
+  return false;
+}
+
+DemoSession::DemoSession(DemoContext& ctx)
+    : console_(ctx), library_(std::make_unique<frame::Library>()) {
+  DBSync(nullptr, ctx.connection.get(), nullptr);
+}
+
+DemoSession::~DemoSession() = default;
 
 std::string DemoRemittanceDirectory(DemoContext& ctx, int sequencial_conta_corrente) {
   const std::string dir = std::filesystem::absolute(ctx.dir + "/remessa").string();

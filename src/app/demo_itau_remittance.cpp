@@ -14,14 +14,8 @@ namespace kb::app {
 
 void DemoItauRemittance(DemoContext& ctx) {
   std::ostream& out = *ctx.out;
-  out << "\n== Itaú CNAB 240 remittance ==\n";
-  if (!ctx.connection) {
-    out << "no demo database: skipped\n";
-    return;
-  }
-  DemoConsole console(ctx);
-  frame::Library library;
-  DBSync(nullptr, ctx.connection.get(), nullptr);
+  if (!DemoStepStarts(ctx, "Itaú CNAB 240 remittance")) return;
+  DemoSession session(ctx);
   const std::string dir = DemoRemittanceDirectory(ctx, 1);
   out << "payment 1: 15 items, one of each modality the Itaú file carries; remittance directory "
       << dir << "\n";

@@ -26,14 +26,8 @@ std::string One(const std::string& sql) {
 
 void DemoRemittanceFrame(DemoContext& ctx) {
   std::ostream& out = *ctx.out;
-  out << "\n== Remittance checks ==\n";
-  if (!ctx.connection) {
-    out << "no demo database: skipped\n";
-    return;
-  }
-  DemoConsole demo_console(ctx);
-  frame::Library library;
-  DBSync(nullptr, ctx.connection.get(), nullptr);
+  if (!DemoStepStarts(ctx, "Remittance checks")) return;
+  DemoSession session(ctx);
 
   const std::string dir = DemoRemittanceDirectory(ctx, 2);
   out << "payment 2 (Itaú account 2): a settled title, a supplier with an invalid CNPJ, one with "
@@ -53,7 +47,7 @@ void DemoRemittanceFrame(DemoContext& ctx) {
   } catch (const std::exception& e) {
     out << "error: " << e.what() << "\n";
   }
-  for (const std::string& pdf : demo_console.console().WrittenReports())
+  for (const std::string& pdf : session.console().WrittenReports())
     out << "log report: " << pdf << "\n";
   LibExit();
 }

@@ -16,14 +16,8 @@ namespace kb::app {
 
 void DemoReturns(DemoContext& ctx) {
   std::ostream& out = *ctx.out;
-  out << "\n== Itaú CNAB 240 return ==\n";
-  if (!ctx.connection) {
-    out << "no demo database: skipped\n";
-    return;
-  }
-  DemoConsole console(ctx);
-  frame::Library library;
-  DBSync(nullptr, ctx.connection.get(), nullptr);
+  if (!DemoStepStarts(ctx, "Itaú CNAB 240 return")) return;
+  DemoSession session(ctx);
   const std::string path = db::Connection::DataDir() + "/demo/itau_retorno.ret";
   out << "return file " << path << "\n";
   try {

@@ -10,6 +10,10 @@
 #include "platform/db/db.h"
 #include "platform/ui/console_ui.h"
 
+namespace kb::frame {
+class Library;
+}
+
 namespace kb::app {
 
 struct DemoContext {
@@ -30,6 +34,23 @@ class DemoConsole {
   std::istringstream no_input_;
   ui::ConsoleUi console_;
   ui::ScopedUi scope_;
+};
+
+// The opening an operation step shares: prints its heading and says whether the demo database
+// is there (when it is not, says so: the step is skipped).
+bool DemoStepStarts(DemoContext& ctx, const std::string& heading);
+
+// The library as the host has it for one operation: the demo's ConsoleUi, the library loaded, and
+// DBSync called with the demo database; the library is unloaded when it goes.
+class DemoSession {
+ public:
+  explicit DemoSession(DemoContext& ctx);
+  ~DemoSession();
+  ui::ConsoleUi& console() { return console_.console(); }
+
+ private:
+  DemoConsole console_;
+  std::unique_ptr<frame::Library> library_;
 };
 
 // Points the remittance directory of the account's payment parameters at DIR/remessa (created)
