@@ -1,7 +1,7 @@
 // The Itaú CNAB 240 remittance of one payment of 100 000 items, credits and boletos mixed, on a
 // database in a temporary folder: the whole run through the export (reload, checks, file,
-// validation, updates), and the record writing alone over the same items held in memory.
-// Items per second and the peak memory each adds.
+// validation, updates), the record writing alone over the same items held in memory, and the
+// check of the written file alone. Items per second and the peak memory each adds.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -22,6 +22,7 @@
 #include "platform/textfile.h"
 #include "platform/ui/scripted_ui.h"
 #include "remittance/itau_cnab240_layout.h"
+#include "remittance/remessa_log.h"
 
 namespace {
 
@@ -166,27 +167,55 @@ std::vector<MemoryRow> Rows(kb::db::DataSet& ds) {
   return rows;
 }
 
+// The payment's items, batches and rows held in memory.
+struct RowsInMemory {
+  std::vector<MemoryRow> itens, lotes;
+  MemoryRow pagamento, parametro;
+};
+
+RowsInMemory ReadRows(Payment& payment) {
+  kb::frame::Library library;
+  DBSync(nullptr, payment.connection.get(), nullptr);
+  RowsInMemory rows;
+  {
+    kb::host::TF_Enviar_Pagamento_Banco form(&kb::frame::Data_Base());
+    form.LoadPayment(1);
+    form.Q_Lote->ParamByName("SEQUENCIAL_PAGAMENTO").SetAsFloat(1);
+    form.Q_Lote->Open();
+    rows.itens = Rows(*form.Q_Arquivo);
+    rows.lotes = Rows(*form.Q_Lote);
+    rows.pagamento = Rows(*form.Q_Pagamento).at(0);
+    rows.parametro = Rows(*form.Q_Parametro).at(0);
+  }
+  LibExit();
+  return rows;
+}
+
+// Writes the payment's file from the rows in memory; the counters of the writing.
+kb::remittance::cnab240::Counters WriteFile(const RowsInMemory& rows, const std::string& path) {
+  kb::remittance::cnab240::MemoryBatchSource source(rows.pagamento, rows.parametro, rows.lotes,
+                                                    rows.itens);
+  kb::TextFileWriter file;
+  file.Rewrite(path);
+  FileLines sink(file);
+  kb::remittance::cnab240::Writer writer(kb::remittance::ItauCnab240Bank(), source, sink);
+  writer.Run();
+  file.Close();
+  return writer.counters();
+}
+
 // The record writing alone: the same payment's items, batches and rows held in memory, the file
 // written to the temporary folder.
 void BM_ItauRecordWritingInMemory(benchmark::State& state) {
   Payment& payment = ThePayment();
   kb::Clock::SetFixed(kb::EncodeDateTime({2024, 3, 14, 10, 20, 30}));
-  kb::frame::Library library;
-  DBSync(nullptr, payment.connection.get(), nullptr);
-  kb::host::TF_Enviar_Pagamento_Banco form(&kb::frame::Data_Base());
-  form.LoadPayment(1);
-  form.Q_Lote->ParamByName("SEQUENCIAL_PAGAMENTO").SetAsFloat(1);
-  form.Q_Lote->Open();
-  const std::vector<MemoryRow> itens = Rows(*form.Q_Arquivo);
-  const std::vector<MemoryRow> lotes = Rows(*form.Q_Lote);
-  const MemoryRow pagamento = Rows(*form.Q_Pagamento).at(0);
-  const MemoryRow parametro = Rows(*form.Q_Parametro).at(0);
+  const RowsInMemory rows = ReadRows(payment);
   const std::string path = (payment.dir / "remessa" / "MEMORIA.REM").string();
   long peak = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto source = std::make_unique<kb::remittance::cnab240::MemoryBatchSource>(pagamento, parametro,
-                                                                               lotes, itens);
+    auto source = std::make_unique<kb::remittance::cnab240::MemoryBatchSource>(
+        rows.pagamento, rows.parametro, rows.lotes, rows.itens);
     ResetPeakMemory();
     const long before = PeakMemoryKb();
     state.ResumeTiming();
@@ -201,11 +230,47 @@ void BM_ItauRecordWritingInMemory(benchmark::State& state) {
     source.reset();
     state.ResumeTiming();
   }
-  LibExit();
   kb::Clock::Reset();
   state.SetItemsProcessed(state.iterations() * kItens);
   state.counters["peak_kB"] = static_cast<double>(peak);
 }
 BENCHMARK(BM_ItauRecordWritingInMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The check of the written file alone (ValidaArquivoRemessa), on the payment's file of 250 000
+// records with the totals of its writing: a file that passes, so no dialog is shown.
+void BM_ItauFileCheck(benchmark::State& state) {
+  Payment& payment = ThePayment();
+  kb::Clock::SetFixed(kb::EncodeDateTime({2024, 3, 14, 10, 20, 30}));
+  const std::string path = (payment.dir / "remessa" / "VALIDA.REM").string();
+  const kb::remittance::cnab240::Counters c = WriteFile(ReadRows(payment), path);
+  kb::host::TF_Enviar_Pagamento_Banco_Senha senha;
+  senha.qtde_registros_arquivo = c.qtde_registros_arquivo;
+  senha.qtde_registros_controle = c.qtde_registros_controle;
+  senha.valor_total_gerado = c.valor_total_gerado;
+  senha.valor_total = c.valor_total_gerado;
+  kb::remittance::QtdeRegistrosDetalhe = c.qtde_registros_detalhe;
+  kb::remittance::ArquivoRemessa = path;
+  long peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    kb::ui::ScriptedUi ui;
+    kb::ui::ScopedUi scope(ui);
+    kb::remittance::ErroValidacao = 0;
+    ResetPeakMemory();
+    const long before = PeakMemoryKb();
+    state.ResumeTiming();
+    kb::remittance::ValidaArquivoRemessa(senha, 341, "CNAB 240");
+    state.PauseTiming();
+    peak = std::max(peak, PeakMemoryKb() - before);
+    if (kb::remittance::ErroValidacao != 0 || !ui.Failures().empty())
+      state.SkipWithError("the written file did not pass its check");
+    state.ResumeTiming();
+  }
+  std::filesystem::remove(path);
+  kb::Clock::Reset();
+  state.SetItemsProcessed(state.iterations() * kItens);
+  state.counters["peak_kB"] = static_cast<double>(peak);
+}
+BENCHMARK(BM_ItauFileCheck)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

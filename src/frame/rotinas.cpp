@@ -124,9 +124,10 @@ void DecompoeDataHora(TPartesDataHora& partes, TDateTime data_hora) {
 }
 
 std::string TiraAcentos(const std::string& texto) {
-  std::u32string chars = ToU32(texto);
-  for (char32_t& c : chars) c = Fold(c);
-  return FromU32(chars);
+  std::string out;
+  out.reserve(texto.size());
+  AppendMappedChars(texto, Fold, out);
+  return out;
 }
 
 std::string CNPJNumerico(const std::string& texto) { return DigitsAsNumber(texto, 14); }

@@ -133,15 +133,15 @@ char32_t LowerOf(char32_t c) {
   return c;
 }
 
-template <typename Map>
-std::string MapChars(std::string_view utf8, Map map) {
+std::string MapChars(std::string_view utf8, char32_t (*map)(char32_t)) {
   std::string out;
   out.reserve(utf8.size());
-  for (size_t i = 0; i < utf8.size();) AppendUtf8(out, map(DecodeOne(utf8, i)));
+  AppendMappedChars(utf8, map, out);
   return out;
 }
 
 std::string Repeat(char32_t fill, size_t count) {
+  if (fill < 0x80) return std::string(count, static_cast<char>(fill));
   std::string one;
   AppendUtf8(one, fill);
   std::string out;
@@ -170,6 +170,14 @@ size_t Utf8Length(std::string_view utf8) {
   size_t n = 0;
   for (size_t i = 0; i < utf8.size(); ++n) DecodeOne(utf8, i);
   return n;
+}
+
+size_t Utf8Offset(std::string_view utf8, size_t count) { return OffsetOf(utf8, count); }
+
+bool IsAscii(std::string_view text) {
+  unsigned char bits = 0;  // every byte looked at, without a branch: the loop runs wide
+  for (char c : text) bits |= static_cast<unsigned char>(c);
+  return bits < 0x80;
 }
 
 std::string Utf8Copy(std::string_view utf8, long start, long count) {
@@ -210,6 +218,26 @@ std::string CutPadRight(std::string_view utf8, size_t width, char32_t fill) {
 std::string AnsiUpperCase(std::string_view utf8) { return MapChars(utf8, UpperOf); }
 std::string AnsiLowerCase(std::string_view utf8) { return MapChars(utf8, LowerOf); }
 
+void AppendAnsiUpperCase(std::string_view utf8, std::string& out) {
+  AppendMappedChars(utf8, UpperOf, out);
+}
+
+void AppendMappedChars(std::string_view utf8, char32_t (*map)(char32_t), std::string& out) {
+  for (size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    char32_t c = b;
+    if (b < 0x80)
+      ++i;
+    else
+      c = DecodeOne(utf8, i);
+    c = map(c);
+    if (c < 0x80)
+      out += static_cast<char>(c);
+    else
+      AppendUtf8(out, c);
+  }
+}
+
 std::string UpperCaseAscii(std::string_view utf8) {
   std::string out(utf8);
   for (char& c : out) {
@@ -241,28 +269,50 @@ std::string TrimRight(std::string_view utf8) {
 std::string EncodeCp1252(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  for (size_t i = 0; i < utf8.size();) {
-    if (static_cast<unsigned char>(utf8[i]) < 0x80) {
-      size_t end = i + 1;  // the plain ASCII run at once
-      while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) < 0x80) ++end;
-      out.append(utf8.data() + i, end - i);
-      i = end;
-      continue;
-    }
-    const int b = UnicodeToCp1252(DecodeOne(utf8, i));
-    out += b < 0 ? '?' : static_cast<char>(b);
-  }
+  AppendCp1252(utf8, out);
   return out;
 }
 
 std::string DecodeCp1252(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (char b : bytes) {
-    if (static_cast<unsigned char>(b) < 0x80) out += b;  // ASCII is itself in both
-    else AppendUtf8(out, Cp1252ToUnicode(static_cast<unsigned char>(b)));
-  }
+  AppendDecodedCp1252(bytes, out);
   return out;
+}
+
+namespace {
+
+// Appends the plain ASCII bytes from i on, the same in UTF-8 and in Windows-1252, at once;
+// returns where they end.
+size_t AppendAsciiRun(std::string_view text, size_t i, std::string& out) {
+  size_t end = i;
+  while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80) ++end;
+  out.append(text.data() + i, end - i);
+  return end;
+}
+
+}  // namespace
+
+void AppendCp1252(std::string_view utf8, std::string& out) {
+  if (IsAscii(utf8)) {
+    out.append(utf8);
+    return;
+  }
+  size_t i = 0;
+  while ((i = AppendAsciiRun(utf8, i, out)) < utf8.size()) {
+    const int b = UnicodeToCp1252(DecodeOne(utf8, i));
+    out += b < 0 ? '?' : static_cast<char>(b);
+  }
+}
+
+void AppendDecodedCp1252(std::string_view bytes, std::string& out) {
+  if (IsAscii(bytes)) {
+    out.append(bytes);
+    return;
+  }
+  size_t i = 0;
+  while ((i = AppendAsciiRun(bytes, i, out)) < bytes.size())
+    AppendUtf8(out, Cp1252ToUnicode(static_cast<unsigned char>(bytes[i++])));
 }
 
 bool Contains(std::string_view text, std::string_view part) {

@@ -12,6 +12,10 @@ std::u32string ToU32(std::string_view utf8);  // invalid bytes are taken as Wind
 std::string FromU32(std::u32string_view text);
 
 size_t Utf8Length(std::string_view utf8);
+// Byte offset just after the first `count` characters (the size when the text is shorter).
+size_t Utf8Offset(std::string_view utf8, size_t count);
+// Whether every byte is below 0x80 (then each byte is one character).
+bool IsAscii(std::string_view text);
 // Copy(s, start, count) of the original, 1-based, in characters; out-of-range parts are empty.
 std::string Utf8Copy(std::string_view utf8, long start, long count);
 std::string Utf8Left(std::string_view utf8, size_t count);   // first count characters
@@ -23,6 +27,11 @@ std::string CutPadRight(std::string_view utf8, size_t width, char32_t fill = U' 
 // Upper case that knows accented letters ("são" -> "SÃO"), and lower case likewise.
 std::string AnsiUpperCase(std::string_view utf8);
 std::string AnsiLowerCase(std::string_view utf8);
+// AnsiUpperCase appended to `out`.
+void AppendAnsiUpperCase(std::string_view utf8, std::string& out);
+// The text with each character c replaced by map(c), appended to `out` (invalid bytes are read
+// as Windows-1252, as everywhere here).
+void AppendMappedChars(std::string_view utf8, char32_t (*map)(char32_t), std::string& out);
 // Upper case of the letters a to z only (accented letters stay as they are).
 std::string UpperCaseAscii(std::string_view utf8);
 std::string LowerCaseAscii(std::string_view utf8);
@@ -35,6 +44,9 @@ std::string TrimRight(std::string_view utf8);
 // Windows-1252: a character without a form there becomes "?".
 std::string EncodeCp1252(std::string_view utf8);
 std::string DecodeCp1252(std::string_view bytes);
+// The same, appended to `out` (no text in between).
+void AppendCp1252(std::string_view utf8, std::string& out);
+void AppendDecodedCp1252(std::string_view bytes, std::string& out);
 
 bool Contains(std::string_view text, std::string_view part);
 bool StartsWith(std::string_view text, std::string_view prefix);

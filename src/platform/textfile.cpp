@@ -17,38 +17,74 @@ constexpr size_t kBufferSize = 64 * 1024;
 
 std::string Reason(int err) { return std::strerror(err); }
 
+// Index of the first CR or LF from `from` on, or npos. The text is taken in blocks: a block
+// without any byte at or below CR (as are most) is passed at once, its test having no branch
+// for the compiler to run many bytes at a time; the others are looked at byte by byte.
+size_t FindLineEnd(std::string_view text, size_t from) {
+  constexpr size_t kBlock = 32;
+  size_t i = from;
+  for (; i + kBlock <= text.size(); i += kBlock) {
+    unsigned char low = 0;
+    for (size_t k = 0; k < kBlock; ++k) low |= static_cast<unsigned char>(text[i + k]) <= '\r';
+    if (!low) continue;
+    for (size_t k = i; k < i + kBlock; ++k)
+      if (text[k] == '\r' || text[k] == '\n') return k;
+  }
+  for (; i < text.size(); ++i)
+    if (text[i] == '\r' || text[i] == '\n') return i;
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 TextFileWriter::~TextFileWriter() {
-  if (file_) std::fclose(file_);
+  if (!file_) return;
+  std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
+  std::fclose(file_);
 }
 
 void TextFileWriter::Rewrite(const std::string& path) {
   if (file_) Close();
   path_ = path;
+  buffer_.clear();
   file_ = std::fopen(path.c_str(), "wb");
   if (!file_) throw EInOutError("Cannot create file \"" + path + "\": " + Reason(errno));
-  std::setvbuf(file_, nullptr, _IOFBF, kBufferSize);
+  std::setvbuf(file_, nullptr, _IONBF, 0);  // the buffer is our own
+  buffer_.reserve(kBufferSize + 1024);
 }
 
-void TextFileWriter::Write(const std::string& utf8) {
+void TextFileWriter::Write(std::string_view utf8) {
   if (!file_) throw EInOutError("File not open for writing: \"" + path_ + "\"");
-  const std::string bytes = EncodeCp1252(utf8);
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+  AppendCp1252(utf8, buffer_);
+  WriteIfFull();
+}
+
+void TextFileWriter::WriteLn(std::string_view utf8) {
+  if (!file_) throw EInOutError("File not open for writing: \"" + path_ + "\"");
+  AppendCp1252(utf8, buffer_);
+  buffer_ += "\r\n";
+  WriteIfFull();
+}
+
+void TextFileWriter::WriteIfFull() {
+  if (buffer_.size() >= kBufferSize) WriteBuffer();
+}
+
+void TextFileWriter::WriteBuffer() {
+  errno = 0;
+  if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
     const int err = errno;
     std::fclose(file_);
     file_ = nullptr;
+    buffer_.clear();
     throw EInOutError("Cannot write file \"" + path_ + "\": " + Reason(err));
   }
-}
-
-void TextFileWriter::WriteLn(const std::string& utf8) {
-  Write(utf8);
-  Write("\r\n");
+  buffer_.clear();
 }
 
 void TextFileWriter::Close() {
   if (!file_) return;
+  WriteBuffer();
   std::FILE* f = file_;
   file_ = nullptr;
   errno = 0;
@@ -69,51 +105,81 @@ void TextFileReader::Reset(const std::string& path) {
   path_ = path;
   file_ = std::fopen(path.c_str(), "rb");
   if (!file_) throw EInOutError("Cannot open file \"" + path + "\": " + Reason(errno));
-  std::setvbuf(file_, nullptr, _IOFBF, kBufferSize);
+  std::setvbuf(file_, nullptr, _IONBF, 0);  // the buffer is our own
+}
+
+bool TextFileReader::Fill() {
+  if (end_) return false;
+  buffer_.erase(0, pos_);
+  pos_ = 0;
+  const size_t kept = buffer_.size();
+  buffer_.resize(kept + kBufferSize);
+  const size_t got = std::fread(buffer_.data() + kept, 1, kBufferSize, file_);
+  buffer_.resize(kept + got);
+  if (got < kBufferSize) {
+    if (std::ferror(file_)) throw EInOutError("Cannot read file \"" + path_ + "\"");
+    end_ = got == 0 || std::feof(file_);
+  }
+  return got > 0;
+}
+
+bool TextFileReader::ReadBytes(std::string_view& line) {
+  if (!file_) throw EInOutError("File not open for reading: \"" + path_ + "\"");
+  size_t scanned = 0;  // bytes from pos_ on known to hold no line end
+  for (;;) {
+    const std::string_view rest = std::string_view(buffer_).substr(pos_);
+    const size_t end = FindLineEnd(rest, scanned);
+    if (end == std::string_view::npos) {
+      scanned = rest.size();
+      if (Fill()) continue;
+      if (rest.empty()) return false;
+      line = std::string_view(buffer_).substr(pos_);  // a last line without an end
+      pos_ = buffer_.size();
+      return true;
+    }
+    if (rest[end] == '\r' && end + 1 == rest.size() && !end_) {
+      scanned = end;  // a CR at the end of what was read: whether an LF follows is still open
+      Fill();
+      continue;
+    }
+    line = rest.substr(0, end);
+    size_t next = end + 1;
+    if (rest[end] == '\r' && next < rest.size() && rest[next] == '\n') ++next;
+    pos_ += next;
+    return true;
+  }
 }
 
 bool TextFileReader::ReadLn(std::string& line) {
   line.clear();
-  if (!file_) throw EInOutError("File not open for reading: \"" + path_ + "\"");
-  thread_local std::string bytes;  // the line as read, kept between lines
-  bytes.clear();
-  int c = getc_unlocked(file_);  // a reader is used by one thread
-  if (c == EOF) {
-    if (std::ferror(file_)) throw EInOutError("Cannot read file \"" + path_ + "\"");
-    return false;
-  }
-  while (c != EOF && c != '\r' && c != '\n') {
-    bytes += static_cast<char>(c);
-    c = getc_unlocked(file_);
-  }
-  if (c == '\r') {
-    const int next = getc_unlocked(file_);
-    if (next != '\n' && next != EOF) std::ungetc(next, file_);
-  }
-  if (std::ferror(file_)) throw EInOutError("Cannot read file \"" + path_ + "\"");
-  line = DecodeCp1252(bytes);
+  std::string_view bytes;
+  if (!ReadBytes(bytes)) return false;
+  AppendDecodedCp1252(bytes, line);
   return true;
 }
 
 bool TextFileReader::Eof() {
   if (!file_) return true;
-  const int c = std::getc(file_);
-  if (c == EOF) return true;
-  std::ungetc(c, file_);
-  return false;
+  return pos_ == buffer_.size() && !Fill();
 }
 
 void TextFileReader::Close() {
   if (file_) std::fclose(file_);
   file_ = nullptr;
+  buffer_.clear();
+  pos_ = 0;
+  end_ = false;
 }
 
 std::vector<std::string> ReadAllLines(const std::string& path) {
   TextFileReader reader;
   reader.Reset(path);
   std::vector<std::string> lines;
-  std::string line;
-  while (reader.ReadLn(line)) lines.push_back(std::move(line));
+  std::string_view bytes;
+  while (reader.ReadBytes(bytes)) {
+    lines.emplace_back();
+    AppendDecodedCp1252(bytes, lines.back());
+  }
   return lines;
 }
 

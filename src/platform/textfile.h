@@ -5,29 +5,36 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kb {
 
+// Text is encoded straight into the writer's own buffer, which goes to the file whenever it
+// fills and at Close; a write error is raised by the write that fills the buffer or by Close.
 class TextFileWriter {
  public:
   TextFileWriter() = default;
-  ~TextFileWriter();  // closes without raising
+  ~TextFileWriter();  // writes what is buffered and closes, without raising
   TextFileWriter(const TextFileWriter&) = delete;
   TextFileWriter& operator=(const TextFileWriter&) = delete;
 
   // Creates (or truncates) the file. Raises EInOutError with the path and the system's reason.
   void Rewrite(const std::string& path);
-  void Write(const std::string& utf8);    // encoded to Windows-1252
-  void WriteLn(const std::string& utf8);  // then CR LF
-  // Flushes and closes; raises EInOutError when the data could not be written.
+  void Write(std::string_view utf8);    // encoded to Windows-1252
+  void WriteLn(std::string_view utf8);  // then CR LF
+  // Writes what is buffered and closes; raises EInOutError when the data could not be written.
   void Close();
   bool IsOpen() const { return file_ != nullptr; }
   const std::string& path() const { return path_; }
 
  private:
+  void WriteIfFull();
+  // Writes the buffer to the file; on failure closes it and raises EInOutError.
+  void WriteBuffer();
   std::FILE* file_ = nullptr;
   std::string path_;
+  std::string buffer_;  // encoded bytes not yet in the file
 };
 
 class TextFileReader {
@@ -41,13 +48,21 @@ class TextFileReader {
   void Reset(const std::string& path);
   // Next line without its end, decoded to UTF-8; false at the end of the file.
   bool ReadLn(std::string& line);
+  // Next line without its end as the file holds it (Windows-1252, one byte a character), valid
+  // until the next read or Eof; false at the end of the file.
+  bool ReadBytes(std::string_view& line);
   bool Eof();
   void Close();
   bool IsOpen() const { return file_ != nullptr; }
 
  private:
+  // Reads more of the file after the bytes not yet read; false at the end of the file.
+  bool Fill();
   std::FILE* file_ = nullptr;
   std::string path_;
+  std::string buffer_;  // bytes read from the file; those from pos_ on are not yet taken
+  size_t pos_ = 0;
+  bool end_ = false;    // the file has no more bytes
 };
 
 // All lines of a file (decoded), as above. Raises EInOutError.

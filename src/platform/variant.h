@@ -58,6 +58,9 @@ class Variant {
   int64_t AsInteger() const;
   TDateTime AsDateTime() const;
   bool AsBoolean() const;
+  // The bytes of a text or blob value, valid while the value lives unchanged; empty for the
+  // other kinds (their text is AsString's).
+  std::string_view TextView() const { return HasText() ? Text() : std::string_view(); }
 
   bool operator==(const Variant& other) const;
 

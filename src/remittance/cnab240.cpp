@@ -1,9 +1,11 @@
 // The CNAB 240 record engine and batch loop shared by the CNAB 240 remittance writers.
 #include "remittance/cnab240.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <stdexcept>
 
 #include "frame/codigo_barras.h"
@@ -16,7 +18,6 @@
 namespace kb::remittance::cnab240 {
 
 namespace {
-
 
 bool SameName(const std::string& a, const char* b) {
   size_t i = 0;
@@ -44,12 +45,6 @@ int64_t Cents(double value) {
   return ToCents(value);
 }
 
-bool IsAscii(const std::string& text) {
-  for (unsigned char c : text)
-    if (c >= 0x80) return false;
-  return true;
-}
-
 // `digits` digits of a date part.
 void AppendDigits(std::string& text, int value, int digits) {
   char buf[8];
@@ -57,57 +52,96 @@ void AppendDigits(std::string& text, int value, int digits) {
   text.append(buf, digits);
 }
 
-// Text of the value after one step.
-void Apply(const Step& step, std::string& text) {
+// The field's text line[start...] replaced by `text` (which must not lie in the line).
+void ReplaceField(std::string& line, size_t start, std::string_view text) {
+  line.resize(start);
+  line.append(text);
+}
+
+// One step on the field's text, which stands at the end of the line from `start`. `ascii` holds
+// when the text is known to be plain ASCII (one byte a character), which the quick paths use;
+// the other paths count and change characters.
+void Apply(const Step& step, std::string& line, size_t start, bool& ascii) {
+  const std::string_view text = std::string_view(line).substr(start);
+  const auto n = static_cast<size_t>(step.n);
+  // A copy of the text for the routines that make a new one (kept between fields).
+  thread_local std::string copy;
   switch (step.op) {
     case Step::Op::Cut:
-      if (text.size() > static_cast<size_t>(step.n)) {
-        if (IsAscii(text))
-          text.resize(step.n);
-        else
-          text = Utf8Left(text, step.n);
-      }
+      if (text.size() > n) line.resize(start + (ascii ? n : Utf8Offset(text, n)));
       break;
     case Step::Op::Zeros: {
-      const size_t length = Utf8Length(text);
-      if (length < static_cast<size_t>(step.n)) text.insert(0, step.n - length, '0');
+      const size_t length = ascii ? text.size() : Utf8Length(text);
+      if (length < n) line.insert(start, n - length, '0');
       break;
     }
     case Step::Op::Spaces: {
-      const size_t length = Utf8Length(text);
-      if (length < static_cast<size_t>(step.n)) text.append(step.n - length, ' ');
+      const size_t length = ascii ? text.size() : Utf8Length(text);
+      if (length < n) line.append(n - length, ' ');
       break;
     }
     case Step::Op::Upper:
-      if (IsAscii(text)) {
-        for (char& c : text)
-          if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      if (ascii) {
+        for (size_t i = start; i < line.size(); ++i)
+          if (line[i] >= 'a' && line[i] <= 'z') line[i] = static_cast<char>(line[i] - 'a' + 'A');
       } else {
-        text = AnsiUpperCase(text);
+        copy.assign(text);
+        line.resize(start);
+        AppendAnsiUpperCase(copy, line);
       }
       break;
     case Step::Op::Fold:
       // Of the ASCII characters only the quotes fold (to blanks).
-      if (IsAscii(text)) {
-        for (char& c : text)
-          if (c == '"' || c == '\'') c = ' ';
+      if (ascii) {
+        for (size_t i = start; i < line.size(); ++i)
+          if (line[i] == '"' || line[i] == '\'') line[i] = ' ';
       } else {
-        text = frame::TiraAcentos(text);
+        copy.assign(text);
+        ReplaceField(line, start, frame::TiraAcentos(copy));
+        ascii = IsAscii(std::string_view(line).substr(start));
       }
       break;
     case Step::Op::Digits:
-      text = frame::SomenteNumeros(text);
+      copy.assign(text);
+      ReplaceField(line, start, frame::SomenteNumeros(copy));
+      ascii = true;
       break;
-    case Step::Op::Trim:
-      text = Trim(text);
+    case Step::Op::Trim: {
+      const size_t first = text.find_first_not_of(' ');
+      if (first == std::string_view::npos) {
+        line.resize(start);
+      } else {
+        line.resize(start + text.find_last_not_of(' ') + 1);
+        line.erase(start, first);
+      }
       break;
+    }
     case Step::Op::Char:
-      text = Utf8Copy(text, step.n, 1);
+      ReplaceField(line, start, Utf8Copy(text, step.n, 1));
       break;
     case Step::Op::Cep:
-      text = frame::CEPNumerico(text);
+      copy.assign(text);
+      ReplaceField(line, start, frame::CEPNumerico(copy));
+      ascii = true;
       break;
   }
+}
+
+// The number of a column name: its text in upper case, numbered in the order first seen.
+int NumberOf(const char* name) {
+  static std::mutex mutex;
+  static std::unordered_map<std::string, int> numbers;
+  std::string key(name);
+  for (char& c : key)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  std::lock_guard<std::mutex> lock(mutex);
+  return numbers.emplace(std::move(key), static_cast<int>(numbers.size())).first->second;
+}
+
+// The slot of a column number in a row's table of field indexes (-1: not looked up yet).
+int& SlotOf(std::vector<int>& by_id, const ColumnName& column) {
+  if (static_cast<size_t>(column.id) >= by_id.size()) by_id.resize(column.id + 1, -1);
+  return by_id[column.id];
 }
 
 }  // namespace
@@ -115,23 +149,34 @@ void Apply(const Step& step, std::string& text) {
 // ---------------------------------------------------------------------------------------------
 // Rows.
 
+ColumnName::ColumnName(const char* text) : name(text), id(NumberOf(text)) {}
+
+const Variant& DataSetRow::At(int index) {
+  static const Variant null;
+  if (ds_->IsEmpty()) return null;
+  return ds_->CurrentValue(index);
+}
+
 const Variant& DataSetRow::Value(const char* name) {
   auto it = index_.find(name);
-  int index;
-  if (it != index_.end()) {
-    index = it->second;
-  } else {
-    index = ds_->FieldByName(name).Index();
-    index_.emplace(name, index);
-  }
-  if (ds_->IsEmpty()) return null_.Value(name);
-  return ds_->CurrentValue(index);
+  if (it != index_.end()) return At(it->second);
+  const int index = ds_->FieldByName(name).Index();
+  index_.emplace(name, index);
+  return At(index);
+}
+
+const Variant& DataSetRow::Value(const ColumnName& column) {
+  int& index = SlotOf(by_id_, column);
+  if (index < 0) index = ds_->FieldByName(column.name).Index();
+  return At(index);
 }
 
 const Variant& NullRow::Value(const char*) {
   static const Variant null;
   return null;
 }
+
+const Variant& NullRow::Value(const ColumnName& column) { return Value(column.name); }
 
 MemoryRow::MemoryRow() : columns_(std::make_shared<Columns>()) {}
 
@@ -168,6 +213,16 @@ const Variant& MemoryRow::Value(const char* name) {
   return values_[i];
 }
 
+const Variant& MemoryRow::Value(const ColumnName& column) {
+  int& i = SlotOf(columns_->by_id, column);
+  if (i < 0) {
+    const int found = Find(column.name);
+    if (found < 0) NoSuchField(column.name);
+    i = found;
+  }
+  return values_[i];
+}
+
 Row& RowOf(Context& ctx, Dataset dataset) {
   Row* row = nullptr;
   switch (dataset) {
@@ -180,15 +235,22 @@ Row& RowOf(Context& ctx, Dataset dataset) {
   return *row;
 }
 
+const Variant& ValueOf(Context& ctx, const Column& column) {
+  return RowOf(ctx, column.dataset).Value(column.name);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Values and fields.
 
 Value::Value(Column column)
-    : source_([column](Context& ctx) { return RowOf(ctx, column.dataset).Text(column.name); }) {}
+    : source_([column](Context& ctx, std::string& line) { AppendText(ValueOf(ctx, column), line); }) {}
 
 Value::Value(const char* literal) : literal_(literal) {}
 
-Value::Value(TextSource source) : source_(std::move(source)) {}
+Value::Value(TextSource source)
+    : source_([source = std::move(source)](Context& ctx, std::string& line) { line += source(ctx); }) {}
+
+Value::Value(AppendSource source) : source_(std::move(source)) {}
 
 Value Value::Fill(char c) {
   Value v;
@@ -196,25 +258,42 @@ Value Value::Fill(char c) {
   return v;
 }
 
+Value Value::When(Condition condition, Value then, Value otherwise) {
+  Value v;
+  v.condition_ = std::move(condition);
+  v.then_ = std::make_shared<const Value>(std::move(then));
+  v.otherwise_ = std::make_shared<const Value>(std::move(otherwise));
+  return v;
+}
+
+void Value::AppendTo(Context& ctx, int width, std::string& line) const {
+  const size_t start = line.size();
+  if (fill_) {
+    line.append(width, fill_);
+  } else if (condition_) {
+    (condition_(ctx) ? *then_ : *otherwise_).AppendTo(ctx, width, line);
+  } else if (source_) {
+    source_(ctx, line);
+  } else {
+    line += literal_;
+  }
+  if (steps_.empty()) return;
+  bool ascii = IsAscii(std::string_view(line).substr(start));
+  for (const Step& step : steps_) Apply(step, line, start, ascii);
+}
+
 std::string Value::Evaluate(Context& ctx, int width) const {
   std::string text;
-  if (fill_) {
-    text.assign(width, fill_);
-  } else if (source_) {
-    text = source_(ctx);
-  } else {
-    text = literal_;
-  }
-  for (const Step& step : steps_) Apply(step, text);
+  AppendTo(ctx, width, text);
   return text;
 }
 
 NumberSource Num(Column column) {
-  return [column](Context& ctx) { return RowOf(ctx, column.dataset).Float(column.name); };
+  return [column](Context& ctx) { return ValueOf(ctx, column).AsFloat(); };
 }
 
 NumberSource DateOf(Column column) {
-  return [column](Context& ctx) { return RowOf(ctx, column.dataset).Date(column.name); };
+  return [column](Context& ctx) { return ValueOf(ctx, column).AsDateTime(); };
 }
 
 NumberSource Num(double ItemAmounts::*member) {
@@ -229,59 +308,75 @@ NumberSource Now() {
   return [](Context& ctx) { return ctx.now; };
 }
 
-std::string AmountText(double value, int n) {
+void AppendText(const Variant& value, std::string& line) {
+  if (value.type() == Variant::Type::String || value.type() == Variant::Type::Blob)
+    line.append(value.TextView());
+  else
+    line += value.AsString();
+}
+
+void AppendAmount(double value, int n, std::string& line) {
   const int64_t cents = Cents(value);
   const uint64_t magnitude = cents < 0 ? 0 - static_cast<uint64_t>(cents) : cents;
-  char digits[32];
-  const int len = std::snprintf(digits, sizeof digits, "%llu",
-                                static_cast<unsigned long long>(magnitude));
+  char digits[24];
+  const auto len = static_cast<int>(std::to_chars(digits, digits + sizeof digits, magnitude).ptr - digits);
+  if (cents < 0) line += '-';
+  if (len < n) line.append(n - len, '0');
+  line.append(digits, len);
+}
+
+std::string AmountText(double value, int n) {
   std::string text;
-  if (cents < 0) text += '-';
-  if (len < n) text.append(n - len, '0');
-  text.append(digits, len);
+  AppendAmount(value, n, text);
   return text;
 }
 
 Value Amount(int n, NumberSource source) {
-  return Fn([n, source = std::move(source)](Context& ctx) { return AmountText(source(ctx), n); });
+  return Fn([n, source = std::move(source)](Context& ctx, std::string& line) {
+    AppendAmount(source(ctx), n, line);
+  });
 }
 
 // "DDMMYYYY" and "HHNNSS" from the decoded date-time (as FormatDateTime writes them).
 Value Date(NumberSource source) {
-  return Fn([source = std::move(source)](Context& ctx) {
-    const DateParts p = DecodeDateTime(source(ctx));
-    if (p.year < 0 || p.year > 9999) return FormatDateTime("DDMMYYYY", source(ctx));
-    std::string text;
-    AppendDigits(text, p.day, 2);
-    AppendDigits(text, p.month, 2);
-    AppendDigits(text, p.year, 4);
-    return text;
+  return Fn([source = std::move(source)](Context& ctx, std::string& line) {
+    const TDateTime value = source(ctx);
+    const DateParts p = DecodeDateTime(value);
+    if (p.year < 0 || p.year > 9999) {
+      line += FormatDateTime("DDMMYYYY", value);
+      return;
+    }
+    AppendDigits(line, p.day, 2);
+    AppendDigits(line, p.month, 2);
+    AppendDigits(line, p.year, 4);
   }) | Z(8);
 }
 
 Value Time(NumberSource source) {
-  return Fn([source = std::move(source)](Context& ctx) {
+  return Fn([source = std::move(source)](Context& ctx, std::string& line) {
     const DateParts p = DecodeDateTime(source(ctx));
-    std::string text;
-    AppendDigits(text, p.hour, 2);
-    AppendDigits(text, p.minute, 2);
-    AppendDigits(text, p.second, 2);
-    return text;
+    AppendDigits(line, p.hour, 2);
+    AppendDigits(line, p.minute, 2);
+    AppendDigits(line, p.second, 2);
   }) | Z(6);
 }
 
 // The shortest text of the value; a whole number (counts, sequences) is its plain digits.
 Value Number(NumberSource source) {
-  return Fn([source = std::move(source)](Context& ctx) {
+  return Fn([source = std::move(source)](Context& ctx, std::string& line) {
     const double v = source(ctx);
-    if (v == std::floor(v) && std::fabs(v) < 1e15) return std::to_string(static_cast<int64_t>(v));
-    return FloatToStr(v);
+    if (v == std::floor(v) && std::fabs(v) < 1e15) {
+      char digits[24];
+      line.append(digits, std::to_chars(digits, digits + sizeof digits, static_cast<int64_t>(v)).ptr);
+    } else {
+      line += FloatToStr(v);
+    }
   });
 }
 
 Value PersonKind(Column column) {
-  return Fn([column](Context& ctx) {
-    return std::string(RowOf(ctx, column.dataset).Text(column.name) == "F" ? "1" : "2");
+  return Fn([column](Context& ctx, std::string& line) {
+    line += ValueOf(ctx, column).TextView() == "F" ? '1' : '2';
   });
 }
 
@@ -328,7 +423,7 @@ void BuildRecord(const Record& record, Context& ctx, std::string& line) {
     if (field.constant)
       line += field.fixed;
     else
-      line += field.value.Evaluate(ctx, field.width);
+      field.value.AppendTo(ctx, field.width, line);
   }
 }
 

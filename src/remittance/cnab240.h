@@ -27,13 +27,23 @@ namespace kb::remittance::cnab240 {
 // ---------------------------------------------------------------------------------------------
 // Rows read by column name.
 
+// A column name as the record tables read it, numbered once (names that differ only in case
+// share the number), so that a row finds the column by its number instead of comparing names.
+struct ColumnName {
+  explicit ColumnName(const char* name);
+  const char* name;
+  int id;
+};
+
 // A row whose columns are read by name: the current row of one of the host's datasets, or a row
 // held in memory. Names are matched without regard to case; an unknown name raises
-// EDatabaseError. Lookups are cached by the address of the name, so pass literals.
+// EDatabaseError. Lookups by text are cached by the address of the name, so pass literals;
+// lookups by a ColumnName are found once per row and then read by the name's number.
 class Row {
  public:
   virtual ~Row() = default;
   virtual const Variant& Value(const char* name) = 0;
+  virtual const Variant& Value(const ColumnName& column) = 0;
   std::string Text(const char* name) { return Value(name).AsString(); }
   double Float(const char* name) { return Value(name).AsFloat(); }
   TDateTime Date(const char* name) { return Value(name).AsDateTime(); }
@@ -43,6 +53,7 @@ class Row {
 class NullRow : public Row {
  public:
   const Variant& Value(const char* name) override;
+  const Variant& Value(const ColumnName& column) override;
 };
 
 // The current row of a dataset. An empty dataset reads as nulls. Call Rebind() after the
@@ -51,13 +62,18 @@ class DataSetRow : public Row {
  public:
   explicit DataSetRow(db::DataSet& ds) : ds_(&ds) {}
   const Variant& Value(const char* name) override;
-  void Rebind() { index_.clear(); }
+  const Variant& Value(const ColumnName& column) override;
+  void Rebind() {
+    index_.clear();
+    by_id_.clear();
+  }
   db::DataSet& dataset() { return *ds_; }
 
  private:
+  const Variant& At(int index);
   db::DataSet* ds_;
   std::unordered_map<const char*, int> index_;
-  NullRow null_;
+  std::vector<int> by_id_;  // field index by column number; -1 where not looked up yet
 };
 
 // A row held in memory (tests, benchmarks, the record writing without a database). Copies of a
@@ -69,12 +85,14 @@ class MemoryRow : public Row {
   // Sets (or adds) a column.
   MemoryRow& Set(const std::string& name, Variant value);
   const Variant& Value(const char* name) override;
+  const Variant& Value(const ColumnName& column) override;
   bool Has(const std::string& name) const { return Find(name.c_str()) >= 0; }
 
  private:
   struct Columns {
     std::vector<std::string> names;
     std::unordered_map<const char*, int> index;
+    std::vector<int> by_id;  // as DataSetRow's
   };
   int Find(const char* name) const;
   std::shared_ptr<Columns> columns_;
@@ -150,16 +168,22 @@ enum class Dataset { Pagamento, Parametro, Lote, Arquivo };
 
 struct Column {
   Dataset dataset;
-  const char* name;
+  ColumnName name;
 };
-inline Column Q_Pagamento(const char* name) { return {Dataset::Pagamento, name}; }
-inline Column Q_Parametro(const char* name) { return {Dataset::Parametro, name}; }
-inline Column Q_Lote(const char* name) { return {Dataset::Lote, name}; }
-inline Column Q_Arquivo(const char* name) { return {Dataset::Arquivo, name}; }
+inline Column Q_Pagamento(const char* name) { return {Dataset::Pagamento, ColumnName(name)}; }
+inline Column Q_Parametro(const char* name) { return {Dataset::Parametro, ColumnName(name)}; }
+inline Column Q_Lote(const char* name) { return {Dataset::Lote, ColumnName(name)}; }
+inline Column Q_Arquivo(const char* name) { return {Dataset::Arquivo, ColumnName(name)}; }
 Row& RowOf(Context& ctx, Dataset dataset);
+const Variant& ValueOf(Context& ctx, const Column& column);
 
+// A computed text.
 using TextSource = std::function<std::string(Context&)>;
+// A computed text written straight at the end of the record being built (nothing before it is
+// touched).
+using AppendSource = std::function<void(Context&, std::string& line)>;
 using NumberSource = std::function<double(Context&)>;
+using Condition = std::function<bool(Context&)>;
 
 // A field's value: a source and the steps applied to it.
 class Value {
@@ -167,18 +191,27 @@ class Value {
   Value(Column column);                 // the column as text
   Value(const char* literal);           // fixed text
   explicit Value(TextSource source);
+  explicit Value(AppendSource source);
   static Value Fill(char c);            // the field's width of one character
+  // The first value where the condition holds for the current rows, else the second (each with
+  // its own steps; steps added to the choice apply after them).
+  static Value When(Condition condition, Value then, Value otherwise);
 
   Value& operator|=(Step step) { steps_.push_back(step); return *this; }
+  // Appends the field's text to `line`: the source's text, with the steps applied to it there.
+  void AppendTo(Context& ctx, int width, std::string& line) const;
+  // The field's text alone.
   std::string Evaluate(Context& ctx, int width) const;
   bool IsFill() const { return fill_ != 0; }
-  bool IsLiteral() const { return !source_ && !fill_; }
+  bool IsLiteral() const { return !source_ && !fill_ && !condition_; }
 
  private:
   Value() = default;
-  TextSource source_;
+  AppendSource source_;
   std::string literal_;
   char fill_ = 0;
+  Condition condition_;
+  std::shared_ptr<const Value> then_, otherwise_;
   std::vector<Step> steps_;
 };
 inline Value operator|(Value value, Step step) { value |= step; return value; }
@@ -188,6 +221,10 @@ inline Value Blanks() { return Value::Fill(' '); }
 inline Value Zeros() { return Value::Fill('0'); }
 // Computed text.
 inline Value Fn(TextSource source) { return Value(std::move(source)); }
+inline Value Fn(AppendSource source) { return Value(std::move(source)); }
+inline Value When(Condition condition, Value then, Value otherwise) {
+  return Value::When(std::move(condition), std::move(then), std::move(otherwise));
+}
 
 // Numeric sources.
 NumberSource Num(Column column);                 // the column as a number (null: 0)
@@ -206,8 +243,11 @@ Value Time(NumberSource source);
 // The shortest decimal text of the value (steps such as Z n follow).
 Value Number(NumberSource source);
 
-// The text of an amount of n (see Amount).
+// The text of an amount of n (see Amount), returned or appended.
 std::string AmountText(double value, int n);
+void AppendAmount(double value, int n, std::string& line);
+// A column's text appended as AsString gives it.
+void AppendText(const Variant& value, std::string& line);
 
 // "1" when the column holds "F" (a natural person), else "2".
 Value PersonKind(Column column);

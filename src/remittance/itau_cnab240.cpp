@@ -58,6 +58,9 @@ Group GroupOf(const std::string& m) {
 
 std::string Modality(Context& ctx) { return ctx.lote->Text("modalidade_pagamento"); }
 
+// A PIX transfer by key (modality 45).
+bool IsPixTransfer(Context& ctx) { return Modality(ctx) == "45"; }
+
 // Positions 001-017 of the main detail records: the control fields, the segment letter and
 // "000" (the movement code of an inclusion).
 Record Detalhe(const char* segmento) {
@@ -258,23 +261,14 @@ const Record kEnderecoFornecedor = {
 const Record kSegmentoB = Join({
     Record(DetailControl(kBanco, "B")),
     Record{
-        {"015-017", Fn([](Context& ctx) {
-           if (Modality(ctx) == "45") return PadRight(ctx.arquivo->Text("tipo_chave"), 3);
-           return std::string(3, ' ');
-         })},
+        {"015-017", When(IsPixTransfer, Q_Arquivo("tipo_chave") | S(3), Blanks())},
         {"018-018", PersonKind(Q_Arquivo("tipo_pessoa_favorecido"))},
         {"019-032", Q_Arquivo("cnpj_favorecido") | Digits | Cut(14) | Z(14)},
     },
     kEnderecoFornecedor,
     Record{
-        {"128-227", Fn([](Context& ctx) {
-           if (Modality(ctx) == "45")
-             return PadRight(AnsiUpperCase(ctx.arquivo->Text("CHAVE_PIX")), 100);
-           return PadRight(AnsiUpperCase(Utf8Left(frame::TiraAcentos(
-                                                      ctx.arquivo->Text("EMAIL_FORNECEDOR")),
-                                                  100)),
-                           100);
-         })},
+        {"128-227", When(IsPixTransfer, Q_Arquivo("CHAVE_PIX") | Upper | S(100),
+                         Q_Arquivo("EMAIL_FORNECEDOR") | Folded | Cut(100) | Upper | S(100))},
         {"228-230", Blanks()},
         {"231-240", Blanks()},
     },

@@ -12,6 +12,7 @@
 #include "platform/text.h"
 #include "platform/textfile.h"
 #include "platform/ui/ui_driver.h"
+#include "remittance/cnab240.h"
 #include "remittance/relatorio_log_remessa.h"
 #include "remittance/remessa_log.h"
 
@@ -57,43 +58,68 @@ bool ValidarCnpjCpf() {
 }
 
 // The checks every member makes on a payable-title item: settled title and, when asked, the
-// supplier's CPF or CNPJ.
-// tipos_pessoa keeps the kind of each supplier already read in this run.
-void CheckTitle(RemessaRun& run, bool check_documents,
-                std::map<double, std::string>& tipos_pessoa) {
-  db::Query& item = *run.form().Q_Arquivo;
-  {
-    db::Query q(&frame::Data_Base());
-    q.SQL.Add(std::string("SELECT ") + run.tag() +
-              " sequencial_titulo_pagar, codigo_fornecedor from kemto_fin.Titulo_Pagar ");
-    q.SQL.Add("  where sequencial_titulo_pagar = :sequencial");
-    q.SQL.Add("    and data_baixa is not null");
-    q.ParamByName("sequencial").SetAsFloat(item.FieldByName("sequencial_titulo_pagar").AsFloat());
-    q.Open();
-    if (!q.IsEmpty())
-      GravaLogRemessa("Título já está liquidado!", q.FieldByName("sequencial_titulo_pagar").AsFloat(),
-                      q.FieldByName("codigo_fornecedor").AsFloat());
+// supplier's CPF or CNPJ. Made for one opening of Q_Arquivo: its columns are found once, the
+// settled-title query is prepared once and run again for each item, and the kind of each
+// supplier is read once.
+class TitleChecks {
+ public:
+  TitleChecks(RemessaRun& run, bool check_documents)
+      : run_(run),
+        check_documents_(check_documents),
+        item_(*run.form().Q_Arquivo),
+        liquidado_(&frame::Data_Base()),
+        sequencial_(liquidado_.ParamByName("sequencial")) {
+    liquidado_.SQL.Add(std::string("SELECT ") + run.tag() +
+                       " sequencial_titulo_pagar, codigo_fornecedor from kemto_fin.Titulo_Pagar ");
+    liquidado_.SQL.Add("  where sequencial_titulo_pagar = :sequencial");
+    liquidado_.SQL.Add("    and data_baixa is not null");
   }
-  if (!check_documents) return;
-  const double fornecedor = item.FieldByName("codigo_fornecedor").AsFloat();
-  auto tipo = tipos_pessoa.find(fornecedor);
-  if (tipo == tipos_pessoa.end()) {
-    db::Query q(&frame::Data_Base());
-    q.SQL.Add(std::string("select ") + run.tag() + " tipo_pessoa from kemto_mat.fornecedor");
-    q.SQL.Add(" where codigo_fornecedor = :codigo_fornecedor");
-    q.ParamByName("codigo_fornecedor").SetAsFloat(fornecedor);
-    q.Open();
-    tipo = tipos_pessoa.emplace(fornecedor, q.FieldByName("tipo_pessoa").AsString()).first;
+
+  // Whether the current item is a payable title, which these checks are for.
+  bool IsTitle() { return item_.Value(kTipo).TextView() == "D"; }
+
+  void Check() {
+    sequencial_.SetAsFloat(item_.Value(kTitulo).AsFloat());
+    liquidado_.Open();
+    if (!liquidado_.IsEmpty())
+      GravaLogRemessa("Título já está liquidado!",
+                      liquidado_.FieldByName("sequencial_titulo_pagar").AsFloat(),
+                      liquidado_.FieldByName("codigo_fornecedor").AsFloat());
+    if (!check_documents_) return;
+    const double fornecedor = item_.Value(kFornecedor).AsFloat();
+    auto tipo = tipos_pessoa_.find(fornecedor);
+    if (tipo == tipos_pessoa_.end()) {
+      db::Query q(&frame::Data_Base());
+      q.SQL.Add(std::string("select ") + run_.tag() + " tipo_pessoa from kemto_mat.fornecedor");
+      q.SQL.Add(" where codigo_fornecedor = :codigo_fornecedor");
+      q.ParamByName("codigo_fornecedor").SetAsFloat(fornecedor);
+      q.Open();
+      tipo = tipos_pessoa_.emplace(fornecedor, q.FieldByName("tipo_pessoa").AsString()).first;
+    }
+    const std::string documento = item_.Value(kDocumento).AsString();
+    PasswordDialog& senha = run_.senha();
+    if (tipo->second == "F") {
+      senha.CheckCPF1->SetCPF(documento);
+      if (!senha.CheckCPF1->Valid()) run_.Log("CPF " + documento + " está inválido!");
+    } else {
+      senha.CheckCGC1->SetCGC(documento);
+      if (!senha.CheckCGC1->Valid()) run_.Log("CNPJ " + documento + " está inválido!");
+    }
   }
-  const std::string documento = item.FieldByName("cgc_fornecedor").AsString();
-  if (tipo->second == "F") {
-    run.senha().CheckCPF1->SetCPF(documento);
-    if (!run.senha().CheckCPF1->Valid()) run.Log("CPF " + documento + " está inválido!");
-  } else {
-    run.senha().CheckCGC1->SetCGC(documento);
-    if (!run.senha().CheckCGC1->Valid()) run.Log("CNPJ " + documento + " está inválido!");
-  }
-}
+
+ private:
+  inline static const cnab240::ColumnName kTipo{"tipo"};
+  inline static const cnab240::ColumnName kTitulo{"sequencial_titulo_pagar"};
+  inline static const cnab240::ColumnName kFornecedor{"codigo_fornecedor"};
+  inline static const cnab240::ColumnName kDocumento{"cgc_fornecedor"};
+
+  RemessaRun& run_;
+  const bool check_documents_;
+  cnab240::DataSetRow item_;
+  db::Query liquidado_;
+  db::Param& sequencial_;
+  std::map<double, std::string> tipos_pessoa_;  // the kind of each supplier already read
+};
 
 // Log rows after the checks: preview the log report, tell the user, abort.
 [[noreturn]] void CancelWithLogReport(RemessaRun& run) {
@@ -208,12 +234,25 @@ void RunGenerator(const Member& member, BankWriter& writer, PaymentForm*& form_r
   if (member.expected_amount == ExpectedAmount::ItemsTotal && !itens.IsEmpty())
     senha.valor_total = itens.FieldByName("valor_total").AsFloat();
 
-  // 2. The checks of every item; each fault is one log row.
-  const bool check_documents = member.checks_cpf_cnpj && ValidarCnpjCpf();
-  std::map<double, std::string> tipos_pessoa;
-  for (itens.First(); !itens.Eof(); itens.Next()) {
-    if (itens.FieldByName("tipo").AsString() == "D") CheckTitle(run, check_documents, tipos_pessoa);
-    writer.CheckItem(run);
+  // 2. The checks of every item; each fault is one log row. When the host holds no transaction
+  // the checks read in one of their own: one view of the data for all items, and the database
+  // takes its locks once rather than for each query. It holds nothing to keep: each log row is
+  // committed as it is written.
+  {
+    TitleChecks titles(run, member.checks_cpf_cnpj && ValidarCnpjCpf());
+    db::Connection& connection = frame::Data_Base().connection();
+    const bool own_transaction = !connection.InTransaction();
+    if (own_transaction) connection.StartTransaction();
+    try {
+      for (itens.First(); !itens.Eof(); itens.Next()) {
+        if (titles.IsTitle()) titles.Check();
+        writer.CheckItem(run);
+      }
+    } catch (...) {
+      if (own_transaction && connection.InTransaction()) connection.Rollback();
+      throw;
+    }
+    if (own_transaction && connection.InTransaction()) connection.Commit();
   }
 
   // 3. Anything logged cancels the run.

@@ -41,10 +41,15 @@ namespace {
 
 constexpr char CR = '\r';
 
-// How the file of a bank and layout is checked.
+// How the file of a bank and layout is checked. The file is read as its bytes: in Windows-1252
+// every byte is one character, so positions and lengths are byte counts.
 struct Rules {
+  Rules(int bank_code, const std::string& layout_name)
+      : bank(bank_code), layout(layout_name), length(Length()) {}
+
   int bank;
   std::string layout;
+  std::optional<size_t> length;  // of every line (none for Citibank, whose lines have their own)
 
   bool Pagfor() const { return bank == 237 && layout == "CNAB 500"; }
   // The CNAB 240 files whose file and batch headers and trailer are checked.
@@ -55,7 +60,16 @@ struct Rules {
   bool Unibanco() const { return bank == 409; }
   bool Citibank() const { return bank == 745; }
 
-  // The length every line must have, or nothing where lines have no fixed rule (Citibank).
+  bool LengthOk(std::string_view line) const {
+    if (Citibank()) {
+      if (StartsWith(line, "PAY")) return line.size() == 600;
+      if (StartsWith(line, "TRL")) return line.size() == 100;
+      return true;
+    }
+    return line.size() == *length;
+  }
+
+ private:
   std::optional<size_t> Length() const {
     if (bank == 1) return 240;
     if (bank == 237 && layout == "CNAB 500") return 500;
@@ -70,16 +84,6 @@ struct Rules {
     if (layout == "CNAB 600") return 600;
     return 0;
   }
-
-  bool LengthOk(const std::string& line) const {
-    const size_t len = Utf8Length(line);
-    if (Citibank()) {
-      if (StartsWith(line, "PAY")) return len == 600;
-      if (StartsWith(line, "TRL")) return len == 100;
-      return true;
-    }
-    return len == *Length();
-  }
 };
 
 void Fault(const std::string& message) {
@@ -87,9 +91,11 @@ void Fault(const std::string& message) {
   ErroValidacao = 1;
 }
 
-// The number at positions a to b (1-based, inclusive) of a line; EConvertError when there is none.
-int64_t NumberAt(const std::string& line, long a, long b) {
-  return StrToInt(Utf8Copy(line, a, b - a + 1));
+// The number at positions a to b (1-based, inclusive) of a line's bytes, as StrToInt reads the
+// characters there; EConvertError when there is none.
+int64_t NumberAt(std::string_view line, size_t a, size_t b) {
+  const std::string_view part = a <= line.size() ? line.substr(a - 1, b - a + 1) : std::string_view();
+  return StrToInt(DecodeCp1252(part));
 }
 
 const char* const kTraillerFinal =
@@ -101,15 +107,28 @@ std::string TraillerLinha(size_t n) {
          ")! Tente gerá-lo novamente!";
 }
 
-// Header checks; false when a header fault ends the validation.
-bool CheckHeader(const Rules& r, const std::vector<std::string>& lines) {
-  const std::string line1 = lines.empty() ? std::string() : lines[0];
+// The length scan: the first line of another length is reported and ends the scan.
+void CheckLengths(const Rules& r) {
+  TextFileReader file;
+  file.Reset(ArquivoRemessa);
+  std::string_view line;
+  for (int64_t n = 1; file.ReadBytes(line); ++n) {
+    if (!r.LengthOk(line)) {
+      Fault("Arquivo com erro na linha " + IntToStr(n) + " (Tamanho inválido)." + CR +
+            "Tente gerá-lo novamente!");
+      return;
+    }
+  }
+}
+
+// Header checks on line 1 (and line 2, the batch header, where it is checked); an absent line
+// reads as empty. False when a header fault ends the validation.
+bool CheckHeader(const Rules& r, const std::string& line1, const std::string& line2) {
   if (r.Cnab240Checked()) {
     if (NumberAt(line1, 1, 3) != r.bank || NumberAt(line1, 8, 8) != 0) {
       Fault("Problemas com o Header do arquivo, tente gerá-lo novamente!");
       return false;
     }
-    const std::string line2 = lines.size() > 1 ? lines[1] : std::string();
     if (NumberAt(line2, 1, 3) != r.bank || NumberAt(line2, 8, 8) != 1) {
       Fault("Problemas com o Header do Lote, tente gerá-lo novamente!");
       return false;
@@ -128,44 +147,52 @@ bool CheckHeader(const Rules& r, const std::vector<std::string>& lines) {
   return true;
 }
 
-// Trailer checks on the lines after the header lines; every remaining line gives its numbers,
-// the last one read is checked. With no line left the values stay at zero and every rule fails.
-void CheckTrailer(const Rules& r, const std::vector<std::string>& lines) {
-  const size_t n = lines.size();
-  const size_t first = r.Cnab240Checked() ? 2 : 1;
+// What the trailer rules read from the lines after the header lines: every line gives its
+// numbers, so the values are the last line's. With no line left they stay at zero and every
+// rule fails.
+struct TrailerValues {
   int64_t kind = 0, count = 0;
-  std::string prefix;
-  const std::string* last = nullptr;
-  for (size_t i = first; i < n; ++i) {
-    const std::string& l = lines[i];
-    last = &l;
+  std::string prefix;  // Citibank: the first 3 characters
+  std::string last;    // Citibank: the last line
+  bool any = false;    // a line was read
+};
+
+void ReadTrailer(const Rules& r, TextFileReader& file, size_t& n, TrailerValues& t) {
+  std::string_view l;
+  while (file.ReadBytes(l)) {
+    ++n;
+    t.any = true;
     if (r.Cnab240Checked()) {
-      kind = NumberAt(l, 8, 8);
+      t.kind = NumberAt(l, 8, 8);
     } else if (r.Pagfor()) {
-      kind = NumberAt(l, 1, 1);
-      count = NumberAt(l, 495, 500);
+      t.kind = NumberAt(l, 1, 1);
+      t.count = NumberAt(l, 495, 500);
     } else if (r.Unibanco()) {
-      kind = NumberAt(l, 1, 1);
-      count = NumberAt(l, 315, 320);
+      t.kind = NumberAt(l, 1, 1);
+      t.count = NumberAt(l, 315, 320);
     } else if (r.Citibank()) {
-      prefix = Utf8Left(l, 3);
+      t.prefix.assign(l.substr(0, 3));
+      t.last.assign(l);
     }
   }
+}
+
+void CheckTrailer(const Rules& r, const TrailerValues& t, size_t n) {
   const auto lines_n = static_cast<int64_t>(n);
   if (r.bank == 1 || r.bank == 399) {
-    if (kind != 9) Fault(kTraillerFinal);
+    if (t.kind != 9) Fault(kTraillerFinal);
   } else if (r.Cnab240Checked()) {
-    if (kind != 9) Fault(TraillerLinha(n));
+    if (t.kind != 9) Fault(TraillerLinha(n));
   } else if (r.Pagfor()) {
-    if (kind != 9) Fault(kTraillerFinal);
-    if (count != lines_n) Fault(kFaltandoLinhas);
+    if (t.kind != 9) Fault(kTraillerFinal);
+    if (t.count != lines_n) Fault(kFaltandoLinhas);
   } else if (r.Unibanco()) {
-    if (kind != 9) Fault(TraillerLinha(n));
-    if (count != lines_n) Fault(kFaltandoLinhas);
+    if (t.kind != 9) Fault(TraillerLinha(n));
+    if (t.count != lines_n) Fault(kFaltandoLinhas);
   } else if (r.Citibank()) {
     // The count is read from a "TRL" line only; with no line at all both rules fail.
-    if (prefix != "TRL") Fault(TraillerLinha(n));
-    if (last == nullptr || (prefix == "TRL" && NumberAt(*last, 4, 18) + 1 != lines_n))
+    if (t.prefix != "TRL") Fault(TraillerLinha(n));
+    if (!t.any || (t.prefix == "TRL" && NumberAt(t.last, 4, 18) + 1 != lines_n))
       Fault(kFaltandoLinhas);
   }
 }
@@ -195,22 +222,33 @@ void ValidaArquivoRemessa(PasswordDialog& senha, PaymentForm& form) {
                        form.Q_Pagamento->FieldByName("LEIAUTE_PAGFOR").AsString());
 }
 
+// The file is read twice, as the checks are made: the length scan, then from the start again
+// the header lines and the rest up to the trailer. n counts the lines of the second reading.
 void ValidaArquivoRemessa(PasswordDialog& senha, int codigo_banco, const std::string& leiaute) {
-  const Rules r{codigo_banco, leiaute};
+  const Rules r(codigo_banco, leiaute);
 
-  const std::vector<std::string> lines = ReadAllLines(ArquivoRemessa);
+  CheckLengths(r);
 
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (!r.LengthOk(lines[i])) {
-      Fault("Arquivo com erro na linha " + IntToStr(static_cast<int64_t>(i + 1)) +
-            " (Tamanho inválido)." + CR + "Tente gerá-lo novamente!");
-      break;
-    }
+  TextFileReader file;
+  file.Reset(ArquivoRemessa);
+  size_t n = 0;
+  std::string_view line;
+  std::string line1, line2;
+  if (file.ReadBytes(line)) {
+    line1.assign(line);
+    ++n;
   }
+  if (r.Cnab240Checked() && file.ReadBytes(line)) {
+    line2.assign(line);
+    ++n;
+  }
+  if (!CheckHeader(r, line1, line2)) return;
 
-  if (!CheckHeader(r, lines)) return;
-  CheckTrailer(r, lines);
-  CheckCount(r, senha, lines.size());
+  TrailerValues trailer;
+  ReadTrailer(r, file, n, trailer);
+  file.Close();
+  CheckTrailer(r, trailer, n);
+  CheckCount(r, senha, n);
 
   if (FormatFloat("0.00", senha.valor_total_gerado) != FormatFloat("0.00", senha.valor_total))
     Fault(std::string("O Valor Total a Pagar não confere com a soma ") + CR +

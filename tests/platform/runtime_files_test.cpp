@@ -9,6 +9,7 @@
 
 #include "platform/errors.h"
 #include "platform/settings.h"
+#include "platform/text.h"
 #include "platform/textfile.h"
 
 namespace kb {
@@ -91,6 +92,43 @@ TEST_F(RuntimeFiles, ReaderAcceptsEveryLineEndAndALastLineWithoutOne) {
   EXPECT_TRUE(r.Eof());
   EXPECT_FALSE(r.ReadLn(line));
   EXPECT_THROW(ReadAllLines(Path("MISSING.TXT")), EInOutError);
+}
+
+TEST_F(RuntimeFiles, LinesAreFoundWhereverTheReadsOfTheFileEnd) {
+  // The file is read in blocks of 64 KiB: a CR LF split by the first block's end, a CR alone
+  // there, a line longer than a block, control characters inside lines, and every line end.
+  std::string bytes(65535, 'a');
+  bytes += "\r\nb\tc\x0B\x01\xE7";
+  bytes.resize(2 * 65536 - 1, 'd');
+  bytes += "\r";
+  bytes += std::string(200000, 'e') + "\n\r\n";
+  for (int i = 0; i < 3000; ++i) bytes += std::string(i % 250, static_cast<char>('f' + i % 3)) + (i % 2 ? "\n" : "\r\n");
+  bytes += "\xC3\xA3 last";
+  WriteBytes("BLOCKS.TXT", bytes);
+
+  EXPECT_EQ(SplitLines(DecodeCp1252(bytes)), ReadAllLines(Path("BLOCKS.TXT")));
+  TextFileReader r;
+  r.Reset(Path("BLOCKS.TXT"));
+  std::vector<std::string> raw;
+  std::string_view line;
+  while (r.ReadBytes(line)) raw.emplace_back(line);
+  EXPECT_EQ(SplitLines(bytes), raw);
+  EXPECT_TRUE(r.Eof());
+}
+
+TEST_F(RuntimeFiles, LargeFileIsWrittenWhole) {
+  std::vector<std::string> lines;
+  std::string want;
+  for (int i = 0; i < 2000; ++i) {
+    lines.push_back(std::to_string(i) + " Razão Social " + std::string(i % 300, 'x'));
+    want += EncodeCp1252(lines.back()) + "\r\n";
+  }
+  TextFileWriter w;
+  w.Rewrite(Path("BIG.REM"));
+  for (const auto& l : lines) w.WriteLn(l);
+  w.Close();
+  EXPECT_EQ(want, ReadBytes("BIG.REM"));
+  EXPECT_EQ(lines, ReadAllLines(Path("BIG.REM")));
 }
 
 TEST_F(RuntimeFiles, WrittenFileReadsBackTheSameText) {

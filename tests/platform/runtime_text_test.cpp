@@ -17,6 +17,10 @@ TEST(RuntimeText, LengthsAndCutsCountCharactersNotBytes) {
   EXPECT_EQ("Sã", Utf8Left("São", 2));
   EXPECT_EQ("ão", Utf8Right("São", 2));
   EXPECT_EQ("São", Utf8Right("São", 9));
+  EXPECT_EQ(3u, Utf8Offset("São", 2));  // bytes of the first two characters
+  EXPECT_EQ(4u, Utf8Offset("São", 9));
+  EXPECT_TRUE(IsAscii("Sao Joao 123"));
+  EXPECT_FALSE(IsAscii("São"));
 }
 
 TEST(RuntimeText, PadAndCutWithAccentedText) {

@@ -45,9 +45,27 @@ TEST(Cnab240Fields, StepsApplyLeftToRightCountingCharacters) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.want);
     EXPECT_EQ(c.want, Eval(c.value));
+    // Built at the end of a record, the steps work on the field's own text only.
+    Context ctx;
+    std::string line = "já ";
+    c.value.AppendTo(ctx, 10, line);
+    EXPECT_EQ(std::string("já ") + c.want, line);
   }
   EXPECT_EQ("     ", Eval(Blanks(), 5));
   EXPECT_EQ("000", Eval(Zeros(), 3));
+}
+
+TEST(Cnab240Fields, ChoiceTakesTheValueItsConditionNames) {
+  const Value chave = When([](Context& ctx) { return ctx.arquivo->Text("modalidade") == "45"; },
+                           Q_Arquivo("chave") | Upper | S(6), Blanks());
+  MemoryRow pix{{"modalidade", "45"}, {"chave", "ação"}};
+  MemoryRow ted{{"modalidade", "41"}, {"chave", "ação"}};
+  Context ctx;
+  ctx.arquivo = &pix;
+  EXPECT_EQ("AÇÃO  ", chave.Evaluate(ctx, 4));
+  ctx.arquivo = &ted;
+  EXPECT_EQ("    ", chave.Evaluate(ctx, 4));  // a fill takes the field's width
+  EXPECT_EQ("  ", (chave | Cut(2)).Evaluate(ctx, 4));
 }
 
 TEST(Cnab240Fields, AmountsAreWholeCentsWithZerosOnTheLeft) {
@@ -106,9 +124,17 @@ TEST(Cnab240Rows, MemoryRowsReadByNameWithoutRegardToCase) {
   MemoryRow row{{"VALOR_BRUTO", 12.5}, {"tipo", "D"}};
   EXPECT_EQ(12.5, row.Float("valor_bruto"));
   EXPECT_EQ("D", row.Text("TIPO"));
+  EXPECT_EQ("D", row.Value(ColumnName("Tipo")).AsString());
   row.Set("Tipo", "T");
   EXPECT_EQ("T", row.Text("tipo"));
+  EXPECT_EQ("T", row.Value(ColumnName("TIPO")).AsString());
+  // A copy shares the columns until it adds one of its own.
+  MemoryRow copy = row;
+  copy.Set("novo", 1);
+  EXPECT_EQ(1, copy.Value(ColumnName("NOVO")).AsFloat());
+  EXPECT_THROW(row.Value(ColumnName("novo")), EDatabaseError);
   EXPECT_THROW(row.Value("nao_existe"), EDatabaseError);
+  EXPECT_THROW(row.Value(ColumnName("nao_existe")), EDatabaseError);
 }
 
 TEST(Cnab240Rows, DataSetRowsFollowTheCurrentRowAndTheReopenedColumns) {
@@ -117,21 +143,28 @@ TEST(Cnab240Rows, DataSetRowsFollowTheCurrentRowAndTheReopenedColumns) {
   q.SQL.SetText("SELECT 1 A, 'um' B UNION ALL SELECT 2, 'dois'");
   q.Open();
   DataSetRow row(q);
+  const ColumnName a("a"), b("B");
   EXPECT_EQ("um", row.Text("b"));
+  EXPECT_EQ("um", row.Value(b).AsString());
   q.Next();
   EXPECT_EQ(2, row.Float("A"));
+  EXPECT_EQ(2, row.Value(a).AsFloat());
   EXPECT_THROW(row.Value("C"), EDatabaseError);
+  EXPECT_THROW(row.Value(ColumnName("C")), EDatabaseError);
   // The same names after a reopen with the columns in another order.
   q.Close();
   q.SQL.SetText("SELECT 'tres' B, 3 A");
   q.Open();
   row.Rebind();
   EXPECT_EQ("tres", row.Text("B"));
+  EXPECT_EQ("tres", row.Value(b).AsString());
+  EXPECT_EQ(3, row.Value(a).AsFloat());
   q.Close();
   q.SQL.SetText("SELECT 'x' B, 1 A WHERE 1 = 0");
   q.Open();
   row.Rebind();
   EXPECT_TRUE(row.Value("A").IsNull());
+  EXPECT_TRUE(row.Value(a).IsNull());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -35,9 +35,12 @@ class TestWriter : public BankWriter {
  public:
   // Throws this after writing the header, when set.
   std::function<void()> fail_after_header;
+  // Throws this while checking an item, when set.
+  std::function<void()> fail_in_check;
   bool short_detail = false;  // the first detail one character short
 
   void CheckItem(RemessaRun& run) override {
+    if (fail_in_check) fail_in_check();
     if (Trim(run.form().Q_Arquivo->FieldByName("modalidade_pagamento").AsString()).empty())
       run.Log("Modalidade de pagamento inválida ou não preenchida!");
   }
@@ -167,6 +170,8 @@ TEST_F(RemessaFrameTest, LogRowsCancelTheRunWithTheReport) {
   EXPECT_EQ(0u, FilesInDir());
   ExpectPaymentUnchanged();
   EXPECT_EQ(1, ErroValidacao);
+  // The checks' own reading ended: nothing is left open for the host to decide.
+  EXPECT_FALSE(frame::Data_Base().connection().InTransaction());
   db::Query log(&frame::Data_Base());
   log.SQL.Add("SELECT SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, OBSERVACAO FROM KEMTO_FIN.LOG_REMESSA_PAGFOR ORDER BY ROWID");
   log.Open();
@@ -273,6 +278,22 @@ TEST_F(RemessaFrameTest, ValidationFaultKeepsTheFileAndThePayment) {
   Run();
   EXPECT_EQ(2u, Lines("PG090600.REM").size());
   EXPECT_EQ(1, ErroValidacao);
+  ExpectPaymentUnchanged();
+}
+
+TEST_F(RemessaFrameTest, ErrorInTheChecksLeavesNoTransactionOpen) {
+  AddItem(11, 1, 10, "01", /*liquidado=*/true);
+  AddItem(12, 1, 10);
+  int checked = 0;
+  writer_.fail_in_check = [&] {
+    if (++checked == 2) throw EConvertError("'x' is not a valid floating point value");
+  };
+  kb::testing::TestUi ui;
+  EXPECT_THROW(Run(), EConvertError);
+  EXPECT_FALSE(frame::Data_Base().connection().InTransaction());
+  // The row logged before the error stays: each one is committed as it is written.
+  EXPECT_EQ(1, QueryValue("SELECT COUNT(*) FROM KEMTO_FIN.LOG_REMESSA_PAGFOR").AsInteger());
+  EXPECT_EQ(0u, FilesInDir());
   ExpectPaymentUnchanged();
 }
 
