@@ -6,8 +6,6 @@
 
 #include "support/db_fixture.h"
 #include "frame/data_module.h"
-#include "platform/db/dialect.h"
-#include "platform/db/sqlite_impl.h"
 #include "platform/errors.h"
 
 namespace kb::host {
@@ -140,19 +138,10 @@ TEST_F(PaymentFormTest, BatchConditionFollowsTheSavedText) {
 // compound in place instead of copying every row through a co-routine (a column of another
 // affinity makes every run of the item query about twice as slow).
 TEST_F(PaymentFormTest, ItemQueryIsReadInPlace) {
-  const auto translation = db::dialect::Translate(form_.sql_arquivo + "WHERE V.FINALIDADE_DOC = :FINALIDADE_DOC\n");
-  ASSERT_EQ(1u, translation.steps.size());
-  const std::string sql = "EXPLAIN QUERY PLAN " + translation.steps[0].plain.sql;
-  sqlite3_stmt* plan = nullptr;
-  ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(frame::Data_Base().connection().impl().db, sql.c_str(), -1, &plan, nullptr));
-  int rows = 0;
-  while (sqlite3_step(plan) == SQLITE_ROW) {
-    ++rows;
-    const std::string detail = reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
-    EXPECT_EQ(std::string::npos, detail.find("CO-ROUTINE")) << detail;
-  }
-  sqlite3_finalize(plan);
-  EXPECT_GT(rows, 0);
+  const auto plan = db::QueryPlan(frame::Data_Base().connection(),
+                                  form_.sql_arquivo + "WHERE V.FINALIDADE_DOC = :FINALIDADE_DOC\n");
+  ASSERT_FALSE(plan.empty());
+  for (const std::string& step : plan) EXPECT_EQ(std::string::npos, step.find("CO-ROUTINE")) << step;
 }
 
 TEST_F(PaymentFormTest, BatchesArePurposeAndModalityPairs) {
