@@ -60,6 +60,10 @@ void Check(sqlite3* db, int rc, const std::string& context) {
 
 std::unique_ptr<Connection::Impl> OpenImpl(const std::string& main_file,
                                            const std::string& schema_dir) {
+  // The engine keeps no memory statistics (each allocation would take a global lock for them).
+  // This must precede the engine's start; when something else started it, it is left as it is.
+  static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+  (void)configured;
   auto impl = std::make_unique<Connection::Impl>();
   int rc = sqlite3_open_v2(main_file.c_str(), &impl->db,
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
