@@ -136,12 +136,17 @@ TEST_F(PaymentFormTest, BatchConditionFollowsTheSavedText) {
 
 // Each column has the same affinity in both parts of the item query, so SQLite reads the
 // compound in place instead of copying every row through a co-routine (a column of another
-// affinity makes every run of the item query about twice as slow).
-TEST_F(PaymentFormTest, ItemQueryIsReadInPlace) {
+// affinity makes every run of the item query about twice as slow); a batch seeks its own items.
+TEST_F(PaymentFormTest, ItemQueryIsReadInPlaceAndABatchSeeksItsItems) {
   const auto plan = db::QueryPlan(frame::Data_Base().connection(),
-                                  form_.sql_arquivo + "WHERE V.FINALIDADE_DOC = :FINALIDADE_DOC\n");
-  ASSERT_FALSE(plan.empty());
-  for (const std::string& step : plan) EXPECT_EQ(std::string::npos, step.find("CO-ROUTINE")) << step;
+                                  form_.sql_arquivo + "WHERE V.FINALIDADE_DOC = :FINALIDADE_DOC\n" +
+                                      "  AND V.MODALIDADE_PAGAMENTO = :MODALIDADE_PAGAMENTO \n");
+  int seeks = 0;
+  for (const std::string& step : plan) {
+    EXPECT_EQ(std::string::npos, step.find("CO-ROUTINE")) << step;
+    if (step.find("FINALIDADE_DOC=? AND MODALIDADE_PAGAMENTO=?") != std::string::npos) ++seeks;
+  }
+  EXPECT_EQ(2, seeks);  // the titles' items and the transfers
 }
 
 TEST_F(PaymentFormTest, BatchesArePurposeAndModalityPairs) {
