@@ -324,7 +324,7 @@ std::string DateTimeToIso(TDateTime value) {
   return FormatDateTime("yyyy-mm-dd hh:nn:ss", value);
 }
 
-bool TryIsoToDateTime(const std::string& text, TDateTime& out) {
+bool TryIsoToDateTime(std::string_view text, TDateTime& out) {
   // YYYY-MM-DD, then optionally " HH:MM:SS" (or "T"), then optionally ".fff".
   auto digits = [&](size_t at, size_t count, int& value) {
     if (at + count > text.size()) return false;

@@ -40,7 +40,7 @@ bool TryStrToDate(const std::string& text, TDateTime& out);
 
 // Database storage form "YYYY-MM-DD HH:MM:SS" and back (also accepts "YYYY-MM-DD").
 std::string DateTimeToIso(TDateTime value);
-bool TryIsoToDateTime(const std::string& text, TDateTime& out);
+bool TryIsoToDateTime(std::string_view text, TDateTime& out);
 
 // Compares two date-times in whole milliseconds.
 int64_t ToMilliseconds(TDateTime value);

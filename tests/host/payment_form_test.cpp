@@ -6,8 +6,6 @@
 
 #include "support/db_fixture.h"
 #include "frame/data_module.h"
-#include "platform/db/dialect.h"
-#include "platform/db/sqlite_impl.h"
 #include "platform/errors.h"
 
 namespace kb::host {
@@ -138,21 +136,17 @@ TEST_F(PaymentFormTest, BatchConditionFollowsTheSavedText) {
 
 // Each column has the same affinity in both parts of the item query, so SQLite reads the
 // compound in place instead of copying every row through a co-routine (a column of another
-// affinity makes every run of the item query about twice as slow).
-TEST_F(PaymentFormTest, ItemQueryIsReadInPlace) {
-  const auto translation = db::dialect::Translate(form_.sql_arquivo + "WHERE V.FINALIDADE_DOC = :FINALIDADE_DOC\n");
-  ASSERT_EQ(1u, translation.steps.size());
-  const std::string sql = "EXPLAIN QUERY PLAN " + translation.steps[0].plain.sql;
-  sqlite3_stmt* plan = nullptr;
-  ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(frame::Data_Base().connection().impl().db, sql.c_str(), -1, &plan, nullptr));
-  int rows = 0;
-  while (sqlite3_step(plan) == SQLITE_ROW) {
-    ++rows;
-    const std::string detail = reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
-    EXPECT_EQ(std::string::npos, detail.find("CO-ROUTINE")) << detail;
+// affinity makes every run of the item query about twice as slow); a batch seeks its own items.
+TEST_F(PaymentFormTest, ItemQueryIsReadInPlaceAndABatchSeeksItsItems) {
+  const auto plan = db::QueryPlan(frame::Data_Base().connection(),
+                                  form_.sql_arquivo + "WHERE V.FINALIDADE_DOC = :FINALIDADE_DOC\n" +
+                                      "  AND V.MODALIDADE_PAGAMENTO = :MODALIDADE_PAGAMENTO \n");
+  int seeks = 0;
+  for (const std::string& step : plan) {
+    EXPECT_EQ(std::string::npos, step.find("CO-ROUTINE")) << step;
+    if (step.find("FINALIDADE_DOC=? AND MODALIDADE_PAGAMENTO=?") != std::string::npos) ++seeks;
   }
-  sqlite3_finalize(plan);
-  EXPECT_GT(rows, 0);
+  EXPECT_EQ(2, seeks);  // the titles' items and the transfers
 }
 
 TEST_F(PaymentFormTest, BatchesArePurposeAndModalityPairs) {

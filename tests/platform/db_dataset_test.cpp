@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/db.h"
+#include "platform/db/row_store.h"
 #include "support/db_fixture.h"
 
 namespace {
@@ -136,6 +137,37 @@ TEST(QueryFieldsTest, PersistentFieldsTakeTheResultColumnsByName) {
   q.Close();
   q.DefineField("nao_existe", FieldType::String);
   EXPECT_THROW(q.Open(), kb::EDatabaseError);
+}
+
+// Every kind of value reads back as it was stored, also in rows that outgrow the arena's chunk
+// while they are built, and after rows are replaced, inserted and erased.
+TEST(RowStoreTest, ValuesReadBackAsStored) {
+  const std::vector<Variant> kinds = {
+      Variant(), Variant(true), Variant(false), Variant(int64_t{-7}), Variant(2.5),
+      Variant::FromDateTime(kb::EncodeDateTime({2024, 3, 15, 10, 30, 0})), Variant("São Paulo"),
+      Variant(std::string(40, 'a')), Variant::FromBlob(std::string("\0\1\2", 3)), Variant("")};
+  const Variant big(std::string(300 * 1024, 'x'));  // longer than a chunk
+  kb::db::RowStore rows;
+  for (int r = 0; r < 2000; ++r) {
+    std::vector<Variant> row(kinds.begin(), kinds.end());
+    row.push_back(r % 500 == 3 ? big : Variant(int64_t{r}));
+    rows.Append(row);
+  }
+  rows.Replace(5, {Variant("novo"), Variant(int64_t{1})});
+  rows.Insert(0, {Variant("primeiro"), Variant(int64_t{2})});
+  rows.Erase(2);  // the row first appended second
+  ASSERT_EQ(2000, rows.size());
+  EXPECT_EQ("primeiro", rows.Get(0, 0).AsString());
+  EXPECT_EQ((std::vector<Variant>{Variant("novo"), Variant(int64_t{1})}), rows.Row(5, 2));
+  const int last = static_cast<int>(kinds.size());
+  for (int r : {1, 3, 4, 1002, 1003, 1999}) {
+    for (int f = 0; f < last; ++f) {
+      EXPECT_EQ(kinds[f].type(), rows.Get(r, f).type()) << r << "," << f;
+      EXPECT_EQ(kinds[f], rows.Get(r, f)) << r << "," << f;
+    }
+    const int appended = r == 1 ? 0 : r;
+    EXPECT_EQ(appended % 500 == 3 ? big : Variant(int64_t{appended}), rows.Get(r, last)) << r;
+  }
 }
 
 }  // namespace

@@ -60,6 +60,10 @@ void Check(sqlite3* db, int rc, const std::string& context) {
 
 std::unique_ptr<Connection::Impl> OpenImpl(const std::string& main_file,
                                            const std::string& schema_dir) {
+  // The engine keeps no memory statistics (each allocation would take a global lock for them).
+  // This must precede the engine's start; when something else started it, it is left as it is.
+  static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+  (void)configured;
   auto impl = std::make_unique<Connection::Impl>();
   int rc = sqlite3_open_v2(main_file.c_str(), &impl->db,
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -136,33 +140,48 @@ void BindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const Variant& v) {
   Check(db, rc, "bind");
 }
 
-Variant ReadColumn(sqlite3_stmt* stmt, int col, bool declared_date) {
-  switch (sqlite3_column_type(stmt, col)) {
-    case SQLITE_INTEGER:
-      return Variant(static_cast<int64_t>(sqlite3_column_int64(stmt, col)));
-    case SQLITE_FLOAT:
-      return Variant(sqlite3_column_double(stmt, col));
-    case SQLITE_TEXT: {
-      // The bytes as stored (the database is UTF-8): reading them as a blob spares SQLite the
-      // copy it makes to end a text with a NUL.
-      const auto* s = static_cast<const unsigned char*>(sqlite3_column_blob(stmt, col));
-      int n = sqlite3_column_bytes(stmt, col);
-      if (!s) return Variant::FromText({});
-      if (declared_date || LooksLikeIsoDateTime(s, n)) {
-        thread_local std::string scratch;  // dates are read without a text of their own
-        scratch.assign(reinterpret_cast<const char*>(s), n);
-        TDateTime d;
-        if (TryIsoToDateTime(scratch, d)) return Variant::FromDateTime(d);
+void ReadRow(sqlite3_stmt* stmt, const Prepared& p, RowStore& rows, Variant::Type* types) {
+  const int n = static_cast<int>(p.defs.size());
+  for (int c = 0; c < n; ++c) {
+    // The statement's own value, read in place (the connection is used by one thread at a time).
+    sqlite3_value* v = sqlite3_column_value(stmt, c);
+    Variant::Type type = Variant::Type::Null;
+    switch (sqlite3_value_type(v)) {
+      case SQLITE_INTEGER:
+        rows.AddInt(sqlite3_value_int64(v));
+        type = Variant::Type::Int;
+        break;
+      case SQLITE_FLOAT:
+        rows.AddDouble(sqlite3_value_double(v));
+        type = Variant::Type::Double;
+        break;
+      case SQLITE_TEXT: {
+        // The bytes as stored (the database is UTF-8): reading them as a blob spares SQLite the
+        // copy it makes to end a text with a NUL.
+        const auto* s = static_cast<const unsigned char*>(sqlite3_value_blob(v));
+        const int size = sqlite3_value_bytes(v);
+        type = Variant::Type::String;
+        if (s && (p.declared_date[c] || LooksLikeIsoDateTime(s, size))) {
+          TDateTime d;
+          if (TryIsoToDateTime(std::string_view(reinterpret_cast<const char*>(s), size), d)) {
+            rows.AddDateTime(d);
+            type = Variant::Type::DateTime;
+            break;
+          }
+        }
+        rows.AddText(s ? std::string_view(reinterpret_cast<const char*>(s), size) : std::string_view());
+        break;
       }
-      return Variant::FromText({reinterpret_cast<const char*>(s), static_cast<size_t>(n)});
+      case SQLITE_BLOB:
+        rows.AddBlob(std::string_view(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
+        type = Variant::Type::Blob;
+        break;
+      default:
+        rows.AddNull();
     }
-    case SQLITE_BLOB: {
-      const char* b = static_cast<const char*>(sqlite3_column_blob(stmt, col));
-      return Variant::FromBlob(std::string(b, sqlite3_column_bytes(stmt, col)));
-    }
-    default:
-      return Variant();
+    if (types && types[c] == Variant::Type::Null) types[c] = type;
   }
+  rows.EndRow();
 }
 
 Variant ReadValue(sqlite3_value* v) {
@@ -250,7 +269,7 @@ std::unique_ptr<Prepared> Connection::Impl::Prepare(const std::string& sqlite_sq
     int size = 0;
     d.type = TypeFromDecl(sqlite3_column_decltype(p->stmt, i), &size);
     d.size = size;
-    if (d.type == FieldType::DateTime) p->date_columns.push_back(i);
+    p->declared_date.push_back(d.type == FieldType::DateTime);
     p->defs.push_back(std::move(d));
   }
   return p;
@@ -267,19 +286,15 @@ void Connection::Impl::ExecPrepared(Prepared& p, const dialect::PlainSql& plain,
     sqlite3_stmt* s;
     ~Reset() { sqlite3_reset(s); }
   } reset{stmt};
-  int n = static_cast<int>(p.defs.size());
+  const int n = static_cast<int>(p.defs.size());
   bool first = true;
-  // The columns of an expression, each with the type of its first value that is not null among
-  // the rows read here (noted while the row is at hand).
-  const size_t rows_before = out ? out->rows.size() : 0;
-  std::vector<int> untyped;
-  std::vector<Variant::Type> first_type;
+  // The columns of an expression take the type of their first value that is not null, among the
+  // rows of every step that read into `out` (noted while each row is read).
+  Variant::Type* types = nullptr;
   if (collect && out) {
-    for (int c = 0; c < n; ++c)
-      if (p.defs[c].type == FieldType::Unknown) untyped.push_back(c);
-    first_type.assign(n, Variant::Type::Null);
+    out->first_types.resize(n, Variant::Type::Null);
+    types = out->first_types.data();
   }
-  size_t untyped_left = untyped.size();
   for (;;) {
     int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE) break;
@@ -289,22 +304,7 @@ void Connection::Impl::ExecPrepared(Prepared& p, const dialect::PlainSql& plain,
       out->defs = p.defs;
       first = false;
     }
-    std::vector<Variant> row;
-    row.reserve(n);
-    size_t next_date = 0;
-    for (int c = 0; c < n; ++c) {
-      bool date = next_date < p.date_columns.size() && p.date_columns[next_date] == c;
-      if (date) ++next_date;
-      row.push_back(ReadColumn(stmt, c, date));
-    }
-    if (untyped_left) {
-      for (int c : untyped) {
-        if (first_type[c] != Variant::Type::Null || row[c].IsNull()) continue;
-        first_type[c] = row[c].type();
-        --untyped_left;
-      }
-    }
-    out->rows.push_back(std::move(row));
+    ReadRow(stmt, p, out->rows, types);
   }
   if (out) {
     if (collect && first) out->defs = p.defs;
@@ -313,12 +313,7 @@ void Connection::Impl::ExecPrepared(Prepared& p, const dialect::PlainSql& plain,
       for (int c = 0; c < n; ++c) {
         if (out->defs[c].type != FieldType::Unknown) continue;
         FieldType t = FieldType::String;
-        Variant::Type vt = first_type.empty() ? Variant::Type::Null : first_type[c];
-        for (size_t r = 0; r < rows_before; ++r) {  // rows an earlier step read come first
-          if (out->rows[r][c].IsNull()) continue;
-          vt = out->rows[r][c].type();
-          break;
-        }
+        const Variant::Type vt = out->first_types[c];
         if (vt != Variant::Type::Null) {
           t = vt == Variant::Type::Int ? FieldType::Integer
               : vt == Variant::Type::Double ? FieldType::Float
@@ -356,15 +351,11 @@ void Connection::Impl::RunRaw(const std::string& sql, const std::vector<Variant>
       sqlite3_clear_bindings(s);
     }
   } reset{p->stmt};
-  int n = static_cast<int>(p->defs.size());
   for (;;) {
     int rc = sqlite3_step(p->stmt);
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) Fail();
-    if (!out) continue;
-    std::vector<Variant> row;
-    for (int c = 0; c < n; ++c) row.push_back(ReadColumn(p->stmt, c, p->defs[c].type == FieldType::DateTime));
-    out->rows.push_back(std::move(row));
+    if (out) ReadRow(p->stmt, *p, out->rows, nullptr);
   }
   if (out) {
     out->defs = p->defs;
@@ -411,7 +402,7 @@ void Connection::Impl::RunSteps(CachedStatement& c, const ParamLookup& params, R
           if (!c.prepared[i]) c.prepared[i] = Prepare(s.plain.sql);
           ResultRows r;
           ExecPrepared(*c.prepared[i], s.plain, params, &r, true);
-          if (!r.rows.empty()) args = std::move(r.rows[0]);
+          if (!r.rows.empty()) args = r.rows.Row(0, static_cast<int>(r.defs.size()));
         }
         CallErpProcedure(*this, s.routine, args);
         break;
@@ -631,6 +622,20 @@ uint64_t RawLookupLoop(Connection& c, const std::string& sqlite_sql, const std::
   }
   sqlite3_finalize(stmt);
   return total;
+}
+
+std::vector<std::string> QueryPlan(Connection& c, const std::string& sql) {
+  const dialect::Translation t = dialect::Translate(sql);
+  if (t.steps.size() != 1 || t.steps[0].kind != dialect::Step::Kind::Sql)
+    throw EDatabaseError("Only a single statement has a plan");
+  const std::string explain = "EXPLAIN QUERY PLAN " + t.steps[0].plain.sql;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(c.impl().db, explain.c_str(), -1, &stmt, nullptr) != SQLITE_OK) c.impl().Fail();
+  std::vector<std::string> details;
+  while (sqlite3_step(stmt) == SQLITE_ROW)
+    details.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)));
+  sqlite3_finalize(stmt);
+  return details;
 }
 
 bool Connection::InTransaction() const { return !sqlite3_get_autocommit(impl_->db); }

@@ -79,11 +79,12 @@ DataSet::~DataSet() {
 }
 
 void DataSet::Open() {
-  SetResult(defs_, {});
+  SetResult(defs_, RowStore());
 }
 
 void DataSet::Close() {
   rows_.clear();
+  cached_row_ = -1;
   edit_row_.clear();
   cursor_ = -1;
   eof_ = bof_ = true;
@@ -94,7 +95,7 @@ void DataSet::Close() {
   }
 }
 
-void DataSet::SetResult(std::vector<FieldDef> defs, std::vector<std::vector<Variant>> rows) {
+void DataSet::SetResult(std::vector<FieldDef> defs, RowStore rows) {
   if (persistent_fields_ && &defs != &defs_) {
     // Map the result's columns onto the fields defined by hand, by name.
     std::vector<int> source(defs_.size(), -1);
@@ -103,18 +104,23 @@ void DataSet::SetResult(std::vector<FieldDef> defs, std::vector<std::vector<Vari
         if (SameName(defs_[f].name, defs[c].name)) source[f] = static_cast<int>(c);
       if (source[f] < 0) throw EDatabaseError(Name + ": Field '" + defs_[f].name + "' not found");
     }
-    std::vector<std::vector<Variant>> mapped;
-    mapped.reserve(rows.size());
-    for (auto& r : rows) {
-      std::vector<Variant> m(defs_.size());
-      for (size_t f = 0; f < defs_.size(); ++f) m[f] = std::move(r[source[f]]);
-      mapped.push_back(std::move(m));
+    RowStore mapped;
+    std::vector<const uint8_t*> columns(defs.size()), cells(defs_.size());
+    for (int r = 0; r < rows.size(); ++r) {
+      const uint8_t* p = rows.RowData(r);
+      for (auto& c : columns) {
+        c = p;
+        p = RowStore::Skip(p);
+      }
+      for (size_t f = 0; f < defs_.size(); ++f) cells[f] = columns[source[f]];
+      mapped.AppendCells(cells);
     }
     rows_ = std::move(mapped);
   } else {
     if (&defs != &defs_) defs_ = std::move(defs);
     rows_ = std::move(rows);
   }
+  cached_row_ = -1;
   if (field_objs_.size() != defs_.size()) {
     field_objs_.clear();
     field_objs_.reserve(defs_.size());
@@ -189,7 +195,7 @@ bool DataSet::Locate(const std::vector<std::string>& fields, const std::vector<V
   for (int r = 0; r < RecordCount(); ++r) {
     bool match = true;
     for (size_t i = 0; i < index.size() && match; ++i) {
-      std::string have = rows_[r][index[i]].AsString();
+      std::string have = rows_.Get(r, index[i]).AsString();
       match = (case_insensitive ? AnsiUpperCase(have) : have) == want[i];
     }
     if (match) {
@@ -254,17 +260,17 @@ void DataSet::Edit() {
   if (!Active()) throw EDatabaseError(Name + ": Cannot perform this operation on a closed dataset");
   if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) return;
   if (rows_.empty()) return Insert();
-  edit_row_ = rows_[cursor_];
+  edit_row_ = rows_.Row(cursor_, FieldCount());
   edit_is_new_ = false;
   state_ = DataSetState::Edit;
 }
 
 void DataSet::Post() {
   if (state_ == DataSetState::Insert) {
-    rows_.insert(rows_.begin() + insert_at_, std::move(edit_row_));
+    rows_.Insert(insert_at_, edit_row_);
     cursor_ = insert_at_;
   } else if (state_ == DataSetState::Edit) {
-    rows_[cursor_] = std::move(edit_row_);
+    rows_.Replace(cursor_, edit_row_);
   } else {
     throw EDatabaseError(Name + ": Dataset not in edit or insert mode");
   }
@@ -287,21 +293,46 @@ void DataSet::Delete() {
   if (rows_.empty()) throw EDatabaseError(Name + ": Cannot perform this operation on an empty dataset");
   state_ = DataSetState::Browse;
   edit_row_.clear();
-  rows_.erase(rows_.begin() + cursor_);
+  rows_.Erase(cursor_);
   if (cursor_ >= RecordCount()) cursor_ = RecordCount() - 1;
   eof_ = rows_.empty();
   bof_ = rows_.empty();
   Notify();
 }
 
-const Variant& DataSet::RawValue(int row, int field) const {
-  if (row < 0 || row >= RecordCount() || field < 0 || field >= FieldCount()) return NullValue();
-  return rows_[row][field];
+Variant DataSet::RawValue(int row, int field) const {
+  if (row < 0 || row >= RecordCount() || field < 0 || field >= FieldCount()) return Variant();
+  return rows_.Get(row, field);
 }
 
 const Variant& DataSet::CurrentValue(int field) const {
   if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) return edit_row_.at(field);
-  return RawValue(cursor_, field);
+  return CachedValue(field);
+}
+
+const Variant& DataSet::CachedValue(int field) const {
+  if (cursor_ < 0 || cursor_ >= RecordCount() || field < 0 || field >= FieldCount()) return NullValue();
+  const size_t n = defs_.size();
+  if (cached_row_ != cursor_ || cached_version_ != rows_.version() || cached_values_.size() != n) {
+    cached_row_ = cursor_;
+    cached_version_ = rows_.version();
+    cached_values_.resize(n);
+    cached_done_.assign(n, false);
+    cached_cells_.clear();
+  }
+  if (!cached_done_[field]) {
+    if (cached_cells_.empty()) {
+      cached_cells_.resize(n);
+      const uint8_t* p = rows_.RowData(cursor_);
+      for (auto& c : cached_cells_) {
+        c = p;
+        p = RowStore::Skip(p);
+      }
+    }
+    cached_values_[field] = RowStore::Decode(cached_cells_[field]);
+    cached_done_[field] = true;
+  }
+  return cached_values_[field];
 }
 
 void DataSet::SetRawValue(int field, const Variant& v) {
@@ -326,7 +357,7 @@ void DataSet::SetRawValue(int field, const Variant& v) {
 
 void MemDataSet::Open() {
   if (Active()) Close();
-  SetResult(defs_, {});
+  SetResult(defs_, RowStore());
 }
 
 }  // namespace kb::db

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/row_store.h"
 #include "platform/errors.h"
 #include "platform/stringlist.h"
 #include "platform/variant.h"
@@ -83,6 +84,10 @@ class Connection {
 // prepared statement, straight on the engine (no rewrite, no datasets), reading every column
 // as text. Returns the total length of the texts read.
 uint64_t RawLookupLoop(Connection& c, const std::string& sqlite_sql, const std::vector<int64_t>& keys);
+
+// For tests: the engine's plan of a statement of the system, one line per step of the plan (the
+// details of SQLite's EXPLAIN QUERY PLAN).
+std::vector<std::string> QueryPlan(Connection& c, const std::string& sql);
 
 // One executed statement as the trace keeps it (secrets redacted).
 struct TraceEntry {
@@ -242,7 +247,7 @@ class DataSet {
   bool Eof() const;
   bool Bof() const;
   bool IsEmpty() const { return rows_.empty(); }
-  int RecordCount() const { return static_cast<int>(rows_.size()); }
+  int RecordCount() const { return rows_.size(); }
   int RecNo() const { return cursor_ + 1; }  // 1-based; 0 when empty
   void SetRecNo(int recno);
   // Moves to the first row whose fields equal the values (text compared as text); false when
@@ -274,8 +279,9 @@ class DataSet {
   // Observers of row changes (grids); called after each change of cursor or data.
   std::function<void()> OnChange;
 
-  // Raw access for the layer.
-  const Variant& RawValue(int row, int field) const;
+  // Raw access for the layer. CurrentValue's reference holds until the cursor moves or the
+  // rows change.
+  Variant RawValue(int row, int field) const;
   void SetRawValue(int field, const Variant& v);  // on the current (edit) row
   const Variant& CurrentValue(int field) const;
 
@@ -284,11 +290,11 @@ class DataSet {
   void Notify() {
     if (OnChange) OnChange();
   }
-  void SetResult(std::vector<FieldDef> defs, std::vector<std::vector<Variant>> rows);
+  void SetResult(std::vector<FieldDef> defs, RowStore rows);
   Database* db_;
   std::vector<FieldDef> defs_;
   bool persistent_fields_ = false;
-  std::vector<std::vector<Variant>> rows_;
+  RowStore rows_;
   int cursor_ = -1;
   DataSetState state_ = DataSetState::Inactive;
   std::vector<Variant> edit_row_;
@@ -297,6 +303,15 @@ class DataSet {
   bool eof_ = true;
   bool bof_ = true;
   std::vector<Field> field_objs_;  // one per field; rebuilt when the fields change
+
+ private:
+  // The current row's values, decoded from the store as they are read.
+  const Variant& CachedValue(int field) const;
+  mutable int cached_row_ = -1;
+  mutable uint64_t cached_version_ = 0;
+  mutable std::vector<Variant> cached_values_;
+  mutable std::vector<const uint8_t*> cached_cells_;  // null until the row's cells are found
+  mutable std::vector<bool> cached_done_;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -163,7 +163,10 @@ void CallFunction(sqlite3_context* ctx, int n, sqlite3_value** argv) {
 std::vector<std::vector<Variant>> ErpSession::Select(const std::string& sql, const std::vector<Variant>& binds) {
   ResultRows r;
   c_.impl().RunRaw(sql, binds, &r);
-  return std::move(r.rows);
+  std::vector<std::vector<Variant>> rows;
+  rows.reserve(r.rows.size());
+  for (int i = 0; i < r.rows.size(); ++i) rows.push_back(r.rows.Row(i, static_cast<int>(r.defs.size())));
+  return rows;
 }
 
 Variant ErpSession::SelectValue(const std::string& sql, const std::vector<Variant>& binds) {

@@ -24,7 +24,7 @@ extern const size_t kSchemaCount;
 struct Prepared {
   sqlite3_stmt* stmt = nullptr;
   std::vector<FieldDef> defs;       // result columns (names upper-case as Oracle gives them)
-  std::vector<int> date_columns;    // declared DATE / TIMESTAMP
+  std::vector<char> declared_date;  // per column: declared DATE / TIMESTAMP
   std::vector<int> param_index;     // per parameter name of the step: the sqlite index
   ~Prepared();
 };
@@ -39,7 +39,8 @@ struct CachedStatement {
 // Rows read by a statement.
 struct ResultRows {
   std::vector<FieldDef> defs;
-  std::vector<std::vector<Variant>> rows;
+  RowStore rows;
+  std::vector<Variant::Type> first_types;  // per column: the type of its first value not null
   int changes = 0;
 };
 
@@ -93,7 +94,9 @@ struct Connection::Impl {
 
 // Binding and reading values the way the layer stores them (dates as ISO text, "" as null).
 void BindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const Variant& v);
-Variant ReadColumn(sqlite3_stmt* stmt, int col, bool declared_date);
+// Appends the statement's current row to `rows`; notes in `types` (when given) the type of each
+// column whose entry is still Null.
+void ReadRow(sqlite3_stmt* stmt, const Prepared& p, RowStore& rows, Variant::Type* types);
 Variant ReadValue(sqlite3_value* v);
 void ResultValue(sqlite3_context* ctx, const Variant& v);
 
