@@ -126,7 +126,7 @@ void DecompoeDataHora(TPartesDataHora& partes, TDateTime data_hora) {
 std::string TiraAcentos(const std::string& texto) {
   std::string out;
   out.reserve(texto.size());
-  AppendMappedChars(texto, Fold, out);
+  AppendMappedChars(texto, [](char32_t c) { return Fold(c); }, out);
   return out;
 }
 

@@ -133,7 +133,8 @@ char32_t LowerOf(char32_t c) {
   return c;
 }
 
-std::string MapChars(std::string_view utf8, char32_t (*map)(char32_t)) {
+template <typename Map>
+std::string MapChars(std::string_view utf8, Map map) {
   std::string out;
   out.reserve(utf8.size());
   AppendMappedChars(utf8, map, out);
@@ -219,24 +220,12 @@ std::string AnsiUpperCase(std::string_view utf8) { return MapChars(utf8, UpperOf
 std::string AnsiLowerCase(std::string_view utf8) { return MapChars(utf8, LowerOf); }
 
 void AppendAnsiUpperCase(std::string_view utf8, std::string& out) {
-  AppendMappedChars(utf8, UpperOf, out);
+  AppendMappedChars(utf8, [](char32_t c) { return UpperOf(c); }, out);
 }
 
-void AppendMappedChars(std::string_view utf8, char32_t (*map)(char32_t), std::string& out) {
-  for (size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    char32_t c = b;
-    if (b < 0x80)
-      ++i;
-    else
-      c = DecodeOne(utf8, i);
-    c = map(c);
-    if (c < 0x80)
-      out += static_cast<char>(c);
-    else
-      AppendUtf8(out, c);
-  }
-}
+char32_t NextChar(std::string_view utf8, size_t& i) { return DecodeOne(utf8, i); }
+
+void AppendChar(std::string& out, char32_t c) { AppendUtf8(out, c); }
 
 std::string UpperCaseAscii(std::string_view utf8) {
   std::string out(utf8);

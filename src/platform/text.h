@@ -29,9 +29,24 @@ std::string AnsiUpperCase(std::string_view utf8);
 std::string AnsiLowerCase(std::string_view utf8);
 // AnsiUpperCase appended to `out`.
 void AppendAnsiUpperCase(std::string_view utf8, std::string& out);
-// The text with each character c replaced by map(c), appended to `out` (invalid bytes are read
-// as Windows-1252, as everywhere here).
-void AppendMappedChars(std::string_view utf8, char32_t (*map)(char32_t), std::string& out);
+
+// The character that starts at byte i, i moved past it (a byte that starts no valid sequence is
+// one Windows-1252 character, as everywhere here); and a character appended as UTF-8.
+char32_t NextChar(std::string_view utf8, size_t& i);
+void AppendChar(std::string& out, char32_t c);
+
+// The text with each character c replaced by map(c), appended to `out`.
+template <typename Map>
+void AppendMappedChars(std::string_view utf8, Map map, std::string& out) {
+  for (size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    const char32_t c = b < 0x80 ? map(static_cast<char32_t>(utf8[i++])) : map(NextChar(utf8, i));
+    if (c < 0x80)
+      out += static_cast<char>(c);
+    else
+      AppendChar(out, c);
+  }
+}
 // Upper case of the letters a to z only (accented letters stay as they are).
 std::string UpperCaseAscii(std::string_view utf8);
 std::string LowerCaseAscii(std::string_view utf8);
