@@ -49,11 +49,11 @@ constexpr std::array<FoldRow, 26> kFolding = {{
     {U'z', U"\u017E"},
 }};
 
-// The table as a direct map over U+0000..U+01FF, built once; the few entries above are looked
-// up in the table itself.
+// The table as a direct map over U+0000..U+01FF, built when compiling; the few entries above are
+// looked up in the table itself.
 constexpr char32_t kDirect = 0x200;
 
-std::array<char32_t, kDirect> BuildDirect() {
+constexpr std::array<char32_t, kDirect> BuildDirect() {
   std::array<char32_t, kDirect> map{};
   for (char32_t c = 0; c < kDirect; ++c) map[c] = c;
   for (const FoldRow& row : kFolding) {
@@ -64,9 +64,10 @@ std::array<char32_t, kDirect> BuildDirect() {
   return map;
 }
 
+constexpr std::array<char32_t, kDirect> kDirectFolding = BuildDirect();
+
 char32_t Fold(char32_t c) {
-  static const std::array<char32_t, kDirect> direct = BuildDirect();
-  if (c < kDirect) return direct[c];
+  if (c < kDirect) return kDirectFolding[c];
   for (const FoldRow& row : kFolding) {
     if (row.inputs.find(c) != std::u32string_view::npos) return row.output;
   }

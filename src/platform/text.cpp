@@ -175,11 +175,6 @@ size_t Utf8Length(std::string_view utf8) {
 
 size_t Utf8Offset(std::string_view utf8, size_t count) { return OffsetOf(utf8, count); }
 
-bool IsAscii(std::string_view text) {
-  unsigned char bits = 0;  // every byte looked at, without a branch: the loop runs wide
-  for (char c : text) bits |= static_cast<unsigned char>(c);
-  return bits < 0x80;
-}
 
 std::string Utf8Copy(std::string_view utf8, long start, long count) {
   if (count <= 0) return {};

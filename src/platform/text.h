@@ -15,7 +15,11 @@ size_t Utf8Length(std::string_view utf8);
 // Byte offset just after the first `count` characters (the size when the text is shorter).
 size_t Utf8Offset(std::string_view utf8, size_t count);
 // Whether every byte is below 0x80 (then each byte is one character).
-bool IsAscii(std::string_view text);
+inline bool IsAscii(std::string_view text) {
+  unsigned char bits = 0;  // every byte looked at, without a branch: the loop runs wide
+  for (char c : text) bits |= static_cast<unsigned char>(c);
+  return bits < 0x80;
+}
 // Copy(s, start, count) of the original, 1-based, in characters; out-of-range parts are empty.
 std::string Utf8Copy(std::string_view utf8, long start, long count);
 std::string Utf8Left(std::string_view utf8, size_t count);   // first count characters
