@@ -243,12 +243,16 @@ const Variant& ValueOf(Context& ctx, const Column& column) {
 // Values and fields.
 
 Value::Value(Column column)
-    : source_([column](Context& ctx, std::string& line) { AppendText(ValueOf(ctx, column), line); }) {}
+    : source_([column](Context& ctx, std::string& line) {
+        AppendText(ValueOf(ctx, column), line);
+      }) {}
 
 Value::Value(const char* literal) : literal_(literal) {}
 
 Value::Value(TextSource source)
-    : source_([source = std::move(source)](Context& ctx, std::string& line) { line += source(ctx); }) {}
+    : source_([source = std::move(source)](Context& ctx, std::string& line) {
+        line += source(ctx);
+      }) {}
 
 Value::Value(AppendSource source) : source_(std::move(source)) {}
 
@@ -319,7 +323,8 @@ void AppendAmount(double value, int n, std::string& line) {
   const int64_t cents = Cents(value);
   const uint64_t magnitude = cents < 0 ? 0 - static_cast<uint64_t>(cents) : cents;
   char digits[24];
-  const auto len = static_cast<int>(std::to_chars(digits, digits + sizeof digits, magnitude).ptr - digits);
+  const char* end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+  const auto len = static_cast<int>(end - digits);
   if (cents < 0) line += '-';
   if (len < n) line.append(n - len, '0');
   line.append(digits, len);
@@ -367,7 +372,8 @@ Value Number(NumberSource source) {
     const double v = source(ctx);
     if (v == std::floor(v) && std::fabs(v) < 1e15) {
       char digits[24];
-      line.append(digits, std::to_chars(digits, digits + sizeof digits, static_cast<int64_t>(v)).ptr);
+      const char* end = std::to_chars(digits, digits + sizeof digits, static_cast<int64_t>(v)).ptr;
+      line.append(digits, static_cast<size_t>(end - digits));
     } else {
       line += FloatToStr(v);
     }

@@ -94,7 +94,8 @@ void Fault(const std::string& message) {
 // The number at positions a to b (1-based, inclusive) of a line's bytes, as StrToInt reads the
 // characters there; EConvertError when there is none.
 int64_t NumberAt(std::string_view line, size_t a, size_t b) {
-  const std::string_view part = a <= line.size() ? line.substr(a - 1, b - a + 1) : std::string_view();
+  const std::string_view part =
+      a <= line.size() ? line.substr(a - 1, b - a + 1) : std::string_view();
   return StrToInt(DecodeCp1252(part));
 }
 

@@ -102,7 +102,8 @@ TEST_F(RuntimeFiles, LinesAreFoundWhereverTheReadsOfTheFileEnd) {
   bytes.resize(2 * 65536 - 1, 'd');
   bytes += "\r";
   bytes += std::string(200000, 'e') + "\n\r\n";
-  for (int i = 0; i < 3000; ++i) bytes += std::string(i % 250, static_cast<char>('f' + i % 3)) + (i % 2 ? "\n" : "\r\n");
+  for (int i = 0; i < 3000; ++i)
+    bytes += std::string(i % 250, static_cast<char>('f' + i % 3)) + (i % 2 ? "\n" : "\r\n");
   bytes += "\xC3\xA3 last";
   WriteBytes("BLOCKS.TXT", bytes);
 
