@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "support/db_fixture.h"
 
@@ -239,6 +241,86 @@ TEST_F(FolderTest, ATransactionOverTwoSchemasIsOneCommit) {
   q.SQL.Add("select (select count(*) from kemto_fis.empresa) || '/' || (select sum(chave) from kemto.clausula_in) from dual");
   q.Open();
   EXPECT_EQ("1/2", q.Fields(0).AsString());
+}
+
+// A query reopened with the same text and values inside the host's transaction may take back the
+// rows it had; whatever may have changed what it reads makes it run again.
+TEST(QueryReopenTest, RunsAgainWhenWhatItReadsMayHaveChanged) {
+  struct Case {
+    const char* name;
+    std::function<void(kbtest::TestDatabase&)> between;  // after the close, before the reopen
+    const char* expected;                                // "count|sum|first value"
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](kbtest::TestDatabase&) {}, "1|10|10"},
+      {"a write elsewhere",
+       [](kbtest::TestDatabase& db) { db.Exec("INSERT INTO KEMTO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 1)"); },
+       "1|10|10"},
+      {"a write to the table", [](kbtest::TestDatabase& db) { db.Exec("INSERT INTO T (N) VALUES (5)"); },
+       "2|15|5"},
+      {"an update of the table", [](kbtest::TestDatabase& db) { db.Exec("UPDATE T SET N = 7"); }, "1|7|7"},
+      {"a trigger writing it", [](kbtest::TestDatabase& db) { db.Exec("INSERT INTO U (N) VALUES (5)"); },
+       "2|15|5"},
+      {"a script", [](kbtest::TestDatabase& db) { db.Script("DELETE FROM T"); }, "0||"},
+      {"a block", [](kbtest::TestDatabase& db) { db.Exec("BEGIN DELETE FROM T; END;"); }, "0||"},
+      {"a rollback",
+       [](kbtest::TestDatabase& db) {
+         db.connection().Rollback();
+         db.connection().StartTransaction();
+       },
+       "0||"},
+  };
+  for (const Case& c : cases) {
+    kbtest::TestDatabase db;
+    db.Script(
+        "CREATE TEMP TABLE T (N INTEGER); CREATE TEMP TABLE U (N INTEGER);"
+        "CREATE TEMP TRIGGER U_T AFTER INSERT ON U BEGIN INSERT INTO T VALUES (NEW.N); END;");
+    db.connection().StartTransaction();
+    db.Exec("INSERT INTO T (N) VALUES (10)");
+    Query q(&db.database());
+    q.SQL.Add("SELECT COUNT(*) QTDE, SUM(N) TOTAL, MIN(N) PRIMEIRO FROM T");
+    q.Open();
+    ASSERT_EQ(1, q.FieldByName("QTDE").AsInteger()) << c.name;
+    q.Close();
+    c.between(db);
+    q.Open();
+    EXPECT_EQ(c.expected, q.Fields(0).AsString() + "|" + q.Fields(1).AsString() + "|" + q.Fields(2).AsString())
+        << c.name;
+  }
+}
+
+TEST(QueryReopenTest, EditedRowsAndTheClockAreNeverTakenBack) {
+  kbtest::TestDatabase db;
+  db.Script("INSERT INTO KEMTO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Kemto')");
+  db.connection().StartTransaction();
+  Query q(&db.database());
+  q.SQL.Add("select razao_social, to_char(sysdate, 'hh24:mi') hora from kemto_fis.empresa");
+  q.Open();
+  EXPECT_EQ("10:30", q.FieldByName("hora").AsString());
+  q.Edit();
+  q.FieldByName("razao_social").SetAsString("Outra");
+  q.Post();
+  q.Close();
+  kb::Clock::SetFixed(kb::EncodeDateTime({2024, 3, 15, 11, 45, 0}));
+  q.Open();
+  EXPECT_EQ("Kemto", q.FieldByName("razao_social").AsString());  // a cached update is not kept
+  EXPECT_EQ("11:45", q.FieldByName("hora").AsString());
+}
+
+TEST_F(FolderTest, OutsideATransactionAReopenSeesAnotherConnectionsWrites) {
+  auto first = Connection::OpenFolder(dir_.string());
+  first->CreateSchema();
+  auto second = Connection::OpenFolder(dir_.string());
+  Database d;
+  d.AttachHandle(first.get());
+  Query q(&d);
+  q.SQL.Add("select count(*) from kemto_fis.empresa");
+  q.Open();
+  EXPECT_EQ(0, q.Fields(0).AsInteger());
+  q.Close();
+  second->ExecScript("INSERT INTO KEMTO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Kemto')");
+  q.Open();
+  EXPECT_EQ(1, q.Fields(0).AsInteger());
 }
 
 }  // namespace

@@ -101,6 +101,58 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
+// What the engine reports of a statement while preparing it.
+struct StatementEffects {
+  bool all_pure = true;  // every function called is pure
+  bool known = true;     // nothing but reads and writes of rows of tables
+  std::vector<std::string> reads, writes;
+};
+
+void AddTable(std::vector<std::string>& tables, const char* schema, const char* table) {
+  std::string name = UpperCaseAscii(schema ? schema : "main") + "." + UpperCaseAscii(table ? table : "");
+  if (std::find(tables.begin(), tables.end(), name) == tables.end()) tables.push_back(std::move(name));
+}
+
+// Functions whose result depends on their arguments alone (the engine's own and the Oracle ones
+// of sql_functions.cpp; the date functions too, as long as the text holds no 'now').
+bool IsPureFunction(std::string_view name) {
+  static const char* const kPure[] = {
+      "ABS", "ADD_MONTHS", "AVG", "CHAR", "COALESCE", "CONCAT", "COUNT", "DATE", "DATETIME",
+      "DECODE", "DENSE_RANK", "GLOB", "GROUP_CONCAT", "HEX", "IFNULL", "IIF", "INSTR", "JULIANDAY",
+      "LAG", "LAST_DAY", "LEAD", "LENGTH", "LIKE", "LOWER", "LPAD", "LTRIM", "MAX", "MIN", "MOD",
+      "NULLIF", "NVL", "NVL2", "PRINTF", "QUOTE", "RANK", "REPLACE", "ROUND", "ROW_NUMBER", "RPAD",
+      "RTRIM", "STRFTIME", "SUBSTR", "SUBSTRING", "SUM", "TIME", "TO_CHAR", "TO_DATE", "TO_NUMBER",
+      "TOTAL", "TRIM", "TRUNC", "TYPEOF", "UNICODE", "UPPER"};
+  const std::string upper = UpperCaseAscii(name);
+  for (const char* f : kPure)
+    if (upper == f) return true;
+  return false;
+}
+
+int NoteEffect(void* data, int action, const char* arg1, const char* arg2, const char* schema,
+               const char*) {
+  auto* e = static_cast<StatementEffects*>(data);
+  switch (action) {
+    case SQLITE_FUNCTION:
+      if (!(arg2 && IsPureFunction(arg2))) e->all_pure = false;
+      break;
+    case SQLITE_READ:
+      AddTable(e->reads, schema, arg1);
+      break;
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+      AddTable(e->writes, schema, arg1);
+      break;
+    case SQLITE_SELECT:
+    case SQLITE_RECURSIVE:
+      break;
+    default:
+      e->known = false;
+  }
+  return SQLITE_OK;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -254,8 +306,12 @@ std::unique_ptr<Prepared> Connection::Impl::Prepare(const std::string& sqlite_sq
   auto p = std::make_unique<Prepared>();
   ++prepares;
   const char* tail = nullptr;
+  // What the statement reads, writes and calls, as the engine reports it while preparing it.
+  StatementEffects effects;
+  sqlite3_set_authorizer(db, NoteEffect, &effects);
   int rc = sqlite3_prepare_v3(db, sqlite_sql.c_str(), static_cast<int>(sqlite_sql.size()),
                               SQLITE_PREPARE_PERSISTENT, &p->stmt, &tail);
+  sqlite3_set_authorizer(db, nullptr, nullptr);
   if (rc != SQLITE_OK) Fail();
   if (!p->stmt) throw EDatabaseError("Empty statement");
   if (tail && *tail && std::string(tail).find_first_not_of(" \t\r\n;") != std::string::npos)
@@ -272,12 +328,39 @@ std::unique_ptr<Prepared> Connection::Impl::Prepare(const std::string& sqlite_sq
     p->declared_date.push_back(d.type == FieldType::DateTime);
     p->defs.push_back(std::move(d));
   }
+  p->pure = n > 0 && sqlite3_stmt_readonly(p->stmt) && effects.all_pure && effects.known &&
+            effects.writes.empty() && UpperCaseAscii(sqlite_sql).find("'NOW'") == std::string::npos;
+  p->reads = std::move(effects.reads);
+  p->writes = std::move(effects.writes);
+  p->effects_known = effects.known;
   return p;
+}
+
+void Connection::Impl::NoteEffects(const Prepared& p) {
+  if (p.pure) return;
+  if (!p.effects_known) {
+    ++generation;
+    return;
+  }
+  if (p.writes.empty()) return;
+  ++writes;
+  for (const std::string& t : p.writes) written[t] = writes;
+}
+
+bool Connection::Impl::Unchanged(uint64_t generation_then, uint64_t writes_then,
+                                 const std::vector<std::string>& tables) const {
+  if (generation != generation_then || sqlite3_get_autocommit(db)) return false;
+  for (const std::string& t : tables) {
+    auto it = written.find(t);
+    if (it != written.end() && it->second > writes_then) return false;
+  }
+  return true;
 }
 
 void Connection::Impl::ExecPrepared(Prepared& p, const dialect::PlainSql& plain,
                                     const ParamLookup& params, ResultRows* out, bool collect) {
   sqlite3_stmt* stmt = p.stmt;
+  NoteEffects(p);
   for (size_t i = 0; i < plain.param_names.size(); ++i) {
     const Variant* v = params ? params(plain.param_names[i]) : nullptr;
     BindValue(db, stmt, static_cast<int>(i + 1), v ? *v : Variant());
@@ -343,6 +426,7 @@ void Connection::Impl::RunRaw(const std::string& sql, const std::vector<Variant>
       p = fresh.get();
     }
   }
+  NoteEffects(*p);
   for (size_t i = 0; i < binds.size(); ++i) BindValue(db, p->stmt, static_cast<int>(i + 1), binds[i]);
   struct Reset {
     sqlite3_stmt* s;
@@ -365,6 +449,7 @@ void Connection::Impl::RunRaw(const std::string& sql, const std::vector<Variant>
 }
 
 void Connection::Impl::CommitWork() {
+  ++generation;
   if (sqlite3_get_autocommit(db)) return;
   char* err = nullptr;
   if (sqlite3_exec(db, "COMMIT; BEGIN;", nullptr, nullptr, &err) != SQLITE_OK) {
@@ -375,6 +460,7 @@ void Connection::Impl::CommitWork() {
 }
 
 void Connection::Impl::RollbackWork() {
+  ++generation;
   if (sqlite3_get_autocommit(db)) return;
   char* err = nullptr;
   if (sqlite3_exec(db, "ROLLBACK; BEGIN;", nullptr, nullptr, &err) != SQLITE_OK) {
@@ -404,6 +490,7 @@ void Connection::Impl::RunSteps(CachedStatement& c, const ParamLookup& params, R
           ExecPrepared(*c.prepared[i], s.plain, params, &r, true);
           if (!r.rows.empty()) args = r.rows.Row(0, static_cast<int>(r.defs.size()));
         }
+        ++generation;
         CallErpProcedure(*this, s.routine, args);
         break;
       }
@@ -415,12 +502,22 @@ void Connection::Impl::RunSteps(CachedStatement& c, const ParamLookup& params, R
         break;
       case dialect::Step::Kind::SetRole: {
         std::vector<Variant> args{Variant(s.role), Variant(s.password)};
+        ++generation;
         CallErpProcedure(*this, "SET ROLE", args);
         break;
       }
       case dialect::Step::Kind::Nothing:
         break;
     }
+  }
+  // Inside a transaction nothing but this connection changes what it reads (the engine holds
+  // its read locks to the end), and the connection moves its generation on when it does.
+  if (out && steps.size() == 1 && steps[0].kind == dialect::Step::Kind::Sql &&
+      c.translation.returns_rows && c.prepared[0]->pure && !sqlite3_get_autocommit(db)) {
+    out->reusable = true;
+    out->generation = generation;
+    out->writes = writes;
+    out->reads = c.prepared[0]->reads;
   }
 }
 
@@ -574,6 +671,7 @@ void Connection::CreateSchema() { RunScripts(DataDir() + "/schema"); }
 void Connection::LoadDemoData() { RunScripts(DataDir() + "/demo"); }
 
 void Connection::ExecScript(const std::string& sql) {
+  ++impl_->generation;
   char* err = nullptr;
   if (sqlite3_exec(impl_->db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
     std::string msg = err ? err : "script failed";

@@ -331,15 +331,35 @@ class Query : public DataSet {
   std::list<Param>& Params() { return params_; }
 
   // Runs the statement and keeps its rows; raises EDatabaseError with the engine's message
-  // ("Error creating cursor handle" when the statement gives no result columns).
+  // ("Error creating cursor handle" when the statement gives no result columns). Opened again
+  // with the same text and values inside the same transaction, when none of the tables it reads
+  // was written since, a query that only reads takes back the rows it had when it was closed
+  // (unless they were edited) instead of running again.
   void Open() override;
+  void Close() override;
   // Runs a statement that gives no rows (also a PL/SQL block).
   void ExecSQL();
   int RowsAffected() const { return rows_affected_; }
 
  private:
+  // What a query must match to take back the rows of its last opening.
+  struct Reuse {
+    Connection* connection = nullptr;
+    uint64_t generation = 0;
+    uint64_t writes = 0;
+    std::vector<std::string> tables;  // read by the query
+    std::string sql;
+    std::vector<std::pair<std::string, Variant>> binds;
+    uint64_t rows_version = 0;  // of the rows as read (an edit changes it)
+  };
+  std::vector<std::pair<std::string, Variant>> Binds() const;
+
   std::list<Param> params_;
   int rows_affected_ = 0;
+  std::unique_ptr<Reuse> reuse_;        // set while the open rows may be taken back
+  std::unique_ptr<Reuse> kept_;         // the closed query's rows, with what they need
+  std::vector<FieldDef> kept_defs_;
+  RowStore kept_rows_;
 };
 
 // A cached-update table with fields defined by hand (a form's local table).

@@ -26,6 +26,15 @@ struct Prepared {
   std::vector<FieldDef> defs;       // result columns (names upper-case as Oracle gives them)
   std::vector<char> declared_date;  // per column: declared DATE / TIMESTAMP
   std::vector<int> param_index;     // per parameter name of the step: the sqlite index
+  // A query that only reads and calls only functions whose result depends on their arguments:
+  // run again on unchanged data it gives the same rows.
+  bool pure = false;
+  // The tables ("SCHEMA.TABLE", upper case) it reads and writes, its triggers' included; when
+  // it may change more than rows of known tables (DDL, pragmas, savepoints), effects_known is
+  // false.
+  std::vector<std::string> reads;
+  std::vector<std::string> writes;
+  bool effects_known = true;
   ~Prepared();
 };
 
@@ -42,6 +51,13 @@ struct ResultRows {
   RowStore rows;
   std::vector<Variant::Type> first_types;  // per column: the type of its first value not null
   int changes = 0;
+  // The rows of a pure query read inside a transaction, with the connection's generation and
+  // write count then and the tables read: while the generation is the same and none of those
+  // tables was written since, running the query again gives these rows.
+  bool reusable = false;
+  uint64_t generation = 0;
+  uint64_t writes = 0;
+  std::vector<std::string> reads;
 };
 
 // The statement cache is keyed by the SQL text as its lines give it (each line followed by
@@ -72,6 +88,17 @@ struct Connection::Impl {
   std::set<std::string> roles;
   uint64_t prepares = 0;
   bool cache_on = true;
+  // Moves on before anything that may change what any query reads: a statement of unknown
+  // effects, every procedure call, every end or start of a transaction.
+  uint64_t generation = 0;
+  // Writes to known tables: a count, and for each table the count at its last write.
+  uint64_t writes = 0;
+  std::unordered_map<std::string, uint64_t> written;
+  // Notes what running a prepared statement may change.
+  void NoteEffects(const Prepared& p);
+  // Whether rows read with that generation and write count from those tables are still what
+  // the tables hold.
+  bool Unchanged(uint64_t generation_then, uint64_t writes_then, const std::vector<std::string>& tables) const;
 
   ~Impl();
 
