@@ -342,7 +342,8 @@ class Query : public DataSet {
   int RowsAffected() const { return rows_affected_; }
 
  private:
-  // What a query must match to take back the rows of its last opening.
+  // What a query must match to take back the rows of its last opening, and (once closed) the
+  // rows.
   struct Reuse {
     Connection* connection = nullptr;
     uint64_t generation = 0;
@@ -351,15 +352,15 @@ class Query : public DataSet {
     std::string sql;
     std::vector<std::pair<std::string, Variant>> binds;
     uint64_t rows_version = 0;  // of the rows as read (an edit changes it)
+    std::vector<FieldDef> defs;
+    RowStore rows;
   };
   std::vector<std::pair<std::string, Variant>> Binds() const;
 
   std::list<Param> params_;
   int rows_affected_ = 0;
-  std::unique_ptr<Reuse> reuse_;        // set while the open rows may be taken back
-  std::unique_ptr<Reuse> kept_;         // the closed query's rows, with what they need
-  std::vector<FieldDef> kept_defs_;
-  RowStore kept_rows_;
+  std::unique_ptr<Reuse> reuse_;  // set while the open rows may be taken back
+  std::unique_ptr<Reuse> kept_;   // the closed query's rows, with what they need
 };
 
 // A cached-update table with fields defined by hand (a form's local table).

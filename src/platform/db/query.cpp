@@ -77,14 +77,12 @@ void Query::Open() {
     if (kept->connection == &c && c.impl().Unchanged(kept->generation, kept->writes, kept->tables) &&
         SQL.Text() == kept->sql && SameBinds(Binds(), kept->binds)) {
       Trace(db_, SQL, params_);
-      SetResult(std::move(kept_defs_), std::move(kept_rows_));
+      SetResult(std::move(kept->defs), std::move(kept->rows));
       kept->rows_version = rows_.version();
       reuse_ = std::move(kept);
       return;
     }
   }
-  kept_defs_.clear();
-  kept_rows_.clear();
   ResultRows r;
   Execute(db_, Name, SQL, params_, &r);
   if (r.defs.empty()) throw EDatabaseError(Name.empty() ? "Error creating cursor handle" : Name + ": Error creating cursor handle");
@@ -104,8 +102,8 @@ void Query::Open() {
 void Query::Close() {
   std::unique_ptr<Reuse> reuse = std::move(reuse_);
   if (reuse && State() == DataSetState::Browse && rows_.version() == reuse->rows_version) {
-    kept_defs_ = defs_;
-    kept_rows_ = std::move(rows_);
+    reuse->defs = defs_;
+    reuse->rows = std::move(rows_);
     kept_ = std::move(reuse);
   } else {
     kept_.reset();

@@ -70,16 +70,11 @@ const uint8_t* RowStore::Place() {
 
 void RowStore::EndRow() { rows_.push_back(Place()); }
 
-void RowStore::EndRowAt(int at) { rows_.insert(rows_.begin() + at, Place()); }
-
-void RowStore::Append(const std::vector<Variant>& values) {
-  for (const Variant& v : values) Add(v);
-  EndRow();
-}
+void RowStore::Append(const std::vector<Variant>& values) { Insert(size(), values); }
 
 void RowStore::Insert(int at, const std::vector<Variant>& values) {
   for (const Variant& v : values) Add(v);
-  EndRowAt(at);
+  rows_.insert(rows_.begin() + at, Place());
 }
 
 // The old bytes stay in their chunk until the store is cleared: edits are few.

@@ -28,8 +28,7 @@ class RowStore {
   bool empty() const { return rows_.empty(); }
   void clear();
 
-  // A new row is built value by value where it will lie in the arena, then placed at the end
-  // (EndRow) or before row `at`.
+  // A new row is built value by value where it will lie in the arena, then placed at the end.
   void AddNull() { *Reserve(1) = kNull, ++building_; }
   void AddBool(bool v) { *Reserve(1) = v ? kTrue : kFalse, ++building_; }
   void AddInt(int64_t v) { AddFixed(kInt, &v); }
@@ -39,7 +38,6 @@ class RowStore {
   void AddBlob(std::string_view v) { AddBytes(kBlob, v); }
   void Add(const Variant& v);
   void EndRow();
-  void EndRowAt(int at);
 
   void Append(const std::vector<Variant>& values);
   void Insert(int at, const std::vector<Variant>& values);
