@@ -1,7 +1,8 @@
 // The Itaú CNAB 240 remittance of one payment of 100 000 items, credits and boletos mixed, on a
 // database in a temporary folder: the whole run through the export (reload, checks, file,
-// validation, updates), the record writing alone over the same items held in memory, and the
-// check of the written file alone. Items per second and the peak memory each adds.
+// validation, updates), the record writing alone over the same items held in memory, the
+// check of the written file alone, and the floor of the writing (plain lines through the same
+// file writer). Items per second and the peak memory each adds.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -244,6 +245,26 @@ void BM_ItauRecordWritingInMemory(benchmark::State& state) {
   state.counters["peak_kB"] = static_cast<double>(peak);
 }
 BENCHMARK(BM_ItauRecordWritingInMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The floor of the record writing: as many lines of 240 characters as the payment's file has,
+// one text written again and again through the same file writer. The record writing above is
+// read as a multiple of this floor, measured in the same run on the same machine.
+void BM_ItauFloorPlainLines(benchmark::State& state) {
+  Payment& payment = ThePayment();
+  const std::string path = (payment.dir / "remessa" / "PISO.REM").string();
+  // Credits and TEDs have two records, boletos three; four batches make ten control records.
+  const int lines = kItens / 2 * 2 + kItens / 2 * 3 + 10;
+  const std::string line = "34100013" + std::string(232, 'X');
+  for (auto _ : state) {
+    kb::TextFileWriter file;
+    file.Rewrite(path);
+    for (int i = 0; i < lines; ++i) file.WriteLn(line);
+    file.Close();
+  }
+  std::filesystem::remove(path);
+  state.SetItemsProcessed(state.iterations() * kItens);
+}
+BENCHMARK(BM_ItauFloorPlainLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The check of the written file alone (ValidaArquivoRemessa), on the payment's file of 250 000
 // records with the totals of its writing: a file that passes, so no dialog is shown.
