@@ -2,7 +2,7 @@
 // their field, and the record encoded to Windows-1252.
 #include <benchmark/benchmark.h>
 
-#include "frame/rotinas.h"
+#include "common/rotinas.h"
 #include "platform/format.h"
 #include "platform/text.h"
 
@@ -18,7 +18,7 @@ BENCHMARK(BM_AmountZeroMask);
 static void BM_NameField(benchmark::State& state) {
   const std::string name = "Construções e Incorporações São João d'Ávila Ltda";
   for (auto _ : state) {
-    benchmark::DoNotOptimize(kb::CutPadRight(kb::AnsiUpperCase(kb::frame::TiraAcentos(name)), 30));
+    benchmark::DoNotOptimize(kb::CutPadRight(kb::AnsiUpperCase(kb::common::TiraAcentos(name)), 30));
   }
 }
 BENCHMARK(BM_NameField);

@@ -3,9 +3,9 @@
 #include <ostream>
 
 #include "app/demo_steps.h"
-#include "frame/check_cpf_cgc.h"
-#include "frame/extenso.h"
-#include "frame/rotinas.h"
+#include "common/check_cpf_cgc.h"
+#include "common/extenso.h"
+#include "common/rotinas.h"
 #include "platform/datetime.h"
 #include "platform/format.h"
 #include "platform/text.h"
@@ -17,7 +17,7 @@ void DemoRuntime(DemoContext& ctx) {
   out << "== text helpers, validators, amounts in words\n";
 
   const std::string name = "Construções São João d'Ávila Ltda";
-  const std::string field = CutPadRight(AnsiUpperCase(frame::TiraAcentos(name)), 30);
+  const std::string field = CutPadRight(AnsiUpperCase(common::TiraAcentos(name)), 30);
   out << "  supplier name     : " << name << "\n"
       << "  as a bank field   : [" << field << "] (30 characters)\n";
 
@@ -27,14 +27,14 @@ void DemoRuntime(DemoContext& ctx) {
       << "  payment date      : " << FormatDateTime("DDMMYYYY", EncodeDate(2025, 3, 14)) << "\n";
 
   for (const char* cnpj : {"11.222.333/0001-81", "11.222.333/0001-80"}) {
-    out << "  CNPJ " << cnpj << " : " << (frame::ValidaCGC(cnpj) ? "valid" : "invalid")
-        << " -> " << frame::CNPJNumerico(cnpj) << "\n";
+    out << "  CNPJ " << cnpj << " : " << (common::ValidaCGC(cnpj) ? "valid" : "invalid")
+        << " -> " << common::CNPJNumerico(cnpj) << "\n";
   }
   for (const char* cpf : {"529.982.247-25", "529.982.247-24"}) {
-    out << "  CPF  " << cpf << "     : " << (frame::ValidaCPF(cpf) ? "valid" : "invalid") << "\n";
+    out << "  CPF  " << cpf << "     : " << (common::ValidaCPF(cpf) ? "valid" : "invalid") << "\n";
   }
 
-  frame::TExtenso extenso;
+  common::TExtenso extenso;
   extenso.SetValue(amount);
   out << "  in words          : " << extenso.Text() << "\n";
 }

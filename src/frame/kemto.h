@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "frame/codigo_barras.h"  // DigitoCodigoBarras belongs to this unit too
 #include "frame/data_module.h"
 #include "platform/datetime.h"
 #include "platform/errors.h"

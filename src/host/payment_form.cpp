@@ -292,8 +292,8 @@ TF_Enviar_Pagamento_Banco_Senha::TF_Enviar_Pagamento_Banco_Senha(ui::Component* 
   open_dialog_ = std::make_unique<ui::OpenDialog>(this, "OpenDialog1");
   open_dialog_->DefaultExt = "REM";
   open_dialog_->Filter = "REM|*.REM|TXT|*.TXT";
-  check_cgc_ = std::make_unique<frame::TCheckCGC>(this, "CheckCGC1");
-  check_cpf_ = std::make_unique<frame::TCheckCPF>(this, "CheckCPF1");
+  check_cgc_ = std::make_unique<common::TCheckCGC>(this, "CheckCGC1");
+  check_cpf_ = std::make_unique<common::TCheckCPF>(this, "CheckCPF1");
   OpenDialog1 = open_dialog_.get();
   CheckCGC1 = check_cgc_.get();
   CheckCPF1 = check_cpf_.get();

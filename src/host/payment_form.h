@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "frame/check_cpf_cgc.h"
+#include "common/check_cpf_cgc.h"
 #include "platform/db/db.h"
 #include "platform/ui/forms.h"
 
@@ -38,8 +38,8 @@ class TF_Enviar_Pagamento_Banco_Senha : public ui::Form {
   ~TF_Enviar_Pagamento_Banco_Senha() override;
 
   ui::OpenDialog* OpenDialog1;  // default extension "REM"
-  frame::TCheckCGC* CheckCGC1;
-  frame::TCheckCPF* CheckCPF1;
+  common::TCheckCGC* CheckCGC1;
+  common::TCheckCPF* CheckCPF1;
   double valor_total_gerado = 0;
   double valor_total = 0;
   double qtde_registros_controle = 0;
@@ -47,8 +47,8 @@ class TF_Enviar_Pagamento_Banco_Senha : public ui::Form {
 
  private:
   std::unique_ptr<ui::OpenDialog> open_dialog_;
-  std::unique_ptr<frame::TCheckCGC> check_cgc_;
-  std::unique_ptr<frame::TCheckCPF> check_cpf_;
+  std::unique_ptr<common::TCheckCGC> check_cgc_;
+  std::unique_ptr<common::TCheckCPF> check_cpf_;
 };
 
 }  // namespace kb::host

@@ -8,8 +8,8 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "frame/codigo_barras.h"
-#include "frame/rotinas.h"
+#include "common/codigo_barras.h"
+#include "common/rotinas.h"
 #include "platform/db/db.h"
 #include "platform/errors.h"
 #include "platform/format.h"
@@ -97,13 +97,13 @@ void Apply(const Step& step, std::string& line, size_t start, bool& ascii) {
           if (line[i] == '"' || line[i] == '\'') line[i] = ' ';
       } else {
         copy.assign(text);
-        ReplaceField(line, start, frame::TiraAcentos(copy));
+        ReplaceField(line, start, common::TiraAcentos(copy));
         ascii = IsAscii(std::string_view(line).substr(start));
       }
       break;
     case Step::Op::Digits:
       copy.assign(text);
-      ReplaceField(line, start, frame::SomenteNumeros(copy));
+      ReplaceField(line, start, common::SomenteNumeros(copy));
       ascii = true;
       break;
     case Step::Op::Trim: {
@@ -121,7 +121,7 @@ void Apply(const Step& step, std::string& line, size_t start, bool& ascii) {
       break;
     case Step::Op::Cep:
       copy.assign(text);
-      ReplaceField(line, start, frame::CEPNumerico(copy));
+      ReplaceField(line, start, common::CEPNumerico(copy));
       ascii = true;
       break;
   }
@@ -606,7 +606,7 @@ void Writer::Batch() {
 // Shared rules.
 
 std::string BarCodeWithCheckDigit(const std::string& code44) {
-  const int digit = frame::DigitoCodigoBarras(code44);
+  const int digit = common::DigitoCodigoBarras(code44);
   return Utf8Copy(code44, 1, 4) + std::to_string(digit) + Utf8Copy(code44, 6, 39);
 }
 

@@ -21,7 +21,7 @@
 #include <memory>
 #include <optional>
 
-#include "frame/rotinas.h"
+#include "common/rotinas.h"
 #include "platform/errors.h"
 #include "platform/format.h"
 #include "platform/text.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "frame/rotinas.h"
+#include "common/rotinas.h"
 #include "platform/errors.h"
 #include "platform/format.h"
 
@@ -37,9 +37,9 @@ bool IsJ52(J52 rule, const Record& r) {
 bool ReferenceNumber(Reference rule, const std::string& reference, double& out) {
   switch (rule) {
     case Reference::Digits:
-      return convert::Reference(frame::SomenteNumeros(reference), out);
+      return convert::Reference(common::SomenteNumeros(reference), out);
     case Reference::DigitsValue:
-      if (!convert::Reference(frame::SomenteNumeros(reference), out)) out = 0;
+      if (!convert::Reference(common::SomenteNumeros(reference), out)) out = 0;
       return true;
     case Reference::Plain:
       return convert::Reference(reference, out);
@@ -49,7 +49,7 @@ bool ReferenceNumber(Reference rule, const std::string& reference, double& out) 
 
 std::string NumeroPagamento(Reference rule, const std::string& reference, double number) {
   switch (rule) {
-    case Reference::Digits: return frame::SomenteNumeros(reference);
+    case Reference::Digits: return common::SomenteNumeros(reference);
     case Reference::DigitsValue: return FloatToStr(number);
     case Reference::Plain: return reference;
   }

@@ -1,9 +1,9 @@
 // CPF and CNPJ checks and the validator components' assignment rule.
-#include "frame/check_cpf_cgc.h"
+#include "common/check_cpf_cgc.h"
 
 #include <gtest/gtest.h>
 
-namespace kb::frame {
+namespace kb::common {
 namespace {
 
 TEST(CheckCpfCgc, ValidaCPF) {
@@ -85,4 +85,4 @@ TEST(CheckCpfCgc, AssigningTheStoredTextChangesNothing) {
 }
 
 }  // namespace
-}  // namespace kb::frame
+}  // namespace kb::common

@@ -1,10 +1,10 @@
 // Amounts in words: groups of three digits joined with the Portuguese rules for "e" and ",".
-#include "frame/extenso.h"
+#include "common/extenso.h"
 
 #include "platform/format.h"
 #include "platform/text.h"
 
-namespace kb::frame {
+namespace kb::common {
 
 namespace {
 
@@ -124,4 +124,4 @@ std::string TExtenso::GetExtensoFmt(double value, const std::string& unit,
   return out;
 }
 
-}  // namespace kb::frame
+}  // namespace kb::common

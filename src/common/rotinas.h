@@ -7,7 +7,7 @@
 
 #include "platform/datetime.h"
 
-namespace kb::frame {
+namespace kb::common {
 
 struct TPartesDataHora {
   uint16_t Ano = 0;
@@ -42,4 +42,4 @@ std::string CNPJNumerico(const std::string& texto);
 std::string CEPNumerico(const std::string& texto);
 std::string TrocaCaractere(const std::string& texto, char32_t de, char32_t para);
 
-}  // namespace kb::frame
+}  // namespace kb::common

@@ -1,9 +1,9 @@
 // CPF and CNPJ check digits (modulus 11, written with ascending weights) and their components.
-#include "frame/check_cpf_cgc.h"
+#include "common/check_cpf_cgc.h"
 
 #include <string_view>
 
-namespace kb::frame {
+namespace kb::common {
 
 namespace {
 
@@ -73,4 +73,4 @@ void TCheckCGC::SetCGC(const std::string& cgc) {
   valid_ = ValidaCGC(cgc);
 }
 
-}  // namespace kb::frame
+}  // namespace kb::common

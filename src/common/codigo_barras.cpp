@@ -1,9 +1,9 @@
 // The bar-code check digit of a boleto.
-#include "frame/codigo_barras.h"
+#include "common/codigo_barras.h"
 
 #include "platform/text.h"
 
-namespace kb::frame {
+namespace kb::common {
 
 int DigitoCodigoBarras(const std::string& codigo_barras) {
   constexpr size_t kLength = 44;
@@ -28,4 +28,4 @@ int DigitoCodigoBarras(const std::string& codigo_barras) {
   return r >= 2 && r <= 9 ? 11 - r : 1;
 }
 
-}  // namespace kb::frame
+}  // namespace kb::common

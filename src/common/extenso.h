@@ -7,7 +7,7 @@
 #include "platform/stringlist.h"
 #include "platform/ui/forms.h"
 
-namespace kb::frame {
+namespace kb::common {
 
 class TExtenso : public ui::Component {
  public:
@@ -42,4 +42,4 @@ class TExtenso : public ui::Component {
   StringList currency_;
 };
 
-}  // namespace kb::frame
+}  // namespace kb::common

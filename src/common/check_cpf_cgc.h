@@ -5,7 +5,7 @@
 
 #include "platform/ui/forms.h"
 
-namespace kb::frame {
+namespace kb::common {
 
 bool ValidaCPF(const std::string& text);
 bool ValidaCGC(const std::string& text);
@@ -35,4 +35,4 @@ class TCheckCGC : public ui::Component {
   bool valid_ = true;
 };
 
-}  // namespace kb::frame
+}  // namespace kb::common

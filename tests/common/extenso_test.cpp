@@ -1,9 +1,9 @@
 // Amounts in words for cheques and duplicatas.
-#include "frame/extenso.h"
+#include "common/extenso.h"
 
 #include <gtest/gtest.h>
 
-namespace kb::frame {
+namespace kb::common {
 namespace {
 
 TEST(Extenso, AmountsInWords) {
@@ -94,4 +94,4 @@ TEST(Extenso, ComponentKeepsTextInStepWithValueAndCurrency) {
 }
 
 }  // namespace
-}  // namespace kb::frame
+}  // namespace kb::common

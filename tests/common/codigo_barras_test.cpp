@@ -1,11 +1,11 @@
 // The check digit of a boleto bar code.
-#include "frame/codigo_barras.h"
+#include "common/codigo_barras.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace kb::frame {
+namespace kb::common {
 namespace {
 
 // 44 zeros with `digit` at the 1-based position.
@@ -55,4 +55,4 @@ TEST(CodigoBarras, CodeIsTrimmedCutAndCompleted) {
 }
 
 }  // namespace
-}  // namespace kb::frame
+}  // namespace kb::common

@@ -1,11 +1,11 @@
 // The text routines of Rotinas: blanks, padding, digits, month names and accent folding.
-#include "frame/rotinas.h"
+#include "common/rotinas.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/text.h"
 
-namespace kb::frame {
+namespace kb::common {
 namespace {
 
 TEST(Rotinas, BlanksAreU0020Only) {
@@ -151,4 +151,4 @@ TEST(Rotinas, TiraAcentosChangesExactlyItsTableAndKeepsTheLength) {
 }
 
 }  // namespace
-}  // namespace kb::frame
+}  // namespace kb::common

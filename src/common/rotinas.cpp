@@ -1,13 +1,13 @@
 // The text routines of Rotinas, with the accent-folding table that names and addresses in every
 // remittance file go through.
-#include "frame/rotinas.h"
+#include "common/rotinas.h"
 
 #include <array>
 #include <string_view>
 
 #include "platform/text.h"
 
-namespace kb::frame {
+namespace kb::common {
 
 namespace {
 
@@ -142,4 +142,4 @@ std::string TrocaCaractere(const std::string& texto, char32_t de, char32_t para)
   return FromU32(chars);
 }
 
-}  // namespace kb::frame
+}  // namespace kb::common
