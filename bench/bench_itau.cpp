@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "frame/data_module.h"
-#include "frame/exports.h"
+#include "exports/exports.h"
 #include "frame/library.h"
 #include "host/payment_form.h"
 #include "platform/datetime.h"

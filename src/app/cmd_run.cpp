@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/commands.h"
-#include "frame/exports.h"
+#include "exports/exports.h"
 #include "frame/library.h"
 #include "host/payment_form.h"
 #include "host/return_form.h"
@@ -43,7 +43,7 @@ void PrintUsage(std::ostream& out) {
          "  form operations (ex_instrucao, ex_impressao_cheque_pradone): [--modal]\n"
          "  every export: [--yes | --no] answers the confirmations\n"
          "Exports:\n";
-  for (const auto& e : frame::TabelaExports())
+  for (const auto& e : exports::TabelaExports())
     out << "  " << e.ordinal << "  " << e.nome << "  (" << e.rotina << ")\n";
 }
 
@@ -134,8 +134,8 @@ void PrintReturnSummary(host::TF_Processar_Retorno& form, std::ostream& out) {
 namespace {
 
 // Builds the host objects of the export's kind and calls it.
-int CallExport(const frame::ExportInfo& e, const RunOptions& o, db::Database& host_db) {
-  using frame::TipoExport;
+int CallExport(const exports::ExportInfo& e, const RunOptions& o, db::Database& host_db) {
+  using exports::TipoExport;
   switch (e.tipo) {
     case TipoExport::Gerador: {
       double numero = 0;
@@ -182,11 +182,11 @@ int CallExport(const frame::ExportInfo& e, const RunOptions& o, db::Database& ho
 int CmdRun(const Args& args) {
   RunOptions o;
   if (auto error = Parse(args, o)) return UsageError(*error);
-  const frame::ExportInfo* e = frame::BuscaExport(o.export_name);
+  const exports::ExportInfo* e = exports::BuscaExport(o.export_name);
   if (!e) return UsageError("unknown export '" + o.export_name + "'");
-  if (e->tipo == frame::TipoExport::Gerador && !o.pagamento)
+  if (e->tipo == exports::TipoExport::Gerador && !o.pagamento)
     return UsageError(o.export_name + " needs --pagamento N");
-  if (e->tipo == frame::TipoExport::Retorno && !o.arquivo)
+  if (e->tipo == exports::TipoExport::Retorno && !o.arquivo)
     return UsageError(o.export_name + " needs --arquivo FILE");
 
   ui::ConsoleOptions console_options;
@@ -194,7 +194,7 @@ int CmdRun(const Args& args) {
     console_options.answer =
         *o.answer ? ui::ConsoleOptions::Answer::Yes : ui::ConsoleOptions::Answer::No;
   console_options.output_dir = o.dir;
-  if (o.arquivo && e->tipo == frame::TipoExport::Gerador) {
+  if (o.arquivo && e->tipo == exports::TipoExport::Gerador) {
     console_options.open_path = *o.arquivo;  // answers the generator's file dialog
     console_options.save_path = *o.arquivo;
   }

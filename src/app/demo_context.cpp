@@ -2,7 +2,7 @@
 
 #include "app/demo_steps.h"
 #include "frame/data_module.h"
-#include "frame/exports.h"
+#include "exports/exports.h"
 #include "frame/library.h"
 #include "platform/db/db.h"
 

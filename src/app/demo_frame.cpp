@@ -3,7 +3,7 @@
 #include "app/demo_steps.h"
 #include "frame/data_module.h"
 #include "frame/erro.h"
-#include "frame/exports.h"
+#include "exports/exports.h"
 #include "frame/library.h"
 #include "host/return_form.h"
 #include "platform/errors.h"
@@ -14,7 +14,7 @@ namespace {
 
 // Whether a return reader is built: one asked to read a file that is not there answers with
 // something else than "not available" (a reader only fills the host's dataset).
-bool LeitorDisponivel(const frame::ExportInfo& e, db::Database& db) {
+bool LeitorDisponivel(const exports::ExportInfo& e, db::Database& db) {
   host::TF_Processar_Retorno form(&db);
   form.Edit2->SetText("/nonexistent/kemto-bank-demo.ret");
   host::TF_Processar_Retorno* ref = &form;
@@ -53,9 +53,9 @@ void DemoFrame(DemoContext& ctx) {
       << frame::DataModule_Library->siLangDispatcher_Main.ActiveLanguage << ")\n";
 
   out << "exports:\n";
-  for (const auto& e : frame::TabelaExports()) {
+  for (const auto& e : exports::TabelaExports()) {
     out << "  " << (e.ordinal < 10 ? " " : "") << e.ordinal << "  " << e.nome << " -> " << e.rotina;
-    if (e.tipo == frame::TipoExport::Retorno)
+    if (e.tipo == exports::TipoExport::Retorno)
       out << (LeitorDisponivel(e, frame::Data_Base()) ? "" : "  (not yet available)");
     out << "\n";
   }

@@ -4,7 +4,7 @@
 
 #include "app/demo_steps.h"
 #include "frame/data_module.h"
-#include "frame/exports.h"
+#include "exports/exports.h"
 #include "frame/library.h"
 #include "host/payment_form.h"
 #include "platform/errors.h"

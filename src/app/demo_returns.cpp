@@ -6,7 +6,7 @@
 #include "app/commands.h"
 #include "app/demo_steps.h"
 #include "frame/data_module.h"
-#include "frame/exports.h"
+#include "exports/exports.h"
 #include "frame/library.h"
 #include "host/return_form.h"
 #include "platform/errors.h"

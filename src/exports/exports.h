@@ -1,6 +1,6 @@
-// The library's exported operations, with C linkage, as the ERP's host calls them: each takes
-// the locations of the host's own objects, in the table's order, and forwards them unchanged to
-// its routine; none catches anything. Ordinals 1-3 belong to the runtime.
+// The library's top door: the exported operations, with C linkage, as the ERP's host calls them.
+// Each takes the locations of the host's own objects, in the table's order, and forwards them
+// unchanged to its routine; none catches anything. Ordinals 1-3 belong to the runtime.
 #pragma once
 
 #include <string>
@@ -79,7 +79,7 @@ void LibExit();
 
 }  // extern "C"
 
-namespace kb::frame {
+namespace kb::exports {
 
 // The export table as data, for the command-line host and the demo.
 enum class TipoExport { Formulario, Retorno, Boleto, Duplicata, Gerador, DBSync, LibExit };
@@ -109,4 +109,4 @@ const std::vector<ExportInfo>& TabelaExports();
 // The entry of that name, or nullptr.
 const ExportInfo* BuscaExport(const std::string& nome);
 
-}  // namespace kb::frame
+}  // namespace kb::exports

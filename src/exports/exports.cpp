@@ -1,5 +1,5 @@
 // The exported operations: each forwards the host's references unchanged; none catches.
-#include "frame/exports.h"
+#include "exports/exports.h"
 
 #include "frame/data_module.h"
 #include "frame/library.h"
@@ -142,7 +142,7 @@ void LibExit() {
 
 }  // extern "C"
 
-namespace kb::frame {
+namespace kb::exports {
 
 const std::vector<ExportInfo>& TabelaExports() {
   using T = TipoExport;
@@ -232,4 +232,4 @@ const ExportInfo* BuscaExport(const std::string& nome) {
   return nullptr;
 }
 
-}  // namespace kb::frame
+}  // namespace kb::exports
