@@ -23,13 +23,13 @@
 #include "platform/db/db.h"
 #include "platform/textfile.h"
 #include "platform/ui/scripted_ui.h"
-#include "remittance/itau_cnab240_layout.h"
+#include "remittance/itau_cnab240.h"
 #include "remittance/remessa_log.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using kb::remittance::cnab240::MemoryRow;
+using kb::record::MemoryRow;
 
 constexpr int kItens = 100000;
 
@@ -155,15 +155,6 @@ void BM_ItauWholeRun(benchmark::State& state) {
 }
 BENCHMARK(BM_ItauWholeRun)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-class FileLines : public kb::remittance::cnab240::LineSink {
- public:
-  explicit FileLines(kb::TextFileWriter& file) : file_(file) {}
-  void Line(const std::string& record) override { file_.WriteLn(record); }
-
- private:
-  kb::TextFileWriter& file_;
-};
-
 // The rows of a dataset held in memory, sharing one column list.
 std::vector<MemoryRow> Rows(kb::db::DataSet& ds) {
   std::vector<MemoryRow> rows;
@@ -201,17 +192,18 @@ RowsInMemory ReadRows(Payment& payment) {
   return rows;
 }
 
-// Writes the payment's file from the rows in memory; the counters of the writing.
-kb::remittance::cnab240::Counters WriteFile(const RowsInMemory& rows, const std::string& path) {
+// Writes the payment's file from the rows in memory; the totals of the writing.
+kb::remittance::FileTotals WriteFile(const RowsInMemory& rows, const std::string& path) {
   kb::remittance::cnab240::MemoryBatchSource source(rows.pagamento, rows.parametro, rows.lotes,
                                                     rows.itens);
   kb::TextFileWriter file;
   file.Rewrite(path);
-  FileLines sink(file);
-  kb::remittance::cnab240::Writer writer(kb::remittance::ItauCnab240Bank(), source, sink);
+  kb::record::FileSink sink(file);
+  kb::remittance::FileTotals totals;
+  kb::remittance::cnab240::Writer writer(kb::remittance::ItauCnab240Bank(), source, sink, totals);
   writer.Run();
   file.Close();
-  return writer.counters();
+  return totals;
 }
 
 // The record writing alone: the same payment's items, batches and rows held in memory, the file
@@ -231,8 +223,10 @@ void BM_ItauRecordWritingInMemory(benchmark::State& state) {
     state.ResumeTiming();
     kb::TextFileWriter file;
     file.Rewrite(path);
-    FileLines sink(file);
-    kb::remittance::cnab240::Writer writer(kb::remittance::ItauCnab240Bank(), *source, sink);
+    kb::record::FileSink sink(file);
+    kb::remittance::FileTotals totals;
+    kb::remittance::cnab240::Writer writer(kb::remittance::ItauCnab240Bank(), *source, sink,
+                                           totals);
     writer.Run();
     file.Close();
     state.PauseTiming();
@@ -272,7 +266,7 @@ void BM_ItauFileCheck(benchmark::State& state) {
   Payment& payment = ThePayment();
   kb::Clock::SetFixed(kb::EncodeDateTime({2024, 3, 14, 10, 20, 30}));
   const std::string path = (payment.dir / "remessa" / "VALIDA.REM").string();
-  const kb::remittance::cnab240::Counters c = WriteFile(ReadRows(payment), path);
+  const kb::remittance::FileTotals c = WriteFile(ReadRows(payment), path);
   kb::host::TF_Enviar_Pagamento_Banco_Senha senha;
   senha.qtde_registros_arquivo = c.qtde_registros_arquivo;
   senha.qtde_registros_controle = c.qtde_registros_controle;

@@ -10,35 +10,97 @@ namespace kb::remittance {
 
 namespace {
 
-// Every member empties the validation log before its checks, so a row left by an earlier run never
-// cancels this one.
-using enum Design;
+using enum CancelNotice;
 using enum ExpectedAmount;
+using enum WriteFailure;
 
-const Member kBradesco = {"GeraPagamentoEletronicoBradesco", 237, "CNAB 500", "/*PRG #7326*/",
-                          Older, true, true, ItemsTotal, ".REM"};
-const Member kBradescoV2 = {"GeraPagamentoEletronicoBradescoV2", 237, "CNAB 500", "/*PRG #7326*/",
-                            Older, true, true, ItemsTotal, ".REM"};
-const Member kSafra = {"GeraPagamentoEletronicoSafra", 0, "CNAB 400", "/*PRG #7326*/",
-                       Older, true, true, ItemsTotal, ".REM"};
-const Member kCitiBank = {"GeraPagamentoEletronicoCitiBank", 745, "CNAB 600", "/*PRG #7977*/",
-                          Newer, true, true, ItemsTotal, ".REM"};
-const Member kUnibanco = {"GeraPagamentoEletronicoUnibanco", 409, "CNAB 320", "/*PRG #7968*/",
-                          Newer, true, true, Summed, ".REM"};
-const Member kBrasil = {"GeraPagamentoEletronicoBrasil", 1, "CNAB 240", "/*PRG #7863*/",
-                        Guarded, true, false, Zero, ".REM"};
-const Member kHSBC = {"GeraPagamentoEletronicoHSBC", 399, "CNAB 240", "/*PRG #7325*/",
-                      Older, true, true, ItemsTotal, ".REM"};
-const Member kItau = {"GeraPagamentoEletronicoItau", 341, "CNAB 240", "/*PRG #7990*/",
-                      Guarded, true, true, ItemsTotal, ".REM"};
-const Member kReal = {"GeraPagamentoEletronicoReal", 356, "CNAB 240", "/*PRG #7863*/",
-                      Guarded, true, true, ItemsTotal, ".REM"};
-const Member kSantander = {"GeraPagamentoEletronicoSantander", 33, "CNAB 240", "/*PRG #7990*/",
-                           Guarded, true, true, ItemsTotal, ".TXT"};
-const Member kBradescoCNAB240 = {"GeraPagamentoEletronicoBradescoCNAB240", 237, "CNAB 240",
-                                 "/*PRG #7863*/", Guarded, true, false, Zero, ".REM"};
-const Member kCNAB240 = {"GeraPagamentoEletronicoCNAB240", 0, "CNAB 240", "/*PRG #7863*/",
-                         Guarded, true, false, Zero, ".REM"};
+// The member table. The CNAB 240 members write a file (of trailers) also for a payment without
+// items and, but for HSBC, check the written file after a failure and show the error
+// themselves; the older members (Pag-For, Safra, HSBC) leave ErroValidacao alone when the log
+// cancels them.
+const Member kBradesco = {
+    .generator = "GeraPagamentoEletronicoBradesco",
+    .tag = "/*PRG #7326*/",
+    .cancel_sets_erro_validacao = false,
+    .cancel_notice = MessageBox,
+    .write_failure = PassedOn,
+};
+const Member kBradescoV2 = {
+    .generator = "GeraPagamentoEletronicoBradescoV2",
+    .tag = "/*PRG #7326*/",
+    .cancel_sets_erro_validacao = false,
+    .write_failure = PassedOn,
+};
+const Member kSafra = {
+    .generator = "GeraPagamentoEletronicoSafra",
+    .tag = "/*PRG #7326*/",
+    .cancel_sets_erro_validacao = false,
+    .write_failure = PassedOn,
+};
+const Member kCitiBank = {
+    .generator = "GeraPagamentoEletronicoCitiBank",
+    .tag = "/*PRG #7977*/",
+    .write_failure = CheckedAndPassedOn,
+};
+const Member kUnibanco = {
+    .generator = "GeraPagamentoEletronicoUnibanco",
+    .tag = "/*PRG #7968*/",
+    .expected_amount = Summed,
+    .write_failure = CheckedAndPassedOn,
+};
+const Member kBrasil = {
+    .generator = "GeraPagamentoEletronicoBrasil",
+    .tag = "/*PRG #7863*/",
+    .checks_cpf_cnpj = false,
+    .expected_amount = Zero,
+    .writes_file_without_items = true,
+    .write_failure = CheckedAndShown,
+};
+const Member kHSBC = {
+    .generator = "GeraPagamentoEletronicoHSBC",
+    .tag = "/*PRG #7325*/",
+    .cancel_sets_erro_validacao = false,
+    .writes_file_without_items = true,
+    .write_failure = PassedOn,
+};
+const Member kItau = {
+    .generator = "GeraPagamentoEletronicoItau",
+    .tag = "/*PRG #7990*/",
+    .log_select_glued = true,
+    .writes_file_without_items = true,
+    .write_failure = CheckedAndShown,
+};
+const Member kReal = {
+    .generator = "GeraPagamentoEletronicoReal",
+    .tag = "/*PRG #7863*/",
+    .writes_file_without_items = true,
+    .write_failure = CheckedAndShown,
+};
+const Member kSantander = {
+    .generator = "GeraPagamentoEletronicoSantander",
+    .tag = "/*PRG #7990*/",
+    .log_select_glued = true,
+    .writes_file_without_items = true,
+    .write_failure = CheckedAndShown,
+    .extension = ".TXT",
+    .sent_message_end = " gerado!",
+};
+const Member kBradescoCNAB240 = {
+    .generator = "GeraPagamentoEletronicoBradescoCNAB240",
+    .tag = "/*PRG #7863*/",
+    .checks_cpf_cnpj = false,
+    .expected_amount = Zero,
+    .writes_file_without_items = true,
+    .write_failure = CheckedAndShown,
+};
+const Member kCNAB240 = {
+    .generator = "GeraPagamentoEletronicoCNAB240",
+    .tag = "/*PRG #7863*/",
+    .checks_cpf_cnpj = false,
+    .expected_amount = Zero,
+    .writes_file_without_items = true,
+    .write_failure = CheckedAndShown,
+};
 
 // A member whose bank writer is not built yet.
 [[noreturn]] void NotAvailable(const Member& m, const char* file) {
@@ -69,8 +131,7 @@ void GeraPagamentoEletronicoHSBC(PaymentForm*&, PasswordDialog*) {
   NotAvailable(kHSBC, "HSBC CNAB 240 remittance file");
 }
 void GeraPagamentoEletronicoItau(PaymentForm*& form, PasswordDialog* senha) {
-  const std::unique_ptr<BankWriter> writer = MakeItauCnab240Writer();
-  RunGenerator(kItau, *writer, form, senha);
+  RunGenerator(kItau, ItauCnab240Bank(), form, senha);
 }
 void GeraPagamentoEletronicoReal(PaymentForm*&, PasswordDialog*) {
   NotAvailable(kReal, "Banco Real CNAB 240 remittance file");

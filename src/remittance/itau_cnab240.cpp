@@ -1,7 +1,7 @@
 // Itaú (bank 341) supplier-payment remittance in the CNAB 240 layout: the records as tables for
-// the record engine of cnab240.h, the item amounts, the segments each modality gets and the
-// item checks. The run around it (checks, log report, file name, validation, updates) is the
-// shared remittance run.
+// the record engine, the item amounts, the segments each modality gets and the item checks. The
+// batch loop is the CNAB 240 structure's (cnab240.h) and the run around it (checks, log report,
+// file name, validation, updates) the shared remittance run.
 //
 // Layout notes (positions 1-based, inclusive; every record 240 characters and CR LF):
 //   file header (0) / batch header (1) / details (3) / batch trailer (5) / file trailer (9).
@@ -17,23 +17,19 @@
 //   nominal value is VALOR_BRUTO - additions + discounts: where a record carries it beside the
 //   discounts and additions (J; the tax principal of N), the parts add up to VALOR_BRUTO.
 
-#include <cmath>
-#include <memory>
-#include <optional>
+#include "remittance/itau_cnab240.h"
 
-#include "common/rotinas.h"
+#include <cmath>
+
 #include "platform/errors.h"
 #include "platform/format.h"
 #include "platform/text.h"
-#include "remittance/itau_cnab240.h"
-#include "remittance/itau_cnab240_layout.h"
-#include "remittance/remessa_frame.h"
-#include "remittance/remessa_log.h"
 
 namespace kb::remittance {
 
 namespace {
 
+using namespace record;
 using namespace cnab240;
 
 constexpr const char* kBanco = "341";
@@ -126,64 +122,39 @@ const Record kHeaderLote = Join({
     },
 });
 
-const Record kTrailerLoteInicio = Join({
-    Record(BatchControl(kBanco, "5")),
+// Tax batches (last segment N...).
+const Record kTrailerLoteTributos = Join({
+    BatchControl(kBanco, "5"),
     Record{
         {"009-017", Blanks()},
         {"018-023", Number(Num(&Counters::batch_record_count)) | Z(6)},
-    },
-});
-const Record kTrailerLoteFim = {{"231-240", Blanks()}};
-
-// Tax batches (last segment N...).
-const Record kTrailerLoteTributos = Join({
-    kTrailerLoteInicio,
-    Record{
         {"024-037", Amount(14, Num(&Counters::batch_amount_sum))},
-        {"038-051", Fn([](Context& ctx) {
+        {"038-051", Fn([](Context& ctx, std::string& line) {
            const std::string& kind = ctx.counters.last_segment;
-           if (kind == "N_IPVA_DPVAT") return AmountText(ctx.counters.batch_discounts_sum, 14);
-           if (kind == "N1") return AmountText(ctx.counters.batch_amount_sum, 14);
-           return std::string(14, '0');
+           if (kind == "N_IPVA_DPVAT")
+             AppendAmount(ctx.counters.batch_discounts_sum, 14, line);
+           else if (kind == "N1")
+             AppendAmount(ctx.counters.batch_amount_sum, 14, line);
+           else
+             line.append(14, '0');
          })},
         {"052-065", Amount(14, Num(&Counters::batch_additions_sum))},
         {"066-079", Amount(14, Num(&Counters::batch_amount_sum))},
-        {"080-230", Blanks()},
+        {"080-240", Blanks()},
     },
-    kTrailerLoteFim,
 });
 
 // Bill batches (last segment O).
-const Record kTrailerLoteContas = Join({
-    kTrailerLoteInicio,
-    Record{
-        {"024-041", Amount(18, Num(&Counters::batch_amount_sum))},
-        {"042-056", Amount(15, Num(&Counters::batch_amount_sum))},
-        {"057-230", Blanks()},
-    },
-    kTrailerLoteFim,
+const Record kTrailerLoteContas = Override(StandardBatchTrailer(kBanco), {
+    {"042-056", Amount(15, Num(&Counters::batch_amount_sum))},
 });
 
 // Every other batch (A/B, J, J-52, or none written yet).
-const Record kTrailerLote = Join({
-    kTrailerLoteInicio,
-    Record{
-        {"024-041", Amount(18, Num(&Counters::batch_amount_sum))},
-        {"042-059", Value("0") | Z(18)},
-        {"060-230", Blanks()},
-    },
-    kTrailerLoteFim,
+const Record kTrailerLote = Override(StandardBatchTrailer(kBanco), {
+    {"042-059", Value("0") | Z(18)},
 });
 
-const Record kTrailerArquivo = Join({
-    Record(FileControl(kBanco, "9")),
-    Record{
-        {"009-017", Blanks()},
-        {"018-023", Q_Lote("qtde_lotes") | Z(6)},
-        {"024-029", Number(Num(&Counters::qtde_registros_arquivo)) | Z(6)},
-        {"030-240", Blanks()},
-    },
-});
+const Record kTrailerArquivo = StandardFileTrailer(kBanco);
 
 // ---------------------------------------------------------------------------------------------
 // Segments A and B (credit).
@@ -567,6 +538,8 @@ class ItauBank : public Bank {
     a.nominal = a.valor_bruto - a.additions + a.discounts;
   }
 
+  std::vector<std::string> ItemFaults(Row& item) const override { return ItauItemFaults(item); }
+
   void WriteItem(Writer& writer, Context& ctx) const override {
     const std::string m = Modality(ctx);
     Counters& c = ctx.counters;
@@ -583,7 +556,7 @@ class ItauBank : public Bank {
         break;
       case Group::Boleto:
         c.last_segment = "J";
-        c.valor_total_gerado += ctx.amounts.valor_bruto;
+        ctx.totals->valor_total_gerado += ctx.amounts.valor_bruto;
         writer.Detail(kSegmentoJ);
         c.last_segment = "J52";
         writer.Detail(kSegmentoJ52);
@@ -591,7 +564,7 @@ class ItauBank : public Bank {
         break;
       case Group::Bill:
         c.last_segment = "O";
-        c.valor_total_gerado += ctx.amounts.valor_bruto;
+        ctx.totals->valor_total_gerado += ctx.amounts.valor_bruto;
         writer.Detail(kSegmentoO);
         break;
       case Group::Tax:
@@ -606,7 +579,7 @@ class ItauBank : public Bank {
  private:
   static void Credit(Writer& writer, Context& ctx) {
     ctx.counters.last_segment = "AB";
-    ctx.counters.valor_total_gerado += ctx.amounts.valor_bruto;
+    ctx.totals->valor_total_gerado += ctx.amounts.valor_bruto;
     writer.Detail(kSegmentoA);
     writer.Detail(kSegmentoB);
   }
@@ -620,7 +593,7 @@ class ItauBank : public Bank {
     if (m == "18") n = &kSegmentoN3, kind = "N3";
     if (m == "22") n = &kSegmentoN5, kind = "N5";
     c.last_segment = kind;
-    c.valor_total_gerado += ctx.amounts.valor_bruto;
+    ctx.totals->valor_total_gerado += ctx.amounts.valor_bruto;
     c.batch_additions_sum += ctx.amounts.additions;
     if (m == "25") c.batch_discounts_sum += ctx.amounts.discounts;
     writer.Detail(*n);
@@ -630,56 +603,11 @@ class ItauBank : public Bank {
 
 const ItauBank kItau;
 
-// ---------------------------------------------------------------------------------------------
-// The writer the remittance run drives.
-
-class FileSink : public LineSink {
- public:
-  explicit FileSink(RemessaRun& run) : run_(run) {}
-  void Line(const std::string& record) override { run_.WriteRecord(record); }
-
- private:
-  RemessaRun& run_;
-};
-
-class ItauCnab240Writer : public BankWriter {
- public:
-  // Called for each row of one open Q_Arquivo: the row's column lookups are found once.
-  void CheckItem(RemessaRun& run) override {
-    if (!item_ || &item_->dataset() != run.form().Q_Arquivo)
-      item_.emplace(*run.form().Q_Arquivo);
-    for (const std::string& fault : ItauItemFaults(*item_)) run.Log(fault);
-  }
-
-  void WriteRecords(RemessaRun& run) override {
-    HostBatchSource source(run.form());
-    FileSink sink(run);
-    Writer writer(kItau, source, sink);
-    // The run's totals follow what was written, also when the writing stops half-way.
-    struct Publish {
-      Writer& writer;
-      PasswordDialog& senha;
-      ~Publish() {
-        const Counters& c = writer.counters();
-        senha.qtde_registros_arquivo = c.qtde_registros_arquivo;
-        senha.qtde_registros_controle = c.qtde_registros_controle;
-        senha.valor_total_gerado = c.valor_total_gerado;
-        QtdeRegistrosDetalhe = c.qtde_registros_detalhe;
-      }
-    } publish{writer, run.senha()};
-    writer.Run();
-  }
-
- private:
-  std::optional<DataSetRow> item_;
-};
-
-
 }  // namespace
 
 const cnab240::Bank& ItauCnab240Bank() { return kItau; }
 
-std::vector<std::pair<std::string, const cnab240::Record*>> ItauCnab240Records() {
+std::vector<std::pair<std::string, const record::Record*>> ItauCnab240Records() {
   return {
       {"header de arquivo", &kHeaderArquivo},
       {"header de lote", &kHeaderLote},
@@ -716,7 +644,7 @@ std::string ItauRecordsOf(const std::string& modalidade) {
   return "";
 }
 
-std::vector<std::string> ItauItemFaults(cnab240::Row& item) {
+std::vector<std::string> ItauItemFaults(record::Row& item) {
   std::vector<std::string> faults;
   const std::string modalidade = item.Text("modalidade_pagamento");
   const std::string m = Trim(modalidade);
@@ -741,10 +669,6 @@ std::vector<std::string> ItauItemFaults(cnab240::Row& item) {
     faults.push_back("DARF Simples obriga que seja informada a receita bruta acumulada!");
   }
   return faults;
-}
-
-std::unique_ptr<BankWriter> MakeItauCnab240Writer() {
-  return std::make_unique<ItauCnab240Writer>();
 }
 
 }  // namespace kb::remittance

@@ -12,22 +12,22 @@
 #include "platform/text.h"
 #include "platform/textfile.h"
 #include "platform/ui/ui_driver.h"
-#include "remittance/cnab240.h"
 #include "remittance/relatorio_log_remessa.h"
 #include "remittance/remessa_log.h"
 
 namespace kb::remittance {
 
-RemessaRun::RemessaRun(const Member& member, PaymentForm& form, PasswordDialog& senha)
+RemittanceRun::RemittanceRun(const Member& member, PaymentForm& form, PasswordDialog& senha)
     : member_(member), form_(form), senha_(senha) {}
 
-void RemessaRun::Log(const std::string& message) {
+void RemittanceRun::Log(const std::string& message) {
   db::Query& item = *form_.Q_Arquivo;
   GravaLogRemessa(message, item.FieldByName("sequencial_titulo_pagar").AsFloat(),
                   item.FieldByName("codigo_fornecedor").AsFloat());
 }
 
-void RemessaRun::ReloadItems(const StringList& condition) {
+void RemittanceRun::ReloadItems(const std::vector<std::string>& condition,
+                                const std::function<void(db::Query&)>& bind) {
   db::Query& q = *form_.Q_Arquivo;
   db::Query& pagamento = *form_.Q_Pagamento;
   q.Close();
@@ -37,6 +37,7 @@ void RemessaRun::ReloadItems(const StringList& condition) {
   q.ParamByName("SEQUENCIAL_PAGAMENTO")
       .SetAsFloat(pagamento.FieldByName("sequencial_pagamento").AsFloat());
   q.ParamByName("DATA_PAGAMENTO").SetAsDateTime(pagamento.FieldByName("data_pagamento").AsDateTime());
+  if (bind) bind(q);
   q.Open();
   q.First();
 }
@@ -58,15 +59,15 @@ bool ValidarCnpjCpf() {
 }
 
 // The checks every member makes on a payable-title item: settled title and, when asked, the
-// supplier's CPF or CNPJ. Made for one opening of Q_Arquivo: its columns are found once, the
-// settled-title query is prepared once and run again for each item, and the kind of each
-// supplier is read once.
+// supplier's CPF or CNPJ. Made for one opening of Q_Arquivo, read through `item`: its columns
+// are found once, the settled-title query is prepared once and run again for each item, and
+// the kind of each supplier is read once.
 class TitleChecks {
  public:
-  TitleChecks(RemessaRun& run, bool check_documents)
+  TitleChecks(RemittanceRun& run, record::DataSetRow& item, bool check_documents)
       : run_(run),
         check_documents_(check_documents),
-        item_(*run.form().Q_Arquivo),
+        item_(item),
         liquidado_(&frame::Data_Base()),
         sequencial_(liquidado_.ParamByName("sequencial")) {
     liquidado_.SQL.Add(std::string("SELECT ") + run.tag() +
@@ -108,22 +109,22 @@ class TitleChecks {
   }
 
  private:
-  inline static const cnab240::ColumnName kTipo{"tipo"};
-  inline static const cnab240::ColumnName kTitulo{"sequencial_titulo_pagar"};
-  inline static const cnab240::ColumnName kFornecedor{"codigo_fornecedor"};
-  inline static const cnab240::ColumnName kDocumento{"cgc_fornecedor"};
+  inline static const record::ColumnName kTipo{"tipo"};
+  inline static const record::ColumnName kTitulo{"sequencial_titulo_pagar"};
+  inline static const record::ColumnName kFornecedor{"codigo_fornecedor"};
+  inline static const record::ColumnName kDocumento{"cgc_fornecedor"};
 
-  RemessaRun& run_;
+  RemittanceRun& run_;
   const bool check_documents_;
-  cnab240::DataSetRow item_;
+  record::DataSetRow& item_;
   db::Query liquidado_;
   db::Param& sequencial_;
   std::map<double, std::string> tipos_pessoa_;  // the kind of each supplier already read
 };
 
 // Log rows after the checks: preview the log report, tell the user, abort.
-[[noreturn]] void CancelWithLogReport(RemessaRun& run) {
-  if (run.member().design != Design::Older) ErroValidacao = 1;
+[[noreturn]] void CancelWithLogReport(RemittanceRun& run) {
+  if (run.member().cancel_sets_erro_validacao) ErroValidacao = 1;
   db::Query& pagamento = *run.form().Q_Pagamento;
   {
     TF_Relatorio_Log_Remessa_Pagfor report(&run.form());
@@ -139,7 +140,7 @@ class TitleChecks {
       // The run is cancelled either way; the message below says so.
     }
   }
-  if (std::string(run.member().generator) == "GeraPagamentoEletronicoBradesco")
+  if (run.member().cancel_notice == CancelNotice::MessageBox)
     ui::Ui().MessageBox(
         "Atenção: Envio do arquivo cancelado! Devido as inconsistência o arquivo não foi gerado",
         "", ui::mbOK);
@@ -168,7 +169,7 @@ void CloseQuietly(TextFileWriter& file) {
 // The three closing updates, all or none. Inside the host's open transaction they form a
 // savepoint, which the host's own commit or rollback decides; otherwise one transaction of
 // their own.
-void RecordSentPayment(RemessaRun& run) {
+void RecordSentPayment(RemittanceRun& run) {
   db::Query& pagamento = *run.form().Q_Pagamento;
   const double conta = pagamento.FieldByName("sequencial_conta_corrente").AsFloat();
   const double sequencial = pagamento.FieldByName("sequencial_pagamento").AsFloat();
@@ -212,13 +213,21 @@ void RecordSentPayment(RemessaRun& run) {
   Exec("RELEASE SAVEPOINT KB_REMESSA_ENVIADA");
 }
 
+// The totals of the writing, where the written-file check reads them.
+void PublishTotals(const FileTotals& totals, PasswordDialog& senha) {
+  senha.qtde_registros_arquivo = totals.qtde_registros_arquivo;
+  senha.qtde_registros_controle = totals.qtde_registros_controle;
+  senha.valor_total_gerado = totals.valor_total_gerado;
+  QtdeRegistrosDetalhe = totals.qtde_registros_detalhe;
+}
+
 }  // namespace
 
-void RunGenerator(const Member& member, BankWriter& writer, PaymentForm*& form_ref,
+void RunGenerator(const Member& member, const BankWriter& writer, PaymentForm*& form_ref,
                   PasswordDialog* senha_ptr) {
   PaymentForm& form = *form_ref;
   PasswordDialog& senha = *senha_ptr;
-  RemessaRun run(member, form, senha);
+  RemittanceRun run(member, form, senha);
   db::Query& pagamento = *form.Q_Pagamento;
   db::Query& parametro = *form.Q_Parametro;
   db::Query& itens = *form.Q_Arquivo;
@@ -227,26 +236,27 @@ void RunGenerator(const Member& member, BankWriter& writer, PaymentForm*& form_r
   // A row left by an earlier run must not cancel this one: every member starts with an empty log.
   Exec("DELETE " + tag + " KEMTO_FIN.LOG_REMESSA_PAGFOR");
 
-  // 1. The items.
+  // The items.
   run.ReloadItems();
   ErroValidacao = 0;
   senha.valor_total = 0;
   if (member.expected_amount == ExpectedAmount::ItemsTotal && !itens.IsEmpty())
     senha.valor_total = itens.FieldByName("valor_total").AsFloat();
 
-  // 2. The checks of every item; each fault is one log row. When the host holds no transaction
+  // The checks of every item; each fault is one log row. When the host holds no transaction
   // the checks read in one of their own: one view of the data for all items, and the database
   // takes its locks once rather than for each query. It holds nothing to keep: each log row is
   // committed as it is written.
   {
-    TitleChecks titles(run, member.checks_cpf_cnpj && ValidarCnpjCpf());
+    record::DataSetRow item(itens);
+    TitleChecks titles(run, item, member.checks_cpf_cnpj && ValidarCnpjCpf());
     db::Connection& connection = frame::Data_Base().connection();
     const bool own_transaction = !connection.InTransaction();
     if (own_transaction) connection.StartTransaction();
     try {
       for (itens.First(); !itens.Eof(); itens.Next()) {
         if (titles.IsTitle()) titles.Check();
-        writer.CheckItem(run);
+        for (const std::string& fault : writer.ItemFaults(item)) run.Log(fault);
       }
     } catch (...) {
       if (own_transaction && connection.InTransaction()) connection.Rollback();
@@ -255,16 +265,16 @@ void RunGenerator(const Member& member, BankWriter& writer, PaymentForm*& form_r
     if (own_transaction && connection.InTransaction()) connection.Commit();
   }
 
-  // 3. Anything logged cancels the run.
+  // Anything logged cancels the run.
   {
     db::Query q(&frame::Data_Base());
-    const bool glued = tag == "/*PRG #7990*/";
-    q.SQL.Add((glued ? "Select" : "Select ") + tag + " * from kemto_fin.log_remessa_pagfor");
+    q.SQL.Add((member.log_select_glued ? "Select" : "Select ") + tag +
+              " * from kemto_fin.log_remessa_pagfor");
     q.Open();
     if (!q.IsEmpty()) CancelWithLogReport(run);
   }
 
-  // 4 and 5. Directory and name.
+  // Directory and name.
   const std::string dir = parametro.IsEmpty()
                               ? std::string()
                               : parametro.FieldByName("diretorio_arquivo_remessa").AsString();
@@ -282,7 +292,7 @@ void RunGenerator(const Member& member, BankWriter& writer, PaymentForm*& form_r
   run.bare_name = nome;
   std::string path = dir + (HasSeparatorAtEnd(dir) ? "" : "/") + nome + member.extension;
 
-  // 6. An existing file is never overwritten: the user names another one or gives up.
+  // An existing file is never overwritten: the user names another one or gives up.
   while (FileExists(CreatedPath(path))) {
     ui::MessageDlg("O arquivo " + CreatedPath(path) +
                        " já existe no diretório! Por favor, digite outro nome!",
@@ -293,47 +303,45 @@ void RunGenerator(const Member& member, BankWriter& writer, PaymentForm*& form_r
     run.bare_name = ChangeFileExt(ExtractFileName(path), "");
   }
 
-  // 7. The layouts outside CNAB 240 write no file for a payment without items.
-  if (itens.IsEmpty() && std::string(member.layout) != "CNAB 240") return;
+  if (itens.IsEmpty() && !member.writes_file_without_items) return;
 
   run.path = CreatedPath(path);
   ArquivoRemessa = run.path;
   run.file().Rewrite(run.path);
-  run.record_sequence = 1;
-  QtdeRegistrosDetalhe = 0;
-  senha.valor_total_gerado = 0;
-  senha.qtde_registros_controle = 0;
-  senha.qtde_registros_arquivo = 0;
+  run.totals = FileTotals{};
+  PublishTotals(run.totals, senha);
 
-  // 8. The records. A failure while writing never ends with the payment sent: the file is
-  // closed and (but for the older design) checked, and the error reaches the user.
+  // The records. A failure while writing never ends with the payment sent: the file is closed
+  // and (unless the error simply goes on to the host) checked, and the error reaches the user.
   try {
     writer.WriteRecords(run);
+    PublishTotals(run.totals, senha);
     run.file().Close();
   } catch (const EAbort&) {
+    PublishTotals(run.totals, senha);
     CloseQuietly(run.file());
     throw;
   } catch (const std::exception& e) {
+    PublishTotals(run.totals, senha);
     CloseQuietly(run.file());
-    if (member.design != Design::Older) {
+    if (member.write_failure != WriteFailure::PassedOn) {
       try {
         ValidaArquivoRemessa(senha, form);
       } catch (const std::exception&) {
         // The file is damaged; the error that damaged it is the one to show.
       }
     }
-    if (member.design != Design::Guarded) throw;
+    if (member.write_failure != WriteFailure::CheckedAndShown) throw;
     ui::MessageDlg(e.what(), ui::MsgDlgType::Error, ui::mbOK);
     throw EAbort();
   }
 
-  // 9. The check of the written file, then the payment is recorded as sent.
+  // The check of the written file, then the payment is recorded as sent.
   ValidaArquivoRemessa(senha, form);
   if (ErroValidacao != 0) return;
   RecordSentPayment(run);
-  const bool santander = std::string(member.generator) == "GeraPagamentoEletronicoSantander";
-  ui::MessageDlg("Arquivo " + run.path + (santander ? " gerado!" : " gerado !"),
-                 ui::MsgDlgType::Information, ui::mbOK);
+  ui::MessageDlg("Arquivo " + run.path + member.sent_message_end, ui::MsgDlgType::Information,
+                 ui::mbOK);
 }
 
 }  // namespace kb::remittance

@@ -1,24 +1,41 @@
 // The run that every supplier-payment remittance generator shares: reload the items, check them
 // and log every fault, stop with the log report when anything was logged, name and open the file,
 // let the bank writer write its records, close the file, check it, and record the result on the
-// payment. A bank writer only adds its item checks and its records.
+// payment. A bank writer only adds its item checks and its records; what sets one member's run
+// apart from another's is a field of its row in the member table.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
-#include "platform/stringlist.h"
 #include "platform/textfile.h"
+#include "record/record.h"
+#include "record/row.h"
+#include "remittance/payment_fields.h"
 #include "remittance/remittance.h"
+
+namespace kb::db {
+class Query;
+}
 
 namespace kb::remittance {
 
-// How the member handles the writing step and its failures.
-enum class Design {
-  Older,    // Bradesco Pag-For (both), Safra, HSBC
-  Newer,    // Citibank, Unibanco
-  Guarded,  // the CNAB 240 members but HSBC
+// What the run does when an exception leaves the writing of the records. The file is closed in
+// every case, and the payment is never recorded as sent.
+enum class WriteFailure {
+  PassedOn,            // the exception goes on to the host; the file is not checked
+  CheckedAndPassedOn,  // the written file is checked, then the exception goes on to the host
+  CheckedAndShown,     // the written file is checked, the error is shown, then the silent abort
 };
 
+// How the run tells the user that the log cancelled it.
+enum class CancelNotice {
+  Dialog,      // information dialog "Envio do arquivo cancelado !"
+  MessageBox,  // plain message box "Atenção: Envio do arquivo cancelado! Devido as ..."
+};
+
+// Where the payment's expected amount (the password dialog's valor_total) comes from.
 enum class ExpectedAmount {
   ItemsTotal,  // valor_total of the first item
   Summed,      // summed by the member's records
@@ -27,63 +44,75 @@ enum class ExpectedAmount {
 
 // One row of the member table.
 struct Member {
-  const char* generator;   // "GeraPagamentoEletronicoItau"
-  int bank_code;           // 341
-  const char* layout;      // "CNAB 240"
-  const char* tag;         // "/*PRG #7990*/"
-  Design design;
-  bool empties_log_first;
-  bool checks_cpf_cnpj;
-  ExpectedAmount expected_amount;
-  const char* extension;   // ".REM"
+  const char* generator = "";  // "GeraPagamentoEletronicoItau"
+  const char* tag = "";        // "/*PRG #7990*/", in every SQL text of the run
+  // The log query's tag follows "Select" without a blank ("Select/*PRG #7990*/ * from ...").
+  bool log_select_glued = false;
+  // A run cancelled by the log sets ErroValidacao to 1.
+  bool cancel_sets_erro_validacao = true;
+  CancelNotice cancel_notice = CancelNotice::Dialog;
+  // The settled-title check is followed by the supplier's CPF or CNPJ check when the
+  // configuration asks for it.
+  bool checks_cpf_cnpj = true;
+  ExpectedAmount expected_amount = ExpectedAmount::ItemsTotal;
+  // A payment without items still gets a file (its layout writes its own empty file).
+  bool writes_file_without_items = false;
+  WriteFailure write_failure = WriteFailure::PassedOn;
+  const char* extension = ".REM";
+  // The end of the success message "Arquivo " + path + ...
+  const char* sent_message_end = " gerado !";
 };
 
-class RemessaRun;
+class RemittanceRun;
 
 // What a bank adds to the run.
 class BankWriter {
  public:
   virtual ~BankWriter() = default;
-  // The member's own checks of the current item of Q_Arquivo; each fault goes to run.Log().
-  virtual void CheckItem(RemessaRun& run) = 0;
-  // Writes every record of the file (for CNAB 240: the batch loop) through run.file().
-  virtual void WriteRecords(RemessaRun& run) = 0;
+  // The member's own faults of one item (the current row of Q_Arquivo), in the order they are
+  // logged; the run logs them with the item's title and supplier.
+  virtual std::vector<std::string> ItemFaults(record::Row& item) const = 0;
+  // Writes every record of the file to run.sink(), counting them in run.totals.
+  virtual void WriteRecords(RemittanceRun& run) const = 0;
 };
 
 // The state of one run, handed to the bank writer.
-class RemessaRun {
+class RemittanceRun {
  public:
-  RemessaRun(const Member& member, PaymentForm& form, PasswordDialog& senha);
+  RemittanceRun(const Member& member, PaymentForm& form, PasswordDialog& senha);
 
   const Member& member() const { return member_; }
   PaymentForm& form() { return form_; }
   PasswordDialog& senha() { return senha_; }
   TextFileWriter& file() { return file_; }
+  // The records: each written as one line of the file, with CR LF.
+  record::LineSink& sink() { return sink_; }
 
   // Logs a fault of the current item of Q_Arquivo (GravaLogRemessa with its title and supplier).
   void Log(const std::string& message);
   // Reloads Q_Arquivo: SQL := sql_arquivo plus the condition lines (a batch condition on V),
-  // SEQUENCIAL_PAGAMENTO and DATA_PAGAMENTO from Q_Pagamento; opens it on its first row.
-  void ReloadItems(const StringList& condition = {});
-  // A record: written as one line with CR LF.
-  void WriteRecord(const std::string& line) { file_.WriteLn(line); }
+  // SEQUENCIAL_PAGAMENTO and DATA_PAGAMENTO from Q_Pagamento, then the condition's own
+  // parameters; opens it on its first row.
+  void ReloadItems(const std::vector<std::string>& condition = {},
+                   const std::function<void(db::Query&)>& bind = {});
   // The member's tag inside an SQL text ("/*PRG #7990*/").
   const char* tag() const { return member_.tag; }
 
-  double record_sequence = 1;  // the member's own record numbering (1 = file header)
-  std::string path;            // the file being written
-  std::string bare_name;       // the name the payment stores
+  FileTotals totals;      // of the file being written; the file check reads them
+  std::string path;       // the file being written
+  std::string bare_name;  // the name the payment stores
 
  private:
   const Member& member_;
   PaymentForm& form_;
   PasswordDialog& senha_;
   TextFileWriter file_;
+  record::FileSink sink_{file_};
 };
 
 // The whole run of a generator (reload, checks, log report, name, file, records, validation and
 // the closing updates). Throws EAbort after telling the user why it stops.
-void RunGenerator(const Member& member, BankWriter& writer, PaymentForm*& form,
+void RunGenerator(const Member& member, const BankWriter& writer, PaymentForm*& form,
                   PasswordDialog* senha);
 
 }  // namespace kb::remittance

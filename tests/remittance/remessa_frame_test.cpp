@@ -27,9 +27,14 @@ namespace {
 using ui::MsgDlgType;
 namespace fs = std::filesystem;
 
-// Bank 104 with a layout of its own name: lines of 400, checked for length and amount only.
-const Member kTeste = {"GeraPagamentoEletronicoTeste", 104, "CNAB 400", "/*PRG #0001*/",
-                       Design::Guarded, true, true, ExpectedAmount::ItemsTotal, ".REM"};
+// Bank 104 with a layout of its own name (the payment's LEIAUTE_PAGFOR is "CNAB 400"): lines of
+// 400, checked for length and amount only. A member that checks its file after a failure and
+// shows the error.
+const Member kTeste = {
+    .generator = "GeraPagamentoEletronicoTeste",
+    .tag = "/*PRG #0001*/",
+    .write_failure = WriteFailure::CheckedAndShown,
+};
 
 class TestWriter : public BankWriter {
  public:
@@ -39,26 +44,27 @@ class TestWriter : public BankWriter {
   std::function<void()> fail_in_check;
   bool short_detail = false;  // the first detail one character short
 
-  void CheckItem(RemessaRun& run) override {
+  std::vector<std::string> ItemFaults(record::Row& item) const override {
     if (fail_in_check) fail_in_check();
-    if (Trim(run.form().Q_Arquivo->FieldByName("modalidade_pagamento").AsString()).empty())
-      run.Log("Modalidade de pagamento inválida ou não preenchida!");
+    if (Trim(item.Text("modalidade_pagamento")).empty())
+      return {"Modalidade de pagamento inválida ou não preenchida!"};
+    return {};
   }
 
-  void WriteRecords(RemessaRun& run) override {
-    run.WriteRecord(EspacosDireita("0TESTE", 400));
+  void WriteRecords(RemittanceRun& run) const override {
+    run.sink().Line(EspacosDireita("0TESTE", 400));
     if (fail_after_header) fail_after_header();
     db::Query& item = *run.form().Q_Arquivo;
     bool first = true;
     for (item.First(); !item.Eof(); item.Next()) {
       const double valor = item.FieldByName("VALOR_BRUTO").AsFloat();
-      run.WriteRecord(EspacosDireita(
+      run.sink().Line(EspacosDireita(
           "1" + ZerosEsquerda(item.FieldByName("sequencial_item_pagamento").AsString(), 10) +
               ZerosEsquerda(FormatFloat("0", valor * 100), 15),
           first && short_detail ? 399 : 400));
       first = false;
-      run.senha().valor_total_gerado += valor;
-      QtdeRegistrosDetalhe += 1;
+      run.totals.valor_total_gerado += valor;
+      run.totals.qtde_registros_detalhe += 1;
     }
   }
 };
@@ -301,7 +307,7 @@ TEST_F(RemessaFrameTest, ErrorWhileWritingNeverSendsThePayment) {
   AddItem(11, 1, 10);
   writer_.fail_after_header = [] { throw EConvertError("'x' is not a valid floating point value"); };
   {
-    // Guarded: the file is closed and checked, the error is shown, the run aborts.
+    // The file is closed and checked, the error is shown, the run aborts.
     kb::testing::TestUi ui;
     ui.ExpectMessage(MsgDlgType::Information,
                      "O Valor Total a Pagar não confere com a soma \rdos valores de pagamento de cada título!");
@@ -310,16 +316,17 @@ TEST_F(RemessaFrameTest, ErrorWhileWritingNeverSendsThePayment) {
     EXPECT_EQ(1u, Lines("PG090600.REM").size());
     ExpectPaymentUnchanged();
   }
-  // The other designs pass the error on to the host; the newer one checks the file first.
-  struct DesignCase {
-    Design design;
+  // The other members pass the error on to the host, some after checking the file.
+  struct FailureCase {
+    WriteFailure failure;
     bool validates;
   };
-  for (const DesignCase c : {DesignCase{Design::Newer, true}, DesignCase{Design::Older, false}}) {
-    SCOPED_TRACE(static_cast<int>(c.design));
+  for (const FailureCase c : {FailureCase{WriteFailure::CheckedAndPassedOn, true},
+                              FailureCase{WriteFailure::PassedOn, false}}) {
+    SCOPED_TRACE(static_cast<int>(c.failure));
     fs::remove(Path("PG090600.REM"));
     Member member = kTeste;
-    member.design = c.design;
+    member.write_failure = c.failure;
     kb::testing::TestUi ui;
     if (c.validates) ui.ExpectMessageContaining(MsgDlgType::Information, "O Valor Total a Pagar");
     EXPECT_THROW(Run(member), EConvertError);
@@ -364,11 +371,50 @@ TEST_F(RemessaFrameTest, RemittanceNumbersCountPastNinetyNine) {
   EXPECT_EQ(9, Contador());
 }
 
-TEST_F(RemessaFrameTest, PaymentWithoutItemsWritesNoFileOutsideCnab240) {
+TEST_F(RemessaFrameTest, PaymentWithoutItemsWritesAFileOnlyWhereTheMemberSaysSo) {
+  {
+    kb::testing::TestUi ui;
+    Run();
+    EXPECT_EQ(0u, FilesInDir());
+    EXPECT_EQ("A", Situacao());
+  }
+  Member member = kTeste;
+  member.writes_file_without_items = true;
   kb::testing::TestUi ui;
-  Run();
-  EXPECT_EQ(0u, FilesInDir());
-  EXPECT_EQ("A", Situacao());
+  ui.ExpectMessageContaining(MsgDlgType::Information, " gerado !");
+  Run(member);
+  EXPECT_EQ((std::vector<std::string>{EspacosDireita("0TESTE", 400)}), Lines("PG090600.REM"));
+}
+
+TEST_F(RemessaFrameTest, MemberRowDecidesTheLogQueryAndTheMessages) {
+  // The log query with the tag glued to "Select", and the plain cancel box.
+  AddItem(11, 1, 10, nullptr);
+  Member member = kTeste;
+  member.tag = "/*PRG #7990*/";
+  member.log_select_glued = true;
+  member.cancel_notice = CancelNotice::MessageBox;
+  member.cancel_sets_erro_validacao = false;
+  {
+    kb::testing::TestUi ui;
+    ui.ExpectPreview();
+    ui.ExpectMessageBox(
+        "Atenção: Envio do arquivo cancelado! Devido as inconsistência o arquivo não foi gerado");
+    frame::Data_Base().EnableTrace(true);
+    EXPECT_THROW(Run(member), EAbort);
+    frame::Data_Base().EnableTrace(false);
+    EXPECT_EQ(0, ErroValidacao);
+    bool glued = false;
+    for (const db::TraceEntry& entry : frame::Data_Base().Trace())
+      glued |= entry.sql.find("Select/*PRG #7990*/ * from kemto_fin.log_remessa_pagfor") != std::string::npos;
+    EXPECT_TRUE(glued);
+  }
+  // The success message's own end.
+  Exec("UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET MODALIDADE_PAGAMENTO = '01'");
+  member.sent_message_end = " gerado!";
+  member.extension = ".TXT";
+  kb::testing::TestUi ui;
+  ui.ExpectMessage(MsgDlgType::Information, "Arquivo " + Path("PG090600.TXT") + " gerado!");
+  Run(member);
 }
 
 }  // namespace

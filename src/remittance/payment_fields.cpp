@@ -1,0 +1,59 @@
+// The columns, amounts and totals of the supplier-payment records.
+#include "remittance/payment_fields.h"
+
+#include "platform/errors.h"
+
+namespace kb::remittance {
+
+record::Row& RowOf(PaymentContext& ctx, Dataset dataset) {
+  record::Row* row = nullptr;
+  switch (dataset) {
+    case Dataset::Pagamento: row = ctx.pagamento; break;
+    case Dataset::Parametro: row = ctx.parametro; break;
+    case Dataset::Lote: row = ctx.lote; break;
+    case Dataset::Arquivo: row = ctx.arquivo; break;
+  }
+  if (!row) throw Exception("record built without the payment's rows");
+  return *row;
+}
+
+const Variant& ValueOf(PaymentContext& ctx, const Column& column) {
+  return RowOf(ctx, column.dataset).Value(column.name);
+}
+
+Column::operator record::Value() const {
+  return record::Fn([column = *this](PaymentContext& ctx, std::string& line) {
+    record::AppendText(ValueOf(ctx, column), line);
+  });
+}
+
+record::NumberSource Num(Column column) {
+  return [column](PaymentContext& ctx) { return ValueOf(ctx, column).AsFloat(); };
+}
+
+record::NumberSource DateOf(Column column) {
+  return [column](PaymentContext& ctx) { return ValueOf(ctx, column).AsDateTime(); };
+}
+
+record::NumberSource Num(double ItemAmounts::*member) {
+  return [member](PaymentContext& ctx) { return ctx.amounts.*member; };
+}
+
+record::NumberSource Num(double FileTotals::*member) {
+  return [member](PaymentContext& ctx) {
+    if (!ctx.totals) throw Exception("record built without the file's totals");
+    return ctx.totals->*member;
+  };
+}
+
+record::NumberSource Now() {
+  return [](PaymentContext& ctx) { return ctx.now; };
+}
+
+record::Value PersonKind(Column column) {
+  return record::Fn([column](PaymentContext& ctx, std::string& line) {
+    line += ValueOf(ctx, column).TextView() == "F" ? '1' : '2';
+  });
+}
+
+}  // namespace kb::remittance
