@@ -157,6 +157,8 @@ TEST_F(ValidaArquivoRemessaTest, EachRuleShowsItsMessage) {
        0, 0, 0, 1, 1, {kFaltando}},
       {"Citibank: PAY lines of 599 and no TRL", 745, "CNAB 600",
        {Pay(), Pay().substr(0, 599), Pay()}, 0, 0, 0, 1, 1, {Tamanho(2), TraillerLinha(3)}},
+      {"Bradesco with a layout of no Bradesco rule takes the layout's", 237, "CNAB 400",
+       {std::string(400, ' '), std::string(400, ' ')}, 0, 0, 0, 0, 0, {}},
       {"another bank with a layout of its own name", 104, "CNAB 400",
        {std::string(400, ' '), std::string(400, ' ')}, 0, 0, 0, 0, 0, {}},
       {"another bank with an unknown layout fails at line 1", 999, "SISPAG",
