@@ -185,6 +185,7 @@ void Writer::Batch() {
   totals_.qtde_registros_arquivo += 1;
   c.batch_additions_sum = 0;
   c.batch_discounts_sum = 0;
+  c.batch_nominal_sum = 0;
   bank_.StartBatch(ctx_);
 
   source_.OpenItems(bank_.Condition());

@@ -29,6 +29,7 @@ struct Counters {
   // A bank's own batch sums, reset after each batch header.
   double batch_additions_sum = 0;
   double batch_discounts_sum = 0;
+  double batch_nominal_sum = 0;
   std::string last_segment;        // kind of the last segment written; never reset
 };
 

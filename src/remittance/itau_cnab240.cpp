@@ -15,7 +15,9 @@
 //   bill (O) or the default.
 //   The amount the bank pays is VALOR_BRUTO, and each batch trailer sums it. The document's
 //   nominal value is VALOR_BRUTO - additions + discounts: where a record carries it beside the
-//   discounts and additions (J; the tax principal of N), the parts add up to VALOR_BRUTO.
+//   discounts and additions (J; the tax principal of N), the parts add up to VALOR_BRUTO. So do
+//   the sums of a tax batch trailer: principals (024-037) + additions (052-065) = totals
+//   collected (066-079), less the discounts of an IPVA batch (038-051).
 
 #include "remittance/itau_cnab240.h"
 
@@ -122,19 +124,21 @@ const Record kHeaderLote = Join({
     },
 });
 
-// Tax batches (last segment N...).
+// Tax batches (last segment N...): the sums of the principals (the nominal), of the additions
+// and of the totals the bank collects (VALOR_BRUTO); at 038-051 an IPVA batch sums its
+// discounts and a GPS batch repeats its principals.
 const Record kTrailerLoteTributos = Join({
     BatchControl(kBanco, "5"),
     Record{
         {"009-017", Blanks()},
         {"018-023", Number(Num(&Counters::batch_record_count)) | Z(6)},
-        {"024-037", Amount(14, Num(&Counters::batch_amount_sum))},
+        {"024-037", Amount(14, Num(&Counters::batch_nominal_sum))},
         {"038-051", Fn([](Context& ctx, std::string& line) {
            const std::string& kind = ctx.counters.last_segment;
            if (kind == "N_IPVA_DPVAT")
              AppendAmount(ctx.counters.batch_discounts_sum, 14, line);
            else if (kind == "N1")
-             AppendAmount(ctx.counters.batch_amount_sum, 14, line);
+             AppendAmount(ctx.counters.batch_nominal_sum, 14, line);
            else
              line.append(14, '0');
          })},
@@ -594,6 +598,7 @@ class ItauBank : public Bank {
     if (m == "22") n = &kSegmentoN5, kind = "N5";
     c.last_segment = kind;
     ctx.totals->valor_total_gerado += ctx.amounts.valor_bruto;
+    c.batch_nominal_sum += ctx.amounts.nominal;
     c.batch_additions_sum += ctx.amounts.additions;
     if (m == "25") c.batch_discounts_sum += ctx.amounts.discounts;
     writer.Detail(*n);

@@ -91,12 +91,14 @@ def trailer_lote_contas(lote, registros, soma):
     ])
 
 
-def trailer_lote_tributos(lote, registros, soma, segunda, acrescimos):
+def trailer_lote_tributos(lote, registros, principais, segunda, acrescimos, arrecadado):
+    # principais: the sum of the segments N principals (the nominal); arrecadado: the sum of the
+    # totals collected (VALOR_BRUTO).
     return rec([
         ("001-003", "341"), ("004-007", z(lote, 4)), ("008-008", "5"), ("009-017", b(9)),
-        ("018-023", z(registros, 6)), ("024-037", amt(soma, 14)), ("038-051", amt(segunda, 14)),
-        ("052-065", amt(acrescimos, 14)), ("066-079", amt(soma, 14)), ("080-230", b(151)),
-        ("231-240", b(10)),
+        ("018-023", z(registros, 6)), ("024-037", amt(principais, 14)),
+        ("038-051", amt(segunda, 14)), ("052-065", amt(acrescimos, 14)),
+        ("066-079", amt(arrecadado, 14)), ("080-230", b(151)), ("231-240", b(10)),
     ])
 
 
@@ -289,7 +291,7 @@ def pagamento():
             ("078-091", "0" * 14), ("092-105", amt(0, 14)), ("106-119", amt(123456, 14)),
             ("120-127", "20032024"), ("128-135", PAGTO), ("136-165", b(30))], "109"),
         segmento_b_tributo(8, 2, *RECEITA),
-        trailer_lote_tributos(8, 4, 123456, 0, 0),
+        trailer_lote_tributos(8, 4, 123456, 0, 0, 123456),
     ]
     # 9 (22, 17): GPS.
     lines += [
@@ -301,8 +303,8 @@ def pagamento():
             ("116-165", b(50))], "110"),
         segmento_b_tributo(9, 2, "SAUS QUADRA 2, BLOCO O", "ASA SUL", "BRASILIA", "70070946",
                            "DF"),
-        # A GPS batch repeats its amount sum at 038-051.
-        trailer_lote_tributos(9, 4, 84520, 84520, 0),
+        # A GPS batch repeats its principals at 038-051.
+        trailer_lote_tributos(9, 4, 84520, 84520, 0, 84520),
     ]
     # 10 (22, 18): DARF Simples: 450.00 over a gross revenue of 10000.00 is 4.50%, "0450".
     lines += [
@@ -314,7 +316,7 @@ def pagamento():
             ("092-105", amt(0, 14)), ("106-119", amt(45000, 14)), ("120-127", "20032024"),
             ("128-135", PAGTO), ("136-165", b(30))], "111"),
         segmento_b_tributo(10, 2, *RECEITA),
-        trailer_lote_tributos(10, 4, 45000, 0, 0),
+        trailer_lote_tributos(10, 4, 45000, 0, 0, 45000),
     ]
     # 11 (22, 22): GARE ICMS five days late: fine 64.00 and interest 8.00 on a principal of
     # 3128.00; the bank pays 3200.00.
@@ -329,7 +331,8 @@ def pagamento():
         segmento_b_tributo(11, 2, *SEFAZ, gare=[
             ("128-138", s("1132433400", 11)), ("139-152", amt(7200, 14)),
             ("153-166", amt(0, 14))]),
-        trailer_lote_tributos(11, 4, 320000, 0, 7200),
+        # Principals 3128.00 + additions 72.00 = 3200.00 collected.
+        trailer_lote_tributos(11, 4, 312800, 0, 7200, 320000),
     ]
     # 12 (22, 25): IPVA with 3% off before the due date: 1215.81 - 35.41 = 1180.40.
     lines += [
@@ -342,8 +345,8 @@ def pagamento():
             ("095-108", amt(118040, 14)), ("109-116", "25032024"), ("117-124", PAGTO),
             ("125-165", b(41))], "113"),
         segmento_b_tributo(12, 2, *SEFAZ),
-        # An IPVA batch writes its discounts at 038-051.
-        trailer_lote_tributos(12, 4, 118040, 3541, 0),
+        # An IPVA batch writes its discounts at 038-051: 1215.81 - 35.41 = 1180.40 collected.
+        trailer_lote_tributos(12, 4, 121581, 3541, 0, 118040),
     ]
     # 13 (22, 27): DPVAT with a discount of 2.00; its trailer has no discount sum.
     lines += [
@@ -356,7 +359,8 @@ def pagamento():
             ("109-116", "25032024"), ("117-124", PAGTO), ("125-165", b(41))], "114"),
         segmento_b_tributo(13, 2, "RUA SENADOR DANTAS, 74", "CENTRO", "RIO DE JANEIRO",
                            "20031205", "RJ"),
-        trailer_lote_tributos(13, 4, 4210, 0, 0),
+        # The principal 44.10 less the discount 2.00, which 038-051 leaves out, is 42.10.
+        trailer_lote_tributos(13, 4, 4410, 0, 0, 4210),
     ]
     # 14 (22, 28): FGTS by its digitable line.
     lines += [

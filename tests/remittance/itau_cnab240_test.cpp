@@ -181,8 +181,70 @@ TEST_F(ItauFileTest, TaxAndBillRecordsPayGrossAmount) {
   EXPECT_DOUBLE_EQ(975.00, Cents(n, 64, 77));
   EXPECT_DOUBLE_EQ(25.00, Cents(n, 92, 105));
   EXPECT_DOUBLE_EQ(1000.00, Cents(n, 106, 119));
-  EXPECT_EQ(AmountText(1000.00, 14), At(lines[7], 24, 37));
+  // The trailer sums the principals, the additions and the totals the bank collects.
+  EXPECT_EQ(AmountText(975.00, 14), At(lines[7], 24, 37));
   EXPECT_EQ(AmountText(25.00, 14), At(lines[7], 52, 65));
+  EXPECT_EQ(AmountText(1000.00, 14), At(lines[7], 66, 79));
+}
+
+TEST_F(ItauFileTest, TaxBatchTrailerSumsAddUpAsEachSegmentNDoes) {
+  // Two late items a batch; in the IPVA and DPVAT batches, whose segments N carry a discount,
+  // the second with a discount before its date. Each tax form's principals and totals are read
+  // from its segments N.
+  struct Form {
+    const char* modalidade;
+    int principal, total;  // first positions in segment N (14 wide)
+  };
+  const Form kForms[] = {{"16", 64, 106}, {"17", 44, 86},  {"18", 64, 106},
+                         {"22", 83, 125}, {"25", 67, 95}, {"27", 67, 95}};
+  std::vector<MemoryRow> itens;
+  int key = 300;
+  for (const Form& f : kForms) {
+    for (int i = 0; i < 2; ++i) {
+      ++key;
+      MemoryRow item = Item(key, "22", f.modalidade, 500.00 + key);
+      Tributo(item, "0561", "022024", D(10, 3, 2024));
+      item.Set("valor_receita_bruta_acumulada", 100000.00)
+          .Set("DIAS_ATRASO", 5).Set("MULTA", 10.00).Set("VALOR_MORA", 2.50);
+      const std::string m = f.modalidade;
+      if (i == 1 && (m == "25" || m == "27"))
+        item.Set("DATA_DESCONTO1", Variant::FromDateTime(D(31, 3, 2024))).Set("DESCONTO", 7.00);
+      itens.push_back(item);
+    }
+  }
+  const auto lines = Lines(itens);
+  ASSERT_EQ(2 + 6 * 6u, lines.size());
+  for (size_t b = 0; b < 6; ++b) {
+    const Form& f = kForms[b];
+    SCOPED_TRACE(f.modalidade);
+    const std::string& trailer = lines[1 + b * 6 + 5];
+    ASSERT_EQ("5", At(trailer, 8, 8));
+    double principals = 0, totals = 0;
+    for (size_t n : {1 + b * 6 + 1, 1 + b * 6 + 3}) {
+      ASSERT_EQ("N", At(lines[n], 14, 14));
+      principals += Cents(lines[n], f.principal, f.principal + 13);
+      totals += Cents(lines[n], f.total, f.total + 13);
+    }
+    const double principal_sum = Cents(trailer, 24, 37), other = Cents(trailer, 38, 51);
+    const double additions = Cents(trailer, 52, 65), collected = Cents(trailer, 66, 79);
+    EXPECT_NEAR(principals, principal_sum, 1e-9);
+    EXPECT_NEAR(totals, collected, 1e-9);
+    EXPECT_NEAR(25.00, additions, 1e-9);
+    const std::string m = f.modalidade;
+    if (m == "25") {
+      // IPVA: its discounts at 038-051.
+      EXPECT_NEAR(7.00, other, 1e-9);
+      EXPECT_NEAR(collected, principal_sum + additions - other, 1e-9);
+    } else if (m == "27") {
+      // DPVAT: 038-051 holds no discount sum, so the trailer's sums miss its discounts.
+      EXPECT_EQ(0, other);
+      EXPECT_NEAR(collected, principal_sum + additions - 7.00, 1e-9);
+    } else {
+      // GPS repeats its principals at 038-051; the others write zeros.
+      EXPECT_NEAR(m == "17" ? principal_sum : 0, other, 1e-9);
+      EXPECT_NEAR(collected, principal_sum + additions, 1e-9);
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
