@@ -11,6 +11,7 @@
 #include "platform/db/db.h"
 #include "platform/errors.h"
 #include "support/db_fixture.h"
+#include "support/frame_globals.h"
 #include "support/golden.h"
 #include "support/pdf_fixtures.h"
 #include "support/test_ui.h"
@@ -94,6 +95,7 @@ TEST(BaseFormsEnter, OtherKeysAreLeftToTheControl) {
 }
 
 TEST(BaseForms, SingleFormKeepsTheActiveFormsNameAndClosesOnEsc) {
+  kbtest::FrameGlobalsGuard globals;
   TestUi ui;
   FormCriado = false;
   NomeFormAtivo.clear();

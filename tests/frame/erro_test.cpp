@@ -8,6 +8,7 @@
 
 #include "frame/library.h"
 #include "support/db_fixture.h"
+#include "support/frame_globals.h"
 #include "support/test_ui.h"
 
 namespace kb::frame {
@@ -45,6 +46,7 @@ class ErroTest : public kbtest::DbTest {
   }
 
   kb::testing::TestUi ui_;
+  kbtest::FrameGlobalsGuard globals_;  // the inconsistency viewer is a base form
   TF_Erro erro_{&ui::App()};
 };
 
