@@ -8,7 +8,7 @@ namespace kb::common {
 int DigitoCodigoBarras(const std::string& codigo_barras) {
   constexpr size_t kLength = 44;
   std::u32string code = ToU32(codigo_barras);
-  // Trimmed as the original's Trim: blanks and control characters on both ends.
+  // Trimmed as the ERP platform's Trim: blanks and control characters on both ends.
   while (!code.empty() && code.back() <= U' ') code.pop_back();
   size_t start = 0;
   while (start < code.size() && code[start] <= U' ') ++start;

@@ -171,7 +171,7 @@ TF_Print_Form::TF_Print_Form(ui::Component* owner, std::string name)
   PrintDialog1 = new ui::PrintDialog(this, "PrintDialog1");
   PrintDialog1->AllowPageNumbers = true;
   PopupMenu1 = new ui::PopupMenu(this, "PopupMenu1");
-  // The menu's items are bound to no handler, as in the original design.
+  // The menu's items are bound to no handler, as the form is designed.
   PopupMenu1->Add("Visualiza1", "&Visualiza", {'L', true});
   PopupMenu1->Add("Imprime1", "&Imprime", {'P', true});
   PopupMenu1->Add("N1", "-");

@@ -19,7 +19,7 @@ class DataSet;
 }
 
 namespace kb::ui {
-// Makes a form and runs its creation (OnCreate), as the original's form creation does.
+// Makes a form and runs its creation (OnCreate), as the ERP's form creation does.
 template <class T, class... Args>
 std::unique_ptr<T> CreateForm(Args&&... args) {
   auto form = std::make_unique<T>(std::forward<Args>(args)...);

@@ -1,5 +1,5 @@
 // The library's data module: its one database "Data_Base", the hand-over of the host's
-// connection (steps 3-7 of DBSync), the session set-up when it opens a connection of its own,
+// connection that DBSync makes, the session set-up when it opens a connection of its own,
 // the language dispatcher and the DevExpress localizer's translation file.
 #pragma once
 
@@ -56,7 +56,7 @@ class TDataModule_Library : public ui::Component {
   // and the company of the parameter "DEFAULT COMPANY".
   void Database1AfterConnect();
   void SetEmpresa(double codigo_empresa);
-  // Steps 3-7 of DBSync: closes the datasets and the database, attaches the host's handle, takes
+  // DBSync's hand-over: closes the datasets and the database, attaches the host's handle, takes
   // the hand-over rows as the parameter list and selects the language.
   void Sync(db::Connection* handle);
 

@@ -1,7 +1,6 @@
 // The library's lifecycle: start-up, MostraFormulario and LibExit.
 #include "frame/library.h"
 
-#include <stdexcept>
 #include <utility>
 
 #include "frame/data_module.h"
@@ -63,7 +62,7 @@ void TdxUnitsLoader::Finalize() {
 
 // InicializaBiblioteca.
 Library::Library() {
-  if (g_current) throw std::logic_error("the library is already loaded");
+  if (g_current) throw Exception("the library is already loaded");
   g_current = this;
   try {
     TdxUnitsLoader::Initialize();

@@ -27,7 +27,7 @@ struct TParametrosPesquisa {
   bool EscondeCheckAtivoInativo = false;
 };
 
-// Colours of a grid cell, as the original's colour values (0x00BBGGRR).
+// Colours of a grid cell, as the ERP platform's colour values (0x00BBGGRR).
 struct TCorCelula {
   uint32_t fonte;
   bool fundo_proprio;  // false: the grid's own background

@@ -11,7 +11,7 @@ namespace kb::frame {
 
 namespace {
 
-// Trim of the original runtime: every character up to the blank (line ends included) goes.
+// Trim of the ERP's runtime: every character up to the blank (line ends included) goes.
 std::string TrimControl(const std::string& s) {
   size_t b = 0, e = s.size();
   while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
@@ -107,7 +107,7 @@ void InsereOrdenacao(StringList& sql, const std::string& coluna) {
 }
 
 std::string OrdenaSQL(const std::string& s, const std::string& coluna) {
-  // Positions as the original counts them: from 1, 0 when absent. "where" and "order by" are
+  // Positions as the ERP's Pos counts them: from 1, 0 when absent. "where" and "order by" are
   // ASCII, so a byte search in the lower-cased text finds the same places.
   std::string lower = s;
   std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -116,7 +116,7 @@ std::string OrdenaSQL(const std::string& s, const std::string& coluna) {
   const size_t po = lower.find("order by");
   const size_t w = pw == std::string::npos ? 0 : pw + 1;
   const size_t o = po == std::string::npos ? 0 : po + 1;
-  // Copy(S, from, count) with the original's forgiving bounds.
+  // Copy(S, from, count) with the ERP platform's forgiving bounds.
   auto copy = [&s](size_t from, long count) -> std::string {
     if (count <= 0 || from < 1 || from > s.size()) return {};
     return s.substr(from - 1, static_cast<size_t>(count));

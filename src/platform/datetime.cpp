@@ -256,7 +256,7 @@ TDateTime EncodeTime(int hour, int minute, int second, int millisecond) {
 TDateTime EncodeDateTime(const DateParts& parts) {
   const TDateTime date = EncodeDate(parts.year, parts.month, parts.day);
   const TDateTime time = EncodeTime(parts.hour, parts.minute, parts.second, parts.millisecond);
-  // Before 1899-12-30 the time of day counts away from zero, as the original keeps it.
+  // Before 1899-12-30 the time of day counts away from zero, as the ERP's platform keeps it.
   return date < 0 ? date - time : date + time;
 }
 

@@ -1,4 +1,4 @@
-// TDateTime as the original platform keeps it: days since 1899-12-30 as a double, the time of
+// TDateTime as the ERP's platform keeps it: days since 1899-12-30 as a double, the time of
 // day as the fraction. Masks, the short date format "dd/mm/yyyy" and the one injectable clock.
 #pragma once
 
@@ -21,9 +21,9 @@ TDateTime EncodeDateTime(const DateParts& parts);
 DateParts DecodeDateTime(TDateTime value);  // rounds to whole milliseconds
 bool IsValidDate(int year, int month, int day);
 
-// Date-time masks of the original: "dd" "d" "mm" "m" "yyyy" "yy" "hh" "h" "nn" (minutes) "ss"
+// Date-time masks of the ERP's platform: "dd" "d" "mm" "m" "yyyy" "yy" "hh" "h" "nn" (minutes) "ss"
 // "zzz", literal text in quotes; any other character is copied. Letters are case-insensitive
-// ("DDMMYYYY" and "HHNNSS" work). As in the original, "m"/"mm" whose last letter before it
+// ("DDMMYYYY" and "HHNNSS" work). As on the ERP's platform, "m"/"mm" whose last letter before it
 // was an "h" means minutes ("hh:mm"); the bank layouts use "nn" for minutes anyway.
 // Also "ddd"/"dddd" (weekday), "mmm"/"mmmm" (month name), "c", "t", "tt", "am/pm", "a/p".
 std::string FormatDateTime(const std::string& mask, TDateTime value);
@@ -33,7 +33,7 @@ std::string DateToStr(TDateTime value);
 // "dd/mm/yyyy hh:nn:ss", time left out when it is midnight.
 std::string DateTimeToStr(TDateTime value);
 // Parses d/m/y with the slash separator; a two-digit year is placed in its century with the
-// original's window (50 years around the current year). Raises EConvertError("'x' is not a
+// platform's window (50 years around the current year). Raises EConvertError("'x' is not a
 // valid date").
 TDateTime StrToDate(const std::string& text);
 bool TryStrToDate(const std::string& text, TDateTime& out);

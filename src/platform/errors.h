@@ -1,4 +1,4 @@
-// The failure model of the system: a small set of exception types, as the original runtime had.
+// The failure model of the system: a small set of exception types, as the ERP's runtime has.
 // A routine that has already told the user why it stops raises EAbort (the silent abort).
 #pragma once
 

@@ -1,4 +1,4 @@
-// Number text as the original platform writes and reads it, with Brazilian settings
+// Number text as the ERP's platform writes and reads it, with Brazilian settings
 // (decimal ",", thousands "."). Rounding to a mask is half away from zero on the decimal value:
 // the double is first taken to 15 significant digits, so 1.115 gives "1,12" and 2.675 "2,68".
 #pragma once
@@ -11,7 +11,7 @@ namespace kb {
 constexpr char kDecimalSeparator = ',';
 constexpr char kThousandSeparator = '.';
 
-// FormatFloat of the original: masks such as "0", "0.00", "000000000000000", "#,##0.00",
+// FormatFloat of the ERP's platform: masks such as "0", "0.00", "000000000000000", "#,##0.00",
 // "#0", with ";" sections for negative and zero.
 std::string FormatFloat(const std::string& mask, double value);
 // Shortest text of a number: up to 15 significant digits, decimal comma, no thousands.

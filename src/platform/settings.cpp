@@ -20,7 +20,7 @@ std::string TrimBlanks(const std::string& text) {
   return text.substr(a, text.find_last_not_of(" \t") - a + 1);
 }
 
-// Sections and keys match without regard to case, as INI files on the original platform.
+// Sections and keys match without regard to case, as INI files on the ERP's platform.
 std::string Fold(const std::string& name) { return AnsiLowerCase(TrimBlanks(name)); }
 
 }  // namespace

@@ -1,8 +1,7 @@
-// StringList: lines with the original's Text form and name=value lookups.
+// StringList: lines with the ERP platform's Text form and name=value lookups.
 #include "platform/stringlist.h"
 
-#include <stdexcept>
-
+#include "platform/errors.h"
 #include "platform/text.h"
 
 namespace kb {
@@ -20,12 +19,12 @@ bool SameText(std::string_view a, std::string_view b) { return AnsiUpperCase(a) 
 }  // namespace
 
 void StringList::Insert(size_t index, const std::string& line) {
-  if (index > lines_.size()) throw std::out_of_range("StringList::Insert: list index out of bounds");
+  if (index > lines_.size()) throw Exception("StringList::Insert: list index out of bounds");
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(index), line);
 }
 
 void StringList::Delete(size_t index) {
-  if (index >= lines_.size()) throw std::out_of_range("StringList::Delete: list index out of bounds");
+  if (index >= lines_.size()) throw Exception("StringList::Delete: list index out of bounds");
   lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 

@@ -21,7 +21,7 @@ class StringList {
   std::string& operator[](size_t i) { return lines_.at(i); }
   int IndexOf(const std::string& line) const;  // -1 when absent
 
-  // Each line followed by CR LF, as the original's Text property.
+  // Each line followed by CR LF, as the ERP platform's Text property.
   std::string Text() const;
   // Splits at CR LF, LF or CR; a final line end adds no empty line.
   void SetText(const std::string& text);

@@ -20,7 +20,8 @@ inline bool IsAscii(std::string_view text) {
   for (char c : text) bits |= static_cast<unsigned char>(c);
   return bits < 0x80;
 }
-// Copy(s, start, count) of the original, 1-based, in characters; out-of-range parts are empty.
+// Copy(s, start, count) of the ERP's platform, 1-based, in characters; out-of-range parts are
+// empty.
 std::string Utf8Copy(std::string_view utf8, long start, long count);
 std::string Utf8Left(std::string_view utf8, size_t count);   // first count characters
 std::string Utf8Right(std::string_view utf8, size_t count);  // last count characters

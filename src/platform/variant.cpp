@@ -1,10 +1,9 @@
-// Variant reads with the original's null rules and conversions.
+// Variant reads with the ERP platform's null rules and conversions.
 #include "platform/variant.h"
 
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <stdexcept>
 
 #include "platform/errors.h"
 #include "platform/format.h"
@@ -74,7 +73,7 @@ Variant Variant::FromText(std::string_view text) {
 }
 
 void Variant::SetText(const char* bytes, size_t size) {
-  if (size > UINT32_MAX) throw std::length_error("text too long for a value");
+  if (size > UINT32_MAX) throw Exception("text too long for a value");
   size_ = static_cast<uint32_t>(size);
   if (size <= kInline) {
     if (size) std::memcpy(inline_, bytes, size);

@@ -1,5 +1,5 @@
 // A value as the database and the datasets carry it: null, whole number, float, text, date-time,
-// Boolean or bytes. Reads follow the original's null rules (AsString "", AsFloat 0, ...).
+// Boolean or bytes. Reads follow the ERP platform's null rules (AsString "", AsFloat 0, ...).
 #pragma once
 
 #include <cstdint>
@@ -50,7 +50,7 @@ class Variant {
   Type type() const { return type_; }
   bool IsNull() const { return type_ == Type::Null; }
 
-  // Conversions as the original's field reads: null gives "", 0, 0, 0; a text that is not a
+  // Conversions as the ERP platform's field reads: null gives "", 0, 0, 0; a text that is not a
   // number raises EConvertError from AsFloat/AsInteger; AsString of a float is its shortest text
   // (decimal comma), of a date-time the short date (and the time when it has one).
   std::string AsString() const;

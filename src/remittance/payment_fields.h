@@ -56,10 +56,10 @@ struct Column {
   record::ColumnName name;
   operator record::Value() const;  // the column's text, as AsString gives it
 };
-inline Column Q_Pagamento(const char* name) { return {Dataset::Pagamento, record::ColumnName(name)}; }
-inline Column Q_Parametro(const char* name) { return {Dataset::Parametro, record::ColumnName(name)}; }
-inline Column Q_Lote(const char* name) { return {Dataset::Lote, record::ColumnName(name)}; }
-inline Column Q_Arquivo(const char* name) { return {Dataset::Arquivo, record::ColumnName(name)}; }
+inline Column Q_Pagamento(const char* n) { return {Dataset::Pagamento, record::ColumnName(n)}; }
+inline Column Q_Parametro(const char* n) { return {Dataset::Parametro, record::ColumnName(n)}; }
+inline Column Q_Lote(const char* n) { return {Dataset::Lote, record::ColumnName(n)}; }
+inline Column Q_Arquivo(const char* n) { return {Dataset::Arquivo, record::ColumnName(n)}; }
 const Variant& ValueOf(PaymentContext& ctx, const Column& column);
 
 // Numeric sources.

@@ -41,7 +41,8 @@ namespace {
 
 constexpr char CR = '\r';
 
-constexpr const char* kHeaderArquivo = "Problemas com o Header do arquivo, tente gerá-lo novamente!";
+constexpr const char* kHeaderArquivo =
+    "Problemas com o Header do arquivo, tente gerá-lo novamente!";
 constexpr const char* kHeaderArquivoLinha1 =
     "Problemas com o Header do arquivo(linha 1). Tente gerá-lo novamente!";
 constexpr const char* kHeaderLote = "Problemas com o Header do Lote, tente gerá-lo novamente!";

@@ -1,7 +1,7 @@
 // The routines every remittance generator shares: the validation log, the check of the written
 // file against the rules of its bank and layout, the two padding routines, and the globals that
-// the generators share with the check. The original kept the routines as methods of the host's
-// password dialog; here they are free functions that take it where they use it.
+// the generators share with the check. In the ERP they are methods of the host's password
+// dialog; here they are free functions that take the dialog where they use it.
 #pragma once
 
 #include <string>

@@ -112,7 +112,7 @@ class ReturnRun {
 
   ReturnForm& form() const { return *form_; }
 
-  // Steps 1 and 2 of the course: empties Q_Retorno, disables b_processa until the end rule
+  // The start of the course: empties Q_Retorno, disables b_processa until the end rule
   // sets it, counts the lines of the file named in Edit2, repaints the form and reopens the
   // file. Raises EInOutError when the file cannot be opened or read.
   void Begin();
@@ -148,8 +148,8 @@ class ReturnRun {
   void Skip(const std::string& reason);
   const std::vector<SkippedLine>& skipped() const { return skipped_; }
 
-  // Step 7: closes the file, moves Q_Retorno to its first row, sets b_processa, then tells the
-  // user about the lines that were skipped, if any.
+  // The end of the course: closes the file, moves Q_Retorno to its first row, sets
+  // b_processa, then tells the user about the lines that were skipped, if any.
   void Finish(bool enable_processa);
 
   // Sets tipo_arquivo_retorno and the caption that names that kind.

@@ -67,7 +67,7 @@ TEST_F(QueryTest, ExpressionColumnsTakeTheTypeOfTheirFirstValue) {
   }
 }
 
-TEST_F(QueryTest, NullReadsOfTheOriginal) {
+TEST_F(QueryTest, NullReadsOfTheErpPlatform) {
   Query q(&Data_Base());
   q.SQL.Add("select null A from dual");
   q.Open();

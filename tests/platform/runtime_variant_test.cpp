@@ -112,8 +112,8 @@ TEST(RuntimeStringList, EditingAndLookups) {
   list.Insert(4, "last");
   list.Delete(1);
   EXPECT_EQ((std::vector<std::string>{"first", "LANGUAGE=2", "plain", "last"}), list.lines());
-  EXPECT_THROW(list.Delete(9), std::out_of_range);
-  EXPECT_THROW(list.Insert(9, "x"), std::out_of_range);
+  EXPECT_THROW(list.Delete(9), Exception);
+  EXPECT_THROW(list.Insert(9, "x"), Exception);
   EXPECT_EQ(2, list.IndexOf("PLAIN"));
   EXPECT_EQ(-1, list.IndexOf("absent"));
   EXPECT_EQ("2", list.Value("language"));

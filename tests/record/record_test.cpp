@@ -26,7 +26,9 @@ struct TestContext : Context {
 
 // A column of the context's row, as text.
 Value Col(const char* name) {
-  return Fn([name](TestContext& ctx, std::string& line) { AppendText(ctx.row->Value(name), line); });
+  return Fn([name](TestContext& ctx, std::string& line) {
+    AppendText(ctx.row->Value(name), line);
+  });
 }
 
 std::string Eval(const Value& value, int width = 10) {
@@ -80,8 +82,9 @@ TEST(RecordFields, ComputedTextsAndChoicesTakeTheLayoutsContext) {
   EXPECT_EQ("    ", chave.Evaluate(ctx, 4));  // a fill takes the field's width
   EXPECT_EQ("  ", (chave | Cut(2)).Evaluate(ctx, 4));
   // A text given back, or appended to the line.
-  EXPECT_EQ("41!", (Fn([](TestContext& c) { return c.row->Text("modalidade") + "!"; })).Evaluate(ctx, 3));
-  EXPECT_EQ("x", (Fn([](TestContext&) { return "x"; })).Evaluate(ctx, 1));
+  EXPECT_EQ("41!",
+            Fn([](TestContext& c) { return c.row->Text("modalidade") + "!"; }).Evaluate(ctx, 3));
+  EXPECT_EQ("x", Fn([](TestContext&) { return "x"; }).Evaluate(ctx, 1));
 }
 
 TEST(RecordFields, AmountsAreWholeCentsWithZerosOnTheLeft) {
@@ -115,7 +118,8 @@ TEST(RecordFields, DatesTimesAndNumbers) {
   const NumberSource now = [](TestContext& c) { return c.now; };
   EXPECT_EQ("04032024", Date(now).Evaluate(ctx, 8));
   EXPECT_EQ("090507", Time(now).Evaluate(ctx, 6));
-  EXPECT_EQ("00012", (Number([](TestContext& c) { return double(c.sequence); }) | Z(5)).Evaluate(ctx, 5));
+  const NumberSource sequence = [](TestContext& c) { return double(c.sequence); };
+  EXPECT_EQ("00012", (Number(sequence) | Z(5)).Evaluate(ctx, 5));
   EXPECT_EQ("2,5", Number([](TestContext&) { return 2.5; }).Evaluate(ctx, 3));
   ctx.now = 0;  // a missing date is day 0 of the calendar
   EXPECT_EQ("30121899", Date(now).Evaluate(ctx, 8));

@@ -206,7 +206,8 @@ TEST(Cnab240Loop, AnExceptionStopsTheWritingAndTheTotalsKeepWhatWasWritten) {
 // standard file trailer as it is, and the standard batch trailer with two fields overridden (the
 // sum of the fines at 042-059 and its name at 231-240).
 
-const Record kFakeFileHeader = Join({FileControl("999", "0"), Record{{"009-240", record::Blanks()}}});
+const Record kFakeFileHeader =
+    Join({FileControl("999", "0"), Record{{"009-240", record::Blanks()}}});
 const Record kFakeBatchHeader = Join({
     BatchControl("999", "1"),
     Record{{"009-009", "C"},

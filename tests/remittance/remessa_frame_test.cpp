@@ -403,9 +403,10 @@ TEST_F(RemessaFrameTest, MemberRowDecidesTheLogQueryAndTheMessages) {
     EXPECT_THROW(Run(member), EAbort);
     frame::Data_Base().EnableTrace(false);
     EXPECT_EQ(0, ErroValidacao);
+    const std::string query = "Select/*PRG #7990*/ * from kemto_fin.log_remessa_pagfor";
     bool glued = false;
     for (const db::TraceEntry& entry : frame::Data_Base().Trace())
-      glued |= entry.sql.find("Select/*PRG #7990*/ * from kemto_fin.log_remessa_pagfor") != std::string::npos;
+      glued |= entry.sql.find(query) != std::string::npos;
     EXPECT_TRUE(glued);
   }
   // The success message's own end.

@@ -37,7 +37,7 @@ FieldType TypeFromDecl(const char* decl, int* size) {
   *size = 0;
   if (d.find("INT") != std::string::npos) return FieldType::Integer;
   if (d.find("BOOL") != std::string::npos) return FieldType::Boolean;
-  return FieldType::Float;  // NUMBER, NUMERIC, FLOAT, REAL, DECIMAL: as the original's engine
+  return FieldType::Float;  // NUMBER, NUMERIC, FLOAT, REAL, DECIMAL: as the ERP's database engine
 }
 
 // A text read from an expression column that has the exact storage form of a date-time.

@@ -1,4 +1,4 @@
-// Datasets: rows in memory with a cursor, fields with the original's null reads, cached-update
+// Datasets: rows in memory with a cursor, fields with the ERP platform's null reads, cached-update
 // editing (insert, append, edit, post, cancel, delete), and the hand-made MemDataSet.
 #include "platform/db/names.h"
 

@@ -1,7 +1,7 @@
 // The database layer: a connection the host opens (SQLite underneath, the ERP's schemas as
 // attached databases), the library's database object that attaches to it, and datasets in the
-// original's spirit (SQL as lines, named parameters, Open/ExecSQL, a cursor, field reads with the
-// original's null rules, cached-update editing). The system's Oracle-dialect SQL texts are
+// ERP platform's spirit (SQL as lines, named parameters, Open/ExecSQL, a cursor, field reads
+// with the platform's null rules, cached-update editing). The system's Oracle-dialect SQL texts are
 // translated before they reach SQLite (see dialect.h). Nothing outside src/platform/db includes
 // sqlite3.h.
 #pragma once

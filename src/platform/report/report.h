@@ -233,7 +233,7 @@ class Report {
   std::string RenderPdf();
   // Writes the PDF; raises kb::EInOutError when it cannot.
   void SavePdf(const std::string& path);
-  // The preview and direct print of the original, through the UiDriver.
+  // The preview and direct print of the ERP's report packs, through the UiDriver.
   void Preview();
   void Print();
 

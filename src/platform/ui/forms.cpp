@@ -161,7 +161,7 @@ SpeedButton::SpeedButton(Component* owner, std::string name) : Control(owner, st
 
 void Button::Click() {
   if (!Enabled || !Visible) return;
-  // As the original: the form's modal result is set before the button's own handler runs.
+  // As on the ERP's platform: the form's modal result is set before the button's own handler runs.
   if (ModalResultValue != ModalResult::None) {
     if (Form* form = ParentForm()) form->ModalResultValue = ModalResultValue;
   }

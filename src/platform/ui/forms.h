@@ -27,7 +27,7 @@ constexpr char kKeyTab = '\t';
 // Component names compare without regard to case (they are plain ASCII identifiers).
 bool SameName(const std::string& a, const std::string& b);
 
-// Ownership as the original framework has it: an owner destroys the components it still owns
+// Ownership as the ERP's form framework has it: an owner destroys the components it still owns
 // when it is destroyed, and a component destroyed first leaves its owner's list. So a component
 // may be held by a unique_ptr member of its owner's class (it goes first) or left to its owner;
 // never give a component an owner that dies before the component's other holder.
@@ -45,7 +45,7 @@ class Component {
   Component* FindComponent(const std::string& name) const;
   const std::vector<Component*>& Components() const { return owned_; }
   int ComponentCount() const { return static_cast<int>(owned_.size()); }
-  // The class name of the original framework ("TEdit", "TMemo", ...), for code that notes it.
+  // The class name in the ERP's form framework ("TEdit", "TMemo", ...), for code that notes it.
   virtual std::string ClassName() const { return "TComponent"; }
 
   // Moves the component to another owner (nullptr: no owner).
@@ -236,7 +236,7 @@ class SpeedButton : public Control {
   bool CanFocus() const override { return false; }
 };
 
-// Shortcut text as the original shows it: "Ctrl+P", "Esc", "F2".
+// Shortcut text as the ERP's forms show it: "Ctrl+P", "Esc", "F2".
 struct ShortCut {
   char key = 0;       // a letter, kKeyEscape, ...
   bool ctrl = false;
@@ -354,7 +354,7 @@ class Form : public Control {
   Control* ActiveControl = nullptr;
   PopupMenu* PopupMenuValue = nullptr;  // the form's context menu (shortcuts)
 
-  // Events of the original form.
+  // Events of the ERP's form.
   std::function<void()> OnCreate;
   std::function<void()> OnShow;
   std::function<void()> OnActivate;

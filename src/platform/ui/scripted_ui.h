@@ -16,7 +16,7 @@ class Form;
 class Component;
 
 // Steps on a modal form's controls, run in order as the user would do them: an exception from
-// a step goes to the application's handler (as from a click in the original's message loop), and
+// a step goes to the application's handler (as from a click in the form's message loop), and
 // the form's loop ends when it has a modal result. A step naming a control the form lacks is a
 // failure of the script.
 class FormScript {

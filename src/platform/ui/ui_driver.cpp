@@ -1,7 +1,7 @@
-// The one door to the person: the driver the host has set, and the original's shorthands.
+// The one door to the person: the driver the host has set, and the ERP platform's shorthands.
 #include "platform/ui/ui_driver.h"
 
-#include <stdexcept>
+#include "platform/errors.h"
 
 namespace kb::ui {
 
@@ -12,7 +12,7 @@ UiDriver* g_driver = nullptr;
 UiDriver& Ui() {
   if (!g_driver) {
     // A host that reaches the user without having set a driver is a programming error.
-    throw std::logic_error("kb::ui: no UiDriver set (call SetUi first)");
+    throw Exception("kb::ui: no UiDriver set (call SetUi first)");
   }
   return *g_driver;
 }
@@ -28,7 +28,7 @@ ModalResult MessageDlg(const std::string& text, MsgDlgType type, MsgDlgButtons b
   return Ui().MessageDlg(text, type, buttons);
 }
 
-// ShowMessage of the original is a message dialog without an icon and with one OK button.
+// ShowMessage of the ERP's platform is a message dialog without an icon and with one OK button.
 void ShowMessage(const std::string& text) { Ui().MessageDlg(text, MsgDlgType::Custom, mbOK); }
 
 ModalResult MessageBox(const std::string& text, const std::string& caption,

@@ -37,7 +37,8 @@ class UiDriver {
  public:
   virtual ~UiDriver() = default;
 
-  // MessageDlg of the original: the text, its type and the buttons; returns the button pressed.
+  // MessageDlg of the ERP's platform: the text, its type and the buttons; returns the button
+  // pressed.
   virtual ModalResult MessageDlg(const std::string& text, MsgDlgType type,
                                  MsgDlgButtons buttons) = 0;
   // Plain message box (Application.MessageBox / ShowMessage); returns the button pressed.
@@ -83,14 +84,14 @@ class ScopedUi {
   UiDriver* previous_;
 };
 
-// Shorthands of the original.
+// Shorthands of the ERP's platform.
 ModalResult MessageDlg(const std::string& text, MsgDlgType type, MsgDlgButtons buttons);
 // A message dialog without an icon and one OK button (MsgDlgType::Custom).
 void ShowMessage(const std::string& text);
 ModalResult MessageBox(const std::string& text, const std::string& caption,
                        MsgDlgButtons buttons);
 bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value);
-// InputBox of the original: the default when cancelled.
+// InputBox of the ERP's platform: the default when cancelled.
 std::string InputBox(const std::string& caption, const std::string& prompt,
                      const std::string& default_value);
 
