@@ -244,18 +244,50 @@ std::vector<Segment> RealSegments() {
   return segments;
 }
 
-const Member kCnab240 = {"ProcessarRetornoCNAB240", LookupSql("/*PRG #8027*/"), kSegmentos,
-                         J52::BlankMovement, Reference::Digits, Kind::Payments,
-                         Status::FirstCode, End::Enabled, false};
-const Member kBrasil = {"ProcessarRetornoBrasil", LookupSql("/*PRG #8027*/"), kSegmentos,
-                        J52::BlankMovement, Reference::Digits, Kind::Payments,
-                        Status::FirstCode, End::Enabled, false};
-const Member kBradescoCnab240 = {"ProcessarRetornoBradescoCNAB240", LookupSql("/*PRG #8027*/"),
-                                 kSegmentos, J52::Any, Reference::DigitsValue, Kind::Payments,
-                                 Status::FirstCode, End::Enabled, false};
-const Member kReal = {"ProcessarRetornoREAL", LookupSql("/*PRG #7967*/"), RealSegments(),
-                      J52::None, Reference::Plain, Kind::Payments, Status::FirstCodeNoAgenda,
-                      End::Enabled, false};
+const Member kCnab240 = {
+    .routine = "ProcessarRetornoCNAB240",
+    .sql = LookupSql("/*PRG #8027*/"),
+    .segments = kSegmentos,
+    .j52 = J52::BlankMovement,
+    .reference = Reference::Digits,
+    .kind = Kind::Payments,
+    .status = Status::FirstCode,
+    .end = End::Enabled,
+    .refuses_remittance = false,
+};
+const Member kBrasil = {
+    .routine = "ProcessarRetornoBrasil",
+    .sql = LookupSql("/*PRG #8027*/"),
+    .segments = kSegmentos,
+    .j52 = J52::BlankMovement,
+    .reference = Reference::Digits,
+    .kind = Kind::Payments,
+    .status = Status::FirstCode,
+    .end = End::Enabled,
+    .refuses_remittance = false,
+};
+const Member kBradescoCnab240 = {
+    .routine = "ProcessarRetornoBradescoCNAB240",
+    .sql = LookupSql("/*PRG #8027*/"),
+    .segments = kSegmentos,
+    .j52 = J52::Any,
+    .reference = Reference::DigitsValue,
+    .kind = Kind::Payments,
+    .status = Status::FirstCode,
+    .end = End::Enabled,
+    .refuses_remittance = false,
+};
+const Member kReal = {
+    .routine = "ProcessarRetornoREAL",
+    .sql = LookupSql("/*PRG #7967*/"),
+    .segments = RealSegments(),
+    .j52 = J52::None,
+    .reference = Reference::Plain,
+    .kind = Kind::Payments,
+    .status = Status::FirstCodeNoAgenda,
+    .end = End::Enabled,
+    .refuses_remittance = false,
+};
 
 }  // namespace
 

@@ -20,9 +20,9 @@ Segment TaxForm(const char* form, Pos documento, Pos pagamento, Pos vencimento, 
 // code, reference, fornecedor, banco, agencia, digito agencia, conta, digito conta,
 // valor documento, valor pagamento, vencimento, pagamento, destination, account bank
 const cnab240::Member kItau = {
-    "ProcessarRetornoItau",
-    cnab240::ItemLookupSql("/*PRG# 7327*/"),
-    {
+    .routine = "ProcessarRetornoItau",
+    .sql = cnab240::ItemLookupSql("/*PRG# 7327*/"),
+    .segments = {
         {'A', {74, 20}, {44, 30}, {21, 3}, {24, 5}, {29, 1}, {30, 12}, {42, 1},
          {120, 15}, {163, 15}, {94, 8}, {155, 8}, Destination::Account},
         {'J', {183, 20}, {62, 30}, {18, 3}, {}, {}, {}, {},
@@ -39,12 +39,12 @@ const cnab240::Member kItau = {
         // Any other form: where GPS has them.
         TaxForm(nullptr, {44, 14}, {86, 14}, {100, 8}, {100, 8}),
     },
-    cnab240::J52::None,
-    cnab240::Reference::Plain,
-    cnab240::Kind::PerRecord,
-    cnab240::Status::AnyCode,
-    cnab240::End::PaymentOrRejected,
-    false,
+    .j52 = cnab240::J52::None,
+    .reference = cnab240::Reference::Plain,
+    .kind = cnab240::Kind::PerRecord,
+    .status = cnab240::Status::AnyCode,
+    .end = cnab240::End::PaymentOrRejected,
+    .refuses_remittance = false,
 };
 
 }  // namespace

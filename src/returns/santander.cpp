@@ -11,12 +11,12 @@ using cnab240::Destination;
 // code, reference, fornecedor, banco, agencia, digito agencia, conta, digito conta,
 // valor documento, valor pagamento, vencimento, pagamento, destination, account bank
 const cnab240::Member kSantander = {
-    "ProcessarRetornoSantander",
-    {"select rownum, sequencial_titulo_pagar, id_titulo_pagar_modalidade ",
-     " from kemto_fin.item_pagamento_eletronico                          ",
-     "where sequencial_item_pagamento = :sequencial                      ",
-     "   and (retorno <> 'O' or retorno is null)                       "},
-    {
+    .routine = "ProcessarRetornoSantander",
+    .sql = {"select rownum, sequencial_titulo_pagar, id_titulo_pagar_modalidade ",
+            " from kemto_fin.item_pagamento_eletronico                          ",
+            "where sequencial_item_pagamento = :sequencial                      ",
+            "   and (retorno <> 'O' or retorno is null)                       "},
+    .segments = {
         {'A', {74, 20}, {44, 30}, {21, 3}, {24, 5}, {29, 1}, {30, 12}, {42, 1},
          {120, 15}, {163, 15}, {94, 8}, {155, 8}, Destination::Account},
         {'I', {136, 20}, {33, 40}, {1, 3}, {}, {}, {}, {},
@@ -28,14 +28,14 @@ const cnab240::Member kSantander = {
         {'N', {18, 20}, {58, 30}, {1, 3}, {}, {}, {}, {},
          {96, 15}, {96, 15}, {88, 8}, {88, 8}, Destination::Account},
     },
-    cnab240::J52::BlankMovement,
-    cnab240::Reference::Digits,
-    cnab240::Kind::Sticky,
+    .j52 = cnab240::J52::BlankMovement,
+    .reference = cnab240::Reference::Digits,
+    .kind = cnab240::Kind::Sticky,
     // "BD" confirms a scheduled payment here as in every CNAB 240 return: such a row is "OK",
     // never "REJEITADO" (a rejected row would have the title paid again).
-    cnab240::Status::AnyCode,
-    cnab240::End::PaymentOrRejected,
-    true,
+    .status = cnab240::Status::AnyCode,
+    .end = cnab240::End::PaymentOrRejected,
+    .refuses_remittance = true,
 };
 
 }  // namespace
