@@ -255,28 +255,20 @@ const Member kCnab240 = {
     .end = End::Enabled,
     .refuses_remittance = false,
 };
-const Member kBrasil = {
-    .routine = "ProcessarRetornoBrasil",
-    .sql = LookupSql("/*PRG #8027*/"),
-    .segments = kSegmentos,
-    .j52 = J52::BlankMovement,
-    .reference = Reference::Digits,
-    .kind = Kind::Payments,
-    .status = Status::FirstCode,
-    .end = End::Enabled,
-    .refuses_remittance = false,
-};
-const Member kBradescoCnab240 = {
-    .routine = "ProcessarRetornoBradescoCNAB240",
-    .sql = LookupSql("/*PRG #8027*/"),
-    .segments = kSegmentos,
-    .j52 = J52::Any,
-    .reference = Reference::DigitsValue,
-    .kind = Kind::Payments,
-    .status = Status::FirstCode,
-    .end = End::Enabled,
-    .refuses_remittance = false,
-};
+// The generic reader's row under another routine, with the rules given changed.
+Member Like(const Member& base, const char* routine, J52 j52, Reference reference) {
+  Member m = base;
+  m.routine = routine;
+  m.j52 = j52;
+  m.reference = reference;
+  return m;
+}
+// Banco do Brasil reads as the generic reader; Bradesco passes over every J-52 and looks up the
+// reference's digits as a number.
+const Member kBrasil = Like(kCnab240, "ProcessarRetornoBrasil", J52::BlankMovement,
+                            Reference::Digits);
+const Member kBradescoCnab240 = Like(kCnab240, "ProcessarRetornoBradescoCNAB240", J52::Any,
+                                     Reference::DigitsValue);
 const Member kReal = {
     .routine = "ProcessarRetornoREAL",
     .sql = LookupSql("/*PRG #7967*/"),
