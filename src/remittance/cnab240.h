@@ -14,10 +14,6 @@
 #include "remittance/payment_fields.h"
 #include "remittance/remessa_frame.h"
 
-namespace kb::host {
-class TF_Enviar_Pagamento_Banco;
-}
-
 namespace kb::remittance::cnab240 {
 
 // The working values of the batch loop (floating point, as the ERP keeps its counters).
