@@ -105,9 +105,15 @@ std::string HostItau(const std::string& key) {
   std::string fallback;
   for (const auto& [k, v] : kDefaults)
     if (key == k) fallback = v;
-  std::string host = Trim(Settings::Instance().Get("pix_itau", key, fallback));
+  const auto setting = Settings::Instance().Get("pix_itau", key);
+  std::string host = setting && !Trim(*setting).empty() ? Trim(*setting) : fallback;
   while (!host.empty() && host.back() == '/') host.pop_back();
   return host;
+}
+
+TPixCDPSPItau::TPixCDPSPItau() {
+  Name = "PSPItau";
+  ArquivoCA = Trim(Settings::Instance().Get("pix_itau", "ca_bundle", ""));
 }
 
 TPixCDPSPItau::~TPixCDPSPItau() { Desvincular(); }

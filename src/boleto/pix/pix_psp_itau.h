@@ -60,7 +60,8 @@ using TQuandoNecessitarCredencial = std::function<void(TOpenSSLCredential, std::
 
 class TPixCDPSPItau : public TPSPCertificate {
  public:
-  TPixCDPSPItau() = default;
+  // ArquivoCA comes from the setting [pix_itau] ca_bundle ("": the system's store).
+  TPixCDPSPItau();
   ~TPixCDPSPItau() override;
   const char* ClassName() const override { return "TPixCDPSPItau"; }
 
