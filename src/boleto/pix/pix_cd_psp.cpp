@@ -224,6 +224,7 @@ void TPixCDPSP::Desvincular() {
   if (fPixCD) {
     fPixCD->RegistrarLog(std::string("Removendo PSP: ") + ClassName() + ", Nome: " + Name);
     fPixCD->fPSP = nullptr;
+    fPixCD = nullptr;
   }
 }
 

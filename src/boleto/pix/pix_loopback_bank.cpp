@@ -238,7 +238,8 @@ ServerResponse PixLoopbackBank::Api(const ServerRequest& req, const std::string&
       Json loc = Json::Object();
       loc["id"] = next_loc_id_;
       loc["location"] = NovoLocation();
-      loc["tipoCob"] = body["tipoCob"].IsNull() ? Json("cob") : body["tipoCob"];
+      const Json& pedido = body;
+      loc["tipoCob"] = pedido["tipoCob"].IsNull() ? Json("cob") : pedido["tipoCob"];
       loc["criacao"] = "2024-03-15T10:30:00.000Z";
       locations_[next_loc_id_++] = loc;
       return JsonReply(201, loc);
