@@ -1,37 +1,19 @@
 // kemto-bank pix: the certificate flow from the command line, against the loopback bank that
 // the test runs, with the settings in an INI file of its own.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 
 #include "boleto/pix/pix_loopback_bank.h"
 #include "platform/crypto.h"
 #include "support/pix_fixture.h"
+#include "support/run_bin.h"
 
 namespace {
 
 using kbtest::ReadFile;
 
-struct Result {
-  int rc;
-  std::string text;
-};
-
-Result RunBin(const std::string& env, const std::string& args) {
-  const char* bin = std::getenv("KB_TEST_BIN");
-  if (!bin) return {-1, "KB_TEST_BIN is not set"};
-  const std::string cmd = env + " '" + bin + "' " + args + " 2>&1 </dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  const int status = pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+kbtest::BinResult RunBin(const std::string& env, const std::string& args) {
+  return kbtest::RunKemtoBank(args, env);
 }
 
 TEST(CmdPix, CsrRequestAndRenewalFromTheSettings) {
@@ -66,7 +48,7 @@ TEST(CmdPix, CsrRequestAndRenewalFromTheSettings) {
     EXPECT_EQ(2, RunBin(env, usage).rc);
   }
 
-  Result r = RunBin(env, "pix csr");
+  auto r = RunBin(env, "pix csr");
   ASSERT_EQ(0, r.rc) << r.text;
   EXPECT_TRUE(kb::crypto::CsrSignatureValid(r.text));
   EXPECT_EQ("/CN=kemto-loopback/O=Kemto Industria/OU=kemto-bank/L=Sao Paulo/ST=SP/C=BR",

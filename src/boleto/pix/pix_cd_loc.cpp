@@ -113,20 +113,30 @@ std::string TPixCDLoc::GerarQRCodeEstatico(const std::string& chave_pix, double 
                                            const std::string& tx_id) {
   RegistrarLog("GerarQRCodeEstatico( " + ValorLog(valor) + ", " + chave_pix + ", " +
                info_adicional + ", " + tx_id + " )");
-  std::string erros;
-  if (Trim(Recebedor.Nome()).empty()) erros += "Nome do Recebedor não informado\r\n";
-  if (Trim(Recebedor.Cidade()).empty()) erros += "Cidade do Recebedor não informada\r\n";
+  std::string erros = ErrosDoRecebedor();
   if (Trim(chave_pix).empty()) erros += "Chave Pix não informada\r\n";
   if (DetectarTipoChave(chave_pix) == TPIXTipoChave::tchNenhuma) erros += "Chave Pix inválida\r\n";
   if (!erros.empty()) RaiseLogged<EPixException>(erros);
   TPIXQRCodeEstatico qr;
+  qr.ChavePix = chave_pix;
+  qr.infoAdicional = info_adicional;
+  return Emitir(qr, valor, tx_id);
+}
+
+std::string TPixCDLoc::ErrosDoRecebedor() const {
+  std::string erros;
+  if (Trim(Recebedor.Nome()).empty()) erros += "Nome do Recebedor não informado\r\n";
+  if (Trim(Recebedor.Cidade()).empty()) erros += "Cidade do Recebedor não informada\r\n";
+  return erros;
+}
+
+template <typename QRCode>
+std::string TPixCDLoc::Emitir(QRCode& qr, double valor, const std::string& tx_id) {
   qr.NomeRecebedor = Recebedor.Nome();
   qr.CidadeRecebedor = Recebedor.Cidade();
   qr.CEPRecebedor = Recebedor.CEP();
   qr.CodigoCategoriaComerciante = Recebedor.CodCategoriaComerciante();
-  qr.ChavePix = chave_pix;
   qr.Valor = RoundDecimal(valor, 4);
-  qr.infoAdicional = info_adicional;
   qr.TxId = tx_id;
   std::string payload;
   try {
@@ -144,26 +154,11 @@ std::string TPixCDLoc::GerarQRCodeDinamico(const std::string& location, const st
   if (!tx_id.empty()) linha += ", " + tx_id;
   if (valor > 0) linha += ", " + ValorLog(valor);
   RegistrarLog(linha + " )");
-  std::string erros;
-  if (Trim(Recebedor.Nome()).empty()) erros += "Nome do Recebedor não informado\r\n";
-  if (Trim(Recebedor.Cidade()).empty()) erros += "Cidade do Recebedor não informada\r\n";
+  const std::string erros = ErrosDoRecebedor();
   if (!erros.empty()) RaiseLogged<EPixException>(erros);
   TPIXQRCodeDinamico qr;
-  qr.NomeRecebedor = Recebedor.Nome();
-  qr.CidadeRecebedor = Recebedor.Cidade();
-  qr.CEPRecebedor = Recebedor.CEP();
-  qr.CodigoCategoriaComerciante = Recebedor.CodCategoriaComerciante();
   qr.URL = location;
-  qr.TxId = tx_id;
-  qr.Valor = RoundDecimal(valor, 4);
-  std::string payload;
-  try {
-    payload = qr.QRCode();
-  } catch (const EPixException& e) {
-    RaiseLogged<EPixException>(e.what());
-  }
-  RegistrarLog("   " + payload);
-  return payload;
+  return Emitir(qr, valor, tx_id);
 }
 
 }  // namespace kb::pix

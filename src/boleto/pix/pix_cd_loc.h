@@ -114,6 +114,10 @@ class TPixCDLoc {
  private:
   friend class TPixCDPSP;
   void VerificarPSPAtribuido();
+  std::string ErrosDoRecebedor() const;
+  // The receiver, amount and TxId into the payload; logs and returns it.
+  template <typename QRCode>
+  std::string Emitir(QRCode& qr, double valor, const std::string& tx_id);
   TPixCDPSP* fPSP = nullptr;
 };
 

@@ -336,14 +336,7 @@ bool TPixCDPSP::AcessarEndPoint(const std::string& method, const std::string& en
                    " )");
     std::string novo_url = url, novo_metodo = metodo;
     fpQuandoAcessarEndPoint(endpoint, novo_url, novo_metodo);
-    if (novo_url != url) {
-      if (NivelLog() > 2) RegistrarLog("  URL modificada: " + url + " -> " + novo_url);
-      url = novo_url;
-    }
-    if (novo_metodo != metodo) {
-      if (NivelLog() > 2) RegistrarLog("  Method modificado: " + metodo + " -> " + novo_metodo);
-      metodo = novo_metodo;
-    }
+    AplicarMudancaDeEnvio(novo_url, novo_metodo, url, metodo);
   }
   const bool ok = TransmitirHttp(metodo, url, result_code, resposta);
   if (fpQuandoReceberRespostaEndPoint) {
@@ -352,19 +345,7 @@ bool TPixCDPSP::AcessarEndPoint(const std::string& method, const std::string& en
     int code = result_code;
     std::string body = resposta;
     fpQuandoReceberRespostaEndPoint(endpoint, url, metodo, code, body);
-    if (code != result_code) {
-      if (NivelLog() > 2)
-        RegistrarLog("  ResultCode modificado: " + std::to_string(result_code) + " -> " +
-                     std::to_string(code));
-      result_code = code;
-    }
-    if (body != resposta) {
-      if (NivelLog() > 3)
-        RegistrarLog(std::string("  RespostaHttp Original:") + kCrLf + resposta);
-      else if (NivelLog() > 2)
-        RegistrarLog("  RespostaHTTP Modificada:");
-      resposta = body;
-    }
+    AplicarMudancaDeResposta(code, body, result_code, resposta, "  RespostaHTTP Modificada:");
   }
   if (NivelLog() > 1) RegistrarLog("  ResultCode:" + std::to_string(result_code));
   if (NivelLog() > 2) RegistrarLog("  RespostaHttp: " + resposta);
@@ -410,14 +391,7 @@ bool TPixCDPSP::EnviarUmaVez(std::string& method, std::string& url, int& result_
     std::string novo_url = url, novo_metodo = method;
     QuandoTransmitirHttp(novo_url, novo_metodo, fHttpSend.request_headers,
                          fpCorpoSigiloso ? std::string() : fHttpSend.request_body);
-    if (novo_url != url) {
-      if (NivelLog() > 2) RegistrarLog("  URL modificada: " + url + " -> " + novo_url);
-      url = novo_url;
-    }
-    if (novo_metodo != method) {
-      if (NivelLog() > 2) RegistrarLog("  Method modificado: " + method + " -> " + novo_metodo);
-      method = novo_metodo;
-    }
+    AplicarMudancaDeEnvio(novo_url, novo_metodo, url, method);
   }
   if (NivelLog() > 2) {
     RegistrarLog(std::string("  Req.Headers:") + kCrLf + CabecalhosParaLog(fHttpSend.request_headers));
@@ -507,22 +481,40 @@ bool TPixCDPSP::TransmitirHttp(const std::string& method_in, const std::string& 
     int code = result_code;
     std::string body = resposta;
     QuandoReceberRespostaHttp(url, method, fHttpSend.response_headers, code, body);
-    if (code != result_code) {
-      if (NivelLog() > 2)
-        RegistrarLog("  ResultCode modificado: " + std::to_string(result_code) + " -> " +
-                     std::to_string(code));
-      result_code = code;
-    }
-    if (body != resposta) {
-      if (NivelLog() > 3 && !fpCorpoSigiloso)
-        RegistrarLog(std::string("  RespostaHttp Original:") + kCrLf + resposta);
-      else if (NivelLog() > 2)
-        RegistrarLog("  RespostaHttp Modificada:");
-      resposta = body;
-    }
+    AplicarMudancaDeResposta(code, body, result_code, resposta, "  RespostaHttp Modificada:");
   }
   fUltimaResposta = resposta;
   return ok;
+}
+
+void TPixCDPSP::AplicarMudancaDeEnvio(const std::string& novo_url, const std::string& novo_metodo,
+                                      std::string& url, std::string& method) {
+  if (novo_url != url) {
+    if (NivelLog() > 2) RegistrarLog("  URL modificada: " + url + " -> " + novo_url);
+    url = novo_url;
+  }
+  if (novo_metodo != method) {
+    if (NivelLog() > 2) RegistrarLog("  Method modificado: " + method + " -> " + novo_metodo);
+    method = novo_metodo;
+  }
+}
+
+void TPixCDPSP::AplicarMudancaDeResposta(int novo_code, const std::string& novo_corpo,
+                                         int& result_code, std::string& resposta,
+                                         const char* linha_curta) {
+  if (novo_code != result_code) {
+    if (NivelLog() > 2)
+      RegistrarLog("  ResultCode modificado: " + std::to_string(result_code) + " -> " +
+                   std::to_string(novo_code));
+    result_code = novo_code;
+  }
+  if (novo_corpo != resposta) {
+    if (NivelLog() > 3 && !fpCorpoSigiloso)
+      RegistrarLog(std::string("  RespostaHttp Original:") + kCrLf + resposta);
+    else if (NivelLog() > 2)
+      RegistrarLog(linha_curta);
+    resposta = novo_corpo;
+  }
 }
 
 void TPixCDPSP::TratarRetornoComErro(int result_code, const std::string& resposta,

@@ -76,6 +76,15 @@ class TPixEndPoint {
   // goes as the query parameter "revisao".
   bool Chamar(const std::string& method, const std::string& path_param, const Json* body,
               int expected, Json& reply, int revisao = 0);
+  // Chamar, then the reply into `schema` (its LoadJson).
+  template <typename Schema>
+  bool ChamarPara(Schema& schema, const std::string& method, const std::string& path_param,
+                  const Json* body, int expected, int revisao = 0) {
+    Json reply;
+    if (!Chamar(method, path_param, body, expected, reply, revisao)) return false;
+    schema.LoadJson(reply);
+    return true;
+  }
 };
 
 using TQuandoAcessarEndPoint =
@@ -190,6 +199,11 @@ class TPixCDPSP {
  private:
   friend class TPixCDLoc;
   bool AutenticarPorEvento();
+  // What an event changed, logged and taken.
+  void AplicarMudancaDeEnvio(const std::string& novo_url, const std::string& novo_metodo,
+                             std::string& url, std::string& method);
+  void AplicarMudancaDeResposta(int novo_code, const std::string& novo_corpo, int& result_code,
+                                std::string& resposta, const char* linha_curta);
   bool EnviarUmaVez(std::string& method, std::string& url, int& result_code);
   std::string fChavePIX;
   TPIXTipoChave fTipoChave = TPIXTipoChave::tchNenhuma;

@@ -96,10 +96,8 @@ Json TPIXCobSolicitada::ToJson() const {
   return j;
 }
 
-void TPIXCobGerada::LoadJson(const Json& json) {
-  Clear();
+void TPIXCobBase::LoadBase(const Json& json) {
   criacao = json["calendario"]["criacao"].AsString();
-  expiracao = static_cast<int>(json["calendario"]["expiracao"].AsInt());
   txid = json["txid"].AsString();
   revisao = static_cast<int>(json["revisao"].AsInt());
   loc.LoadJson(json["loc"]);
@@ -108,17 +106,16 @@ void TPIXCobGerada::LoadJson(const Json& json) {
   status = StatusCobrancaFromText(json["status"].AsString());
   devedor.LoadJson(json["devedor"]);
   valorOriginal = json["valor"]["original"].AsDouble();
-  modalidadeAlteracao = json["valor"]["modalidadeAlteracao"].AsInt() == 1;
   chave = json["chave"].AsString();
   solicitacaoPagador = json["solicitacaoPagador"].AsString();
   pixCopiaECola = json["pixCopiaECola"].AsString();
   pix = LerPix(json["pix"]);
 }
 
-Json TPIXCobGerada::ToJson() const {
+Json TPIXCobBase::BaseToJson(const Json& calendario) const {
   Json j = Json::Object();
   Opcional(j["calendario"], "criacao", criacao);
-  j["calendario"]["expiracao"] = expiracao;
+  for (const auto& [k, v] : calendario.Members()) j["calendario"][k] = v;
   j["txid"] = txid;
   j["revisao"] = revisao;
   j["loc"] = loc.ToJson();
@@ -126,11 +123,25 @@ Json TPIXCobGerada::ToJson() const {
   j["status"] = StatusCobrancaToText(status);
   if (!devedor.Empty()) j["devedor"] = devedor.ToJson();
   j["valor"]["original"] = Valor(valorOriginal);
-  if (modalidadeAlteracao) j["valor"]["modalidadeAlteracao"] = 1;
   j["chave"] = chave;
   Opcional(j, "solicitacaoPagador", solicitacaoPagador);
   Opcional(j, "pixCopiaECola", pixCopiaECola);
   if (!pix.empty()) j["pix"] = PixJson(pix);
+  return j;
+}
+
+void TPIXCobGerada::LoadJson(const Json& json) {
+  Clear();
+  LoadBase(json);
+  expiracao = static_cast<int>(json["calendario"]["expiracao"].AsInt());
+  modalidadeAlteracao = json["valor"]["modalidadeAlteracao"].AsInt() == 1;
+}
+
+Json TPIXCobGerada::ToJson() const {
+  Json calendario = Json::Object();
+  calendario["expiracao"] = expiracao;
+  Json j = BaseToJson(calendario);
+  if (modalidadeAlteracao) j["valor"]["modalidadeAlteracao"] = 1;
   return j;
 }
 
@@ -167,41 +178,17 @@ Json TPIXCobVSolicitada::ToJson() const {
 
 void TPIXCobVGerada::LoadJson(const Json& json) {
   Clear();
+  LoadBase(json);
   const Json& cal = json["calendario"];
-  criacao = cal["criacao"].AsString();
   dataDeVencimento = DataHoraPix(cal["dataDeVencimento"].AsString());
   validadeAposVencimento = static_cast<int>(cal["validadeAposVencimento"].AsInt());
-  txid = json["txid"].AsString();
-  revisao = static_cast<int>(json["revisao"].AsInt());
-  loc.LoadJson(json["loc"]);
-  location = json["location"].AsString();
-  if (location.empty()) location = loc.location;
-  status = StatusCobrancaFromText(json["status"].AsString());
-  devedor.LoadJson(json["devedor"]);
-  valorOriginal = json["valor"]["original"].AsDouble();
-  chave = json["chave"].AsString();
-  solicitacaoPagador = json["solicitacaoPagador"].AsString();
-  pixCopiaECola = json["pixCopiaECola"].AsString();
-  pix = LerPix(json["pix"]);
 }
 
 Json TPIXCobVGerada::ToJson() const {
-  Json j = Json::Object();
-  Opcional(j["calendario"], "criacao", criacao);
-  j["calendario"]["dataDeVencimento"] = DataPix(dataDeVencimento);
-  j["calendario"]["validadeAposVencimento"] = validadeAposVencimento;
-  j["txid"] = txid;
-  j["revisao"] = revisao;
-  j["loc"] = loc.ToJson();
-  j["location"] = location;
-  j["status"] = StatusCobrancaToText(status);
-  if (!devedor.Empty()) j["devedor"] = devedor.ToJson();
-  j["valor"]["original"] = Valor(valorOriginal);
-  j["chave"] = chave;
-  Opcional(j, "solicitacaoPagador", solicitacaoPagador);
-  Opcional(j, "pixCopiaECola", pixCopiaECola);
-  if (!pix.empty()) j["pix"] = PixJson(pix);
-  return j;
+  Json calendario = Json::Object();
+  calendario["dataDeVencimento"] = DataPix(dataDeVencimento);
+  calendario["validadeAposVencimento"] = validadeAposVencimento;
+  return BaseToJson(calendario);
 }
 
 Json TPIXCobVRevisada::ToJson() const {
@@ -219,20 +206,13 @@ void TPixEndPointCob::Clear() {
 bool TPixEndPointCob::CriarCobrancaImediata(const std::string& tx_id) {
   if (NivelLog() > 1) RegistrarLog("CriarCobrancaImediata( " + tx_id + " )");
   const Json body = CobSolicitada.ToJson();
-  Json reply;
-  if (!Chamar("PUT", tx_id, &body, 201, reply)) return false;
-  CobGerada.LoadJson(reply);
-  return true;
+  return ChamarPara(CobGerada, "PUT", tx_id, &body, 201);
 }
 
 bool TPixEndPointCob::ConsultarCobrancaImediata(const std::string& tx_id, int revisao) {
   if (NivelLog() > 1)
     RegistrarLog("ConsultarCobrancaImediata( " + tx_id + ", " + std::to_string(revisao) + " )");
-  if (tx_id.empty()) return false;
-  Json reply;
-  if (!Chamar("GET", tx_id, nullptr, 200, reply, revisao)) return false;
-  CobCompleta.LoadJson(reply);
-  return true;
+  return !tx_id.empty() && ChamarPara(CobCompleta, "GET", tx_id, nullptr, 200, revisao);
 }
 
 void TPixEndPointCobV::Clear() {
@@ -243,29 +223,19 @@ void TPixEndPointCobV::Clear() {
 bool TPixEndPointCobV::CriarCobranca(const std::string& tx_id) {
   if (NivelLog() > 1) RegistrarLog("CriarCobranca( " + tx_id + " )");
   const Json body = CobVSolicitada.ToJson();
-  Json reply;
-  if (!Chamar("PUT", tx_id, &body, 201, reply)) return false;
-  CobVGerada.LoadJson(reply);
-  return true;
+  return ChamarPara(CobVGerada, "PUT", tx_id, &body, 201);
 }
 
 bool TPixEndPointCobV::RevisarCobranca(const std::string& tx_id) {
   if (NivelLog() > 1) RegistrarLog("RevisarCobranca( " + tx_id + " )");
   const Json body = CobVRevisada.ToJson();
-  Json reply;
-  if (!Chamar("PATCH", tx_id, &body, 200, reply)) return false;
-  CobVGerada.LoadJson(reply);
-  return true;
+  return ChamarPara(CobVGerada, "PATCH", tx_id, &body, 200);
 }
 
 bool TPixEndPointCobV::ConsultarCobranca(const std::string& tx_id, int revisao) {
   if (NivelLog() > 1)
     RegistrarLog("ConsultarCobranca( " + tx_id + ", " + std::to_string(revisao) + " )");
-  if (tx_id.empty()) return false;
-  Json reply;
-  if (!Chamar("GET", tx_id, nullptr, 200, reply, revisao)) return false;
-  CobVGerada.LoadJson(reply);
-  return true;
+  return !tx_id.empty() && ChamarPara(CobVGerada, "GET", tx_id, nullptr, 200, revisao);
 }
 
 }  // namespace kb::pix

@@ -62,9 +62,9 @@ struct TPIXPix {
   std::string infoPagador;
 };
 
-struct TPIXCobGerada {
+// What a created or consulted charge of either kind carries.
+struct TPIXCobBase {
   std::string criacao;
-  int expiracao = 0;
   std::string txid;
   int revisao = 0;
   TPIXLocationCompleta loc;
@@ -72,9 +72,18 @@ struct TPIXCobGerada {
   TPIXStatusCobranca status = TPIXStatusCobranca::stcNENHUM;
   TPIXDevedor devedor;
   double valorOriginal = 0;
-  bool modalidadeAlteracao = false;
   std::string chave, solicitacaoPagador, pixCopiaECola;
   std::vector<TPIXPix> pix;  // the payments received (a consulted charge)
+
+ protected:
+  void LoadBase(const Json& json);
+  // Writes the shared fields around `calendario`, which the caller fills.
+  Json BaseToJson(const Json& calendario) const;
+};
+
+struct TPIXCobGerada : TPIXCobBase {
+  int expiracao = 0;
+  bool modalidadeAlteracao = false;
   void Clear() { *this = TPIXCobGerada(); }
   void LoadJson(const Json& json);
   Json ToJson() const;
@@ -97,19 +106,9 @@ struct TPIXCobVSolicitada {
   Json ToJson() const;
 };
 
-struct TPIXCobVGerada {
-  std::string criacao;
+struct TPIXCobVGerada : TPIXCobBase {
   TDateTime dataDeVencimento = 0;
   int validadeAposVencimento = 0;
-  std::string txid;
-  int revisao = 0;
-  TPIXLocationCompleta loc;
-  std::string location;
-  TPIXStatusCobranca status = TPIXStatusCobranca::stcNENHUM;
-  TPIXDevedor devedor;
-  double valorOriginal = 0;
-  std::string chave, solicitacaoPagador, pixCopiaECola;
-  std::vector<TPIXPix> pix;
   void Clear() { *this = TPIXCobVGerada(); }
   void LoadJson(const Json& json);
   Json ToJson() const;

@@ -60,19 +60,24 @@ bool TPixEndPointLoc::CriarLocation(const std::string& tx_id) {
   fPSP->Http().request_body = EncodeCp1252(body);
   fPSP->Http().mime_type = "application/json";
   Clear();
+  if (!Acessar("POST", 201)) return false;
+  MontarCopiaECola();
+  return true;
+}
+
+bool TPixEndPointLoc::Acessar(const std::string& method, int expected) {
   int code = 0;
   std::string resposta;
-  fPSP->AcessarEndPoint("POST", fpEndPoint, code, resposta);
-  if (code != 201) {
+  fPSP->AcessarEndPoint(method, fpEndPoint, code, resposta);
+  if (code != expected) {
     fPSP->TratarRetornoComErro(code, resposta, Problema);
     return false;
   }
   try {
     LocCompleta.LoadJson(Json::Parse(DecodeCp1252(resposta)));
   } catch (const EJsonError&) {
-    // A 201 whose body is not JSON leaves an empty location.
+    // A reply whose body is not JSON leaves an empty location.
   }
-  MontarCopiaECola();
   return true;
 }
 
@@ -94,18 +99,7 @@ bool TPixEndPointLoc::ConsultarLocation(const std::string& id_location) {
   Clear();
   fPSP->PrepararHTTP();
   fPSP->URLPathParams.Add(id_location);
-  int code = 0;
-  std::string resposta;
-  fPSP->AcessarEndPoint("GET", fpEndPoint, code, resposta);
-  if (code != 200) {
-    fPSP->TratarRetornoComErro(code, resposta, Problema);
-    return false;
-  }
-  try {
-    LocCompleta.LoadJson(Json::Parse(DecodeCp1252(resposta)));
-  } catch (const EJsonError&) {
-  }
-  return true;
+  return Acessar("GET", 200);
 }
 
 }  // namespace kb::pix

@@ -50,6 +50,8 @@ class TPixEndPointLoc : public TPixEndPoint {
 
  private:
   void MontarCopiaECola();
+  // AcessarEndPoint; the reply becomes LocCompleta on `expected`, else the problem.
+  bool Acessar(const std::string& method, int expected);
   std::string fCopiaECola;
 };
 

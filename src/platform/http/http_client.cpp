@@ -159,6 +159,10 @@ void HttpClient::Clear() {
   request_headers.clear();
   WipeString(request_body);
   mime_type.clear();
+  ClearReply();
+}
+
+void HttpClient::ClearReply() {
   result_code = 0;
   result_text.clear();
   response_headers.clear();
@@ -183,12 +187,7 @@ std::string HttpClient::ResponseHeader(const std::string& name) const {
 }
 
 bool HttpClient::Send(const std::string& method, const std::string& url) {
-  result_code = 0;
-  result_text.clear();
-  response_headers.clear();
-  WipeString(response_body);
-  last_error = 0;
-  last_error_text.clear();
+  ClearReply();
 
   Credentials creds;
   if (tls.HasClientCredentials()) {

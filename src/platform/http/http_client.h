@@ -76,6 +76,9 @@ class HttpClient {
   // Empties the request (headers, body, type) and the last reply; credentials, proxy and
   // time-outs stay.
   void Clear();
+
+ private:
+  void ClearReply();
 };
 
 }  // namespace kb::http
