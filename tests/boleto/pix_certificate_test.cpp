@@ -204,7 +204,8 @@ TEST_F(PixCertificateTest, ChargeBodiesCarryTheApisFields) {
 
 // Every secret the run handles, at the most talkative level, across redirects and errors.
 TEST_F(PixCertificateTest, CanarySecretsNeverReachTheLog) {
-  std::vector<std::string> secrets = {kCanaryClientSecret, kCanaryPfxPassword};
+  std::vector<std::string> secrets = {kCanaryClientSecret, kCanaryClientSecretEncoded,
+                                      kCanaryPfxPassword};
   // Sandbox: the token goes as a header of its own.
   ASSERT_TRUE(psp->epLoc().CriarLocation(""));
   bank().Inject("portal", "/loc", ServerResponse{307, "", {{"Location", "loc"}}, ""});

@@ -44,7 +44,7 @@ TEST_F(PixPspTest, SandboxTokenThenLocation) {
   EXPECT_EQ("/api/jwt", token.path);
   EXPECT_EQ("application/x-www-form-urlencoded", token.Header("Content-Type"));
   EXPECT_EQ(std::string("grant_type=client_credentials&client_id=kemto-loopback&client_secret=") +
-                kCanaryClientSecret,
+                kCanaryClientSecretEncoded,
             token.body);
   EXPECT_FALSE(token.HasHeader("Authorization"));
   EXPECT_FALSE(token.HasHeader("x-sandbox-token"));  // no token held yet

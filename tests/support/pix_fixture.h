@@ -32,7 +32,9 @@ class TempDir {
 std::string ReadFile(const std::string& path);
 
 // Canary values: none may ever show in a log line or event.
-constexpr const char* kCanaryClientSecret = "CANARY-client-secret-7f3a";
+// The client secret holds characters the form body must percent-encode (é as Windows-1252).
+constexpr const char* kCanaryClientSecret = "CANARY-s3cr3t+/&=é";
+constexpr const char* kCanaryClientSecretEncoded = "CANARY-s3cr3t%2B%2F%26%3D%E9";
 constexpr const char* kCanaryPfxPassword = "CANARY-pfx-pass-91b2";
 constexpr const char* kReceiverKey = "123e4567-e12b-12d1-a456-426655440000";
 

@@ -400,7 +400,7 @@ bool TPixCDPSP::EnviarUmaVez(std::string& method, std::string& url, int& result_
   if (NivelLog() >= 4) {
     const auto& tls = fHttpSend.tls;
     std::string linhas = kCrLf;
-    if (!tls.pfx.empty()) linhas += std::string("Http.Sock.SSL.PFX: ") + kCrLf;
+    if (!tls.pfx.Empty()) linhas += std::string("Http.Sock.SSL.PFX: ") + kCrLf;
     if (!tls.private_key.Empty()) linhas += std::string("Http.Sock.SSL.PrivateKey: ") + kCrLf;
     if (!tls.certificate.empty())
       linhas += "Http.Sock.SSL.Certificate: " +

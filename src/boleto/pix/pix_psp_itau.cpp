@@ -71,7 +71,7 @@ void TPSPCertificate::ConfigurarHeaders(const std::string& method, const std::st
   tls.ClearClientCredentials();  // what the previous transmission carried goes first
   if (DeveEnviarPFX(method, url)) {
     if (!fPFX.Empty())
-      tls.pfx = fPFX.Reveal();
+      tls.pfx = fPFX;
     else
       tls.pfx_file = fArquivoPFX;
     if (!fSenhaPFX.Empty()) tls.key_password = fSenhaPFX;

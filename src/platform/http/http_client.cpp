@@ -18,7 +18,7 @@
 namespace kb::http {
 
 void TlsCredentials::ClearClientCredentials() {
-  pfx.clear();
+  pfx.Wipe();
   pfx_file.clear();
   certificate.clear();
   certificate_file.clear();
@@ -98,8 +98,8 @@ void LoadPfx(const std::string& bytes, const std::string& password, Credentials&
 
 void LoadCredentials(const TlsCredentials& tls, Credentials& out) {
   const std::string& password = tls.key_password.Reveal();
-  if (!tls.pfx.empty() || !tls.pfx_file.empty()) {
-    std::string bytes = tls.pfx.empty() ? ReadBytes(tls.pfx_file) : tls.pfx;
+  if (!tls.pfx.Empty() || !tls.pfx_file.empty()) {
+    std::string bytes = tls.pfx.Empty() ? ReadBytes(tls.pfx_file) : tls.pfx.Reveal();
     LoadPfx(bytes, password, out);
     WipeString(bytes);
     return;

@@ -17,7 +17,7 @@ namespace kb::http {
 // carries certificate and key together; otherwise certificate and key go apart. Certificate
 // and key data may be PEM or DER; the key may be encrypted with `key_password`.
 struct TlsCredentials {
-  std::string pfx;  // PKCS#12 bytes
+  SecretString pfx;  // PKCS#12 bytes
   std::string pfx_file;
   std::string certificate;
   std::string certificate_file;
@@ -27,7 +27,7 @@ struct TlsCredentials {
   std::string ca_bundle_file;  // the server's CAs; empty: the system's store
 
   bool HasClientCredentials() const {
-    return !pfx.empty() || !pfx_file.empty() || !certificate.empty() || !certificate_file.empty() ||
+    return !pfx.Empty() || !pfx_file.empty() || !certificate.empty() || !certificate_file.empty() ||
            !private_key.Empty() || !private_key_file.empty();
   }
   void ClearClientCredentials();
