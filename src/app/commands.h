@@ -11,6 +11,11 @@ class DataSet;
 namespace kb::host {
 class TF_Processar_Retorno;
 }
+namespace kb::pix {
+class TPixCDLoc;
+class TPixCDPSPItau;
+enum class TPixCDAmbienteLoc;
+}
 
 namespace kb::app {
 
@@ -20,6 +25,12 @@ int CmdDemo(const Args& args);  // kemto-bank demo [DIR]
 int CmdDb(const Args& args);    // kemto-bank db init DIR [--demo]
 int CmdSql(const Args& args);   // kemto-bank sql DIR "SELECT ..."
 int CmdRun(const Args& args);   // kemto-bank run EXPORT DIR [options]
+int CmdPix(const Args& args);   // kemto-bank pix csr | certificado solicitar|renovar
+
+// The PIX component and Itaú PSP as the settings ([pix_itau]) describe them: environment
+// ("teste", "producao", "preproducao" or 0/1/2), receiver, key, credentials and files.
+void ConfigurarPixDasConfiguracoes(pix::TPixCDLoc& pix, pix::TPixCDPSPItau& psp);
+pix::TPixCDAmbienteLoc PixAmbienteDeTexto(const std::string& text);
 
 // Shared by `run` and the demo. The rows of a dataset as CSV: a line of field names, then one
 // line per row (raises EInOutError). A return run's result: rows by SITUACAO, Label8's caption,

@@ -17,6 +17,10 @@ void PrintHelp() {
       "  kemto-bank db init DIR [--demo]       create a database folder (with demo data)\n"
       "  kemto-bank sql DIR \"SELECT ...\"       print a query's rows as CSV\n"
       "  kemto-bank run EXPORT DIR [options]   run one exported operation on DIR\n"
+      "  kemto-bank pix csr [--saida FILE]     the certificate request of the Itau PIX API\n"
+      "  kemto-bank pix certificado solicitar|renovar --saida CERT [--token-arquivo FILE]\n"
+      "                                        request or renew the PIX client certificate\n"
+      "                                        (pix commands: --log FILE --nivel N for a log)\n"
       "  kemto-bank --help | --version\n";
 }
 
@@ -38,6 +42,7 @@ int main(int argc, char** argv) {
     if (command == "db") return kb::app::CmdDb(args);
     if (command == "sql") return kb::app::CmdSql(args);
     if (command == "run") return kb::app::CmdRun(args);
+    if (command == "pix") return kb::app::CmdPix(args);
   } catch (const std::exception& e) {
     std::cerr << "kemto-bank: " << e.what() << "\n";
     return 1;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/db/db.h"
+#include "support/run_bin.h"
 
 namespace {
 
@@ -23,17 +24,8 @@ struct Saida {
 
 // Runs the kemto-bank binary with the arguments (each quoted for the shell of the test only).
 Saida Roda(const std::string& argumentos) {
-  const char* bin = std::getenv("KB_TEST_BIN");
-  if (!bin) return {-1, "KB_TEST_BIN is not set"};
-  const std::string comando = std::string("'") + bin + "' " + argumentos + " 2>&1 </dev/null";
-  FILE* p = popen(comando.c_str(), "r");
-  if (!p) return {-1, "popen failed"};
-  std::string out;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  const int status = pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+  const auto r = kbtest::RunKemtoBank(argumentos);
+  return {r.rc, r.text};
 }
 
 class CmdRunTest : public ::testing::Test {

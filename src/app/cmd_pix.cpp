@@ -1,0 +1,151 @@
+// kemto-bank pix: the certificate flow of the Itaú PIX API, with the PSP configured from the
+// settings (section [pix_itau]).
+//   kemto-bank pix csr [--saida FILE] [--log FILE --nivel N]
+//   kemto-bank pix certificado solicitar|renovar --saida CERT [--token-arquivo FILE]
+//                                                [--log FILE --nivel N]
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "app/commands.h"
+#include "boleto/pix/pix_cd_loc.h"
+#include "boleto/pix/pix_psp_itau.h"
+#include "common/rotinas.h"
+#include "platform/errors.h"
+#include "platform/secret.h"
+#include "platform/settings.h"
+#include "platform/text.h"
+
+namespace kb::app {
+
+namespace {
+
+std::string Setting(const std::string& key) {
+  return Trim(Settings::Instance().Get("pix_itau", key, ""));
+}
+
+int Usage() {
+  std::cerr << "usage: kemto-bank pix csr [--saida FILE] [--log FILE --nivel N]\n"
+               "       kemto-bank pix certificado solicitar|renovar --saida CERT\n"
+               "                  [--token-arquivo FILE] [--log FILE --nivel N]\n";
+  return 2;
+}
+
+// The token a file holds: its first line, without the line end and blanks around it.
+std::string ReadToken(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw EInOutError("Arquivo não encontrado: " + path);
+  std::string line;
+  std::getline(in, line);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return Trim(line);
+}
+
+// Writes the whole text to a temporary file beside `path` and renames it: a half-written file
+// never takes the name.
+void WriteWhole(const std::string& path, const std::string& text) {
+  const std::string tmp = path + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+      std::remove(tmp.c_str());
+      throw EInOutError("Não foi possível gravar " + path);
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, path, ec);
+  if (ec) {
+    std::remove(tmp.c_str());
+    throw EInOutError("Não foi possível gravar " + path + ": " + ec.message());
+  }
+}
+
+}  // namespace
+
+pix::TPixCDAmbienteLoc PixAmbienteDeTexto(const std::string& text) {
+  const std::string t = AnsiLowerCase(Trim(text));
+  if (t == "1" || t == "producao" || t == "produção") return pix::TPixCDAmbienteLoc::ambProducao;
+  if (t == "2" || t == "preproducao" || t == "pré-produção")
+    return pix::TPixCDAmbienteLoc::ambPreProducao;
+  return pix::TPixCDAmbienteLoc::ambTeste;
+}
+
+void ConfigurarPixDasConfiguracoes(pix::TPixCDLoc& pix, pix::TPixCDPSPItau& psp) {
+  pix.Ambiente = PixAmbienteDeTexto(Setting("environment"));
+  pix.Recebedor.SetNome(Setting("receiver_name"));
+  pix.Recebedor.SetCidade(Setting("receiver_city"));
+  pix.Recebedor.SetUF(Setting("receiver_uf"));
+  pix.Recebedor.SetCEP(Setting("receiver_cep"));
+  pix.DadosAutomacao.NomeAplicacao = "kemto-bank";
+  pix.SetPSP(&psp);
+  if (!Setting("pix_key").empty()) psp.SetChavePIX(Setting("pix_key"));
+  psp.SetClientID(Setting("client_id"));
+  {
+    SecretString secret(Settings::Instance().Get("pix_itau", "client_secret", ""));
+    psp.SetClientSecret(secret.Reveal());
+  }
+  if (!Setting("pfx_file").empty()) psp.SetArquivoPFX(Setting("pfx_file"));
+  if (!Setting("certificate_file").empty()) psp.SetArquivoCertificado(Setting("certificate_file"));
+  if (!Setting("private_key_file").empty()) psp.SetArquivoChavePrivada(Setting("private_key_file"));
+  SecretString password(Settings::Instance().Get("pix_itau", "pfx_password", ""));
+  psp.SetSenhaPFX(password.Reveal());
+}
+
+int CmdPix(const Args& args) {
+  if (args.empty()) return Usage();
+  std::string saida, log, token_file;
+  int nivel = 1;
+  Args words;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool has_value = i + 1 < args.size();
+    if (a == "--saida" && has_value) saida = args[++i];
+    else if (a == "--log" && has_value) log = args[++i];
+    else if (a == "--token-arquivo" && has_value) token_file = args[++i];
+    else if (a == "--nivel" && has_value) nivel = static_cast<int>(std::strtol(args[++i].c_str(), nullptr, 10));
+    else if (a.rfind("--", 0) == 0) return Usage();
+    else words.push_back(a);
+  }
+  const bool csr = words.size() == 1 && words[0] == "csr";
+  const bool cert = words.size() == 2 && words[0] == "certificado" &&
+                    (words[1] == "solicitar" || words[1] == "renovar");
+  if ((!csr && !cert) || (cert && saida.empty()) || nivel < 0 || nivel > 255) return Usage();
+
+  pix::TPixCDLoc pix;
+  pix::TPixCDPSPItau psp;
+  pix.ArqLOG = log;
+  pix.NivelLog = static_cast<uint8_t>(nivel);
+  try {
+    ConfigurarPixDasConfiguracoes(pix, psp);
+    if (csr) {
+      const std::string text = psp.GerarCertificadoCSR();
+      if (saida.empty())
+        std::cout << text;
+      else {
+        WriteWhole(saida, text);
+        std::cout << "pedido de certificado gravado em " << saida << "\n";
+      }
+      return 0;
+    }
+    std::string certificado;
+    if (words[1] == "solicitar") {
+      SecretString token(token_file.empty() ? Setting("temporary_token") : ReadToken(token_file));
+      certificado = psp.SolicitarCertificado(token.Reveal());
+    } else {
+      certificado = psp.RenovarCertificado();
+    }
+    WriteWhole(saida, certificado);
+    std::cout << "certificado gravado em " << saida << "\n";
+    return 0;
+  } catch (const std::exception& e) {
+    std::cerr << "kemto-bank pix: " << e.what() << "\n";
+    return 1;
+  }
+}
+
+}  // namespace kb::app

@@ -1,0 +1,286 @@
+// The HTTP client on libcurl: a fresh connection for every request (so credentials changed
+// between requests never meet a connection of the old ones), TLS verification always on,
+// client credentials loaded by the library itself and put on OpenSSL's context.
+#include "platform/http/http_client.h"
+
+#include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/pkcs12.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/crypto.h"
+
+namespace kb::http {
+
+void TlsCredentials::ClearClientCredentials() {
+  pfx.Wipe();
+  pfx_file.clear();
+  certificate.clear();
+  certificate_file.clear();
+  private_key.Wipe();
+  private_key_file.clear();
+  key_password.Wipe();
+}
+
+namespace {
+
+struct GlobalInit {
+  GlobalInit() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+};
+
+std::string Lower(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw crypto::ECryptoError("file cannot be read: " + path);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// What the TLS context receives: certificate, key and chain, loaded before the request.
+struct Credentials {
+  crypto::Certificate cert;
+  crypto::PrivateKey key;
+  std::vector<X509*> chain;
+  ~Credentials() {
+    for (X509* c : chain) X509_free(c);
+  }
+};
+
+void LoadPfx(const std::string& bytes, const std::string& password, Credentials& out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  PKCS12* p12 = d2i_PKCS12(nullptr, &p, static_cast<long>(bytes.size()));
+  if (!p12) throw crypto::ECryptoError("PFX cannot be read");
+  EVP_PKEY* key = nullptr;
+  X509* cert = nullptr;
+  STACK_OF(X509)* ca = nullptr;
+  const int ok = PKCS12_parse(p12, password.c_str(), &key, &cert, &ca);
+  PKCS12_free(p12);
+  if (!ok || !key || !cert) {
+    EVP_PKEY_free(key);
+    X509_free(cert);
+    sk_X509_pop_free(ca, X509_free);
+    throw crypto::ECryptoError("PFX cannot be opened (wrong password or damaged file)");
+  }
+  // Through DER into the library's types, which own what they hold.
+  std::string key_der;
+  {
+    unsigned char* der = nullptr;
+    const int n = i2d_PrivateKey(key, &der);
+    key_der.assign(reinterpret_cast<char*>(der), static_cast<size_t>(n > 0 ? n : 0));
+    OPENSSL_clear_free(der, static_cast<size_t>(n > 0 ? n : 0));
+  }
+  EVP_PKEY_free(key);
+  out.key = crypto::PrivateKey::FromData(key_der);
+  WipeString(key_der);
+  unsigned char* cder = nullptr;
+  const int cn = i2d_X509(cert, &cder);
+  X509_free(cert);
+  out.cert = crypto::Certificate::FromData(
+      std::string(reinterpret_cast<char*>(cder), static_cast<size_t>(cn > 0 ? cn : 0)));
+  OPENSSL_free(cder);
+  for (int i = 0; ca && i < sk_X509_num(ca); ++i) {
+    X509* c = sk_X509_value(ca, i);
+    X509_up_ref(c);
+    out.chain.push_back(c);
+  }
+  sk_X509_pop_free(ca, X509_free);
+}
+
+void LoadCredentials(const TlsCredentials& tls, Credentials& out) {
+  const std::string& password = tls.key_password.Reveal();
+  if (!tls.pfx.Empty() || !tls.pfx_file.empty()) {
+    std::string bytes = tls.pfx.Empty() ? ReadBytes(tls.pfx_file) : tls.pfx.Reveal();
+    LoadPfx(bytes, password, out);
+    WipeString(bytes);
+    return;
+  }
+  if (!tls.certificate.empty())
+    out.cert = crypto::Certificate::FromData(tls.certificate);
+  else if (!tls.certificate_file.empty())
+    out.cert = crypto::Certificate::FromFile(tls.certificate_file);
+  if (!tls.private_key.Empty())
+    out.key = crypto::PrivateKey::FromData(tls.private_key.Reveal(), password);
+  else if (!tls.private_key_file.empty())
+    out.key = crypto::PrivateKey::FromFile(tls.private_key_file, password);
+}
+
+CURLcode SslContextCallback(CURL*, void* ssl_ctx, void* userdata) {
+  auto* creds = static_cast<Credentials*>(userdata);
+  auto* ctx = static_cast<SSL_CTX*>(ssl_ctx);
+  if (creds->cert.Loaded() &&
+      SSL_CTX_use_certificate(ctx, static_cast<X509*>(creds->cert.native())) != 1)
+    return CURLE_SSL_CERTPROBLEM;
+  for (X509* c : creds->chain)
+    if (SSL_CTX_add1_chain_cert(ctx, c) != 1) return CURLE_SSL_CERTPROBLEM;
+  if (creds->key.Loaded()) {
+    if (SSL_CTX_use_PrivateKey(ctx, static_cast<EVP_PKEY*>(creds->key.native())) != 1)
+      return CURLE_SSL_CERTPROBLEM;
+    if (creds->cert.Loaded() && SSL_CTX_check_private_key(ctx) != 1) return CURLE_SSL_CERTPROBLEM;
+  }
+  return CURLE_OK;
+}
+
+size_t WriteBody(char* data, size_t size, size_t n, void* userdata) {
+  static_cast<HttpClient*>(userdata)->response_body.append(data, size * n);
+  return size * n;
+}
+
+size_t WriteHeader(char* data, size_t size, size_t n, void* userdata) {
+  auto* client = static_cast<HttpClient*>(userdata);
+  std::string line(data, size * n);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  if (line.rfind("HTTP/", 0) == 0) {  // a status line starts the headers of a (new) reply
+    client->response_headers.clear();
+    const size_t sp = line.find(' ');
+    const size_t sp2 = sp == std::string::npos ? sp : line.find(' ', sp + 1);
+    client->result_text = sp2 == std::string::npos ? "" : line.substr(sp2 + 1);
+  } else if (!line.empty()) {
+    client->response_headers.push_back(line);
+  }
+  return size * n;
+}
+
+}  // namespace
+
+HttpClient::HttpClient() { static GlobalInit init; }
+HttpClient::~HttpClient() = default;
+
+void HttpClient::Clear() {
+  request_headers.clear();
+  WipeString(request_body);
+  mime_type.clear();
+  ClearReply();
+}
+
+void HttpClient::ClearReply() {
+  result_code = 0;
+  result_text.clear();
+  response_headers.clear();
+  WipeString(response_body);
+  last_error = 0;
+  last_error_text.clear();
+}
+
+std::string HttpClient::ResponseHeader(const std::string& name) const {
+  const std::string want = Lower(name);
+  for (const auto& line : response_headers) {
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    std::string n = line.substr(0, colon);
+    while (!n.empty() && n.back() == ' ') n.pop_back();
+    if (Lower(n) != want) continue;
+    size_t start = colon + 1;
+    while (start < line.size() && line[start] == ' ') ++start;
+    return line.substr(start);
+  }
+  return "";
+}
+
+bool HttpClient::Send(const std::string& method, const std::string& url) {
+  ClearReply();
+
+  Credentials creds;
+  if (tls.HasClientCredentials()) {
+    try {
+      LoadCredentials(tls, creds);
+    } catch (const std::exception& e) {
+      last_error = CURLE_SSL_CERTPROBLEM;
+      last_error_text = std::string("client certificate: ") + e.what();
+      return false;
+    }
+  }
+
+  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+  if (!curl) {
+    last_error = CURLE_FAILED_INIT;
+    last_error_text = "HTTP client cannot start";
+    return false;
+  }
+  CURL* h = curl.get();
+  char error_buffer[CURL_ERROR_SIZE] = {0};
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
+  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(h, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+  if (!tls.ca_bundle_file.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, tls.ca_bundle_file.c_str());
+  if (tls.HasClientCredentials()) {
+    curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, SslContextCallback);
+    curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &creds);
+  }
+  if (timeout_ms > 0) curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeout_ms);
+  if (connect_timeout_ms > 0) curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, connect_timeout_ms);
+  std::string proxy_address, proxy_login;
+  if (!proxy.host.empty()) {
+    proxy_address = proxy.host + (proxy.port.empty() ? "" : ":" + proxy.port);
+    curl_easy_setopt(h, CURLOPT_PROXY, proxy_address.c_str());
+    if (!proxy.user.empty()) {
+      curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, proxy.user.c_str());
+      curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, proxy.pass.Reveal().c_str());
+    }
+  } else {
+    curl_easy_setopt(h, CURLOPT_PROXY, "");  // no proxy from the environment either
+  }
+  if (!user.empty()) {
+    curl_easy_setopt(h, CURLOPT_USERNAME, user.c_str());
+    curl_easy_setopt(h, CURLOPT_PASSWORD, password.Reveal().c_str());
+  }
+
+  const bool has_body = !request_body.empty() || method == "POST" || method == "PUT" ||
+                        method == "PATCH";
+  if (method == "GET" && request_body.empty()) {
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+  } else if (method == "HEAD") {
+    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+  } else {
+    if (has_body) {
+      curl_easy_setopt(h, CURLOPT_POSTFIELDS, request_body.data());
+      curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_body.size()));
+    }
+    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
+  }
+
+  curl_slist* headers = nullptr;
+  for (const auto& line : request_headers) headers = curl_slist_append(headers, line.c_str());
+  std::string content_type;
+  if (!mime_type.empty() || !request_body.empty()) {
+    content_type = "Content-Type: " + mime_type;
+    headers = curl_slist_append(headers, mime_type.empty() ? "Content-Type:" : content_type.c_str());
+  }
+  headers = curl_slist_append(headers, "Expect:");
+  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> header_list(headers,
+                                                                          curl_slist_free_all);
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, WriteBody);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, WriteHeader);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
+
+  const CURLcode rc = curl_easy_perform(h);
+  long code = 0;
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
+  result_code = static_cast<int>(code);
+  if (rc != CURLE_OK) {
+    last_error = rc;
+    last_error_text = error_buffer[0] ? error_buffer : curl_easy_strerror(rc);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace kb::http

@@ -1,0 +1,174 @@
+// JSON values, keys and certificates, PEM to DER, inflation, and the HTTP client's own rules
+// (no redirect followed, no body decoded, transport failures reported) on a loopback server.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include "platform/crypto.h"
+#include "platform/http/http_client.h"
+#include "platform/http/loopback_server.h"
+#include "platform/json.h"
+
+namespace kb {
+namespace {
+
+TEST(Json, KeepsMemberOrderAndReadsLeniently) {
+  Json j = Json::Parse(R"({"z":1,"a":{"b":[1,"2",3.5]},"s":"São","n":null,"big":"12"})");
+  EXPECT_EQ(R"({"z":1,"a":{"b":[1,"2",3.5]},"s":"São","n":null,"big":"12"})", j.Dump());
+  EXPECT_EQ(2, j["a"]["b"].At(1).AsInt());
+  EXPECT_EQ(12, j["big"].AsInt());
+  const Json& read = j;  // reading through a const value adds nothing
+  EXPECT_EQ("", read["missing"]["deeper"].AsString());
+  EXPECT_TRUE(j["n"].IsNull());
+  EXPECT_EQ(0, Json("12x").AsInt());
+  j["a"] = 5;
+  j["new"]["inner"] = "x";
+  EXPECT_EQ(R"({"z":1,"a":5,"s":"São","n":null,"big":"12","new":{"inner":"x"}})", j.Dump());
+  EXPECT_THROW(Json::Parse("{\"a\":"), EJsonError);
+}
+
+TEST(Crypto, PemToDer) {
+  crypto::CertificateAuthority ca("test CA");
+  const std::string pem = ca.certificate().ToPem(), der = ca.certificate().ToDer();
+  const std::string key_pem = ca.key().ToPem();
+  std::string crlf;
+  for (char c : pem) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  struct Case {
+    const char* what;
+    std::string in, want;
+  };
+  const Case cases[] = {
+      {"certificate", pem, der},
+      {"with text before and CR LF", "Bag Attributes\r\n" + crlf, der},
+      {"private key", key_pem, ca.key().ToDer()},
+      {"an empty line restarts", "-----BEGIN CERTIFICATE-----\nAAAA\n\n" + pem.substr(pem.find('\n') + 1), der},
+      {"DER stays", der, der},
+      {"no end line stays", "-----BEGIN CERTIFICATE-----\nAAAA\n", "-----BEGIN CERTIFICATE-----\nAAAA\n"},
+      {"legacy encrypted key stays",
+       "-----BEGIN RSA PRIVATE KEY-----\nProc-Type: 4,ENCRYPTED\nDEK-Info: AES-128-CBC,00\n\nAAAA\n"
+       "-----END RSA PRIVATE KEY-----\n",
+       "-----BEGIN RSA PRIVATE KEY-----\nProc-Type: 4,ENCRYPTED\nDEK-Info: AES-128-CBC,00\n\nAAAA\n"
+       "-----END RSA PRIVATE KEY-----\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.want, crypto::PemToDer(c.in));
+  }
+}
+
+TEST(Crypto, KeysInEveryFormAndWrongPasswords) {
+  const auto key = crypto::PrivateKey::GenerateRsa(2048);
+  const std::string der = key.ToDer();
+  for (const auto& data : {key.ToPem(), key.ToDer(), key.ToPem("pw"), key.ToDer("pw")}) {
+    EXPECT_EQ(der, crypto::PrivateKey::FromData(data, "pw").ToDer());
+  }
+  EXPECT_THROW(crypto::PrivateKey::FromData(key.ToPem("pw"), "wrong"), crypto::ECryptoError);
+  EXPECT_THROW(crypto::PrivateKey::FromData(key.ToDer("pw")), crypto::ECryptoError);
+  EXPECT_THROW(crypto::PrivateKey::FromData("not a key"), crypto::ECryptoError);
+  EXPECT_THROW(crypto::PrivateKey::FromFile("/nonexistent/key.pem"), crypto::ECryptoError);
+  EXPECT_THROW(crypto::Certificate::FromData("junk"), crypto::ECryptoError);
+}
+
+TEST(Crypto, CsrAndGuid) {
+  const auto key = crypto::PrivateKey::GenerateRsa(2048);
+  crypto::CsrSubject subject;
+  subject.common_name = "client-id";
+  subject.organization = "Empresa Ação";
+  subject.country = "BR";
+  const std::string csr = crypto::CreateCertificateSignRequest(key, subject, "SHA512");
+  EXPECT_TRUE(crypto::CsrSignatureValid(csr));
+  EXPECT_EQ("SHA512", crypto::CsrDigestName(csr));
+  EXPECT_EQ("/CN=client-id/O=Empresa A\\xC3\\xA7\\xC3\\xA3o/C=BR", crypto::CsrSubjectText(csr));
+  EXPECT_THROW(crypto::CreateCertificateSignRequest(crypto::PrivateKey(), subject, "SHA512"),
+               crypto::ECryptoError);
+  const std::string g = crypto::NewGuid();
+  EXPECT_EQ(38u, g.size());
+  EXPECT_EQ('{', g.front());
+  EXPECT_EQ('4', g[15]);
+}
+
+TEST(Crypto, InflatesGzipAndZlib) {
+  const std::string text(5000, 'x');
+  EXPECT_EQ(text, crypto::Inflate(crypto::Gzip(text)));
+  uLongf size = compressBound(text.size());
+  std::string z(size, '\0');
+  ASSERT_EQ(Z_OK, compress(reinterpret_cast<Bytef*>(z.data()), &size,
+                           reinterpret_cast<const Bytef*>(text.data()), text.size()));
+  z.resize(size);
+  EXPECT_TRUE(crypto::HasCompressionSignature(z));
+  EXPECT_EQ(text, crypto::Inflate(z));
+  EXPECT_FALSE(crypto::HasCompressionSignature("{\"a\":1}"));
+  EXPECT_THROW(crypto::Inflate(crypto::Gzip(text).substr(0, 12)), crypto::ECryptoError);
+}
+
+class HttpClientTest : public ::testing::Test {
+ protected:
+  HttpClientTest()
+      : ca_("test CA"),
+        key_(crypto::PrivateKey::GenerateRsa(2048)),
+        cert_(ca_.IssueServer(key_, "127.0.0.1", {"localhost"}, {"127.0.0.1"})),
+        server_({{"s", true, cert_.ToPem(), key_.ToPem(), ""}},
+                [](const http::ServerRequest& r) {
+                  if (r.path == "/moved")
+                    return http::ServerResponse{302, "", {{"Location", "/elsewhere"}}, "x"};
+                  if (r.path == "/gz")
+                    return http::ServerResponse{200, "", {{"Content-Encoding", "gzip"}},
+                                                crypto::Gzip("plain")};
+                  return http::ServerResponse{200, "Tudo Certo", {{"X-Echo", r.Header("X-In")}},
+                                              r.method + ":" + r.body};
+                },
+                std::chrono::seconds(60)) {
+    ca_file_ = ::testing::TempDir() + "kb_http_ca.pem";
+    FILE* f = std::fopen(ca_file_.c_str(), "wb");
+    const std::string pem = ca_.certificate().ToPem();
+    std::fwrite(pem.data(), 1, pem.size(), f);
+    std::fclose(f);
+  }
+  crypto::CertificateAuthority ca_;
+  crypto::PrivateKey key_;
+  crypto::Certificate cert_;
+  http::LoopbackServer server_;
+  std::string ca_file_;
+};
+
+TEST_F(HttpClientTest, SendsAsWrittenAndReadsTheReplyAsItCame) {
+  http::HttpClient c;
+  c.tls.ca_bundle_file = ca_file_;
+  c.request_headers = {"X-In:sem espaco"};
+  c.request_body = "corpo";
+  c.mime_type = "text/plain";
+  ASSERT_TRUE(c.Send("PATCH", server_.Origin("s") + "/x")) << c.last_error_text;
+  EXPECT_EQ(200, c.result_code);
+  EXPECT_EQ("Tudo Certo", c.result_text);
+  EXPECT_EQ("PATCH:corpo", c.response_body);
+  EXPECT_EQ("sem espaco", c.ResponseHeader("x-echo"));
+  EXPECT_EQ("text/plain", server_.Requests().back().Header("Content-Type"));
+
+  ASSERT_TRUE(c.Send("GET", server_.Origin("s") + "/moved"));
+  EXPECT_EQ(302, c.result_code);  // the caller decides on redirects
+  EXPECT_EQ("/elsewhere", c.ResponseHeader("Location"));
+  ASSERT_TRUE(c.Send("GET", server_.Origin("s") + "/gz"));
+  EXPECT_EQ(crypto::Gzip("plain"), c.response_body);  // and on decoding
+}
+
+TEST_F(HttpClientTest, TransportFailuresAreReported) {
+  http::HttpClient c;
+  // The server's CA is unknown to the system's store.
+  EXPECT_FALSE(c.Send("GET", server_.Origin("s") + "/x"));
+  EXPECT_NE(0, c.last_error);
+  EXPECT_FALSE(c.last_error_text.empty());
+  // A host name the certificate does not carry.
+  c.tls.ca_bundle_file = ca_file_;
+  const std::string port = std::to_string(server_.Port("s"));
+  EXPECT_FALSE(c.Send("GET", "https://127.0.0.2:" + port + "/x"));
+  // A closed port.
+  server_.Stop();
+  EXPECT_FALSE(c.Send("GET", server_.Origin("s") + "/x"));
+  EXPECT_EQ(0, c.result_code);
+  // Client credentials that cannot be read never reach the wire.
+  c.tls.private_key.Assign("not a key");
+  EXPECT_FALSE(c.Send("GET", server_.Origin("s") + "/x"));
+  EXPECT_NE(std::string::npos, c.last_error_text.find("client certificate"));
+}
+
+}  // namespace
+}  // namespace kb
