@@ -1,6 +1,7 @@
 // The commands of the kemto-bank command-line host; each lives in its own source.
 #pragma once
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -11,6 +12,9 @@ class DataSet;
 namespace kb::host {
 class TF_Processar_Retorno;
 }
+namespace kb::boleto {
+class TkbTitulo;
+}
 
 namespace kb::app {
 
@@ -20,11 +24,25 @@ int CmdDemo(const Args& args);  // kemto-bank demo [DIR]
 int CmdDb(const Args& args);    // kemto-bank db init DIR [--demo]
 int CmdSql(const Args& args);   // kemto-bank sql DIR "SELECT ..."
 int CmdRun(const Args& args);   // kemto-bank run EXPORT DIR [options]
+int CmdBoleto(const Args& args);  // kemto-bank boleto calc FILE [--imagem DIR] | bancos
 
 // Shared by `run` and the demo. The rows of a dataset as CSV: a line of field names, then one
 // line per row (raises EInOutError). A return run's result: rows by SITUACAO, Label8's caption,
 // whether b_processa is enabled.
 void WriteCsv(db::DataSet& ds, const std::string& path);
 void PrintReturnSummary(host::TF_Processar_Retorno& form, std::ostream& out);
+
+// Shared by `boleto` and the demo. A title of a title file: its section's name and the title.
+struct BoletoTitle {
+  std::string secao;
+  std::unique_ptr<boleto::TkbTitulo> titulo;
+};
+// Reads a title file (an INI section per title, a Propriedade=valor line per property path);
+// raises kb::Exception naming the file and line of a line it cannot take.
+std::vector<BoletoTitle> ReadTitleFile(const std::string& path);
+// Prints each title's bank, nosso número and DV, free field, barcode, digitable line and printed
+// texts, and with an image folder writes each bar image there as PNG; an error is printed in
+// place of what it stopped. Returns the number of titles that had an error.
+int PrintBoletos(const std::vector<BoletoTitle>& titulos, std::ostream& out, const std::string& imagem_dir);
 
 }  // namespace kb::app

@@ -63,5 +63,6 @@ void DemoFrame(DemoContext& ctx);               // the library's start-up, DBSyn
 void DemoRemittanceFrame(DemoContext& ctx);     // a payment whose items fail the checks
 void DemoItauRemittance(DemoContext& ctx);      // the Itaú CNAB 240 remittance file
 void DemoReturns(DemoContext& ctx);             // reading the return files
+void DemoBoleto(DemoContext& ctx);              // boletos of a few banks: codes and bar images
 
 }  // namespace kb::app

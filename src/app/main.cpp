@@ -17,6 +17,10 @@ void PrintHelp() {
       "  kemto-bank db init DIR [--demo]       create a database folder (with demo data)\n"
       "  kemto-bank sql DIR \"SELECT ...\"       print a query's rows as CSV\n"
       "  kemto-bank run EXPORT DIR [options]   run one exported operation on DIR\n"
+      "  kemto-bank boleto calc FILE [--imagem DIR]\n"
+      "                                        compute the boletos of a title file (bar images\n"
+      "                                        as PNG in DIR)\n"
+      "  kemto-bank boleto bancos              list the 32 bank plug-ins\n"
       "  kemto-bank --help | --version\n";
 }
 
@@ -38,6 +42,7 @@ int main(int argc, char** argv) {
     if (command == "db") return kb::app::CmdDb(args);
     if (command == "sql") return kb::app::CmdSql(args);
     if (command == "run") return kb::app::CmdRun(args);
+    if (command == "boleto") return kb::app::CmdBoleto(args);
   } catch (const std::exception& e) {
     std::cerr << "kemto-bank: " << e.what() << "\n";
     return 1;

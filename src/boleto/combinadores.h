@@ -295,14 +295,14 @@ bool RetornoIndisponivel(const PluginBanco& self, TkbCobranca&, const StringList
 bool RemessaIndisponivel(const PluginBanco& self, TkbCobranca&, StringList&);
 bool RetornoFalso(const PluginBanco&, TkbCobranca&, const StringList&);
 bool RemessaFalso(const PluginBanco&, TkbCobranca&, StringList&);
-enum class Arquivos { Indisponiveis, Falso, Proprios };
+using Arquivos = ArquivosCobranca;
 
 // A plug-in row from its operations.
 constexpr PluginBanco Linha(std::string_view codigo, const char* nome,
                             std::string (*digito)(const TkbTitulo&),
                             void (*campo_livre)(const TkbTitulo&, std::string&),
                             void (*formatar)(const TkbTitulo&, CamposBoleto&), Arquivos arquivos) {
-  PluginBanco p{codigo, nome, digito, campo_livre, formatar, nullptr, nullptr};
+  PluginBanco p{codigo, nome, digito, campo_livre, formatar, nullptr, nullptr, arquivos};
   if (arquivos == Arquivos::Indisponiveis) {
     p.LerRetorno = &RetornoIndisponivel;
     p.GerarRemessa = &RemessaIndisponivel;

@@ -28,6 +28,10 @@ struct CamposBoleto {
   std::optional<std::string> UsoBanco;
 };
 
+// What a plug-in does with collection files: refuses them (not available for the bank), answers
+// False without doing anything, or writes and reads the bank's own.
+enum class ArquivosCobranca { Indisponiveis, Falso, Proprios };
+
 struct PluginBanco {
   std::string_view codigo;  // "341": the class is "TkbBanco341"
   // GetNomeBanco: the bank's name.
@@ -44,6 +48,7 @@ struct PluginBanco {
   // remittance's.
   bool (*LerRetorno)(const PluginBanco& self, TkbCobranca& ACobranca, const StringList& Retorno);
   bool (*GerarRemessa)(const PluginBanco& self, TkbCobranca& ACobranca, StringList& Remessa);
+  ArquivosCobranca arquivos;
 };
 
 // Registers the 32 bank plug-ins; calls after the first change nothing. Called at start-up,

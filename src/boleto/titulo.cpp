@@ -163,17 +163,11 @@ TkbCobCodBar TkbTitulo::CodigoBarra() {
   const std::string codigo = CodigoBoleto(Cedente.ContaBancaria.Banco.Codigo());
   c += codigo;
   c += '9';
-
   const long fator = FatorVencimentoDias(DataVencimento);
   char fator_texto[24];
   const int n = std::snprintf(fator_texto, sizeof fator_texto, "%ld", fator);
-  if (n > 4)
-    throw Exception(Mensagem(kVencimentoFora, {DateToStr(DataVencimento), NossoNumero, fator_texto}));
   ZerosEsquerdaEm(c, std::string_view(fator_texto, static_cast<size_t>(n)), 4);
-
   const int64_t centavos = ValorDocumento.CentsHalfEven();
-  if (centavos > kCentavosMaximo)
-    throw Exception(Mensagem(kValorFora, {FormatFloat("#,##0.00", ValorDocumento.ToDouble()), NossoNumero}));
   Centavos(c, centavos);
 
   const PluginBanco& plugin = PluginOuErro(codigo, mensagens::kBoletosIndisponiveis);
@@ -181,6 +175,12 @@ TkbCobCodBar TkbTitulo::CodigoBarra() {
     throw Exception(Mensagem(mensagens::kCodigoBarrasIndisponivel, {codigo}));
   const size_t inicio = c.size();
   plugin.GetCampoLivreCodigoBarra(*this, c);
+
+  // What would not give 44 digits, after the plug-in's own messages.
+  if (n > 4)
+    throw Exception(Mensagem(kVencimentoFora, {DateToStr(DataVencimento), NossoNumero, fator_texto}));
+  if (centavos > kCentavosMaximo)
+    throw Exception(Mensagem(kValorFora, {FormatFloat("#,##0.00", ValorDocumento.ToDouble()), NossoNumero}));
   const std::string_view livre = std::string_view(c).substr(inicio);
   const size_t tamanho = IsAscii(livre) ? livre.size() : Utf8Length(livre);
   if (tamanho != 25)

@@ -186,10 +186,11 @@ class TkbTitulo : public ui::Component {
   std::string CalcularDigitoNossoNumero() const;
   std::string DigitoNossoNumero() const { return CalcularDigitoNossoNumero(); }
   // A new barcode from the bank, due date, amount and the plug-in's free field; sets
-  // ChaveASBACE. Raises the plug-in messages, the conversion error of a non-digit, and refuses
-  // (naming the nosso número) a code that cannot have 44 digits: an amount from
-  // 100.000.000,00, a due date whose factor has more than four digits, a free field of other
-  // than 25 characters.
+  // ChaveASBACE. Raises the plug-in messages; then refuses (naming the nosso número) a code
+  // that cannot have 44 digits: a due date whose factor has more than four digits (no due date
+  // at all, say), an amount from 100.000.000,00, a free field of other than 25 characters; then
+  // the conversion error of a non-digit (a negative amount, a due date shortly before
+  // 1997-10-07, a "P" or "." in the free field).
   TkbCobCodBar CodigoBarra();
 
   // Copies what a title carries but DataJuliana, ChaveASBACE and TipoImpressaoBoleto (and the

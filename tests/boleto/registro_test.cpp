@@ -9,7 +9,7 @@ using testing::Erro;
 using testing::Titulo;
 
 // A plug-in that has none of the operations.
-const PluginBanco kVazio{"990", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+const PluginBanco kVazio{"990", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ArquivosCobranca::Falso};
 
 std::unique_ptr<TkbTitulo> DoBanco(const char* codigo) {
   auto t = Titulo({{"NossoNumero", "1"}, {"DataVencimento", "22/02/2025"}});
@@ -38,7 +38,10 @@ TEST(Registro, TheThirtyTwoPlugIns) {
 }
 
 TEST(Registro, MessagesPerSite) {
-  // No bank code: looked up as 000.
+  // No bank code: looked up as 000 (the plug-in's message comes before what the title lacks).
+  RegistrarBancos();
+  TkbTitulo novo;
+  EXPECT_EQ("Os boletos para o banco 000 não estão disponíveis", Erro([&] { novo.CodigoBarra(); }));
   auto t = DoBanco("");
   EXPECT_EQ("Os boletos para o banco 000 não estão disponíveis", Erro([&] { t->CodigoBarra(); }));
   EXPECT_EQ("Os boletos para o banco 000 não estão disponíveis", Erro([&] { t->CalcularDigitoNossoNumero(); }));
