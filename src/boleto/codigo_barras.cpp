@@ -47,6 +47,39 @@ void Linha(std::string& out, std::string_view campo1, std::string_view campo2,
 }  // namespace
 
 void LinhaDigitavelEm(std::string& out, std::string_view codigo) {
+  if (codigo.size() == 44 && IsAscii(codigo)) {
+    // The usual code, laid out at once: 11111.11111 22222.222222 33333.333333 4 55555555555555
+    const char* c = codigo.data();
+    char campo1[9] = {c[0], c[1], c[2], c[3], c[19], c[20], c[21], c[22], c[23]};
+    const char d1 = static_cast<char>('0' + Modulo10(std::string_view(campo1, 9)));
+    const char d2 = static_cast<char>('0' + Modulo10(codigo.substr(24, 10)));
+    const char d3 = static_cast<char>('0' + Modulo10(codigo.substr(34, 10)));
+    char b[54];
+    char* p = b;
+    auto copia = [&p](const char* from, size_t n) {
+      for (size_t i = 0; i < n; ++i) *p++ = from[i];
+    };
+    copia(campo1, 5);
+    *p++ = '.';
+    copia(campo1 + 5, 4);
+    *p++ = d1;
+    *p++ = ' ';
+    copia(c + 24, 5);
+    *p++ = '.';
+    copia(c + 29, 5);
+    *p++ = d2;
+    *p++ = ' ';
+    copia(c + 34, 5);
+    *p++ = '.';
+    copia(c + 39, 5);
+    *p++ = d3;
+    *p++ = ' ';
+    *p++ = c[4];
+    *p++ = ' ';
+    copia(c + 5, 14);
+    out.append(b, sizeof b);
+    return;
+  }
   if (IsAscii(codigo)) {
     char campo1[9];
     const std::string_view a = Trecho(codigo, 1, 4), b = Trecho(codigo, 20, 24);

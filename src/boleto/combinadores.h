@@ -116,7 +116,12 @@ struct Junta {
 template <class P, int N, char32_t Fill = U'0', bool Esquerda = false>
 struct Ajuste {
   static void Em(const TkbTitulo& t, std::string& out) {
-    ComTexto<P>(t, [&](std::string_view v) { AjustarTextoEm(out, v, N, Esquerda, Fill); });
+    ComTexto<P>(t, [&](std::string_view v) {
+      if constexpr (Fill == U'0' && !Esquerda)
+        ZerosEsquerdaEm(out, v, N);
+      else
+        AjustarTextoEm(out, v, N, Esquerda, Fill);
+    });
   }
 };
 template <class P, int N>

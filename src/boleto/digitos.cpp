@@ -1,7 +1,9 @@
 // Check digits and the due-date factor.
 #include "boleto/digitos.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "boleto/texto.h"
 #include "platform/errors.h"
@@ -30,12 +32,34 @@ std::string Texto(int value) { return std::to_string(value); }
 
 }  // namespace
 
+namespace {
+
+// The modulus-11 weights from the right for each highest weight: 2, 3, ... h, 2, 3, ...
+constexpr size_t kPesosGuardados = 64;
+constexpr int kPesoMaximoGuardado = 10;
+using TabelaPesos = std::array<std::array<uint8_t, kPesosGuardados>, kPesoMaximoGuardado + 1>;
+constexpr TabelaPesos kPesos11 = [] {
+  TabelaPesos t{};
+  for (int h = 0; h <= kPesoMaximoGuardado; ++h) {
+    int peso = 2;
+    for (size_t k = 0; k < kPesosGuardados; ++k) {
+      t[h][k] = static_cast<uint8_t>(peso);
+      peso = peso >= h ? 2 : peso + 1;
+    }
+  }
+  return t;
+}();
+
+}  // namespace
+
 int Modulo10(std::string_view digitos) {
+  // From the right: weight 2 (the digits of a product up to 18 add to p - 9), then 1.
   int s = 0;
   bool dois = true;
   for (size_t i = digitos.size(); i-- > 0;) {
-    int p = Digito(digitos, i) * (dois ? 2 : 1);
-    s += p > 9 ? p - 9 : p;  // the digits of a product up to 18
+    const int d = Digito(digitos, i);
+    const int p = dois ? 2 * d : d;
+    s += p > 9 ? p - 9 : p;
     dois = !dois;
   }
   const int r = s % 10;
@@ -43,9 +67,15 @@ int Modulo10(std::string_view digitos) {
 }
 
 int Modulo11Resto(std::string_view digitos, int peso_maximo) {
+  const size_t n = digitos.size();
   int s = 0;
+  if (n <= kPesosGuardados && peso_maximo >= 0 && peso_maximo <= kPesoMaximoGuardado) {
+    const auto& pesos = kPesos11[static_cast<size_t>(peso_maximo)];
+    for (size_t k = 0; k < n; ++k) s += Digito(digitos, n - 1 - k) * pesos[k];
+    return s % 11;
+  }
   int peso = 2;
-  for (size_t i = digitos.size(); i-- > 0;) {
+  for (size_t i = n; i-- > 0;) {
     s += Digito(digitos, i) * peso;
     peso = peso >= peso_maximo ? 2 : peso + 1;
   }

@@ -4,6 +4,7 @@
 #include "boleto/texto.h"
 
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "platform/text.h"
@@ -53,12 +54,24 @@ template <typename Limpar>
 void Colocar(std::string& out, std::string_view texto, size_t width, bool alinhado_esquerda,
              char fill, Limpar limpar) {
   const size_t n = texto.size();
-  const size_t pad = n < width ? width - n : 0;
-  if (!alinhado_esquerda) out.append(pad, fill);
-  const size_t first = alinhado_esquerda || n <= width ? 0 : n - width;
-  const size_t last = first + (n - first < width ? n - first : width);
-  for (size_t i = first; i < last; ++i) out += limpar(texto[i]);
-  if (alinhado_esquerda) out.append(pad, fill);
+  const size_t keep = n < width ? n : width;
+  const char* src = texto.data() + (alinhado_esquerda ? 0 : n - keep);
+  const size_t pad = width - keep;
+  // The engine's fields are short: built on the stack and appended at once.
+  char buf[64];
+  char* dst = width <= sizeof buf ? buf : nullptr;
+  std::string longo;
+  if (!dst) {
+    longo.resize(width);
+    dst = longo.data();
+  }
+  char* p = dst;
+  if (!alinhado_esquerda)
+    for (size_t i = 0; i < pad; ++i) *p++ = fill;
+  for (size_t i = 0; i < keep; ++i) *p++ = limpar(src[i]);
+  if (alinhado_esquerda)
+    for (size_t i = 0; i < pad; ++i) *p++ = fill;
+  out.append(dst, width);
 }
 
 }  // namespace
@@ -74,7 +87,10 @@ void AjustarTextoEm(std::string& out, std::string_view texto, int largura, bool 
   texto = texto.substr(begin, end - begin);
   const char fill = Preenchimento(preenchimento);
 
-  if (IsAscii(texto)) {
+  // Only the bytes that are kept need to be ASCII: then each is one character, and the kept
+  // characters are those bytes (a longer text has at least `width` characters).
+  const size_t keep = texto.size() < width ? texto.size() : width;
+  if (IsAscii(alinhado_esquerda ? texto.substr(0, keep) : texto.substr(texto.size() - keep))) {
     Colocar(out, texto, width, alinhado_esquerda, fill,
             [](char c) { return kAscii[static_cast<unsigned char>(c)]; });
     return;

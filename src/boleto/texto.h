@@ -19,8 +19,20 @@ std::string AjustarTexto(std::string_view texto, int largura, bool alinhado_esqu
 // The same, appended to `out`.
 void AjustarTextoEm(std::string& out, std::string_view texto, int largura, bool alinhado_esquerda,
                     char32_t preenchimento);
-// Right-aligned with "0" fill, appended to `out`: how the engine fits its numbers.
+// Right-aligned with "0" fill, appended to `out`: how the engine fits its numbers. A text of
+// digits only that fits (the usual case) is padded here without the whole routine.
 inline void ZerosEsquerdaEm(std::string& out, std::string_view texto, int largura) {
+  const size_t n = texto.size();
+  if (largura > 0 && n <= static_cast<size_t>(largura)) {
+    size_t i = 0;
+    while (i < n && static_cast<unsigned char>(texto[i] - '0') <= 9) ++i;
+    if (i == n) {
+      const size_t at = out.size();
+      out.resize(at + static_cast<size_t>(largura), '0');
+      texto.copy(out.data() + at + (static_cast<size_t>(largura) - n), n);
+      return;
+    }
+  }
   AjustarTextoEm(out, texto, largura, false, U'0');
 }
 

@@ -2,8 +2,6 @@
 // that go through the bank plug-ins (check digit, barcode, bank name).
 #include "boleto/titulo.h"
 
-#include <cstdio>
-
 #include "boleto/digitos.h"
 #include "boleto/registro.h"
 #include "boleto/texto.h"
@@ -140,18 +138,23 @@ constexpr const char* kCampoLivreFora =
 
 constexpr int64_t kCentavosMaximo = 9'999'999'999;  // ten digits
 
+// The value in at least `largura` digits, zeros in front.
+void Digitos(std::string& out, uint64_t v, int largura) {
+  char digits[24];
+  char* end = digits + sizeof digits;
+  char* p = end;
+  do {
+    *--p = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  while (end - p < largura) *--p = '0';
+  out.append(p, static_cast<size_t>(end - p));
+}
+
 // The amount in cents as "0000000000" writes it: ten digits, a "-" in front when negative.
 void Centavos(std::string& out, int64_t centavos) {
   if (centavos < 0) out += '-';
-  uint64_t v = centavos < 0 ? 0 - static_cast<uint64_t>(centavos) : static_cast<uint64_t>(centavos);
-  char digits[20];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  for (int i = n; i < 10; ++i) out += '0';
-  while (n > 0) out += digits[--n];
+  Digitos(out, centavos < 0 ? 0 - static_cast<uint64_t>(centavos) : static_cast<uint64_t>(centavos), 10);
 }
 
 }  // namespace
@@ -164,9 +167,13 @@ TkbCobCodBar TkbTitulo::CodigoBarra() {
   c += codigo;
   c += '9';
   const long fator = FatorVencimentoDias(DataVencimento);
-  char fator_texto[24];
-  const int n = std::snprintf(fator_texto, sizeof fator_texto, "%ld", fator);
-  ZerosEsquerdaEm(c, std::string_view(fator_texto, static_cast<size_t>(n)), 4);
+  if (fator >= 0 && fator <= 9999) {
+    Digitos(c, static_cast<uint64_t>(fator), 4);
+  } else {
+    // Fitted as text: a short negative factor keeps its "-" (refused by the check digit), a
+    // longer one is refused below.
+    ZerosEsquerdaEm(c, std::to_string(fator), 4);
+  }
   const int64_t centavos = ValorDocumento.CentsHalfEven();
   Centavos(c, centavos);
 
@@ -177,8 +184,8 @@ TkbCobCodBar TkbTitulo::CodigoBarra() {
   plugin.GetCampoLivreCodigoBarra(*this, c);
 
   // What would not give 44 digits, after the plug-in's own messages.
-  if (n > 4)
-    throw Exception(Mensagem(kVencimentoFora, {DateToStr(DataVencimento), NossoNumero, fator_texto}));
+  if (fator < -999 || fator > 9999)
+    throw Exception(Mensagem(kVencimentoFora, {DateToStr(DataVencimento), NossoNumero, std::to_string(fator)}));
   if (centavos > kCentavosMaximo)
     throw Exception(Mensagem(kValorFora, {FormatFloat("#,##0.00", ValorDocumento.ToDouble()), NossoNumero}));
   const std::string_view livre = std::string_view(c).substr(inicio);

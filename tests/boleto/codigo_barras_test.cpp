@@ -40,6 +40,13 @@ TEST(CodigoBarras, DigitableLineOfAPublishedCode) {
   EXPECT_EQ("00190.50095 40144.816069 06809.350314 3 37370000000100", barra.LinhaDigitavel());
   barra.Codigo = "0019337370000000100050094014481606068093503X";
   EXPECT_EQ("'X' is not a valid integer value", Erro([&] { barra.LinhaDigitavel(); }));
+  // A code of another length is cut as it stands; what lies beyond its end is left out.
+  barra.Codigo = "1234567890";
+  EXPECT_EQ("12344. 0. 0. 5 67890", barra.LinhaDigitavel());
+  barra.Codigo = "00193373700000001000500940144816060680935031" "9";
+  EXPECT_EQ("00190.50095 40144.816069 06809.350314 3 37370000000100", barra.LinhaDigitavel());
+  barra.Codigo = "001ç9";
+  EXPECT_EQ("'ç' is not a valid integer value", Erro([&] { barra.LinhaDigitavel(); }));
 }
 
 TEST(CodigoBarras, AmountInCentsRoundsHalfToEven) {
