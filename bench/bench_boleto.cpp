@@ -80,8 +80,9 @@ size_t Digitos(Carteira& c) {
   size_t total = 0;
   for (int vez = 0; vez < kVezes; ++vez)
     for (size_t i = 0; i < c.sem_digito.size(); ++i)
-      total += static_cast<size_t>(kb::boleto::Modulo11Resto(c.sem_digito[i], 9) + kb::boleto::Modulo10(c.campo1[i]) +
-                                   kb::boleto::Modulo10(c.campo2[i]) + kb::boleto::Modulo10(c.campo3[i]));
+      total += static_cast<size_t>(
+          kb::boleto::Modulo11Resto(c.sem_digito[i], 9) + kb::boleto::Modulo10(c.campo1[i]) +
+          kb::boleto::Modulo10(c.campo2[i]) + kb::boleto::Modulo10(c.campo3[i]));
   return total;
 }
 

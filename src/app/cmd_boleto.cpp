@@ -26,7 +26,8 @@ namespace {
 std::string NomeImagem(size_t numero, const std::string& secao, std::set<std::string>& usados) {
   std::string nome;
   for (char c : secao) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '-' || c == '_';
     nome += ok ? c : '_';
   }
   if (nome.empty() || !usados.insert(nome).second) nome += "_" + std::to_string(numero);
@@ -39,11 +40,13 @@ bool Linha(std::ostream& out, const char* rotulo, Fn&& fn) {
   out << "  " << rotulo;
   try {
     const std::string texto = fn();
-    if (!texto.empty()) out << std::string(24 - std::min<size_t>(Utf8Length(rotulo), 23), ' ') << texto;
+    if (!texto.empty())
+      out << std::string(24 - std::min<size_t>(Utf8Length(rotulo), 23), ' ') << texto;
     out << "\n";
     return true;
   } catch (const std::exception& e) {
-    out << std::string(24 - std::min<size_t>(Utf8Length(rotulo), 23), ' ') << "error: " << e.what() << "\n";
+    out << std::string(24 - std::min<size_t>(Utf8Length(rotulo), 23), ' ') << "error: " << e.what()
+        << "\n";
     return false;
   }
 }
@@ -71,7 +74,8 @@ std::vector<BoletoTitle> ReadTitleFile(const std::string& path) {
     if (texto.empty() || texto[0] == ';' || texto[0] == '#') continue;
     if (texto.front() == '[') {
       if (texto.back() != ']') throw Exception(onde + "a section name must end with ]");
-      titulos.push_back({Trim(texto.substr(1, texto.size() - 2)), std::make_unique<boleto::TkbTitulo>()});
+      titulos.push_back(
+          {Trim(texto.substr(1, texto.size() - 2)), std::make_unique<boleto::TkbTitulo>()});
       continue;
     }
     const size_t igual = texto.find('=');
@@ -79,11 +83,13 @@ std::vector<BoletoTitle> ReadTitleFile(const std::string& path) {
     if (titulos.empty()) throw Exception(onde + "a property before the first [title] section");
     const std::string caminho = Trim(texto.substr(0, igual));
     std::string valor = Trim(texto.substr(igual + 1));
-    if (valor.size() >= 2 && valor.front() == '"' && valor.back() == '"') valor = valor.substr(1, valor.size() - 2);
+    if (valor.size() >= 2 && valor.front() == '"' && valor.back() == '"')
+      valor = valor.substr(1, valor.size() - 2);
     const boleto::Propriedade* p = boleto::ProcurarPropriedade(caminho);
     if (!p) throw Exception(onde + "'" + caminho + "' is no property of a title");
     boleto::TkbTitulo& titulo = *titulos.back().titulo;
-    if (p->Tipo == boleto::TipoPropriedade::Linhas && !titulo.Instrucoes.Empty()) valor = p->Ler(titulo) + "\n" + valor;
+    if (p->Tipo == boleto::TipoPropriedade::Linhas && !titulo.Instrucoes.Empty())
+      valor = p->Ler(titulo) + "\n" + valor;
     try {
       p->Escrever(titulo, valor);
     } catch (const std::exception& e) {
@@ -93,14 +99,18 @@ std::vector<BoletoTitle> ReadTitleFile(const std::string& path) {
   return titulos;
 }
 
-int PrintBoletos(const std::vector<BoletoTitle>& titulos, std::ostream& out, const std::string& imagem_dir) {
+int PrintBoletos(const std::vector<BoletoTitle>& titulos, std::ostream& out,
+                 const std::string& imagem_dir) {
   int erros = 0;
   std::set<std::string> imagens;
   for (size_t i = 0; i < titulos.size(); ++i) {
     boleto::TkbTitulo& t = *titulos[i].titulo;
     out << "[" << titulos[i].secao << "]\n";
-    bool ok = Linha(out, "bank", [&] { return t.Cedente.ContaBancaria.Banco.Codigo() + " " + t.Cedente.ContaBancaria.Banco.Nome(); });
-    ok &= Linha(out, "nosso número and DV", [&] { return t.NossoNumero + " DV " + t.CalcularDigitoNossoNumero(); });
+    bool ok = Linha(out, "bank", [&] {
+      return t.Cedente.ContaBancaria.Banco.Codigo() + " " + t.Cedente.ContaBancaria.Banco.Nome();
+    });
+    ok &= Linha(out, "nosso número and DV",
+                [&] { return t.NossoNumero + " DV " + t.CalcularDigitoNossoNumero(); });
     ok &= Linha(out, "free field", [&] { return boleto::GetCampoLivreCodigoBarra(t); });
     std::optional<boleto::TkbCobCodBar> barra;
     ok &= Linha(out, "barcode", [&] {
@@ -110,7 +120,8 @@ int PrintBoletos(const std::vector<BoletoTitle>& titulos, std::ostream& out, con
     if (barra) ok &= Linha(out, "digitable line", [&] { return barra->LinhaDigitavel(); });
     boleto::CamposBoleto campos;
     ok &= Linha(out, "printed texts:", [&] {
-      return boleto::FormatarBoleto(t, campos) ? std::string() : std::string("(the bank prints none)");
+      return boleto::FormatarBoleto(t, campos) ? std::string()
+                                               : std::string("(the bank prints none)");
     });
     out << "    agência/código cedente " << Texto(campos.AgenciaCodigoCedente) << "\n"
         << "    nosso número           " << Texto(campos.NossoNumero) << "\n"
@@ -139,9 +150,10 @@ int Bancos(std::ostream& out) {
   for (const boleto::PluginBanco& p : boleto::Bancos()) {
     const char* arquivos = p.arquivos == boleto::ArquivosCobranca::Falso           ? "none"
                            : p.arquivos == boleto::ArquivosCobranca::Indisponiveis ? "not available"
-                           : p.GerarRemessa                                       ? "the bank's own"
-                                                                                  : "not built yet";
-    out << p.codigo << "   TkbBanco" << p.codigo << "  " << PadRight(arquivos, 16) << "  " << p.nome << "\n";
+                           : p.GerarRemessa ? "the bank's own"
+                                            : "not built yet";
+    out << p.codigo << "   TkbBanco" << p.codigo << "  " << PadRight(arquivos, 16) << "  " << p.nome
+        << "\n";
   }
   return 0;
 }

@@ -44,7 +44,8 @@ void DemoBoleto(DemoContext& ctx) {
         } catch (const std::exception& e) {
           linha = std::string("error: ") + e.what();
         }
-        out << "  " << t.titulo->Cedente.ContaBancaria.Banco.Codigo() << "  " << linha << "  (" << t.secao << ")\n";
+        out << "  " << t.titulo->Cedente.ContaBancaria.Banco.Codigo() << "  " << linha << "  ("
+            << t.secao << ")\n";
       }
     } catch (const std::exception& e) {
       out << "  " << arquivo.filename().string() << ": " << e.what() << "\n";

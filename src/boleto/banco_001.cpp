@@ -17,9 +17,10 @@ using Dv = M11<9, NnImpresso>;
 using Livre = Se<Convenio7, Junta<Lit<"000000">, Z<Nn, 17>, Z<Cart, 2>>,
                  Junta<Z<Nn, 11>, Z<Ag, 4>, Z<Ced, 8>, Z<Cart, 2>>>;
 
-using Fmt = Impresso<Texto<Junta<Z<Ag, 4>, Lit<"-">, Dag, Lit<"/">, Z<Ced, 8>, Lit<"-">, Dced>>,
-                     Texto<Junta<NnImpresso, Se<ImprimeDigito, Junta<Lit<"-">, DvTitulo>, Lit<"">>>>,
-                     Texto<Z<Cart, 2>>, DM, UsoAparado>;
+using Fmt =
+    Impresso<Texto<Junta<Z<Ag, 4>, Lit<"-">, Dag, Lit<"/">, Z<Ced, 8>, Lit<"-">, Dced>>,
+             Texto<Junta<NnImpresso, Se<ImprimeDigito, Junta<Lit<"-">, DvTitulo>, Lit<"">>>>,
+             Texto<Z<Cart, 2>>, DM, UsoAparado>;
 
 }  // namespace
 

@@ -56,7 +56,8 @@ void Formatar(const TkbTitulo& t, CamposBoleto& c) {
   const bool regra_padrao = t.Cedente.ContaBancaria.BancoCorrespondente.empty() &&
                             t.Cedente.ContaBancaria.NossoNumeroRegraPadrao == 1;
   if (regra_padrao) {
-    ComDigito<DvTitulo, Z<Cart, 3>, Lit<"/">, Z<Primeiros<4, Nn>, 4>, Lit<"/">, Z<Nn, 7>>::Aplicar(t, c.NossoNumero);
+    ComDigito<DvTitulo, Z<Cart, 3>, Lit<"/">, Z<Primeiros<4, Nn>, 4>, Lit<"/">, Z<Nn, 7>>::Aplicar(
+        t, c.NossoNumero);
     Texto<Z<Cart, 3>>::Aplicar(t, c.Carteira);
     DM::Aplicar(t, c.EspecieDocumento);
     UsoOuManter<7>::Aplicar(t, c.UsoBanco);

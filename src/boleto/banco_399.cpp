@@ -15,10 +15,14 @@ struct Registrada {  // the digit and the free field: any value but 0
   static bool Vale(const TkbTitulo& t) { return t.CobrancaRegistrada != 0; }
 };
 struct Corr637 {
-  static bool Vale(const TkbTitulo& t) { return t.Cedente.ContaBancaria.BancoCorrespondente == "637"; }
+  static bool Vale(const TkbTitulo& t) {
+    return t.Cedente.ContaBancaria.BancoCorrespondente == "637";
+  }
 };
 struct DccSimples {
-  static bool Vale(const TkbTitulo& t) { return Utf8Length(t.Cedente.ContaBancaria.DigitoConta) == 1; }
+  static bool Vale(const TkbTitulo& t) {
+    return Utf8Length(t.Cedente.ContaBancaria.DigitoConta) == 1;
+  }
 };
 // The nosso número without its last three characters.
 struct NnSemFinal {
@@ -35,8 +39,10 @@ using Conta = Se<Corr637, Se<DccSimples, Junta<Z<Cc, 6>, Dcc>, Junta<Z<Cc, 5>, D
                  Junta<Z<Cc, 5>, Z<Dcc, 2>>>;
 using Livre = Se<Registrada, Junta<Z<Nn, 10>, M11<7, Z<Nn, 10>>, Z<Ag, 4>, Conta, Lit<"001">>,
                  Junta<Z<Ced, 7>, Z<NnSemFinal, 13>, Z<DataJuliana, 4>, Lit<"2">>>;
-using ContaImpressa = Se<Corr637, Se<DccSimples, Junta<Z<Cc, 6>, Lit<"-">, Dcc>, Junta<Z<Cc, 5>, Lit<"-">, Z<Dcc, 2>>>,
-                         Junta<Z<Cc, 5>, Lit<"-">, Z<Dcc, 2>>>;
+using ContaImpressa =
+    Se<Corr637,
+       Se<DccSimples, Junta<Z<Cc, 6>, Lit<"-">, Dcc>, Junta<Z<Cc, 5>, Lit<"-">, Z<Dcc, 2>>>,
+       Junta<Z<Cc, 5>, Lit<"-">, Z<Dcc, 2>>>;
 
 }  // namespace
 

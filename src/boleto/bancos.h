@@ -12,11 +12,11 @@ namespace kb::boleto {
 class TkbTitulo;
 
 // The operations of a hand-written plug-in.
-#define KB_REGRAS_BANCO(ns)                                           \
-  namespace ns {                                                      \
-  std::string Digito(const TkbTitulo& t);                             \
-  void CampoLivre(const TkbTitulo& t, std::string& out);              \
-  void Formatar(const TkbTitulo& t, CamposBoleto& campos);            \
+#define KB_REGRAS_BANCO(ns)                                \
+  namespace ns {                                           \
+  std::string Digito(const TkbTitulo& t);                  \
+  void CampoLivre(const TkbTitulo& t, std::string& out);   \
+  void Formatar(const TkbTitulo& t, CamposBoleto& campos); \
   }
 KB_REGRAS_BANCO(banco001)
 KB_REGRAS_BANCO(banco033)

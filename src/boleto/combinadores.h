@@ -24,9 +24,9 @@ namespace kb::boleto::regras {
 
 // ---- Fields of the title ----
 
-#define KB_CAMPO(Nome, expressao)                                            \
-  struct Nome {                                                              \
-    static std::string_view Get(const TkbTitulo& t) { return expressao; }    \
+#define KB_CAMPO(Nome, expressao)                                         \
+  struct Nome {                                                           \
+    static std::string_view Get(const TkbTitulo& t) { return expressao; } \
   }
 KB_CAMPO(Ag, t.Cedente.ContaBancaria.CodigoAgencia);
 KB_CAMPO(Dag, t.Cedente.ContaBancaria.DigitoAgencia);
@@ -206,7 +206,8 @@ struct M11 {
 template <int H, class... Ps>
 struct R11 {
   static void Em(const TkbTitulo& t, std::string& out) {
-    ComTexto<Junta<Ps...>>(t, [&](std::string_view v) { out += std::to_string(Modulo11Resto(v, H)); });
+    ComTexto<Junta<Ps...>>(t,
+                           [&](std::string_view v) { out += std::to_string(Modulo11Resto(v, H)); });
   }
 };
 
@@ -230,7 +231,8 @@ inline int Variante(int r) { return r == 0 ? 1 : r == 1 ? 0 : 11 - r; }
 template <class... Ps>
 struct V11 {
   static void Em(const TkbTitulo& t, std::string& out) {
-    ComTexto<Junta<Ps...>>(t, [&](std::string_view v) { Digito(out, Variante(Modulo11Resto(v, 9))); });
+    ComTexto<Junta<Ps...>>(t,
+                           [&](std::string_view v) { Digito(out, Variante(Modulo11Resto(v, 9))); });
   }
 };
 
@@ -269,11 +271,14 @@ struct UsoOuManter {
 using TabelaEspecies = std::array<std::string_view, 31>;
 template <const TabelaEspecies& Tabela>
 struct Especie {
-  static void Em(const TkbTitulo& t, std::string& out) { out += Tabela.at(static_cast<size_t>(t.EspecieDocumento)); }
+  static void Em(const TkbTitulo& t, std::string& out) {
+    out += Tabela.at(static_cast<size_t>(t.EspecieDocumento));
+  }
 };
 
 // The five texts, assigned in order; a failure leaves the later ones untouched.
-template <class AgenciaCodigo, class NossoNumero, class Carteira, class EspecieDocumento, class UsoBanco>
+template <class AgenciaCodigo, class NossoNumero, class Carteira, class EspecieDocumento,
+          class UsoBanco>
 struct Impresso {
   static void Aplicar(const TkbTitulo& t, CamposBoleto& c) {
     AgenciaCodigo::Aplicar(t, c.AgenciaCodigoCedente);

@@ -19,7 +19,8 @@ std::string DigitoModulo11(std::string_view digitos, int peso_maximo = 9, bool r
 // DigitoModulo11 with weights up to 9 (bank 745).
 std::string DigitoModulo11Pesos9(std::string_view digitos);
 // As DigitoModulo11, but without `resto`: 1 when r = 0, 0 when r = 1, else 11 - r (237, 422).
-std::string DigitoModulo11Variante(std::string_view digitos, int peso_maximo = 9, bool resto = false);
+std::string DigitoModulo11Variante(std::string_view digitos, int peso_maximo = 9,
+                                   bool resto = false);
 // (sum of digit × weight) mod 10 with the weights 0,1,9,7,3,1,9,7,3 ... from the left, for the
 // 21 digits bank 453 passes.
 std::string DigitoPesos1973(std::string_view digitos);

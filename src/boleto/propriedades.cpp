@@ -26,7 +26,8 @@ bool MesmoNome(std::string_view a, std::string_view b) {
 int LerInteiro(std::string_view texto) {
   const std::string s(texto);
   const int64_t v = StrToInt(s);
-  if (v < INT32_MIN || v > INT32_MAX) throw EConvertError("'" + s + "' is not a valid integer value");
+  if (v < INT32_MIN || v > INT32_MAX)
+    throw EConvertError("'" + s + "' is not a valid integer value");
   return static_cast<int>(v);
 }
 
@@ -52,7 +53,8 @@ int LerEnum(std::span<const std::string_view> nomes, std::string_view texto) {
   if (TryStrToInt(s, ordinal) && ordinal >= 0 && ordinal < static_cast<int64_t>(nomes.size()))
     return static_cast<int>(ordinal);
   std::string validos;
-  for (size_t i = 0; i < nomes.size() && i < 6; ++i) validos += (i ? ", " : "") + std::string(nomes[i]);
+  for (size_t i = 0; i < nomes.size() && i < 6; ++i)
+    validos += (i ? ", " : "") + std::string(nomes[i]);
   if (nomes.size() > 6) validos += ", ...";
   throw EConvertError("'" + s + "' is not a valid value (" + validos + ")");
 }
@@ -65,40 +67,52 @@ class Tabela {
 
   template <class Acc, class T, class C>
   void Texto(const std::string& caminho, Acc acc, T C::*m) {
-    linhas.push_back({caminho, TipoPropriedade::Texto, {},
+    linhas.push_back({caminho,
+                      TipoPropriedade::Texto,
+                      {},
                       [=](const TkbTitulo& t) { return std::string(std::string_view(acc(t).*m)); },
                       [=](TkbTitulo& t, std::string_view v) { acc(t).*m = std::string(v); }});
   }
   template <class Acc, class C>
   void Inteiro(const std::string& caminho, Acc acc, int C::*m) {
-    linhas.push_back({caminho, TipoPropriedade::Inteiro, {},
+    linhas.push_back({caminho,
+                      TipoPropriedade::Inteiro,
+                      {},
                       [=](const TkbTitulo& t) { return std::to_string(acc(t).*m); },
                       [=](TkbTitulo& t, std::string_view v) { acc(t).*m = LerInteiro(v); }});
   }
   template <class Acc, class C>
   void Booleano(const std::string& caminho, Acc acc, bool C::*m) {
-    linhas.push_back({caminho, TipoPropriedade::Booleano, {},
+    linhas.push_back({caminho,
+                      TipoPropriedade::Booleano,
+                      {},
                       [=](const TkbTitulo& t) { return std::string(acc(t).*m ? "True" : "False"); },
                       [=](TkbTitulo& t, std::string_view v) { acc(t).*m = LerBooleano(v); }});
   }
   template <class Acc, class C>
   void Data(const std::string& caminho, Acc acc, TDateTime C::*m) {
-    linhas.push_back({caminho, TipoPropriedade::Data, {},
+    linhas.push_back({caminho,
+                      TipoPropriedade::Data,
+                      {},
                       [=](const TkbTitulo& t) { return TextoData(acc(t).*m); },
                       [=](TkbTitulo& t, std::string_view v) { acc(t).*m = LerData(v); }});
   }
   template <class Acc, class C>
   void Valor(const std::string& caminho, Acc acc, Currency C::*m) {
-    linhas.push_back({caminho, TipoPropriedade::Valor, {},
-                      [=](const TkbTitulo& t) { return (acc(t).*m).ToString(); },
-                      [=](TkbTitulo& t, std::string_view v) { acc(t).*m = Currency::FromText(v); }});
+    linhas.push_back(
+        {caminho,
+         TipoPropriedade::Valor,
+         {},
+         [=](const TkbTitulo& t) { return (acc(t).*m).ToString(); },
+         [=](TkbTitulo& t, std::string_view v) { acc(t).*m = Currency::FromText(v); }});
   }
   template <class Acc, class E, class C>
   void Enum(const std::string& caminho, Acc acc, E C::*m) {
     const std::span<const std::string_view> nomes = NomesEnum<E>();
-    linhas.push_back({caminho, TipoPropriedade::Enumeracao, nomes,
-                      [=](const TkbTitulo& t) { return std::string(nomes[static_cast<size_t>(acc(t).*m)]); },
-                      [=](TkbTitulo& t, std::string_view v) { acc(t).*m = static_cast<E>(LerEnum(nomes, v)); }});
+    linhas.push_back(
+        {caminho, TipoPropriedade::Enumeracao, nomes,
+         [=](const TkbTitulo& t) { return std::string(nomes[static_cast<size_t>(acc(t).*m)]); },
+         [=](TkbTitulo& t, std::string_view v) { acc(t).*m = static_cast<E>(LerEnum(nomes, v)); }});
   }
 
   template <class Acc>
@@ -115,7 +129,9 @@ class Tabela {
 
   template <class Acc>
   void Conta(const std::string& p, Acc acc) {
-    linhas.push_back({p + "Banco.Codigo", TipoPropriedade::Texto, {},
+    linhas.push_back({p + "Banco.Codigo",
+                      TipoPropriedade::Texto,
+                      {},
                       [=](const TkbTitulo& t) { return acc(t).Banco.Codigo(); },
                       [=](TkbTitulo& t, std::string_view v) { acc(t).Banco.SetCodigo(v); }});
     using C = TkbContaBancaria;
@@ -149,8 +165,10 @@ class Tabela {
     Texto(p + "Nome", acc, &TkbPessoa::Nome);
     Texto(p + "EnderecoCedente", acc, &TkbPessoa::EnderecoCedente);
     Texto(p + "RazaoSocial", acc, &TkbPessoa::RazaoSocial);
-    Endereco(p + "Endereco.", [acc](auto& t) -> auto& { return acc(t).Endereco; });
-    Conta(p + "ContaBancaria.", [acc](auto& t) -> auto& { return acc(t).ContaBancaria; });
+    Endereco(
+        p + "Endereco.", [acc](auto& t) -> auto& { return acc(t).Endereco; });
+    Conta(
+        p + "ContaBancaria.", [acc](auto& t) -> auto& { return acc(t).ContaBancaria; });
   }
 };
 
@@ -172,8 +190,10 @@ std::vector<Propriedade> Construir() {
                          {"LinhaDigitavelRecibPagador", &TkbCedente::LinhaDigitavelRecibPagador}})
     tb.Texto(std::string("Cedente.") + nome, cedente, m);
   tb.Booleano("Cedente.Cedente7posicoes", cedente, &TkbCedente::Cedente7posicoes);
-  tb.Pessoa("Sacado.", [](auto& t) -> auto& { return t.Sacado; });
-  tb.Pessoa("SacadoAvalista.", [](auto& t) -> auto& { return t.SacadoAvalista; });
+  tb.Pessoa(
+      "Sacado.", [](auto& t) -> auto& { return t.Sacado; });
+  tb.Pessoa(
+      "SacadoAvalista.", [](auto& t) -> auto& { return t.SacadoAvalista; });
   for (auto [nome, m] : {std::pair{"SeuNumero", &T::SeuNumero},
                          {"NossoNumero", &T::NossoNumero},
                          {"NumeroDocumento", &T::NumeroDocumento},
@@ -203,13 +223,16 @@ std::vector<Propriedade> Construir() {
                          {"ValorOutrasDespesas", &T::ValorOutrasDespesas},
                          {"ValorOutrosCreditos", &T::ValorOutrosCreditos}})
     tb.Valor(nome, titulo, m);
-  tb.linhas.push_back({"Instrucoes", TipoPropriedade::Linhas, {},
-                       [](const TkbTitulo& t) {
-                         std::string s;
-                         for (const std::string& line : t.Instrucoes) s += (s.empty() ? "" : "\n") + line;
-                         return s;
-                       },
-                       [](TkbTitulo& t, std::string_view v) { t.Instrucoes.SetText(std::string(v)); }});
+  tb.linhas.push_back(
+      {"Instrucoes",
+       TipoPropriedade::Linhas,
+       {},
+       [](const TkbTitulo& t) {
+         std::string s;
+         for (const std::string& line : t.Instrucoes) s += (s.empty() ? "" : "\n") + line;
+         return s;
+       },
+       [](TkbTitulo& t, std::string_view v) { t.Instrucoes.SetText(std::string(v)); }});
   tb.Enum("EmissaoBoleto", titulo, &T::EmissaoBoleto);
   tb.Valor("DescontoAbatimento", titulo, &T::DescontoAbatimento);
   tb.Valor("ValorCobrado", titulo, &T::ValorCobrado);

@@ -96,7 +96,8 @@ std::string CodigoBoleto(std::string_view codigo) {
 
 bool FormatarBoleto(const TkbTitulo& titulo, CamposBoleto& campos, bool trocar_229) {
   const std::string& stored = titulo.Cedente.ContaBancaria.Banco.Codigo();
-  const std::string codigo = trocar_229 ? CodigoBoleto(stored) : AjustarTexto(stored, 3, false, U'0');
+  const std::string codigo =
+      trocar_229 ? CodigoBoleto(stored) : AjustarTexto(stored, 3, false, U'0');
   const PluginBanco* plugin = ProcurarBanco(codigo);
   if (!plugin || !plugin->FormatarBoleto) return false;
   plugin->FormatarBoleto(titulo, campos);

@@ -82,7 +82,8 @@ std::string GetCampoLivreCodigoBarra(const TkbTitulo& titulo);
 namespace mensagens {
 inline constexpr const char* kBancoIndisponivel = "O banco %s não está disponível";
 inline constexpr const char* kNomeIndisponivel = "O nome do banco %s não está disponível";
-inline constexpr const char* kBoletosIndisponiveis = "Os boletos para o banco %s não estão disponíveis";
+inline constexpr const char* kBoletosIndisponiveis =
+    "Os boletos para o banco %s não estão disponíveis";
 inline constexpr const char* kDigitoIndisponivel =
     "O cálculo do dígito do nosso número para o banco %s não está disponível";
 inline constexpr const char* kCodigoBarrasIndisponivel =

@@ -45,7 +45,8 @@ char Limpo(char32_t c) {
 
 char Preenchimento(char32_t fill) {
   if (fill >= U'a' && fill <= U'z') return static_cast<char>(fill - 32);
-  if ((fill >= U'0' && fill <= U'9') || (fill >= U'A' && fill <= U'Z')) return static_cast<char>(fill);
+  if ((fill >= U'0' && fill <= U'9') || (fill >= U'A' && fill <= U'Z'))
+    return static_cast<char>(fill);
   return ' ';
 }
 
@@ -115,15 +116,22 @@ enum class Caixa { Digitada, Alta, Baixa };
 
 // One position of a mask: a character of the value or a literal.
 struct Posicao {
-  bool entrada;     // takes a character of the value
-  char32_t literal; // what a literal position writes
-  Caixa caixa;      // the case an input position writes in
+  bool entrada;      // takes a character of the value
+  char32_t literal;  // what a literal position writes
+  Caixa caixa;       // the case an input position writes in
 };
 
 bool EhEntrada(char32_t c) {
   switch (c) {
-    case U'0': case U'9': case U'#': case U'L': case U'l':
-    case U'A': case U'a': case U'C': case U'c':
+    case U'0':
+    case U'9':
+    case U'#':
+    case U'L':
+    case U'l':
+    case U'A':
+    case U'a':
+    case U'C':
+    case U'c':
       return true;
     default:
       return false;

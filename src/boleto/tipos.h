@@ -125,18 +125,28 @@ enum TTipoOcorrencia {
   toRetornoOutrasOcorrencias,
 };
 
-// The names of an enumeration's values, by ordinal ("edRecibo" is NomesEnum<TEspecieDocumento>()[27]).
+// The names of an enumeration's values, by ordinal ("edRecibo" is
+// NomesEnum<TEspecieDocumento>()[27]).
 template <typename E>
 std::span<const std::string_view> NomesEnum();
 
-template <> std::span<const std::string_view> NomesEnum<TTipoInscricao>();
-template <> std::span<const std::string_view> NomesEnum<TAceiteDocumento>();
-template <> std::span<const std::string_view> NomesEnum<TImprimeComprovanteEntrega>();
-template <> std::span<const std::string_view> NomesEnum<TImprimeFichaRegistro>();
-template <> std::span<const std::string_view> NomesEnum<TEmissaoBoleto>();
-template <> std::span<const std::string_view> NomesEnum<TLayoutArquivo>();
-template <> std::span<const std::string_view> NomesEnum<TTipoMovimento>();
-template <> std::span<const std::string_view> NomesEnum<TEspecieDocumento>();
-template <> std::span<const std::string_view> NomesEnum<TTipoOcorrencia>();
+template <>
+std::span<const std::string_view> NomesEnum<TTipoInscricao>();
+template <>
+std::span<const std::string_view> NomesEnum<TAceiteDocumento>();
+template <>
+std::span<const std::string_view> NomesEnum<TImprimeComprovanteEntrega>();
+template <>
+std::span<const std::string_view> NomesEnum<TImprimeFichaRegistro>();
+template <>
+std::span<const std::string_view> NomesEnum<TEmissaoBoleto>();
+template <>
+std::span<const std::string_view> NomesEnum<TLayoutArquivo>();
+template <>
+std::span<const std::string_view> NomesEnum<TTipoMovimento>();
+template <>
+std::span<const std::string_view> NomesEnum<TEspecieDocumento>();
+template <>
+std::span<const std::string_view> NomesEnum<TTipoOcorrencia>();
 
 }  // namespace kb::boleto

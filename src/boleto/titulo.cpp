@@ -26,7 +26,9 @@ void TkbBanco::SetCodigo(std::string_view codigo) {
   codigo_ = fitted == "000" ? std::string() : std::move(fitted);
 }
 
-std::string TkbBanco::Digito() const { return codigo_.empty() ? std::string() : DigitoModulo11(codigo_, 9); }
+std::string TkbBanco::Digito() const {
+  return codigo_.empty() ? std::string() : DigitoModulo11(codigo_, 9);
+}
 
 std::string TkbBanco::Nome() const {
   const std::string codigo = AjustarTexto(codigo_, 3, false, U'0');
@@ -129,9 +131,11 @@ namespace {
 
 // A barcode that could not have 44 digits: no boleto, so refused with the title's nosso número.
 constexpr const char* kVencimentoFora =
-    "O vencimento %s do título de nosso número %s não cabe no código de barras (fator de vencimento %s)";
+    "O vencimento %s do título de nosso número %s não cabe no código de barras (fator de "
+    "vencimento %s)";
 constexpr const char* kValorFora =
-    "O valor %s do título de nosso número %s não cabe no código de barras, que aceita até 99.999.999,99";
+    "O valor %s do título de nosso número %s não cabe no código de barras, que aceita até "
+    "99.999.999,99";
 constexpr const char* kCampoLivreFora =
     "O campo livre do banco %s para o título de nosso número %s tem %s caracteres, e o código de "
     "barras precisa de 25";
@@ -154,7 +158,8 @@ void Digitos(std::string& out, uint64_t v, int largura) {
 // The amount in cents as "0000000000" writes it: ten digits, a "-" in front when negative.
 void Centavos(std::string& out, int64_t centavos) {
   if (centavos < 0) out += '-';
-  Digitos(out, centavos < 0 ? 0 - static_cast<uint64_t>(centavos) : static_cast<uint64_t>(centavos), 10);
+  Digitos(out, centavos < 0 ? 0 - static_cast<uint64_t>(centavos) : static_cast<uint64_t>(centavos),
+          10);
 }
 
 }  // namespace
@@ -185,9 +190,11 @@ TkbCobCodBar TkbTitulo::CodigoBarra() {
 
   // What would not give 44 digits, after the plug-in's own messages.
   if (fator < -999 || fator > 9999)
-    throw Exception(Mensagem(kVencimentoFora, {DateToStr(DataVencimento), NossoNumero, std::to_string(fator)}));
+    throw Exception(
+        Mensagem(kVencimentoFora, {DateToStr(DataVencimento), NossoNumero, std::to_string(fator)}));
   if (centavos > kCentavosMaximo)
-    throw Exception(Mensagem(kValorFora, {FormatFloat("#,##0.00", ValorDocumento.ToDouble()), NossoNumero}));
+    throw Exception(
+        Mensagem(kValorFora, {FormatFloat("#,##0.00", ValorDocumento.ToDouble()), NossoNumero}));
   const std::string_view livre = std::string_view(c).substr(inicio);
   const size_t tamanho = IsAscii(livre) ? livre.size() : Utf8Length(livre);
   if (tamanho != 25)

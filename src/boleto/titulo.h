@@ -75,7 +75,7 @@ class TkbContaBancaria {
   TkbBanco Banco;
   std::string CodigoAgencia;
   std::string DigitoAgencia;
-  std::string PostoAgencia;        // bank 748
+  std::string PostoAgencia;  // bank 748
   std::string NumeroConta;
   std::string DigitoConta;
   std::string BancoCorrespondente;  // banks 237 and 399
@@ -87,9 +87,9 @@ class TkbContaBancaria {
   std::string NomeCliente;
   std::string TipoConta;  // bank 453
   std::string UsoBanco;
-  std::string TipoContrato;    // bank 453
-  std::string NumeroContrato;  // bank 453
-  std::string DigitoContrato;  // bank 453
+  std::string TipoContrato;        // bank 453
+  std::string NumeroContrato;      // bank 453
+  std::string DigitoContrato;      // bank 453
   int ImprimirDigitoBoleto = 0;    // 1: the printed nosso número carries "-" and its digit
   int NossoNumeroRegraPadrao = 0;  // 1: bank 237 prints carteira/prefix/number
   std::string BoletoResponsabilidade;

@@ -27,7 +27,8 @@ bool Currency::TryFromText(std::string_view text, Currency& out) {
   }
   const size_t comma = text.find(',');
   const std::string_view whole = text.substr(0, comma);
-  const std::string_view fraction = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+  const std::string_view fraction =
+      comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
   if (whole.empty() && fraction.empty()) return false;
   if (comma != std::string_view::npos && fraction.empty()) return false;
   if (fraction.size() > 4) return false;
@@ -35,7 +36,7 @@ bool Currency::TryFromText(std::string_view text, Currency& out) {
   // The whole part: digits, with "." only between groups of three ("1.234.567").
   constexpr int64_t kMaxUnits = std::numeric_limits<int64_t>::max() / kScale;
   int64_t units = 0;
-  size_t group = 0;    // digits since the last "."
+  size_t group = 0;  // digits since the last "."
   bool grouped = false;
   for (const char c : whole) {
     if (c == '.') {
@@ -70,7 +71,7 @@ Currency Currency::FromText(std::string_view text) {
 }
 
 int64_t Currency::CentsHalfEven() const {
-  int64_t cents = raw_ / 100;  // truncated towards zero
+  int64_t cents = raw_ / 100;       // truncated towards zero
   const int64_t rest = raw_ % 100;  // same sign as raw_
   const int64_t magnitude = rest < 0 ? -rest : rest;
   if (magnitude > 50 || (magnitude == 50 && (cents % 2 != 0))) cents += rest < 0 ? -1 : 1;
@@ -80,7 +81,8 @@ int64_t Currency::CentsHalfEven() const {
 std::string Currency::ToString() const {
   const bool negative = raw_ < 0;
   // In unsigned arithmetic, so the smallest value has a magnitude too.
-  const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(raw_) : static_cast<uint64_t>(raw_);
+  const uint64_t magnitude =
+      negative ? 0 - static_cast<uint64_t>(raw_) : static_cast<uint64_t>(raw_);
   std::string text = std::to_string(magnitude / kScale);
   uint64_t fraction = magnitude % kScale;
   if (fraction != 0) {

@@ -16,8 +16,9 @@ class CmdBoletoTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!kb::testing::HaveKemtoBankBin()) GTEST_SKIP() << "KB_TEST_BIN not set (run through ctest)";
-    dir_ = fs::temp_directory_path() / ("kb_cmd_boleto_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("kb_cmd_boleto_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -55,14 +56,17 @@ TEST_F(CmdBoletoTest, ListsTheBankPlugIns) {
 
 TEST_F(CmdBoletoTest, ComputesATitleFileAndWritesItsBars) {
   const std::string imagens = (dir_ / "img").string();
-  const auto r = RunKemtoBank({"boleto", "calc", Arquivo(std::string("; the Itaú example\n[itau]\n") + kItau + "\n[../fora]\n" + kItau),
-                               "--imagem", imagens});
+  const auto r = RunKemtoBank(
+      {"boleto", "calc",
+       Arquivo(std::string("; the Itaú example\n[itau]\n") + kItau + "\n[../fora]\n" + kItau),
+       "--imagem", imagens});
   EXPECT_EQ(0, r.status) << r.out;
   EXPECT_NE(std::string::npos, r.out.find("341 Banco Itaú S.A."));
   EXPECT_NE(std::string::npos, r.out.find("12345678 DV 8"));
   EXPECT_NE(std::string::npos, r.out.find("1101234567880057123457000"));
   EXPECT_NE(std::string::npos, r.out.find("34193100000000001001101234567880057123457000"));
-  EXPECT_NE(std::string::npos, r.out.find("34191.10121 34567.880058 71234.570001 3 10000000000100"));
+  EXPECT_NE(std::string::npos,
+            r.out.find("34191.10121 34567.880058 71234.570001 3 10000000000100"));
   EXPECT_NE(std::string::npos, r.out.find("\"0057/98765-4\""));
   EXPECT_NE(std::string::npos, r.out.find("\"110/12345678-8\""));
   EXPECT_NE(std::string::npos, r.out.find("uso do banco           \"\""));  // assigned, empty
@@ -75,15 +79,18 @@ TEST_F(CmdBoletoTest, ComputesATitleFileAndWritesItsBars) {
 TEST_F(CmdBoletoTest, ATitleWithAnErrorIsShownAndCounted) {
   const auto r = RunKemtoBank({"boleto", "calc", Arquivo("[sem_banco]\nNossoNumero=1\n")});
   EXPECT_EQ(1, r.status);
-  EXPECT_NE(std::string::npos, r.out.find("error: Os boletos para o banco 000 não estão disponíveis"));
+  EXPECT_NE(std::string::npos,
+            r.out.find("error: Os boletos para o banco 000 não estão disponíveis"));
 }
 
 TEST_F(CmdBoletoTest, BadFilesAndUsage) {
   auto r = RunKemtoBank({"boleto", "calc", Arquivo("[a]\nNossoNumero=1\nCedente.Banco=2\n")});
   EXPECT_EQ(1, r.status);
-  EXPECT_NE(std::string::npos, r.out.find("titulos.ini:3: 'Cedente.Banco' is no property of a title"));
+  EXPECT_NE(std::string::npos,
+            r.out.find("titulos.ini:3: 'Cedente.Banco' is no property of a title"));
   r = RunKemtoBank({"boleto", "calc", Arquivo("[a]\nValorDocumento=1.5\n")});
-  EXPECT_NE(std::string::npos, r.out.find("titulos.ini:2: ValorDocumento: '1.5' is not a valid floating point value"));
+  EXPECT_NE(std::string::npos,
+            r.out.find("titulos.ini:2: ValorDocumento: '1.5' is not a valid floating point value"));
   r = RunKemtoBank({"boleto", "calc", Arquivo("NossoNumero=1\n")});
   EXPECT_NE(std::string::npos, r.out.find("before the first [title] section"));
   r = RunKemtoBank({"boleto", "calc", (dir_ / "none.ini").string()});

@@ -59,10 +59,11 @@ const std::map<std::string, std::string> kCaminhos = {
 };
 
 const std::vector<std::pair<std::string, std::string>> kBase = {
-    {"ag", "1234"}, {"dag", "5"}, {"cc", "67890"}, {"dcc", "1"}, {"ced", "4455667"},
-    {"dced", "8"},  {"nn", "12345678"}, {"cart", "09"}, {"uso", ""}, {"venc", "10/03/2025"},
+    {"ag", "1234"}, {"dag", "5"},       {"cc", "67890"}, {"dcc", "1"}, {"ced", "4455667"},
+    {"dced", "8"},  {"nn", "12345678"}, {"cart", "09"},  {"uso", ""},  {"venc", "10/03/2025"},
 };
 
+// clang-format off
 const Linha kLinhas[] = {
     // base: ag=1234, dag=5, cc=67890, dcc=1, ced=4455667, dced=8, nn=12345678, cart=09, uso=
     {"001", "Banco do Brasil SA", {{"ced", "12345678"}, {"dced", "9"}, {"nn", "12345670000000001"}, {"cart", "17"}, {"uso", " USO "}, {"conv", "1234567"}},
@@ -166,13 +167,15 @@ const Linha kLinhas[] = {
     {"756", "SICOOB", {{"ag", "3069"}, {"ced", "123"}, {"dced", "4"}, {"nn", "12"}, {"cart", "1"}, {"parcela", "003"}, {"imprimirdigito", "1"}},
      "1", "1306901000123400000121003", {"3069/0001234", "0000012-1", "1", "DM", ""}},
 };
+// clang-format on
 
 std::unique_ptr<TkbTitulo> TituloDa(const Linha& linha) {
   auto t = testing::Titulo({});
   t->Cedente.ContaBancaria.Banco.SetCodigo(linha.banco);
   t->ValorDocumento = Currency::FromText("1234,56");
   for (const auto* valores : {&kBase, &linha.valores})
-    for (const auto& [nome, valor] : *valores) ProcurarPropriedade(kCaminhos.at(nome))->Escrever(*t, valor);
+    for (const auto& [nome, valor] : *valores)
+      ProcurarPropriedade(kCaminhos.at(nome))->Escrever(*t, valor);
   return t;
 }
 

@@ -43,7 +43,9 @@ TEST(CodigoBarras, DigitableLineOfAPublishedCode) {
   // A code of another length is cut as it stands; what lies beyond its end is left out.
   barra.Codigo = "1234567890";
   EXPECT_EQ("12344. 0. 0. 5 67890", barra.LinhaDigitavel());
-  barra.Codigo = "00193373700000001000500940144816060680935031" "9";
+  barra.Codigo =
+      "00193373700000001000500940144816060680935031"
+      "9";
   EXPECT_EQ("00190.50095 40144.816069 06809.350314 3 37370000000100", barra.LinhaDigitavel());
   barra.Codigo = "001ç9";
   EXPECT_EQ("'ç' is not a valid integer value", Erro([&] { barra.LinhaDigitavel(); }));
@@ -55,8 +57,8 @@ TEST(CodigoBarras, AmountInCentsRoundsHalfToEven) {
     const char* centavos;
   };
   const Case kCases[] = {
-      {"0,125", "0000000012"}, {"0,135", "0000000014"}, {"0,1251", "0000000013"},
-      {"0,0049", "0000000000"}, {"1234,5", "0000123450"}, {"99.999.999,99", "9999999999"},
+      {"0,125", "0000000012"},        {"0,135", "0000000014"},  {"0,1251", "0000000013"},
+      {"0,0049", "0000000000"},       {"1234,5", "0000123450"}, {"99.999.999,99", "9999999999"},
       {"99999999,994", "9999999999"},
   };
   for (const auto& c : kCases) {
@@ -70,18 +72,20 @@ TEST(CodigoBarras, AmountInCentsRoundsHalfToEven) {
 TEST(CodigoBarras, ACodeThatCannotHave44DigitsIsRefused) {
   auto t = Itau();
   t->ValorDocumento = Currency::FromText("100.000.000,00");
-  EXPECT_EQ("O valor 100.000.000,00 do título de nosso número 12345678 não cabe no código de barras, "
-            "que aceita até 99.999.999,99",
-            Erro([&] { t->CodigoBarra(); }));
+  EXPECT_EQ(
+      "O valor 100.000.000,00 do título de nosso número 12345678 não cabe no código de barras, "
+      "que aceita até 99.999.999,99",
+      Erro([&] { t->CodigoBarra(); }));
   t->ValorDocumento = Currency::FromText("99999999,995");  // rounds to 100.000.000,00
   EXPECT_NE("", Erro([&] { t->CodigoBarra(); }));
 
   // No due date: a factor of five digits would be cut to a due date the title does not have.
   t = Itau();
   t->DataVencimento = 0;
-  EXPECT_EQ("O vencimento 30/12/1899 do título de nosso número 12345678 não cabe no código de "
-            "barras (fator de vencimento -35710)",
-            Erro([&] { t->CodigoBarra(); }));
+  EXPECT_EQ(
+      "O vencimento 30/12/1899 do título de nosso número 12345678 não cabe no código de "
+      "barras (fator de vencimento -35710)",
+      Erro([&] { t->CodigoBarra(); }));
   t->DataVencimento = EncodeDate(2050, 1, 1);  // factor 10000 and more
   EXPECT_NE("", Erro([&] { t->CodigoBarra(); }));
 
@@ -93,9 +97,10 @@ TEST(CodigoBarras, ACodeThatCannotHave44DigitsIsRefused) {
               {"NossoNumero", "1234567890"},
               {"DataVencimento", "22/02/2025"}});
   EXPECT_EQ(26u, GetCampoLivreCodigoBarra(*t).size());
-  EXPECT_EQ("O campo livre do banco 399 para o título de nosso número 1234567890 tem 26 caracteres, "
-            "e o código de barras precisa de 25",
-            Erro([&] { t->CodigoBarra(); }));
+  EXPECT_EQ(
+      "O campo livre do banco 399 para o título de nosso número 1234567890 tem 26 caracteres, "
+      "e o código de barras precisa de 25",
+      Erro([&] { t->CodigoBarra(); }));
   t->Cedente.ContaBancaria.DigitoConta = "78";  // two characters make 25 again
   EXPECT_EQ(44u, t->CodigoBarra().Codigo.size());
 }
@@ -108,7 +113,9 @@ TEST(CodigoBarras, NonDigitsReachTheGeneralCheckDigit) {
   t->DataVencimento = EncodeDate(1997, 10, 1);  // factor -6, fitted as 00-6
   EXPECT_EQ("'-' is not a valid integer value", Erro([&] { t->CodigoBarra(); }));
   // Bank 756 gives the digit "." for the nosso número ".".
-  t = Titulo({{"Cedente.ContaBancaria.Banco.Codigo", "756"}, {"NossoNumero", "."}, {"DataVencimento", "22/02/2025"}});
+  t = Titulo({{"Cedente.ContaBancaria.Banco.Codigo", "756"},
+              {"NossoNumero", "."},
+              {"DataVencimento", "22/02/2025"}});
   EXPECT_EQ(".", t->CalcularDigitoNossoNumero());
   EXPECT_EQ("'.' is not a valid integer value", Erro([&] { t->CodigoBarra(); }));
 }
@@ -154,8 +161,14 @@ TEST(CodigoBarras, BarPatterns) {
   };
   const Case kCases[] = {
       {"", "0000100"},
-      {"12", "0000" "1001000011" "100"},  // 1 = 10001 as bars, 2 = 01001 as spaces
-      {"2", "0000" "0001101001" "100"},   // odd length: a 0 in front
+      {"12",
+       "0000"
+       "1001000011"
+       "100"},  // 1 = 10001 as bars, 2 = 01001 as spaces
+      {"2",
+       "0000"
+       "0001101001"
+       "100"},  // odd length: a 0 in front
       {"1A", "Erro"},
       {"12 ", "Erro"},
       {"1é", "Erro"},
@@ -200,7 +213,8 @@ TEST(CodigoBarras, PngDecodesToTheCode) {
   while (std::fgets(buf, sizeof buf, pipe)) lido += buf;
   const int status = ::pclose(pipe);
   std::filesystem::remove(path);
-  ASSERT_EQ(0, status) << "zbarimg (Debian zbar-tools, scripts/install-deps) did not read the image";
+  ASSERT_EQ(0, status)
+      << "zbarimg (Debian zbar-tools, scripts/install-deps) did not read the image";
   EXPECT_EQ(barra.Codigo + "\n", lido);
 }
 

@@ -1,9 +1,9 @@
 // The field maps of the boleto-registration API: counts, order, and lookups.
+#include "boleto/dados_para_json.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
-#include "boleto/dados_para_json.h"
 
 namespace kb::boleto {
 namespace {
@@ -52,7 +52,8 @@ TEST(DadosParaJSON, FiveMapsInTheirOrder) {
 
 TEST(DadosParaJSON, TheEmptyKeyMeetsTwentySixEntries) {
   const auto titulo = ListaCamposTitulo();
-  EXPECT_EQ(26, std::count_if(titulo.begin(), titulo.end(), [](const EntradaJSON& e) { return e.Chave.empty(); }));
+  EXPECT_EQ(26, std::count_if(titulo.begin(), titulo.end(),
+                              [](const EntradaJSON& e) { return e.Chave.empty(); }));
   const EntradaJSON* primeiro = ProcurarCampo(titulo, "");
   ASSERT_NE(nullptr, primeiro);
   EXPECT_EQ("TituloCodDesconto", primeiro->Item.NomeColunaAPI);

@@ -1,8 +1,9 @@
 // Check digits and the due-date factor.
+#include "boleto/digitos.h"
+
 #include <gtest/gtest.h>
 
 #include "boleto/boleto_fixture.h"
-#include "boleto/digitos.h"
 
 namespace kb::boleto {
 namespace {
@@ -25,17 +26,17 @@ TEST(Digitos, WeightsRemaindersAndTheirDigits) {
   const Case kCases[] = {
       {"M10", m10, "001905009", "5"},
       {"M10", m10, "", "0"},
-      {"M10", m10, "1", "8"},  // 1 × 2
-      {"M10", m10, "9", "1"},  // 9 × 2 = 18 counts 1 + 8
+      {"M10", m10, "1", "8"},   // 1 × 2
+      {"M10", m10, "9", "1"},   // 9 × 2 = 18 counts 1 + 8
       {"M10", m10, "91", "9"},  // the weights alternate 2, 1 from the right: 9 × 1 + 1 × 2
       {"M11", m11, "0019373700000001000500940144816060680935031", "3"},
       {"M11", m11, "", "0"},
-      {"M11", m11, "10000000", "2"},   // weight 9: r = 9
-      {"M11", m11, "100000000", "9"},  // past 9 the weights start again at 2: r = 2
-      {"M11", m11_7, "10000000", "8"}, // weights 2..7, then 2, 3: r = 3
-      {"M11", m11, "5", "1"},          // r = 10
-      {"M11", m11, "6", "0"},          // r = 1
-      {"R11", r11, "5", "10"},         // the raw remainder can have two characters
+      {"M11", m11, "10000000", "2"},    // weight 9: r = 9
+      {"M11", m11, "100000000", "9"},   // past 9 the weights start again at 2: r = 2
+      {"M11", m11_7, "10000000", "8"},  // weights 2..7, then 2, 3: r = 3
+      {"M11", m11, "5", "1"},           // r = 10
+      {"M11", m11, "6", "0"},           // r = 1
+      {"R11", r11, "5", "10"},          // the raw remainder can have two characters
       {"R11", r11, "", "0"},
       {"P9", DigitoModulo11Pesos9, "10000000", "2"},
       {"V11", v11, "0", "1"},  // r = 0
@@ -59,7 +60,8 @@ TEST(Digitos, NonDigitsRaiseTheConversionErrorNamingTheCharacter) {
   EXPECT_EQ("'-' is not a valid integer value", Erro([] { DigitoModulo11Variante("-1", 9); }));
   EXPECT_EQ("'é' is not a valid integer value", Erro([] { DigitoPesos1973("1é"); }));
   EXPECT_EQ("'P' is not a valid integer value", Erro([] { DigitosChaveAsbace("12P"); }));
-  EXPECT_EQ("'X' is not a valid integer value", Erro([] { DigitoNossoNumeroSicoob("1", "1", "X"); }));
+  EXPECT_EQ("'X' is not a valid integer value",
+            Erro([] { DigitoNossoNumeroSicoob("1", "1", "X"); }));
 }
 
 TEST(Digitos, SicoobAndTheAsbaceKey) {

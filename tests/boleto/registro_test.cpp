@@ -9,7 +9,8 @@ using testing::Erro;
 using testing::Titulo;
 
 // A plug-in that has none of the operations.
-const PluginBanco kVazio{"990", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ArquivosCobranca::Falso};
+const PluginBanco kVazio{"990",   nullptr, nullptr, nullptr,
+                         nullptr, nullptr, nullptr, ArquivosCobranca::Falso};
 
 std::unique_ptr<TkbTitulo> DoBanco(const char* codigo) {
   auto t = Titulo({{"NossoNumero", "1"}, {"DataVencimento", "22/02/2025"}});
@@ -44,24 +45,30 @@ TEST(Registro, MessagesPerSite) {
   EXPECT_EQ("Os boletos para o banco 000 não estão disponíveis", Erro([&] { novo.CodigoBarra(); }));
   auto t = DoBanco("");
   EXPECT_EQ("Os boletos para o banco 000 não estão disponíveis", Erro([&] { t->CodigoBarra(); }));
-  EXPECT_EQ("Os boletos para o banco 000 não estão disponíveis", Erro([&] { t->CalcularDigitoNossoNumero(); }));
-  EXPECT_EQ("O banco 000 não está disponível", Erro([&] { t->Cedente.ContaBancaria.Banco.Nome(); }));
+  EXPECT_EQ("Os boletos para o banco 000 não estão disponíveis",
+            Erro([&] { t->CalcularDigitoNossoNumero(); }));
+  EXPECT_EQ("O banco 000 não está disponível",
+            Erro([&] { t->Cedente.ContaBancaria.Banco.Nome(); }));
 
   t = DoBanco("999");
   EXPECT_EQ("Os boletos para o banco 999 não estão disponíveis", Erro([&] { t->CodigoBarra(); }));
-  EXPECT_EQ("Os boletos para o banco 999 não estão disponíveis", Erro([&] { t->DigitoNossoNumero(); }));
-  EXPECT_EQ("O banco 999 não está disponível", Erro([&] { t->Cedente.ContaBancaria.Banco.Nome(); }));
+  EXPECT_EQ("Os boletos para o banco 999 não estão disponíveis",
+            Erro([&] { t->DigitoNossoNumero(); }));
+  EXPECT_EQ("O banco 999 não está disponível",
+            Erro([&] { t->Cedente.ContaBancaria.Banco.Nome(); }));
 
   // 229 has no plug-in of its own: its name is not available, its boletos are 237's.
   t = DoBanco("229");
-  EXPECT_EQ("O banco 229 não está disponível", Erro([&] { t->Cedente.ContaBancaria.Banco.Nome(); }));
+  EXPECT_EQ("O banco 229 não está disponível",
+            Erro([&] { t->Cedente.ContaBancaria.Banco.Nome(); }));
   EXPECT_EQ("", Erro([&] { t->CodigoBarra(); }));
   EXPECT_EQ(DoBanco("237")->CalcularDigitoNossoNumero(), t->CalcularDigitoNossoNumero());
 
   // A plug-in without the operation.
   RegistrarPlugin(kVazio);
   t = DoBanco("990");
-  EXPECT_EQ("O nome do banco 990 não está disponível", Erro([&] { t->Cedente.ContaBancaria.Banco.Nome(); }));
+  EXPECT_EQ("O nome do banco 990 não está disponível",
+            Erro([&] { t->Cedente.ContaBancaria.Banco.Nome(); }));
   EXPECT_EQ("O cálculo do dígito do nosso número para o banco 990 não está disponível",
             Erro([&] { t->CalcularDigitoNossoNumero(); }));
   EXPECT_EQ("A geração de código de barras para títulos do banco 990 não está disponível",
@@ -94,17 +101,21 @@ TEST(Registro, CollectionFileStubs) {
   auto plugin = [](const char* codigo) -> const PluginBanco& { return *ProcurarBanco(codigo); };
   EXPECT_EQ("Processamento de arquivo retorno não está disponível para o banco 347 - SUDAMERIS",
             Erro([&] { plugin("347").LerRetorno(plugin("347"), *cobranca, linhas); }));
-  EXPECT_EQ("Processamento de arquivo retorno não está disponível para o banco 604 - BANCO INDUSTRIAL DO BRASIL",
-            Erro([&] { plugin("604").LerRetorno(plugin("604"), *cobranca, linhas); }));
+  EXPECT_EQ(
+      "Processamento de arquivo retorno não está disponível para o banco 604 - BANCO INDUSTRIAL DO "
+      "BRASIL",
+      Erro([&] { plugin("604").LerRetorno(plugin("604"), *cobranca, linhas); }));
   EXPECT_EQ("Geração de arquivo remessa não está disponível para o banco 001 - Banco do Brasil SA",
             Erro([&] { plugin("001").GerarRemessa(plugin("001"), *cobranca, linhas); }));
   // 275 names itself as the Banco Real of code 356.
   EXPECT_EQ("Geração de arquivo remessa não está disponível para o banco 356 - Banco Real S.A.",
             Erro([&] { plugin("275").GerarRemessa(plugin("275"), *cobranca, linhas); }));
-  EXPECT_EQ("Processamento de arquivo retorno não está disponível para o banco 356 - Banco Real S.A.",
-            Erro([&] { plugin("275").LerRetorno(plugin("275"), *cobranca, linhas); }));
+  EXPECT_EQ(
+      "Processamento de arquivo retorno não está disponível para o banco 356 - Banco Real S.A.",
+      Erro([&] { plugin("275").LerRetorno(plugin("275"), *cobranca, linhas); }));
   // The banks whose files do nothing answer False, touching nothing.
-  for (const char* codigo : {"094", "133", "224", "237", "274", "329", "336", "457", "707", "748", "756"}) {
+  for (const char* codigo :
+       {"094", "133", "224", "237", "274", "329", "336", "457", "707", "748", "756"}) {
     SCOPED_TRACE(codigo);
     linhas.Clear();
     EXPECT_FALSE(plugin(codigo).GerarRemessa(plugin(codigo), *cobranca, linhas));
@@ -120,7 +131,9 @@ TEST(Registro, PrintedTextsBeforeAFailureKeepTheirValues) {
   EXPECT_EQ("'A' is not a valid integer value", Erro([&] { FormatarBoleto(*t, campos); }));
   EXPECT_FALSE(campos.AgenciaCodigoCedente.has_value());
   // Bank 341 writes its first text, then fails on the digit of the second.
-  t = Titulo({{"Cedente.ContaBancaria.Banco.Codigo", "341"}, {"NossoNumero", "12A"}, {"Cedente.CodigoCedente", "1"}});
+  t = Titulo({{"Cedente.ContaBancaria.Banco.Codigo", "341"},
+              {"NossoNumero", "12A"},
+              {"Cedente.CodigoCedente", "1"}});
   EXPECT_EQ("'A' is not a valid integer value", Erro([&] { FormatarBoleto(*t, campos); }));
   EXPECT_EQ("0000/00001-", campos.AgenciaCodigoCedente);
   EXPECT_FALSE(campos.NossoNumero.has_value());

@@ -1,7 +1,7 @@
 // The engine's text routines: fitting, masks, leading zeros.
-#include <gtest/gtest.h>
-
 #include "boleto/texto.h"
+
+#include <gtest/gtest.h>
 
 namespace kb::boleto {
 namespace {
@@ -28,12 +28,12 @@ TEST(AjustarTexto, FitsCleansAndPads) {
       {"4\t2", 4, false, U'0', "04 2"},                // a control inside becomes a blank
       {"ação é ÀÉÎÕÜ ñ", 15, true, U' ', "ACAO E AEIOU N "},
       {"Å Ø ª º Æ × ß ÿ €", 17, true, U'0', "                 "},  // outside the table: blanks
-      {"ºabc", 4, false, U'0', " ABC"},   // a replaced character at the end is not trimmed
+      {"ºabc", 4, false, U'0', " ABC"},  // a replaced character at the end is not trimmed
       {"abcº", 6, false, U'0', "00ABC "},
-      {"joão", 2, false, U'0', "AO"},     // counted in characters
+      {"joão", 2, false, U'0', "AO"},  // counted in characters
       {"joão", 0, false, U'0', ""},
       {"joão", -3, true, U'0', ""},
-      {"\xE9", 1, false, U'0', "E"},      // a lone Windows-1252 byte: é
+      {"\xE9", 1, false, U'0', "E"},  // a lone Windows-1252 byte: é
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.in);

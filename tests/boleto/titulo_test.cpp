@@ -59,9 +59,9 @@ TEST(Titulo, BankCodeWriterAndDigit) {
     const char* digito;
   };
   const Case kCases[] = {
-      {"1", "001", "9"},  {"341", "341", "7"}, {"237", "237", "2"}, {" 33 ", "033", "7"},
-      {"12345", "345", "0"}, {"0", "", ""},   {"00", "", ""},      {"000", "", ""},
-      {"", "", ""},       {"0000", "", ""},
+      {"1", "001", "9"},     {"341", "341", "7"}, {"237", "237", "2"}, {" 33 ", "033", "7"},
+      {"12345", "345", "0"}, {"0", "", ""},       {"00", "", ""},      {"000", "", ""},
+      {"", "", ""},          {"0000", "", ""},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.in);
@@ -178,7 +178,7 @@ TEST(Propriedades, PathsReadAndWriteAsText) {
       {"DataVencimento", "", ""},
       {"ValorDocumento", "1.234,5", "1234,5"},
       {"EspecieDocumento", "edDuplicataMercantil", "edDuplicataMercantil"},
-      {"EspecieDocumento", "eddm", ""},  // refused below
+      {"EspecieDocumento", "eddm", ""},        // refused below
       {"EspecieDocumento", "14", "edFatura"},  // an ordinal
       {"Cedente.Cedente7posicoes", "true", "True"},
       {"CobrancaRegistrada", "0", "0"},
@@ -201,11 +201,13 @@ TEST(Propriedades, PathsReadAndWriteAsText) {
 }
 
 TEST(Propriedades, BadTextsAreRefusedAndChangeNothing) {
-  auto t = Titulo({{"ValorDocumento", "5"}, {"DataVencimento", "01/03/2025"}, {"CobrancaRegistrada", "1"}});
+  auto t = Titulo(
+      {{"ValorDocumento", "5"}, {"DataVencimento", "01/03/2025"}, {"CobrancaRegistrada", "1"}});
   const std::pair<const char*, const char*> kRuins[] = {
-      {"ValorDocumento", "1.5"},       {"ValorDocumento", "1,23456"}, {"ValorDocumento", "abc"},
-      {"ValorDocumento", "12.34,00"},  {"DataVencimento", "31/02/2025"}, {"DataVencimento", "2025-03-01"},
-      {"CobrancaRegistrada", "um"},    {"CobrancaRegistrada", "99999999999"},
+      {"ValorDocumento", "1.5"},           {"ValorDocumento", "1,23456"},
+      {"ValorDocumento", "abc"},           {"ValorDocumento", "12.34,00"},
+      {"DataVencimento", "31/02/2025"},    {"DataVencimento", "2025-03-01"},
+      {"CobrancaRegistrada", "um"},        {"CobrancaRegistrada", "99999999999"},
       {"Cedente.Cedente7posicoes", "sim"},
   };
   for (const auto& [caminho, valor] : kRuins) {

@@ -1,7 +1,8 @@
 // Currency: four decimals exact, its text, and its rounding to cents.
+#include "platform/currency.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/currency.h"
 #include "platform/errors.h"
 
 namespace kb {
@@ -43,7 +44,7 @@ TEST(Currency, CentsHalfToEven) {
     int64_t cents;
   };
   const Case kCases[] = {
-      {1250, 12}, {1350, 14}, {1251, 13}, {1249, 12}, {50, 0}, {150, 2},
+      {1250, 12},   {1350, 14},   {1251, 13},   {1249, 12},   {50, 0}, {150, 2},
       {-1250, -12}, {-1350, -14}, {-1251, -13}, {10000, 100}, {0, 0},
   };
   for (const auto& c : kCases) {

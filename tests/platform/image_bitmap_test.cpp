@@ -49,7 +49,8 @@ TEST(Bitmap, PngOneBitGreyScale) {
   EXPECT_EQ(2u, BigEndian(png, 20));
   EXPECT_EQ(1, png[24]);  // bit depth
   EXPECT_EQ(0, png[25]);  // grey scale
-  const uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17));
+  const uint32_t crc =
+      static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17));
   EXPECT_EQ(crc, BigEndian(png, 29));
 
   ASSERT_EQ("IDAT", png.substr(37, 4));

@@ -10,8 +10,7 @@
 
 namespace kb::image {
 
-Bitmap::Bitmap(int width, int height)
-    : width_(std::max(width, 0)), height_(std::max(height, 0)) {
+Bitmap::Bitmap(int width, int height) : width_(std::max(width, 0)), height_(std::max(height, 0)) {
   bits_.assign(static_cast<size_t>(RowBytes()) * static_cast<size_t>(height_), 0xFF);
 }
 
