@@ -3,6 +3,8 @@
 // rule tables (tests/golden/boleto/bancos_golden.py writes the rule of each bank out on its
 // own). The Parts' worked examples are among the rows: 341 (digit 8, 1101234567880057123457000,
 // 0057/98765-4 and 110/12345678-8), 237, 104, 001 and 021.
+#include "boleto/bancos.h"
+
 #include <array>
 #include <map>
 #include <optional>
@@ -205,6 +207,31 @@ TEST(Bancos, EveryBankByItsRules) {
   }
   Clock::Reset();
   EXPECT_EQ(32u, vistos.size());
+}
+
+// Bank 237 with correspondent 422 carries the current year: another year, another free field.
+TEST(Bancos, BradescoThroughSafraFollowsTheClock) {
+  auto t = testing::Titulo({{"Cedente.ContaBancaria.Banco.Codigo", "237"},
+                            {"Cedente.ContaBancaria.BancoCorrespondente", "422"},
+                            {"Cedente.ContaBancaria.CodigoAgencia", "1234"},
+                            {"Cedente.ContaBancaria.NumeroConta", "67890"},
+                            {"NossoNumero", "12345678"},
+                            {"Carteira", "09"}});
+  Clock::SetFixed(EncodeDate(2025, 12, 31));
+  const std::string em2025 = GetCampoLivreCodigoBarra(*t);
+  Clock::SetFixed(EncodeDate(2026, 1, 1));
+  const std::string em2026 = GetCampoLivreCodigoBarra(*t);
+  Clock::Reset();
+  EXPECT_EQ("25", em2025.substr(6, 2));
+  EXPECT_EQ("26", em2026.substr(6, 2));
+  EXPECT_EQ(em2025.substr(8), em2026.substr(8));
+}
+
+// Published by bank 399 and called by nothing: the day of the year, then the year's last digit.
+TEST(Bancos, DataJulianoOfBank399) {
+  EXPECT_EQ(535, banco399::DataJuliano(EncodeDate(2025, 2, 22)));
+  EXPECT_EQ(15, banco399::DataJuliano(EncodeDate(2025, 1, 1) + 0.75));
+  EXPECT_EQ(3664, banco399::DataJuliano(EncodeDate(2024, 12, 31)));
 }
 
 }  // namespace
