@@ -50,7 +50,7 @@ namespace {
 
 using namespace regras;  // NOLINT: the table reads as the banks' notation
 
-// Pieces of several banks.
+// Blocks of several banks.
 using AgCedW = Junta<Z<Ag, 4>, Lit<"/">, CedW, Lit<"-">, Dced>;
 
 // ---- 004 BANCO DO NORDESTE ----

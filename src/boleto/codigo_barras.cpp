@@ -8,7 +8,7 @@ namespace kb::boleto {
 
 namespace {
 
-// Characters first..last (1-based) of an ASCII code, as the original's Copy: what lies beyond
+// Characters first..last (1-based) of an ASCII code, as the platform's Copy: what lies beyond
 // the end is left out.
 std::string_view Trecho(std::string_view codigo, size_t first, size_t last) {
   if (first > codigo.size()) return {};

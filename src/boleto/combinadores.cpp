@@ -1,4 +1,4 @@
-// The parts of the plug-ins' pieces that are not templates.
+// The parts of the plug-ins' blocks that are not templates.
 #include "boleto/combinadores.h"
 
 #include "platform/datetime.h"
@@ -7,7 +7,7 @@ namespace kb::boleto::regras {
 
 namespace {
 
-// The buffers of this thread; nesting of the pieces is a few levels deep at most.
+// The buffers of this thread; nesting of the blocks is a few levels deep at most.
 struct Rascunhos {
   std::string textos[8];
   int em_uso = 0;

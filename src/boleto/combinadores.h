@@ -1,10 +1,10 @@
-// The small pieces the bank plug-ins are built from, after the notation of the banks' rules:
+// The small blocks the bank plug-ins are built from, after the notation of the banks' rules:
 // fields of the title (Ag, Cc, Nn, ...), fitting (Z<Nn, 8> is "nn(8)": right-aligned with "0"),
-// literals, joins and the check digits over a join (M10, M11, R11, ...). Each piece appends its
+// literals, joins and the check digits over a join (M10, M11, R11, ...). Each block appends its
 // text to an output, so a free field is written straight into the barcode it belongs to; a
 // check digit's input is built in a reused per-thread buffer.
 //
-// A piece is either a field (static std::string_view Get(const TkbTitulo&)) or an expression
+// A block is either a field (static std::string_view Get(const TkbTitulo&)) or an expression
 // (static void Em(const TkbTitulo&, std::string& out)). A printed text is a rule with
 // static void Aplicar(const TkbTitulo&, std::optional<std::string>&).
 #pragma once
@@ -55,7 +55,7 @@ concept Campo = requires(const TkbTitulo& t) {
   { P::Get(t) } -> std::convertible_to<std::string_view>;
 };
 
-// Appends a piece's text.
+// Appends a block's text.
 template <class P>
 void Em(const TkbTitulo& t, std::string& out) {
   if constexpr (Campo<P>)
@@ -64,8 +64,8 @@ void Em(const TkbTitulo& t, std::string& out) {
     P::Em(t, out);
 }
 
-// A buffer of this thread for a piece's intermediate text, free again when it goes; nested
-// pieces take the next one. Never shared between threads.
+// A buffer of this thread for a block's intermediate text, free again when it goes; nested
+// blocks take the next one. Never shared between threads.
 class Rascunho {
  public:
   Rascunho();
@@ -79,7 +79,7 @@ class Rascunho {
   std::string proprio_;  // when the thread's buffers are all in use
 };
 
-// Calls fn with the piece's text: a field's value as it stands, else the expression's text.
+// Calls fn with the block's text: a field's value as it stands, else the expression's text.
 template <class P, class Fn>
 void ComTexto(const TkbTitulo& t, Fn&& fn) {
   if constexpr (Campo<P>) {
@@ -112,7 +112,7 @@ struct Junta {
   static void Em(const TkbTitulo& t, std::string& out) { (regras::Em<Ps>(t, out), ...); }
 };
 
-// The piece fitted with AjustarTexto.
+// The block fitted with AjustarTexto.
 template <class P, int N, char32_t Fill = U'0', bool Esquerda = false>
 struct Ajuste {
   static void Em(const TkbTitulo& t, std::string& out) {
@@ -139,7 +139,7 @@ struct Primeiros {
   }
 };
 
-// Characters A to B (1-based) as the original's Copy: what lies beyond the end is left out.
+// Characters A to B (1-based) as the platform's Copy: what lies beyond the end is left out.
 template <size_t A, size_t B, class P>
 struct Caracteres {
   static void Em(const TkbTitulo& t, std::string& out) {
@@ -180,7 +180,7 @@ struct Se {
   }
 };
 
-// ---- Check digits over the join of the pieces ----
+// ---- Check digits over the join of the blocks ----
 
 inline void Digito(std::string& out, int d) { out += static_cast<char>('0' + d); }
 
@@ -291,7 +291,7 @@ struct Impresso {
 
 // ---- A plug-in row ----
 
-// The text of a piece, as a plug-in's digit operation returns it.
+// The text of a block, as a plug-in's digit operation returns it.
 template <class P>
 std::string TextoDe(const TkbTitulo& t) {
   std::string s;
@@ -323,13 +323,13 @@ constexpr PluginBanco Linha(std::string_view codigo, const char* nome,
   return p;
 }
 
-// A plug-in row from its pieces: the digit, the free field and the printed texts.
+// A plug-in row from its blocks: the digit, the free field and the printed texts.
 template <class Dv, class Livre, class Fmt>
 constexpr PluginBanco Banco(std::string_view codigo, const char* nome, Arquivos arquivos) {
   return Linha(codigo, nome, &TextoDe<Dv>, &regras::Em<Livre>, &Fmt::Aplicar, arquivos);
 }
 
-// Pieces several banks print.
+// Blocks several banks print.
 using DM = Texto<Lit<"DM">>;
 // ced(w): the beneficiary code with zeros up to 7 characters, a longer one whole.
 struct CedW {

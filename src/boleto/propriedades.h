@@ -26,7 +26,7 @@ struct Propriedade {
 };
 
 // Every property of a title (the streamed ones and TipoImpressaoBoleto), in declaration order,
-// the parts' properties under their paths.
+// the beneficiary's, payer's and guarantor's under their paths.
 std::span<const Propriedade> Propriedades();
 // The property of a path, compared without regard to case; nullptr when there is none.
 const Propriedade* ProcurarPropriedade(std::string_view caminho);

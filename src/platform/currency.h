@@ -1,4 +1,4 @@
-// Currency: an amount as the original platform keeps it, a signed 64-bit count of ten-thousandths
+// Currency: an amount as the ERP platform keeps it, a signed 64-bit count of ten-thousandths
 // (four decimals, exact). Sums and comparisons are exact; text is read and written with the
 // decimal comma.
 #pragma once

@@ -1,7 +1,7 @@
 // The 32 bank plug-ins, one golden table: for each title the bank's name, nosso-número digit,
 // free field and the five printed texts (kKept: not assigned), derived by hand from the banks'
 // rule tables (tests/golden/boleto/bancos_golden.py writes the rule of each bank out on its
-// own). The Parts' worked examples are among the rows: 341 (digit 8, 1101234567880057123457000,
+// own). The banks' worked examples are among the rows: 341 (digit 8, 1101234567880057123457000,
 // 0057/98765-4 and 110/12345678-8), 237, 104, 001 and 021.
 #include "boleto/bancos.h"
 

@@ -13,7 +13,7 @@ namespace {
 using testing::Erro;
 using testing::Titulo;
 
-// The Parts' example: bank 341, agency 0057, account 12345, carteira 110, nosso número 12345678,
+// The worked example of bank 341, agency 0057, account 12345, carteira 110, nosso número 12345678,
 // due on 2025-02-22, 1,00.
 std::unique_ptr<TkbTitulo> Itau() {
   return Titulo({{"Cedente.ContaBancaria.Banco.Codigo", "341"},
