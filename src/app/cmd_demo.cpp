@@ -22,6 +22,7 @@ int CmdDemo(const Args& args) {
   DemoItauRemittance(ctx);
   DemoReturns(ctx);
   DemoPix(ctx);
+  DemoBoleto(ctx);
   std::cout << "demo finished\n";
   return 0;
 }

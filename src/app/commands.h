@@ -1,6 +1,7 @@
 // The commands of the kemto-bank command-line host; each lives in its own source.
 #pragma once
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@ namespace kb::pix {
 class TPixCDLoc;
 class TPixCDPSPItau;
 enum class TPixCDAmbienteLoc;
+}
+namespace kb::boleto {
+class TkbTitulo;
 }
 
 namespace kb::app {
@@ -31,11 +35,25 @@ int CmdPix(const Args& args);   // kemto-bank pix csr | certificado solicitar|re
 // ("teste", "producao", "preproducao" or 0/1/2), receiver, key, credentials and files.
 void ConfigurarPixDasConfiguracoes(pix::TPixCDLoc& pix, pix::TPixCDPSPItau& psp);
 pix::TPixCDAmbienteLoc PixAmbienteDeTexto(const std::string& text);
+int CmdBoleto(const Args& args);  // kemto-bank boleto calc FILE [--imagem DIR] | bancos
 
 // Shared by `run` and the demo. The rows of a dataset as CSV: a line of field names, then one
 // line per row (raises EInOutError). A return run's result: rows by SITUACAO, Label8's caption,
 // whether b_processa is enabled.
 void WriteCsv(db::DataSet& ds, const std::string& path);
 void PrintReturnSummary(host::TF_Processar_Retorno& form, std::ostream& out);
+
+// Shared by `boleto` and the demo. A title of a title file: its section's name and the title.
+struct BoletoTitle {
+  std::string secao;
+  std::unique_ptr<boleto::TkbTitulo> titulo;
+};
+// Reads a title file (an INI section per title, a Propriedade=valor line per property path);
+// raises kb::Exception naming the file and line of a line it cannot take.
+std::vector<BoletoTitle> ReadTitleFile(const std::string& path);
+// Prints each title's bank, nosso número and DV, free field, barcode, digitable line and printed
+// texts, and with an image folder writes each bar image there as PNG; an error is printed in
+// place of what it stopped. Returns the number of titles that had an error.
+int PrintBoletos(const std::vector<BoletoTitle>& titulos, std::ostream& out, const std::string& imagem_dir);
 
 }  // namespace kb::app

@@ -64,5 +64,6 @@ void DemoRemittanceFrame(DemoContext& ctx);     // a payment whose items fail th
 void DemoItauRemittance(DemoContext& ctx);      // the Itaú CNAB 240 remittance file
 void DemoReturns(DemoContext& ctx);             // reading the return files
 void DemoPix(DemoContext& ctx);                 // the Itaú PIX PSP on the loopback bank
+void DemoBoleto(DemoContext& ctx);              // boletos of a few banks: codes and bar images
 
 }  // namespace kb::app

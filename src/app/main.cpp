@@ -21,6 +21,10 @@ void PrintHelp() {
       "  kemto-bank pix certificado solicitar|renovar --saida CERT [--token-arquivo FILE]\n"
       "                                        request or renew the PIX client certificate\n"
       "                                        (pix commands: --log FILE --nivel N for a log)\n"
+      "  kemto-bank boleto calc FILE [--imagem DIR]\n"
+      "                                        compute the boletos of a title file (bar images\n"
+      "                                        as PNG in DIR)\n"
+      "  kemto-bank boleto bancos              list the 32 bank plug-ins\n"
       "  kemto-bank --help | --version\n";
 }
 
@@ -43,6 +47,7 @@ int main(int argc, char** argv) {
     if (command == "sql") return kb::app::CmdSql(args);
     if (command == "run") return kb::app::CmdRun(args);
     if (command == "pix") return kb::app::CmdPix(args);
+    if (command == "boleto") return kb::app::CmdBoleto(args);
   } catch (const std::exception& e) {
     std::cerr << "kemto-bank: " << e.what() << "\n";
     return 1;

@@ -1,11 +1,23 @@
 // The exported operations: each forwards the host's references unchanged; none catches.
 #include "exports/exports.h"
 
+#include "boleto/registro.h"
+
 #include "frame/data_module.h"
 #include "frame/library.h"
 #include "instructions/instructions.h"
 #include "remittance/remittance.h"
 #include "returns/returns.h"
+
+namespace {
+
+// Loading the library registers the boleto engine's bank plug-ins, before any export runs.
+const bool kBancosRegistrados = [] {
+  kb::boleto::RegistrarBancos();
+  return true;
+}();
+
+}  // namespace
 
 using kb::host::TF_Enviar_Pagamento_Banco;
 using kb::host::TF_Enviar_Pagamento_Banco_Senha;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "boleto/registro.h"
+
 namespace kb::exports {
 namespace {
 
@@ -37,6 +39,14 @@ TEST(ExportTable, HasOrdinalsFourToThirtySix) {
     EXPECT_STREQ(c.rotina, e->rotina);
   }
   EXPECT_EQ(nullptr, BuscaExport("ex_nao_existe"));
+}
+
+// Loading the library registers the boleto engine's plug-ins: nobody has to call for them.
+TEST(LibraryLoad, RegistersTheBankPlugIns) {
+  for (const char* codigo : {"001", "104", "237", "341", "756"}) {
+    SCOPED_TRACE(codigo);
+    EXPECT_NE(nullptr, boleto::ProcurarBanco(codigo));
+  }
 }
 
 }  // namespace

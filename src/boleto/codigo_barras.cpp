@@ -1,0 +1,141 @@
+// The digitable line, the interleaved 2 of 5 pattern and the bar image of a barcode.
+#include "boleto/codigo_barras.h"
+
+#include "boleto/digitos.h"
+#include "platform/text.h"
+
+namespace kb::boleto {
+
+namespace {
+
+// Characters first..last (1-based) of an ASCII code, as the platform's Copy: what lies beyond
+// the end is left out.
+std::string_view Trecho(std::string_view codigo, size_t first, size_t last) {
+  if (first > codigo.size()) return {};
+  return codigo.substr(first - 1, last - first + 1);
+}
+
+// A field of the line: the part and its modulus-10 digit, with a "." after the fifth character.
+// The digit is computed first, so past it the part holds only digits (one byte each).
+void Campo(std::string& out, std::string_view parte) {
+  const char dv = static_cast<char>('0' + Modulo10(parte));
+  if (parte.size() < 5) {
+    out += parte;
+    out += dv;
+    out += '.';
+    return;
+  }
+  out += parte.substr(0, 5);
+  out += '.';
+  out += parte.substr(5);
+  out += dv;
+}
+
+void Linha(std::string& out, std::string_view campo1, std::string_view campo2,
+           std::string_view campo3, std::string_view digito, std::string_view valor) {
+  Campo(out, campo1);
+  out += ' ';
+  Campo(out, campo2);
+  out += ' ';
+  Campo(out, campo3);
+  out += ' ';
+  out += digito;
+  out += ' ';
+  out += valor;
+}
+
+}  // namespace
+
+void LinhaDigitavelEm(std::string& out, std::string_view codigo) {
+  if (codigo.size() == 44 && IsAscii(codigo)) {
+    // The usual code, laid out at once: 11111.11111 22222.222222 33333.333333 4 55555555555555
+    const char* c = codigo.data();
+    char campo1[9] = {c[0], c[1], c[2], c[3], c[19], c[20], c[21], c[22], c[23]};
+    const char d1 = static_cast<char>('0' + Modulo10(std::string_view(campo1, 9)));
+    const char d2 = static_cast<char>('0' + Modulo10(codigo.substr(24, 10)));
+    const char d3 = static_cast<char>('0' + Modulo10(codigo.substr(34, 10)));
+    char b[54];
+    char* p = b;
+    auto copia = [&p](const char* from, size_t n) {
+      for (size_t i = 0; i < n; ++i) *p++ = from[i];
+    };
+    copia(campo1, 5);
+    *p++ = '.';
+    copia(campo1 + 5, 4);
+    *p++ = d1;
+    *p++ = ' ';
+    copia(c + 24, 5);
+    *p++ = '.';
+    copia(c + 29, 5);
+    *p++ = d2;
+    *p++ = ' ';
+    copia(c + 34, 5);
+    *p++ = '.';
+    copia(c + 39, 5);
+    *p++ = d3;
+    *p++ = ' ';
+    *p++ = c[4];
+    *p++ = ' ';
+    copia(c + 5, 14);
+    out.append(b, sizeof b);
+    return;
+  }
+  if (IsAscii(codigo)) {
+    char campo1[9];
+    const std::string_view a = Trecho(codigo, 1, 4), b = Trecho(codigo, 20, 24);
+    a.copy(campo1, a.size());
+    b.copy(campo1 + a.size(), b.size());
+    Linha(out, std::string_view(campo1, a.size() + b.size()), Trecho(codigo, 25, 34),
+          Trecho(codigo, 35, 44), Trecho(codigo, 5, 5), Trecho(codigo, 6, 19));
+    return;
+  }
+  // Counted in characters: a field with a non-digit raises before it is written.
+  Linha(out, Utf8Copy(codigo, 1, 4) + Utf8Copy(codigo, 20, 5), Utf8Copy(codigo, 25, 10),
+        Utf8Copy(codigo, 35, 10), Utf8Copy(codigo, 5, 1), Utf8Copy(codigo, 6, 14));
+}
+
+std::string TkbCobCodBar::LinhaDigitavel() const {
+  std::string out;
+  out.reserve(54);
+  LinhaDigitavelEm(out, Codigo);
+  return out;
+}
+
+std::string GerarBarras(std::string_view codigo) {
+  static constexpr const char* kPadroes[] = {"00110", "10001", "01001", "11000", "00101",
+                                             "10100", "01100", "00011", "10010", "01010"};
+  std::string w;
+  w.reserve(codigo.size() * 5 + 5);
+  if (codigo.size() % 2 != 0) w += kPadroes[0];
+  for (char c : codigo) {
+    if (c < '0' || c > '9') return "Erro";
+    w += kPadroes[c - '0'];
+  }
+  // Odd length counted in characters: a non-ASCII character has already given "Erro".
+  std::string out = "0000";
+  for (size_t g = 0; g + 10 <= w.size(); g += 10)
+    for (size_t k = 0; k < 5; ++k) {
+      out += w[g + k];      // a bar of the first digit
+      out += w[g + 5 + k];  // a space of the second
+    }
+  out += "100";
+  return out;
+}
+
+ImagemCodBar TkbCobCodBar::Imagem() const {
+  const std::string padrao = GerarBarras(Codigo);
+  if (padrao == "Erro") return {image::Bitmap(0, 50), "Erro"};
+  int largura = 0;
+  for (char e : padrao) largura += e == '1' ? 3 : 1;
+  ImagemCodBar imagem{image::Bitmap(largura, 50), {}};
+  int x = 0;
+  for (size_t i = 0; i < padrao.size(); ++i) {
+    const bool barra = i % 2 == 0;  // elements 1, 3, 5 ... are bars
+    const int largura_elemento = padrao[i] == '1' ? 3 : 1;
+    for (int k = 0; k < largura_elemento; ++k) imagem.Bitmap.VerticalLine(x + k, barra);
+    x += largura_elemento;
+  }
+  return imagem;
+}
+
+}  // namespace kb::boleto

@@ -1,0 +1,347 @@
+// The small blocks the bank plug-ins are built from, after the notation of the banks' rules:
+// fields of the title (Ag, Cc, Nn, ...), fitting (Z<Nn, 8> is "nn(8)": right-aligned with "0"),
+// literals, joins and the check digits over a join (M10, M11, R11, ...). Each block appends its
+// text to an output, so a free field is written straight into the barcode it belongs to; a
+// check digit's input is built in a reused per-thread buffer.
+//
+// A block is either a field (static std::string_view Get(const TkbTitulo&)) or an expression
+// (static void Em(const TkbTitulo&, std::string& out)). A printed text is a rule with
+// static void Aplicar(const TkbTitulo&, std::optional<std::string>&).
+#pragma once
+
+#include <array>
+#include <concepts>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "boleto/digitos.h"
+#include "boleto/registro.h"
+#include "boleto/texto.h"
+#include "boleto/titulo.h"
+
+namespace kb::boleto::regras {
+
+// ---- Fields of the title ----
+
+#define KB_CAMPO(Nome, expressao)                                         \
+  struct Nome {                                                           \
+    static std::string_view Get(const TkbTitulo& t) { return expressao; } \
+  }
+KB_CAMPO(Ag, t.Cedente.ContaBancaria.CodigoAgencia);
+KB_CAMPO(Dag, t.Cedente.ContaBancaria.DigitoAgencia);
+KB_CAMPO(Posto, t.Cedente.ContaBancaria.PostoAgencia);
+KB_CAMPO(Cc, t.Cedente.ContaBancaria.NumeroConta);
+KB_CAMPO(Dcc, t.Cedente.ContaBancaria.DigitoConta);
+KB_CAMPO(Corr, t.Cedente.ContaBancaria.BancoCorrespondente);
+KB_CAMPO(AgCorr, t.Cedente.ContaBancaria.CodigoAgenciaCorrespondente);
+KB_CAMPO(TipoConta, t.Cedente.ContaBancaria.TipoConta);
+KB_CAMPO(Uso, t.Cedente.ContaBancaria.UsoBanco);
+KB_CAMPO(TipoContrato, t.Cedente.ContaBancaria.TipoContrato);
+KB_CAMPO(NumeroContrato, t.Cedente.ContaBancaria.NumeroContrato);
+KB_CAMPO(DigitoContrato, t.Cedente.ContaBancaria.DigitoContrato);
+KB_CAMPO(Ced, t.Cedente.CodigoCedente);
+KB_CAMPO(Dced, t.Cedente.DigitoCodigoCedente);
+KB_CAMPO(Conv, t.Cedente.CodigoConvenio);
+KB_CAMPO(EmpresaBanco, t.Cedente.CodigoEmpresaBanco);
+KB_CAMPO(Nn, t.NossoNumero);
+KB_CAMPO(Cart, t.Carteira);
+KB_CAMPO(Parcela, t.Parcela);
+KB_CAMPO(DataJuliana, t.DataJuliana);
+#undef KB_CAMPO
+
+template <class P>
+concept Campo = requires(const TkbTitulo& t) {
+  { P::Get(t) } -> std::convertible_to<std::string_view>;
+};
+
+// Appends a block's text.
+template <class P>
+void Em(const TkbTitulo& t, std::string& out) {
+  if constexpr (Campo<P>)
+    out += P::Get(t);
+  else
+    P::Em(t, out);
+}
+
+// A buffer of this thread for a block's intermediate text, free again when it goes; nested
+// blocks take the next one. Never shared between threads.
+class Rascunho {
+ public:
+  Rascunho();
+  ~Rascunho();
+  Rascunho(const Rascunho&) = delete;
+  Rascunho& operator=(const Rascunho&) = delete;
+  std::string& operator*() { return *texto_; }
+
+ private:
+  std::string* texto_;
+  std::string proprio_;  // when the thread's buffers are all in use
+};
+
+// Calls fn with the block's text: a field's value as it stands, else the expression's text.
+template <class P, class Fn>
+void ComTexto(const TkbTitulo& t, Fn&& fn) {
+  if constexpr (Campo<P>) {
+    fn(std::string_view(P::Get(t)));
+  } else {
+    Rascunho r;
+    P::Em(t, *r);
+    fn(std::string_view(*r));
+  }
+}
+
+// ---- Texts ----
+
+template <size_t N>
+struct Literal {
+  char s[N];
+  constexpr Literal(const char (&v)[N]) {  // NOLINT: written as the quoted text
+    for (size_t i = 0; i < N; ++i) s[i] = v[i];
+  }
+  constexpr std::string_view view() const { return {s, N - 1}; }
+};
+
+template <Literal S>
+struct Lit {
+  static void Em(const TkbTitulo&, std::string& out) { out += S.view(); }
+};
+
+template <class... Ps>
+struct Junta {
+  static void Em(const TkbTitulo& t, std::string& out) { (regras::Em<Ps>(t, out), ...); }
+};
+
+// The block fitted with AjustarTexto.
+template <class P, int N, char32_t Fill = U'0', bool Esquerda = false>
+struct Ajuste {
+  static void Em(const TkbTitulo& t, std::string& out) {
+    ComTexto<P>(t, [&](std::string_view v) {
+      if constexpr (Fill == U'0' && !Esquerda)
+        ZerosEsquerdaEm(out, v, N);
+      else
+        AjustarTextoEm(out, v, N, Esquerda, Fill);
+    });
+  }
+};
+template <class P, int N>
+using Z = Ajuste<P, N>;  // x(n): right-aligned, "0" fill
+template <class P, int N>
+using ZB = Ajuste<P, N, U' '>;  // x(n, blank): right-aligned, blank fill
+template <class P, int N>
+using L = Ajuste<P, N, U' ', true>;  // L(x, n): left-aligned, blank fill
+
+// The first K characters.
+template <size_t K, class P>
+struct Primeiros {
+  static void Em(const TkbTitulo& t, std::string& out) {
+    ComTexto<P>(t, [&](std::string_view v) { out += Utf8Left(v, K); });
+  }
+};
+
+// Characters A to B (1-based) as the platform's Copy: what lies beyond the end is left out.
+template <size_t A, size_t B, class P>
+struct Caracteres {
+  static void Em(const TkbTitulo& t, std::string& out) {
+    ComTexto<P>(t, [&](std::string_view v) { out += Utf8Copy(v, A, B - A + 1); });
+  }
+};
+
+// Trimmed of blanks and control characters at both ends.
+std::string_view Aparar(std::string_view v);
+template <class P>
+struct Aparado {
+  static void Em(const TkbTitulo& t, std::string& out) {
+    ComTexto<P>(t, [&](std::string_view v) { out += Aparar(v); });
+  }
+};
+
+template <class P>
+struct SemZeros {
+  static void Em(const TkbTitulo& t, std::string& out) {
+    ComTexto<P>(t, [&](std::string_view v) { out += SemZerosEsquerda(v); });
+  }
+};
+
+// The current year's last two digits (the runtime's clock).
+struct Ano2 {
+  static void Em(const TkbTitulo&, std::string& out);
+};
+
+// A when the condition holds for the title, else B; a condition has
+// static bool Vale(const TkbTitulo&).
+template <class Condicao, class A, class B>
+struct Se {
+  static void Em(const TkbTitulo& t, std::string& out) {
+    if (Condicao::Vale(t))
+      regras::Em<A>(t, out);
+    else
+      regras::Em<B>(t, out);
+  }
+};
+
+// ---- Check digits over the join of the blocks ----
+
+inline void Digito(std::string& out, int d) { out += static_cast<char>('0' + d); }
+
+template <class... Ps>
+struct M10 {
+  static void Em(const TkbTitulo& t, std::string& out) {
+    ComTexto<Junta<Ps...>>(t, [&](std::string_view v) { Digito(out, Modulo10(v)); });
+  }
+};
+
+// M11(x, h): 11 - r when r > 1, else 0.
+template <int H, class... Ps>
+struct M11 {
+  static void Em(const TkbTitulo& t, std::string& out) {
+    ComTexto<Junta<Ps...>>(t, [&](std::string_view v) {
+      const int r = Modulo11Resto(v, H);
+      Digito(out, r > 1 ? 11 - r : 0);
+    });
+  }
+};
+
+// R11(x, h): the remainder itself, "0" to "10".
+template <int H, class... Ps>
+struct R11 {
+  static void Em(const TkbTitulo& t, std::string& out) {
+    ComTexto<Junta<Ps...>>(t,
+                           [&](std::string_view v) { out += std::to_string(Modulo11Resto(v, H)); });
+  }
+};
+
+// The remainder r of R11 as the nosso-número digit: "P" when r = 1, 11 - r when r > 1, "0"
+// when r = 0.
+inline void DigitoP(std::string& out, int r) {
+  if (r == 1)
+    out += 'P';
+  else
+    Digito(out, r > 1 ? 11 - r : 0);
+}
+template <int H, class... Ps>
+struct R11P {
+  static void Em(const TkbTitulo& t, std::string& out) {
+    ComTexto<Junta<Ps...>>(t, [&](std::string_view v) { DigitoP(out, Modulo11Resto(v, H)); });
+  }
+};
+
+// V11: weights up to 9; 1 when r = 0, 0 when r = 1, else 11 - r.
+inline int Variante(int r) { return r == 0 ? 1 : r == 1 ? 0 : 11 - r; }
+template <class... Ps>
+struct V11 {
+  static void Em(const TkbTitulo& t, std::string& out) {
+    ComTexto<Junta<Ps...>>(t,
+                           [&](std::string_view v) { Digito(out, Variante(Modulo11Resto(v, 9))); });
+  }
+};
+
+// The nosso número's digit as the title gives it, through the plug-in lookup.
+struct DvTitulo {
+  static void Em(const TkbTitulo& t, std::string& out) { out += t.CalcularDigitoNossoNumero(); }
+};
+
+// ---- The printed texts ----
+
+// Not assigned: the caller's text stays.
+struct Manter {
+  static void Aplicar(const TkbTitulo&, std::optional<std::string>&) {}
+};
+
+template <class P>
+struct Texto {
+  static void Aplicar(const TkbTitulo& t, std::optional<std::string>& campo) {
+    std::string s;
+    regras::Em<P>(t, s);
+    campo = std::move(s);
+  }
+};
+
+using UsoAparado = Texto<Aparado<Uso>>;  // "trimmed"
+using UsoInalterado = Texto<Uso>;        // "unchanged"
+// "uso(n) or kept": uso fitted to n when it is not blank, else the caller's text stays.
+template <int N>
+struct UsoOuManter {
+  static void Aplicar(const TkbTitulo& t, std::optional<std::string>& campo) {
+    if (!Aparar(Uso::Get(t)).empty()) Texto<Z<Uso, N>>::Aplicar(t, campo);
+  }
+};
+
+// A species table: the text for each TEspecieDocumento, "" where the bank has none.
+using TabelaEspecies = std::array<std::string_view, 31>;
+template <const TabelaEspecies& Tabela>
+struct Especie {
+  static void Em(const TkbTitulo& t, std::string& out) {
+    out += Tabela.at(static_cast<size_t>(t.EspecieDocumento));
+  }
+};
+
+// The five texts, assigned in order; a failure leaves the later ones untouched.
+template <class AgenciaCodigo, class NossoNumero, class Carteira, class EspecieDocumento,
+          class UsoBanco>
+struct Impresso {
+  static void Aplicar(const TkbTitulo& t, CamposBoleto& c) {
+    AgenciaCodigo::Aplicar(t, c.AgenciaCodigoCedente);
+    NossoNumero::Aplicar(t, c.NossoNumero);
+    Carteira::Aplicar(t, c.Carteira);
+    EspecieDocumento::Aplicar(t, c.EspecieDocumento);
+    UsoBanco::Aplicar(t, c.UsoBanco);
+  }
+};
+
+// ---- A plug-in row ----
+
+// The text of a block, as a plug-in's digit operation returns it.
+template <class P>
+std::string TextoDe(const TkbTitulo& t) {
+  std::string s;
+  regras::Em<P>(t, s);
+  return s;
+}
+
+// The collection files of a plug-in: "raise" (not available for this bank), False (nothing is
+// done), or the bank's own (the collection files' room fills the two operations).
+bool RetornoIndisponivel(const PluginBanco& self, TkbCobranca&, const StringList&);
+bool RemessaIndisponivel(const PluginBanco& self, TkbCobranca&, StringList&);
+bool RetornoFalso(const PluginBanco&, TkbCobranca&, const StringList&);
+bool RemessaFalso(const PluginBanco&, TkbCobranca&, StringList&);
+using Arquivos = ArquivosCobranca;
+
+// A plug-in row from its operations.
+constexpr PluginBanco Linha(std::string_view codigo, const char* nome,
+                            std::string (*digito)(const TkbTitulo&),
+                            void (*campo_livre)(const TkbTitulo&, std::string&),
+                            void (*formatar)(const TkbTitulo&, CamposBoleto&), Arquivos arquivos) {
+  PluginBanco p{codigo, nome, digito, campo_livre, formatar, nullptr, nullptr, arquivos};
+  if (arquivos == Arquivos::Indisponiveis) {
+    p.LerRetorno = &RetornoIndisponivel;
+    p.GerarRemessa = &RemessaIndisponivel;
+  } else if (arquivos == Arquivos::Falso) {
+    p.LerRetorno = &RetornoFalso;
+    p.GerarRemessa = &RemessaFalso;
+  }
+  return p;
+}
+
+// A plug-in row from its blocks: the digit, the free field and the printed texts.
+template <class Dv, class Livre, class Fmt>
+constexpr PluginBanco Banco(std::string_view codigo, const char* nome, Arquivos arquivos) {
+  return Linha(codigo, nome, &TextoDe<Dv>, &regras::Em<Livre>, &Fmt::Aplicar, arquivos);
+}
+
+// Blocks several banks print.
+using DM = Texto<Lit<"DM">>;
+// ced(w): the beneficiary code with zeros up to 7 characters, a longer one whole.
+struct CedW {
+  static void Em(const TkbTitulo& t, std::string& out);
+};
+// The account asks for the printed nosso número to carry its digit.
+struct ImprimeDigito {
+  static bool Vale(const TkbTitulo& t) { return t.Cedente.ContaBancaria.ImprimirDigitoBoleto == 1; }
+};
+using AgDagCedW = Junta<Z<Ag, 4>, Lit<"-">, Dag, Lit<"/">, CedW, Lit<"-">, Dced>;
+// The parts, "-" and a digit.
+template <class Dv, class... Ps>
+using ComDigito = Texto<Junta<Ps..., Lit<"-">, Dv>>;
+
+}  // namespace kb::boleto::regras

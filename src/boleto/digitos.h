@@ -1,0 +1,47 @@
+// The engine's check digits and the barcode's due-date factor. Pure functions of their text:
+// each character of a digit text must be a decimal digit, else they raise EConvertError
+// "'%s' is not a valid integer value" with the offending character.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/datetime.h"
+
+namespace kb::boleto {
+
+// Weights 2, 1, 2, 1 ... from the right; the digits of each product are added; 10 - (s mod 10),
+// 0 when s mod 10 is 0. An empty text gives 0.
+std::string DigitoModulo10(std::string_view digitos);
+// Weights 2 .. peso_maximo from the right, then 2 again; r = s mod 11. With `resto`, r itself
+// ("0" to "10"); else 11 - r when r > 1, else 0.
+std::string DigitoModulo11(std::string_view digitos, int peso_maximo = 9, bool resto = false);
+// DigitoModulo11 with weights up to 9 (bank 745).
+std::string DigitoModulo11Pesos9(std::string_view digitos);
+// As DigitoModulo11, but without `resto`: 1 when r = 0, 0 when r = 1, else 11 - r (237, 422).
+std::string DigitoModulo11Variante(std::string_view digitos, int peso_maximo = 9,
+                                   bool resto = false);
+// (sum of digit × weight) mod 10 with the weights 0,1,9,7,3,1,9,7,3 ... from the left, for the
+// 21 digits bank 453 passes.
+std::string DigitoPesos1973(std::string_view digitos);
+// Bank 756: agency(4) + client(10) + nosso número(7), fitted with "0", weights 3, 1, 9, 7 from
+// the left; 11 - r when r > 1, else 0. The nosso número "." gives "." (nothing else read).
+std::string DigitoNossoNumeroSicoob(std::string_view agencia, std::string_view cliente,
+                                    std::string_view nosso_numero);
+// The two digits of bank 021's key (the ASBACE key).
+int DigitoAsbace10(std::string_view chave);
+// The second digit for the key and first digit `d1`; d1 moves on (10 becomes 0) while the
+// remainder is 1.
+int DigitoAsbace11(std::string_view chave, int& d1);
+std::string DigitosChaveAsbace(std::string_view chave);
+
+// The due-date factor: days from 2025-02-22 plus 1000 on and after that day, else days from
+// 1997-10-07; truncated towards zero, as decimal text without zero fill (may be negative).
+std::string FatorVencimento(TDateTime data);
+long FatorVencimentoDias(TDateTime data);
+
+// The same routines as numbers, for the engine's own use: the digit text is read as above.
+int Modulo10(std::string_view digitos);
+int Modulo11Resto(std::string_view digitos, int peso_maximo);
+
+}  // namespace kb::boleto

@@ -1,0 +1,262 @@
+// The table of the title's properties by path, built once from the classes' members.
+#include "boleto/propriedades.h"
+
+#include <vector>
+
+#include "boleto/titulo.h"
+#include "platform/errors.h"
+#include "platform/format.h"
+#include "platform/text.h"
+
+namespace kb::boleto {
+
+namespace {
+
+bool MesmoNome(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+int LerInteiro(std::string_view texto) {
+  const std::string s(texto);
+  const int64_t v = StrToInt(s);
+  if (v < INT32_MIN || v > INT32_MAX)
+    throw EConvertError("'" + s + "' is not a valid integer value");
+  return static_cast<int>(v);
+}
+
+bool LerBooleano(std::string_view texto) {
+  const std::string s = Trim(texto);
+  if (MesmoNome(s, "true") || s == "1") return true;
+  if (MesmoNome(s, "false") || s == "0") return false;
+  throw EConvertError("'" + s + "' is not a valid boolean value");
+}
+
+TDateTime LerData(std::string_view texto) {
+  const std::string s = Trim(texto);
+  return s.empty() ? 0 : StrToDate(s);
+}
+
+std::string TextoData(TDateTime d) { return d == 0 ? std::string() : DateToStr(d); }
+
+int LerEnum(std::span<const std::string_view> nomes, std::string_view texto) {
+  const std::string s = Trim(texto);
+  for (size_t i = 0; i < nomes.size(); ++i)
+    if (MesmoNome(nomes[i], s)) return static_cast<int>(i);
+  int64_t ordinal = 0;
+  if (TryStrToInt(s, ordinal) && ordinal >= 0 && ordinal < static_cast<int64_t>(nomes.size()))
+    return static_cast<int>(ordinal);
+  std::string validos;
+  for (size_t i = 0; i < nomes.size() && i < 6; ++i)
+    validos += (i ? ", " : "") + std::string(nomes[i]);
+  if (nomes.size() > 6) validos += ", ...";
+  throw EConvertError("'" + s + "' is not a valid value (" + validos + ")");
+}
+
+// Builds the table: each Add* takes the path, an accessor from the title to the object that
+// holds the member (a generic lambda, for the const and the writable title) and the member.
+class Tabela {
+ public:
+  std::vector<Propriedade> linhas;
+
+  template <class Acc, class T, class C>
+  void Texto(const std::string& caminho, Acc acc, T C::*m) {
+    linhas.push_back({caminho,
+                      TipoPropriedade::Texto,
+                      {},
+                      [=](const TkbTitulo& t) { return std::string(std::string_view(acc(t).*m)); },
+                      [=](TkbTitulo& t, std::string_view v) { acc(t).*m = std::string(v); }});
+  }
+  template <class Acc, class C>
+  void Inteiro(const std::string& caminho, Acc acc, int C::*m) {
+    linhas.push_back({caminho,
+                      TipoPropriedade::Inteiro,
+                      {},
+                      [=](const TkbTitulo& t) { return std::to_string(acc(t).*m); },
+                      [=](TkbTitulo& t, std::string_view v) { acc(t).*m = LerInteiro(v); }});
+  }
+  template <class Acc, class C>
+  void Booleano(const std::string& caminho, Acc acc, bool C::*m) {
+    linhas.push_back({caminho,
+                      TipoPropriedade::Booleano,
+                      {},
+                      [=](const TkbTitulo& t) { return std::string(acc(t).*m ? "True" : "False"); },
+                      [=](TkbTitulo& t, std::string_view v) { acc(t).*m = LerBooleano(v); }});
+  }
+  template <class Acc, class C>
+  void Data(const std::string& caminho, Acc acc, TDateTime C::*m) {
+    linhas.push_back({caminho,
+                      TipoPropriedade::Data,
+                      {},
+                      [=](const TkbTitulo& t) { return TextoData(acc(t).*m); },
+                      [=](TkbTitulo& t, std::string_view v) { acc(t).*m = LerData(v); }});
+  }
+  template <class Acc, class C>
+  void Valor(const std::string& caminho, Acc acc, Currency C::*m) {
+    linhas.push_back(
+        {caminho,
+         TipoPropriedade::Valor,
+         {},
+         [=](const TkbTitulo& t) { return (acc(t).*m).ToString(); },
+         [=](TkbTitulo& t, std::string_view v) { acc(t).*m = Currency::FromText(v); }});
+  }
+  template <class Acc, class E, class C>
+  void Enum(const std::string& caminho, Acc acc, E C::*m) {
+    const std::span<const std::string_view> nomes = NomesEnum<E>();
+    linhas.push_back(
+        {caminho, TipoPropriedade::Enumeracao, nomes,
+         [=](const TkbTitulo& t) { return std::string(nomes[static_cast<size_t>(acc(t).*m)]); },
+         [=](TkbTitulo& t, std::string_view v) { acc(t).*m = static_cast<E>(LerEnum(nomes, v)); }});
+  }
+
+  template <class Acc>
+  void Endereco(const std::string& p, Acc acc) {
+    Texto(p + "Rua", acc, &TkbEndereco::Rua);
+    Texto(p + "Numero", acc, &TkbEndereco::Numero);
+    Texto(p + "Complemento", acc, &TkbEndereco::Complemento);
+    Texto(p + "Bairro", acc, &TkbEndereco::Bairro);
+    Texto(p + "Cidade", acc, &TkbEndereco::Cidade);
+    Texto(p + "Estado", acc, &TkbEndereco::Estado);
+    Texto(p + "CEP", acc, &TkbEndereco::CEP);
+    Texto(p + "EMail", acc, &TkbEndereco::EMail);
+  }
+
+  template <class Acc>
+  void Conta(const std::string& p, Acc acc) {
+    linhas.push_back({p + "Banco.Codigo",
+                      TipoPropriedade::Texto,
+                      {},
+                      [=](const TkbTitulo& t) { return acc(t).Banco.Codigo(); },
+                      [=](TkbTitulo& t, std::string_view v) { acc(t).Banco.SetCodigo(v); }});
+    using C = TkbContaBancaria;
+    for (auto [nome, m] : {std::pair{"CodigoAgencia", &C::CodigoAgencia},
+                           {"DigitoAgencia", &C::DigitoAgencia},
+                           {"PostoAgencia", &C::PostoAgencia},
+                           {"NumeroConta", &C::NumeroConta},
+                           {"DigitoConta", &C::DigitoConta},
+                           {"BancoCorrespondente", &C::BancoCorrespondente},
+                           {"CodigoAgenciaCorrespondente", &C::CodigoAgenciaCorrespondente},
+                           {"DigitoAgenciaCorrespondente", &C::DigitoAgenciaCorrespondente},
+                           {"NumeroContaCorrespondente", &C::NumeroContaCorrespondente},
+                           {"DigitoContaCorrespondente", &C::DigitoContaCorrespondente},
+                           {"CIP", &C::CIP},
+                           {"NomeCliente", &C::NomeCliente},
+                           {"TipoConta", &C::TipoConta},
+                           {"UsoBanco", &C::UsoBanco},
+                           {"TipoContrato", &C::TipoContrato},
+                           {"NumeroContrato", &C::NumeroContrato},
+                           {"DigitoContrato", &C::DigitoContrato}})
+      Texto(p + nome, acc, m);
+    Inteiro(p + "ImprimirDigitoBoleto", acc, &C::ImprimirDigitoBoleto);
+    Inteiro(p + "NossoNumeroRegraPadrao", acc, &C::NossoNumeroRegraPadrao);
+    Texto(p + "BoletoResponsabilidade", acc, &C::BoletoResponsabilidade);
+  }
+
+  template <class Acc>
+  void Pessoa(const std::string& p, Acc acc) {
+    Enum(p + "TipoInscricao", acc, &TkbPessoa::TipoInscricao);
+    Texto(p + "NumeroCPFCGC", acc, &TkbPessoa::NumeroCPFCGC);
+    Texto(p + "Nome", acc, &TkbPessoa::Nome);
+    Texto(p + "EnderecoCedente", acc, &TkbPessoa::EnderecoCedente);
+    Texto(p + "RazaoSocial", acc, &TkbPessoa::RazaoSocial);
+    Endereco(
+        p + "Endereco.", [acc](auto& t) -> auto& { return acc(t).Endereco; });
+    Conta(
+        p + "ContaBancaria.", [acc](auto& t) -> auto& { return acc(t).ContaBancaria; });
+  }
+};
+
+std::vector<Propriedade> Construir() {
+  Tabela tb;
+  using T = TkbTitulo;
+  auto titulo = [](auto& t) -> auto& { return t; };
+  auto cedente = [](auto& t) -> auto& { return t.Cedente; };
+  tb.Enum("TipoOcorrencia", titulo, &T::TipoOcorrencia);
+  tb.Texto("OcorrenciaOriginal", titulo, &T::OcorrenciaOriginal);
+  tb.Texto("MotivoRejeicaoComando", titulo, &T::MotivoRejeicaoComando);
+  tb.Texto("LocalPagamento", titulo, &T::LocalPagamento);
+  tb.Pessoa("Cedente.", cedente);
+  for (auto [nome, m] : {std::pair{"CodigoConvenio", &TkbCedente::CodigoConvenio},
+                         {"IdentificacaoEmpresa", &TkbCedente::IdentificacaoEmpresa},
+                         {"CodigoEmpresaBanco", &TkbCedente::CodigoEmpresaBanco},
+                         {"CodigoCedente", &TkbCedente::CodigoCedente},
+                         {"DigitoCodigoCedente", &TkbCedente::DigitoCodigoCedente},
+                         {"LinhaDigitavelRecibPagador", &TkbCedente::LinhaDigitavelRecibPagador}})
+    tb.Texto(std::string("Cedente.") + nome, cedente, m);
+  tb.Booleano("Cedente.Cedente7posicoes", cedente, &TkbCedente::Cedente7posicoes);
+  tb.Pessoa(
+      "Sacado.", [](auto& t) -> auto& { return t.Sacado; });
+  tb.Pessoa(
+      "SacadoAvalista.", [](auto& t) -> auto& { return t.SacadoAvalista; });
+  for (auto [nome, m] : {std::pair{"SeuNumero", &T::SeuNumero},
+                         {"NossoNumero", &T::NossoNumero},
+                         {"NumeroDocumento", &T::NumeroDocumento},
+                         {"Carteira", &T::Carteira}})
+    tb.Texto(nome, titulo, m);
+  tb.Enum("AceiteDocumento", titulo, &T::AceiteDocumento);
+  tb.Enum("ImprimeComprovanteEntrega", titulo, &T::ImprimeComprovanteEntrega);
+  tb.Enum("ImprimeFichaRegistro", titulo, &T::ImprimeFichaRegistro);
+  tb.Enum("EspecieDocumento", titulo, &T::EspecieDocumento);
+  for (auto [nome, m] : {std::pair{"DataProcessamento", &T::DataProcessamento},
+                         {"DataDocumento", &T::DataDocumento},
+                         {"DataVencimento", &T::DataVencimento},
+                         {"DataOcorrencia", &T::DataOcorrencia},
+                         {"DataCredito", &T::DataCredito},
+                         {"DataAbatimento", &T::DataAbatimento},
+                         {"DataDesconto", &T::DataDesconto},
+                         {"DataMoraJuros", &T::DataMoraJuros},
+                         {"DataProtesto", &T::DataProtesto},
+                         {"DataBaixa", &T::DataBaixa}})
+    tb.Data(nome, titulo, m);
+  for (auto [nome, m] : {std::pair{"ValorDocumento", &T::ValorDocumento},
+                         {"ValorDespesaCobranca", &T::ValorDespesaCobranca},
+                         {"ValorAbatimento", &T::ValorAbatimento},
+                         {"ValorDesconto", &T::ValorDesconto},
+                         {"ValorMoraJuros", &T::ValorMoraJuros},
+                         {"ValorIOF", &T::ValorIOF},
+                         {"ValorOutrasDespesas", &T::ValorOutrasDespesas},
+                         {"ValorOutrosCreditos", &T::ValorOutrosCreditos}})
+    tb.Valor(nome, titulo, m);
+  tb.linhas.push_back(
+      {"Instrucoes",
+       TipoPropriedade::Linhas,
+       {},
+       [](const TkbTitulo& t) {
+         std::string s;
+         for (const std::string& line : t.Instrucoes) s += (s.empty() ? "" : "\n") + line;
+         return s;
+       },
+       [](TkbTitulo& t, std::string_view v) { t.Instrucoes.SetText(std::string(v)); }});
+  tb.Enum("EmissaoBoleto", titulo, &T::EmissaoBoleto);
+  tb.Valor("DescontoAbatimento", titulo, &T::DescontoAbatimento);
+  tb.Valor("ValorCobrado", titulo, &T::ValorCobrado);
+  tb.Texto("Parcela", titulo, &T::Parcela);
+  tb.Inteiro("TipoIdentificadorBoleto", titulo, &T::TipoIdentificadorBoleto);
+  tb.Inteiro("CobrancaRegistrada", titulo, &T::CobrancaRegistrada);
+  tb.Texto("DataJuliana", titulo, &T::DataJuliana);
+  tb.Texto("ChaveASBACE", titulo, &T::ChaveASBACE);
+  tb.Inteiro("GeraObsevacaoPadraoVariaveis", titulo, &T::GeraObsevacaoPadraoVariaveis);
+  tb.Inteiro("TipoImpressaoBoleto", titulo, &T::TipoImpressaoBoleto);
+  return std::move(tb.linhas);
+}
+
+}  // namespace
+
+std::span<const Propriedade> Propriedades() {
+  static const std::vector<Propriedade> kTabela = Construir();
+  return kTabela;
+}
+
+const Propriedade* ProcurarPropriedade(std::string_view caminho) {
+  for (const Propriedade& p : Propriedades())
+    if (MesmoNome(p.Caminho, caminho)) return &p;
+  return nullptr;
+}
+
+}  // namespace kb::boleto

@@ -1,0 +1,102 @@
+// The bank plug-ins and their registry. Everything that differs from bank to bank lives in one
+// plug-in per bank: a row whose operations are optional slots, registered under the class name
+// "TkbBanco" + the three-digit code. The engine knows no bank by type: each call site fits the
+// code, looks the plug-in up and calls the operation, with a message of its own for a missing
+// plug-in and another for a missing operation.
+#pragma once
+
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/stringlist.h"
+
+namespace kb::boleto {
+
+class TkbTitulo;
+class TkbCobranca;  // the collection file (its own room of the engine)
+
+// The five printed texts of a boleto (FormatarBoleto). A text the bank does not define is not
+// assigned and keeps what the caller put in; an unset optional stays unset.
+struct CamposBoleto {
+  std::optional<std::string> AgenciaCodigoCedente;
+  std::optional<std::string> NossoNumero;
+  std::optional<std::string> Carteira;
+  std::optional<std::string> EspecieDocumento;
+  std::optional<std::string> UsoBanco;
+};
+
+// What a plug-in does with collection files: refuses them (not available for the bank), answers
+// False without doing anything, or writes and reads the bank's own.
+enum class ArquivosCobranca { Indisponiveis, Falso, Proprios };
+
+struct PluginBanco {
+  std::string_view codigo;  // "341": the class is "TkbBanco341"
+  // GetNomeBanco: the bank's name.
+  const char* nome;
+  // CalcularDigitoNossoNumero: one or two characters, "P" for some banks.
+  std::string (*CalcularDigitoNossoNumero)(const TkbTitulo& ATitulo);
+  // GetCampoLivreCodigoBarra: the free field, appended to `out` (25 characters but for one
+  // case of bank 399).
+  void (*GetCampoLivreCodigoBarra)(const TkbTitulo& ATitulo, std::string& out);
+  // FormatarBoleto: assigns the printed texts the bank defines, in order; on a failure the
+  // texts assigned before it keep their new values.
+  void (*FormatarBoleto)(const TkbTitulo& ATitulo, CamposBoleto& campos);
+  // The collection files: LerRetorno reads a return file's lines, GerarRemessa writes a
+  // remittance's.
+  bool (*LerRetorno)(const PluginBanco& self, TkbCobranca& ACobranca, const StringList& Retorno);
+  bool (*GerarRemessa)(const PluginBanco& self, TkbCobranca& ACobranca, StringList& Remessa);
+  ArquivosCobranca arquivos;
+};
+
+// Registers the 32 bank plug-ins; calls after the first change nothing. Called at start-up,
+// before any boleto is computed.
+void RegistrarBancos();
+// Registers one more plug-in under "TkbBanco" + its code; the row must live as long as the
+// process. A plug-in already registered under that name is replaced.
+void RegistrarPlugin(const PluginBanco& plugin);
+// The plug-in registered under a class name, or nullptr.
+const PluginBanco* ProcurarClasse(std::string_view nome_classe);
+// The plug-in of a code as the call sites look it up: "TkbBanco" + codigo, or nullptr.
+const PluginBanco* ProcurarBanco(std::string_view codigo);
+// The plug-in of a code a call site has fitted; raises kb::Exception with the site's message
+// (its %s the code) when no plug-in has it.
+const PluginBanco& PluginOuErro(std::string_view codigo, std::string_view mensagem);
+// The 32 plug-ins of the engine, in code order.
+std::span<const PluginBanco> Bancos();
+
+// The code a boleto site looks up: fitted to three characters with "0"; "229" is computed by
+// the plug-in of "237".
+std::string CodigoBoleto(std::string_view codigo);
+
+// The form fillers' call: the plug-in of the title's bank (229 as 237 when `trocar_229`)
+// fills the texts; without a plug-in or without the operation nothing is assigned and false
+// is returned. The plug-in's own errors travel on.
+bool FormatarBoleto(const TkbTitulo& titulo, CamposBoleto& campos, bool trocar_229 = true);
+// The free field of the title's plug-in (through the barcode's lookup and messages).
+std::string GetCampoLivreCodigoBarra(const TkbTitulo& titulo);
+
+// The messages of the call sites (%s: the three-digit code looked up).
+namespace mensagens {
+inline constexpr const char* kBancoIndisponivel = "O banco %s não está disponível";
+inline constexpr const char* kNomeIndisponivel = "O nome do banco %s não está disponível";
+inline constexpr const char* kBoletosIndisponiveis =
+    "Os boletos para o banco %s não estão disponíveis";
+inline constexpr const char* kDigitoIndisponivel =
+    "O cálculo do dígito do nosso número para o banco %s não está disponível";
+inline constexpr const char* kCodigoBarrasIndisponivel =
+    "A geração de código de barras para títulos do banco %s não está disponível";
+inline constexpr const char* kArquivosIndisponiveis =
+    "Processamento de arquivos remessa / retorno para o banco %s não está disponível";
+inline constexpr const char* kRemessaIndisponivel =
+    "A geração de arquivo remessa para o banco %s não está disponível";
+inline constexpr const char* kRetornoIndisponivel =
+    "O processamento de arquivo retorno do banco %s não está disponível";
+}  // namespace mensagens
+
+// A message with its %s replaced by the texts in order.
+std::string Mensagem(std::string_view mensagem, std::initializer_list<std::string_view> textos);
+
+}  // namespace kb::boleto

@@ -1,0 +1,230 @@
+// The engine's text routines. AjustarTexto has its own replacement table (not the text helpers'
+// accent folding): Å, Ø, ª, º and the like become blanks, so a bank field never carries a
+// letter the bank would read differently.
+#include "boleto/texto.h"
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "platform/text.h"
+
+namespace kb::boleto {
+
+namespace {
+
+// What each ASCII character becomes: small letters their capitals, the printable characters
+// but "?" themselves, control characters, DEL and "?" a blank.
+constexpr std::array<char, 128> kAscii = [] {
+  std::array<char, 128> table{};
+  for (int c = 0; c < 128; ++c) {
+    if (c >= 'a' && c <= 'z')
+      table[c] = static_cast<char>(c - 32);
+    else if (c >= 32 && c <= 126 && c != '?')
+      table[c] = static_cast<char>(c);
+    else
+      table[c] = ' ';
+  }
+  return table;
+}();
+
+// A character beyond ASCII: upper-cased as the runtime does (a small Latin-1 letter becomes its
+// capital; nothing else outside ASCII becomes a letter of the table), then the table.
+char Limpo(char32_t c) {
+  if (c < 0x80) return kAscii[c];
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) c -= 0x20;
+  if (c >= 0xC0 && c <= 0xC4) return 'A';
+  if (c == 0xC7) return 'C';
+  if (c >= 0xC8 && c <= 0xCB) return 'E';
+  if (c >= 0xCC && c <= 0xCF) return 'I';
+  if (c == 0xD1) return 'N';
+  if (c >= 0xD2 && c <= 0xD6) return 'O';
+  if (c >= 0xD9 && c <= 0xDC) return 'U';
+  return ' ';
+}
+
+char Preenchimento(char32_t fill) {
+  if (fill >= U'a' && fill <= U'z') return static_cast<char>(fill - 32);
+  if ((fill >= U'0' && fill <= U'9') || (fill >= U'A' && fill <= U'Z'))
+    return static_cast<char>(fill);
+  return ' ';
+}
+
+// Places the trimmed text, each character through `limpar`, cut or padded to the width.
+template <typename Limpar>
+void Colocar(std::string& out, std::string_view texto, size_t width, bool alinhado_esquerda,
+             char fill, Limpar limpar) {
+  const size_t n = texto.size();
+  const size_t keep = n < width ? n : width;
+  const char* src = texto.data() + (alinhado_esquerda ? 0 : n - keep);
+  const size_t pad = width - keep;
+  // The engine's fields are short: built on the stack and appended at once.
+  char buf[64];
+  char* dst = width <= sizeof buf ? buf : nullptr;
+  std::string longo;
+  if (!dst) {
+    longo.resize(width);
+    dst = longo.data();
+  }
+  char* p = dst;
+  if (!alinhado_esquerda)
+    for (size_t i = 0; i < pad; ++i) *p++ = fill;
+  for (size_t i = 0; i < keep; ++i) *p++ = limpar(src[i]);
+  if (alinhado_esquerda)
+    for (size_t i = 0; i < pad; ++i) *p++ = fill;
+  out.append(dst, width);
+}
+
+}  // namespace
+
+void AjustarTextoEm(std::string& out, std::string_view texto, int largura, bool alinhado_esquerda,
+                    char32_t preenchimento) {
+  if (largura <= 0) return;
+  const size_t width = static_cast<size_t>(largura);
+  // Trimmed of every character up to the blank at both ends (those are single bytes in UTF-8).
+  size_t begin = 0, end = texto.size();
+  while (begin < end && static_cast<unsigned char>(texto[begin]) <= ' ') ++begin;
+  while (end > begin && static_cast<unsigned char>(texto[end - 1]) <= ' ') --end;
+  texto = texto.substr(begin, end - begin);
+  const char fill = Preenchimento(preenchimento);
+
+  // Only the bytes that are kept need to be ASCII: then each is one character, and the kept
+  // characters are those bytes (a longer text has at least `width` characters).
+  const size_t keep = texto.size() < width ? texto.size() : width;
+  if (IsAscii(alinhado_esquerda ? texto.substr(0, keep) : texto.substr(texto.size() - keep))) {
+    Colocar(out, texto, width, alinhado_esquerda, fill,
+            [](char c) { return kAscii[static_cast<unsigned char>(c)]; });
+    return;
+  }
+  // One ASCII character per character of the text, then placed as it stands.
+  std::string limpo;
+  limpo.reserve(texto.size());
+  for (size_t i = 0; i < texto.size();) limpo += Limpo(NextChar(texto, i));
+  Colocar(out, limpo, width, alinhado_esquerda, fill, [](char c) { return c; });
+}
+
+std::string AjustarTexto(std::string_view texto, int largura, bool alinhado_esquerda,
+                         char32_t preenchimento) {
+  std::string out;
+  AjustarTextoEm(out, texto, largura, alinhado_esquerda, preenchimento);
+  return out;
+}
+
+namespace {
+
+enum class Caixa { Digitada, Alta, Baixa };
+
+// One position of a mask: a character of the value or a literal.
+struct Posicao {
+  bool entrada;      // takes a character of the value
+  char32_t literal;  // what a literal position writes
+  Caixa caixa;       // the case an input position writes in
+};
+
+bool EhEntrada(char32_t c) {
+  switch (c) {
+    case U'0':
+    case U'9':
+    case U'#':
+    case U'L':
+    case U'l':
+    case U'A':
+    case U'a':
+    case U'C':
+    case U'c':
+      return true;
+    default:
+      return false;
+  }
+}
+
+char32_t NaCaixa(char32_t c, Caixa caixa) {
+  if (caixa == Caixa::Alta) return ToU32(AnsiUpperCase(FromU32(std::u32string(1, c))))[0];
+  if (caixa == Caixa::Baixa) return ToU32(AnsiLowerCase(FromU32(std::u32string(1, c))))[0];
+  return c;
+}
+
+}  // namespace
+
+std::string AplicarMascara(std::string_view mascara, std::string_view valor) {
+  std::u32string mask = ToU32(mascara);
+  // The two fields after the last unescaped ";": whether literals are in the value, the blank.
+  bool literais_no_valor = true;
+  char32_t branco = U'_';
+  std::vector<size_t> separadores;
+  for (size_t i = 0; i < mask.size(); ++i) {
+    if (mask[i] == U'\\') {
+      ++i;
+    } else if (mask[i] == U';') {
+      separadores.push_back(i);
+    }
+  }
+  if (separadores.size() >= 2) {
+    const size_t a = separadores[separadores.size() - 2], b = separadores.back();
+    literais_no_valor = !(b == a + 2 && mask[a + 1] == U'0');
+    if (b + 1 < mask.size()) branco = mask[b + 1];
+    mask.resize(a);
+  } else if (separadores.size() == 1) {
+    const size_t a = separadores[0];
+    literais_no_valor = !(a + 1 < mask.size() && mask[a + 1] == U'0');
+    mask.resize(a);
+  }
+
+  bool direita = false;
+  Caixa caixa = Caixa::Digitada;
+  std::vector<Posicao> posicoes;
+  for (size_t i = 0; i < mask.size(); ++i) {
+    const char32_t c = mask[i];
+    if (c == U'!') {
+      direita = true;
+    } else if (c == U'<' && i + 1 < mask.size() && mask[i + 1] == U'>') {
+      caixa = Caixa::Digitada;
+      ++i;
+    } else if (c == U'>') {
+      caixa = Caixa::Alta;
+    } else if (c == U'<') {
+      caixa = Caixa::Baixa;
+    } else if (c == U'\\') {
+      if (i + 1 < mask.size()) posicoes.push_back({false, mask[++i], caixa});
+    } else {
+      posicoes.push_back({EhEntrada(c), c, caixa});
+    }
+  }
+
+  // The value's characters, lined up with the positions that consume them.
+  const std::u32string value = ToU32(valor);
+  size_t consumidas = 0;
+  for (const Posicao& p : posicoes)
+    if (p.entrada || literais_no_valor) ++consumidas;
+  // Index in `value` of the character for the k-th consuming position: shifted when the value
+  // is aligned to the right.
+  const long desvio = direita ? static_cast<long>(value.size()) - static_cast<long>(consumidas) : 0;
+
+  std::u32string out;
+  size_t k = 0;
+  for (const Posicao& p : posicoes) {
+    if (!p.entrada && !literais_no_valor) {
+      out += p.literal;
+      continue;
+    }
+    const long index = static_cast<long>(k++) + desvio;
+    if (!p.entrada) {
+      out += p.literal;
+    } else if (index >= 0 && index < static_cast<long>(value.size())) {
+      out += NaCaixa(value[static_cast<size_t>(index)], p.caixa);
+    } else {
+      out += branco;
+    }
+  }
+  return FromU32(out);
+}
+
+std::string SemZerosEsquerda(std::string_view texto) {
+  for (size_t i = 0; i < texto.size(); ++i) {
+    const char c = texto[i];
+    if (c == '-' || (c >= '1' && c <= '9')) return std::string(texto.substr(i));
+  }
+  return {};
+}
+
+}  // namespace kb::boleto

@@ -1,0 +1,201 @@
+// The boleto engine's object model: a title (one boleto) with its beneficiary, payer and
+// guarantor, each a person with an address and a bank account whose bank carries the
+// three-digit code that chooses the bank plug-in. Objects own the sub-objects they create and
+// fill them in place; the computed properties (check digit, barcode, bank name) are computed
+// afresh at every call.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "boleto/codigo_barras.h"
+#include "boleto/tipos.h"
+#include "platform/currency.h"
+#include "platform/datetime.h"
+#include "platform/stringlist.h"
+#include "platform/text.h"
+#include "platform/ui/forms.h"
+
+namespace kb::boleto {
+
+// A text of at most N characters; a longer value is cut to its first N when stored.
+template <size_t N>
+class TextoCurto {
+ public:
+  TextoCurto() = default;
+  TextoCurto(std::string_view value) { *this = value; }  // NOLINT: stored as a text is
+  TextoCurto& operator=(std::string_view value) {
+    value_ = Utf8Left(value, N);
+    return *this;
+  }
+  const std::string& str() const { return value_; }
+  operator std::string_view() const { return value_; }  // NOLINT
+  friend bool operator==(const TextoCurto& a, std::string_view b) { return a.value_ == b; }
+
+ private:
+  std::string value_;
+};
+
+using TEstado = TextoCurto<2>;  // the state
+using TCEP = TextoCurto<8>;     // the postal code
+
+class TkbEndereco {
+ public:
+  std::string Rua;
+  std::string Numero;
+  std::string Complemento;
+  std::string Bairro;
+  std::string Cidade;
+  TEstado Estado;
+  TCEP CEP;
+  std::string EMail;
+
+  void Assign(const TkbEndereco& AEndereco);
+};
+
+class TkbBanco {
+ public:
+  const std::string& Codigo() const { return codigo_; }
+  // Fitted to three characters ("1" is "001", "12345" is "345"); "000" and "" store "".
+  void SetCodigo(std::string_view codigo);
+  // DigitoModulo11 of the code with weights 2 to 9; "" for an empty code.
+  std::string Digito() const;
+  // The name the plug-in of the code gives; raises "O banco %s não está disponível" when no
+  // plug-in has the code, "O nome do banco %s não está disponível" when it gives no name.
+  std::string Nome() const;
+
+  void Assign(const TkbBanco& ABanco) { SetCodigo(ABanco.codigo_); }
+
+ private:
+  std::string codigo_;
+};
+
+class TkbContaBancaria {
+ public:
+  TkbBanco Banco;
+  std::string CodigoAgencia;
+  std::string DigitoAgencia;
+  std::string PostoAgencia;  // bank 748
+  std::string NumeroConta;
+  std::string DigitoConta;
+  std::string BancoCorrespondente;  // banks 237 and 399
+  std::string CodigoAgenciaCorrespondente;
+  std::string DigitoAgenciaCorrespondente;
+  std::string NumeroContaCorrespondente;
+  std::string DigitoContaCorrespondente;
+  std::string CIP;
+  std::string NomeCliente;
+  std::string TipoConta;  // bank 453
+  std::string UsoBanco;
+  std::string TipoContrato;        // bank 453
+  std::string NumeroContrato;      // bank 453
+  std::string DigitoContrato;      // bank 453
+  int ImprimirDigitoBoleto = 0;    // 1: the printed nosso número carries "-" and its digit
+  int NossoNumeroRegraPadrao = 0;  // 1: bank 237 prints carteira/prefix/number
+  std::string BoletoResponsabilidade;
+
+  // Copies the bank and the agency, account, holder, type, bank-use and contract fields; the
+  // correspondent's fields, CIP, the two flags and BoletoResponsabilidade keep their values.
+  void Assign(const TkbContaBancaria& AContaBancaria);
+};
+
+class TkbPessoa {
+ public:
+  TTipoInscricao TipoInscricao = tiPessoaFisica;
+  std::string NumeroCPFCGC;
+  std::string Nome;
+  std::string EnderecoCedente;  // a one-line address text
+  std::string RazaoSocial;
+  TkbEndereco Endereco;
+  TkbContaBancaria ContaBancaria;
+
+  void Assign(const TkbPessoa& APessoa);
+};
+
+class TkbCedente : public TkbPessoa {
+ public:
+  std::string CodigoConvenio;
+  std::string IdentificacaoEmpresa;
+  std::string CodigoEmpresaBanco;  // bank 653's free field
+  std::string CodigoCedente;
+  std::string DigitoCodigoCedente;
+  std::string LinhaDigitavelRecibPagador;
+  bool Cedente7posicoes = false;  // bank 104: a 7-digit code without its digit
+
+  // The person's part, then CodigoConvenio, CodigoCedente, DigitoCodigoCedente,
+  // LinhaDigitavelRecibPagador and Cedente7posicoes; IdentificacaoEmpresa and
+  // CodigoEmpresaBanco keep their values.
+  void Assign(const TkbCedente& ACedente);
+};
+
+class TkbTitulo : public ui::Component {
+ public:
+  explicit TkbTitulo(ui::Component* AOwner = nullptr);
+  std::string ClassName() const override { return "TkbTitulo"; }
+
+  TTipoOcorrencia TipoOcorrencia = toRemessaRegistrar;
+  std::string OcorrenciaOriginal;
+  std::string MotivoRejeicaoComando;
+  std::string LocalPagamento = "PAGÁVEL EM QUALQUER BANCO ATÉ O VENCIMENTO";
+  TkbCedente Cedente;
+  TkbPessoa Sacado;
+  TkbPessoa SacadoAvalista;
+  std::string SeuNumero;
+  std::string NossoNumero;  // without its check digit
+  std::string NumeroDocumento;
+  std::string Carteira;
+  TAceiteDocumento AceiteDocumento = adNao;
+  TImprimeComprovanteEntrega ImprimeComprovanteEntrega = aNao;
+  TImprimeFichaRegistro ImprimeFichaRegistro = tNao;
+  TEspecieDocumento EspecieDocumento = edRecibo;
+  TDateTime DataProcessamento = 0;
+  TDateTime DataDocumento = 0;
+  TDateTime DataVencimento = 0;
+  TDateTime DataOcorrencia = 0;
+  TDateTime DataCredito = 0;
+  TDateTime DataAbatimento = 0;
+  TDateTime DataDesconto = 0;
+  TDateTime DataMoraJuros = 0;
+  TDateTime DataProtesto = 0;
+  TDateTime DataBaixa = 0;
+  Currency ValorDocumento;  // the amount in the barcode
+  Currency ValorDespesaCobranca;
+  Currency ValorAbatimento;
+  Currency ValorDesconto;
+  Currency ValorMoraJuros;
+  Currency ValorIOF;
+  Currency ValorOutrasDespesas;
+  Currency ValorOutrosCreditos;
+  StringList Instrucoes;  // assigning copies the lines
+  TEmissaoBoleto EmissaoBoleto = ebClienteEmite;
+  Currency DescontoAbatimento;
+  Currency ValorCobrado;
+  std::string Parcela;  // bank 756's free field
+  int TipoIdentificadorBoleto = 4;
+  int CobrancaRegistrada = 1;  // 0: unregistered collection
+  std::string DataJuliana;     // bank 399, unregistered titles
+  std::string ChaveASBACE;     // rewritten by every barcode: bank 021's free field, else empty
+  int GeraObsevacaoPadraoVariaveis = 0;
+
+  // Public, not streamed: bank 336 puts it into its free field.
+  int TipoImpressaoBoleto = 0;
+
+  // The nosso número's check digit from the plug-in of the beneficiary account's bank (229 is
+  // computed by 237's). Raises "Os boletos para o banco %s não estão disponíveis" without a
+  // plug-in, the plug-in's own errors otherwise.
+  std::string CalcularDigitoNossoNumero() const;
+  std::string DigitoNossoNumero() const { return CalcularDigitoNossoNumero(); }
+  // A new barcode from the bank, due date, amount and the plug-in's free field; sets
+  // ChaveASBACE. Raises the plug-in messages; then refuses (naming the nosso número) a code
+  // that cannot have 44 digits: a due date whose factor has more than four digits (no due date
+  // at all, say), an amount from 100.000.000,00, a free field of other than 25 characters; then
+  // the conversion error of a non-digit (a negative amount, a due date shortly before
+  // 1997-10-07, a "P" or "." in the free field).
+  TkbCobCodBar CodigoBarra();
+
+  // Copies what a title carries but DataJuliana, ChaveASBACE and TipoImpressaoBoleto (and the
+  // component's owner, name and tag).
+  void Assign(const TkbTitulo& ATitulo);
+};
+
+}  // namespace kb::boleto

@@ -1,0 +1,47 @@
+// A 1-bit bitmap (black and white pixels, white at creation) and its PNG form: the bar images of
+// boletos and whatever else is drawn as plain bars and blocks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kb::image {
+
+class Bitmap {
+ public:
+  Bitmap() = default;
+  // Every pixel white. A negative size is taken as 0.
+  Bitmap(int width, int height);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // Pixels outside the bitmap read as white and are not written.
+  bool IsBlack(int x, int y) const;
+  void Set(int x, int y, bool black);
+  // A vertical line of the whole height at x.
+  void VerticalLine(int x, bool black);
+
+  // The same picture with `margin` white pixels on every side.
+  Bitmap WithMargin(int margin) const;
+  // Each pixel as a block of factor × factor pixels (factor 1 or less: a copy).
+  Bitmap Scaled(int factor) const;
+
+  // One bit per pixel, rows from the top, each row a whole number of bytes, the leftmost pixel
+  // in the highest bit; a set bit is white (PNG's grey-scale order).
+  const std::vector<uint8_t>& Rows() const { return bits_; }
+  int RowBytes() const { return (width_ + 7) / 8; }
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<uint8_t> bits_;
+};
+
+// The bitmap as PNG bytes: 1-bit grey scale, one zlib stream. The same bitmap gives the same bytes.
+// A bitmap without pixels (width or height 0) has no PNG form: raises kb::Exception.
+std::string EncodePng(const Bitmap& bitmap);
+// EncodePng written to the file at `path` (raises EInOutError when it cannot be written).
+void WritePng(const Bitmap& bitmap, const std::string& path);
+
+}  // namespace kb::image

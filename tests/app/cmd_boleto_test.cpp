@@ -1,0 +1,102 @@
+// kemto-bank boleto: the plug-in list, a title file computed, its bar images, and bad files.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/kemto_bank_bin.h"
+
+namespace {
+
+using kb::testing::RunKemtoBank;
+namespace fs = std::filesystem;
+
+class CmdBoletoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!kb::testing::HaveKemtoBankBin()) GTEST_SKIP() << "KB_TEST_BIN not set (run through ctest)";
+    dir_ = fs::temp_directory_path() /
+           ("kb_cmd_boleto_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Arquivo(const std::string& texto) {
+    const fs::path path = dir_ / "titulos.ini";
+    std::ofstream(path, std::ios::binary) << texto;
+    return path.string();
+  }
+  fs::path dir_;
+};
+
+// The Itaú example's properties.
+constexpr const char* kItau =
+    "Cedente.ContaBancaria.Banco.Codigo=341\n"
+    "Cedente.ContaBancaria.CodigoAgencia = 0057\n"
+    "Cedente.ContaBancaria.NumeroConta=12345\n"
+    "Cedente.CodigoCedente=98765\r\n"
+    "Cedente.DigitoCodigoCedente=4\n"
+    "Cedente.ContaBancaria.UsoBanco=\"  \"\n"
+    "Carteira=110\n"
+    "NossoNumero=12345678\n"
+    "DataVencimento=22/02/2025\n"
+    "ValorDocumento=1,00\n";
+
+TEST_F(CmdBoletoTest, ListsTheBankPlugIns) {
+  const auto r = RunKemtoBank({"boleto", "bancos"});
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(33, std::count(r.out.begin(), r.out.end(), '\n'));  // a heading and 32 banks
+  EXPECT_NE(std::string::npos, r.out.find("341   TkbBanco341"));
+  EXPECT_NE(std::string::npos, r.out.find("Banco Itaú S.A."));
+  EXPECT_NE(std::string::npos, r.out.find("756   TkbBanco756"));
+}
+
+TEST_F(CmdBoletoTest, ComputesATitleFileAndWritesItsBars) {
+  const std::string imagens = (dir_ / "img").string();
+  const auto r = RunKemtoBank(
+      {"boleto", "calc",
+       Arquivo(std::string("; the Itaú example\n[itau]\n") + kItau + "\n[../fora]\n" + kItau),
+       "--imagem", imagens});
+  EXPECT_EQ(0, r.status) << r.out;
+  EXPECT_NE(std::string::npos, r.out.find("341 Banco Itaú S.A."));
+  EXPECT_NE(std::string::npos, r.out.find("12345678 DV 8"));
+  EXPECT_NE(std::string::npos, r.out.find("1101234567880057123457000"));
+  EXPECT_NE(std::string::npos, r.out.find("34193100000000001001101234567880057123457000"));
+  EXPECT_NE(std::string::npos,
+            r.out.find("34191.10121 34567.880058 71234.570001 3 10000000000100"));
+  EXPECT_NE(std::string::npos, r.out.find("\"0057/98765-4\""));
+  EXPECT_NE(std::string::npos, r.out.find("\"110/12345678-8\""));
+  EXPECT_NE(std::string::npos, r.out.find("uso do banco           \"\""));  // assigned, empty
+  EXPECT_TRUE(fs::exists(fs::path(imagens) / "itau.png"));
+  // A section's name never leads out of the image folder.
+  EXPECT_TRUE(fs::exists(fs::path(imagens) / "___fora.png"));
+  EXPECT_FALSE(fs::exists(dir_ / "fora.png"));
+}
+
+TEST_F(CmdBoletoTest, ATitleWithAnErrorIsShownAndCounted) {
+  const auto r = RunKemtoBank({"boleto", "calc", Arquivo("[sem_banco]\nNossoNumero=1\n")});
+  EXPECT_EQ(1, r.status);
+  EXPECT_NE(std::string::npos,
+            r.out.find("error: Os boletos para o banco 000 não estão disponíveis"));
+}
+
+TEST_F(CmdBoletoTest, BadFilesAndUsage) {
+  auto r = RunKemtoBank({"boleto", "calc", Arquivo("[a]\nNossoNumero=1\nCedente.Banco=2\n")});
+  EXPECT_EQ(1, r.status);
+  EXPECT_NE(std::string::npos,
+            r.out.find("titulos.ini:3: 'Cedente.Banco' is no property of a title"));
+  r = RunKemtoBank({"boleto", "calc", Arquivo("[a]\nValorDocumento=1.5\n")});
+  EXPECT_NE(std::string::npos,
+            r.out.find("titulos.ini:2: ValorDocumento: '1.5' is not a valid floating point value"));
+  r = RunKemtoBank({"boleto", "calc", Arquivo("NossoNumero=1\n")});
+  EXPECT_NE(std::string::npos, r.out.find("before the first [title] section"));
+  r = RunKemtoBank({"boleto", "calc", (dir_ / "none.ini").string()});
+  EXPECT_EQ(1, r.status);
+  EXPECT_EQ(2, RunKemtoBank({"boleto"}).status);
+  EXPECT_EQ(2, RunKemtoBank({"boleto", "calc", "x", "--png", "y"}).status);
+}
+
+}  // namespace

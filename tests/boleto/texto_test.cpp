@@ -1,0 +1,86 @@
+// The engine's text routines: fitting, masks, leading zeros.
+#include "boleto/texto.h"
+
+#include <gtest/gtest.h>
+
+namespace kb::boleto {
+namespace {
+
+TEST(AjustarTexto, FitsCleansAndPads) {
+  struct Case {
+    const char* in;
+    int width;
+    bool left;
+    char32_t fill;
+    const char* want;
+  };
+  const Case kCases[] = {
+      {"12", 5, false, U'0', "00012"},
+      {"123456", 4, false, U'0', "3456"},  // right-aligned keeps the last characters
+      {"", 3, false, U'0', "000"},
+      {"ab", 4, true, U'0', "AB00"},
+      {"abcdef", 3, true, U'0', "ABC"},  // left-aligned keeps the first
+      {"x", 3, false, U'-', "  X"},      // a fill that is no digit or letter pads with blanks
+      {"x", 3, false, U'a', "AAX"},      // a small-letter fill is upper-cased with the rest
+      {"x", 3, false, U'ã', "  X"},
+      {"São Paulo?", 12, true, U' ', "SAO PAULO   "},  // the ? becomes a blank, then the fill
+      {"  \t 42 \r\n", 4, false, U'0', "0042"},        // blanks and controls trimmed at the ends
+      {"4\t2", 4, false, U'0', "04 2"},                // a control inside becomes a blank
+      {"ação é ÀÉÎÕÜ ñ", 15, true, U' ', "ACAO E AEIOU N "},
+      {"Å Ø ª º Æ × ß ÿ €", 17, true, U'0', "                 "},  // outside the table: blanks
+      {"ºabc", 4, false, U'0', " ABC"},  // a replaced character at the end is not trimmed
+      {"abcº", 6, false, U'0', "00ABC "},
+      {"joão", 2, false, U'0', "AO"},  // counted in characters
+      {"joão", 0, false, U'0', ""},
+      {"joão", -3, true, U'0', ""},
+      {"\xE9", 1, false, U'0', "E"},  // a lone Windows-1252 byte: é
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(c.want, AjustarTexto(c.in, c.width, c.left, c.fill));
+  }
+}
+
+TEST(AplicarMascara, InsertsLiteralsAndAlignsOddLengths) {
+  struct Case {
+    const char* mask;
+    const char* value;
+    const char* want;
+  };
+  const char* kCnpj = "!00\\.000\\.000\\/0000\\-00;0; ";
+  const char* kCpf = "!000\\.000\\.000\\-00;0; ";
+  const char* kCep = "00000-000;0; ";
+  const Case kCases[] = {
+      {kCnpj, "12345678000190", "12.345.678/0001-90"},
+      {kCpf, "12345678901", "123.456.789-01"},
+      {kCep, "12345678", "12345-678"},
+      // Under "!" a shorter or longer value is right-aligned: blanks before, the first
+      // characters dropped.
+      {kCpf, "1234", "   .   . 12-34"},
+      {kCpf, "9912345678901", "123.456.789-01"},
+      {kCnpj, "", "  .   .   /    -  "},
+      // Without "!" it is left-aligned: blanks after, the last characters dropped.
+      {kCep, "123", "123  -   "},
+      {kCep, "1234567890", "12345-678"},
+      // Literals kept in the value ("1") take their positions in it.
+      {"00-00;1;_", "12-34", "12-34"},
+      {"00-00;1;_", "12", "12-__"},
+      {">LL<ll", "abCD", "ABcd"},
+      {"0\\;0;0;*", "12", "1;2"},  // an escaped ";" is a literal, not a field separator
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.mask) + " " + c.value);
+    EXPECT_EQ(c.want, AplicarMascara(c.mask, c.value));
+  }
+}
+
+TEST(SemZerosEsquerda, FromTheFirstSignOrSignificantDigit) {
+  EXPECT_EQ("123", SemZerosEsquerda("000123"));
+  EXPECT_EQ("-12", SemZerosEsquerda("0-12"));
+  EXPECT_EQ("", SemZerosEsquerda("000"));
+  EXPECT_EQ("", SemZerosEsquerda(""));
+  EXPECT_EQ("1 0", SemZerosEsquerda("a 01 0"));  // anything before it is dropped
+}
+
+}  // namespace
+}  // namespace kb::boleto
