@@ -2,6 +2,7 @@
 // remittance run with its bank's writer; a member whose writer is not built yet says so before
 // it touches the database.
 #include "platform/errors.h"
+#include "remittance/bradesco_cnab240.h"
 #include "remittance/itau_cnab240.h"
 #include "remittance/remessa_frame.h"
 #include "remittance/remittance.h"
@@ -85,11 +86,13 @@ const Member kSantander = {
     .extension = ".TXT",
     .sent_message_end = " gerado!",
 };
+// The Bradesco and generic CNAB 240 members compare the amount written with the items' total
+// (valor_total), so that a file that lacks an item is refused.
 const Member kBradescoCNAB240 = {
     .generator = "GeraPagamentoEletronicoBradescoCNAB240",
     .tag = "/*PRG #7863*/",
     .checks_cpf_cnpj = false,
-    .expected_amount = Zero,
+    .expected_amount = ItemsTotal,
     .writes_file_without_items = true,
     .write_failure = CheckedAndShown,
 };
@@ -97,7 +100,7 @@ const Member kCNAB240 = {
     .generator = "GeraPagamentoEletronicoCNAB240",
     .tag = "/*PRG #7863*/",
     .checks_cpf_cnpj = false,
-    .expected_amount = Zero,
+    .expected_amount = ItemsTotal,
     .writes_file_without_items = true,
     .write_failure = CheckedAndShown,
 };
@@ -139,11 +142,11 @@ void GeraPagamentoEletronicoReal(PaymentForm*&, PasswordDialog*) {
 void GeraPagamentoEletronicoSantander(PaymentForm*&, PasswordDialog*) {
   NotAvailable(kSantander, "Santander CNAB 240 remittance file");
 }
-void GeraPagamentoEletronicoBradescoCNAB240(PaymentForm*&, PasswordDialog*) {
-  NotAvailable(kBradescoCNAB240, "Bradesco CNAB 240 remittance file");
+void GeraPagamentoEletronicoBradescoCNAB240(PaymentForm*& form, PasswordDialog* senha) {
+  RunGenerator(kBradescoCNAB240, bradesco::BradescoCnab240Bank(), form, senha);
 }
-void GeraPagamentoEletronicoCNAB240(PaymentForm*&, PasswordDialog*) {
-  NotAvailable(kCNAB240, "generic CNAB 240 remittance file");
+void GeraPagamentoEletronicoCNAB240(PaymentForm*& form, PasswordDialog* senha) {
+  RunGenerator(kCNAB240, bradesco::GenericCnab240Bank(), form, senha);
 }
 
 }  // namespace kb::remittance

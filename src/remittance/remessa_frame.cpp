@@ -249,6 +249,7 @@ void RunGenerator(const Member& member, const BankWriter& writer, PaymentForm*& 
   // committed as it is written.
   {
     record::DataSetRow item(itens);
+    record::DataSetRow conta(parametro);
     TitleChecks titles(run, item, member.checks_cpf_cnpj && ValidarCnpjCpf());
     db::Connection& connection = frame::Data_Base().connection();
     const bool own_transaction = !connection.InTransaction();
@@ -256,7 +257,7 @@ void RunGenerator(const Member& member, const BankWriter& writer, PaymentForm*& 
     try {
       for (itens.First(); !itens.Eof(); itens.Next()) {
         if (titles.IsTitle()) titles.Check();
-        for (const std::string& fault : writer.ItemFaults(item)) run.Log(fault);
+        for (const std::string& fault : writer.ItemFaults(item, conta)) run.Log(fault);
       }
     } catch (...) {
       if (own_transaction && connection.InTransaction()) connection.Rollback();

@@ -72,6 +72,12 @@ class BankWriter {
   // The member's own faults of one item (the current row of Q_Arquivo), in the order they are
   // logged; the run logs them with the item's title and supplier.
   virtual std::vector<std::string> ItemFaults(record::Row& item) const = 0;
+  // The same for a member whose checks also read the account's parameters (the current row of
+  // Q_Parametro); the run calls this one. By default the item's faults alone.
+  virtual std::vector<std::string> ItemFaults(record::Row& item, record::Row& parametro) const {
+    (void)parametro;
+    return ItemFaults(item);
+  }
   // Writes every record of the file to run.sink(), counting them in run.totals.
   virtual void WriteRecords(RemittanceRun& run) const = 0;
 };

@@ -442,8 +442,6 @@ TEST_F(GeneratorsTest, MembersWithoutWriterSaySoBeforeTouchingTheDatabase) {
       {"GeraPagamentoEletronicoHSBC", GeraPagamentoEletronicoHSBC},
       {"GeraPagamentoEletronicoReal", GeraPagamentoEletronicoReal},
       {"GeraPagamentoEletronicoSantander", GeraPagamentoEletronicoSantander},
-      {"GeraPagamentoEletronicoBradescoCNAB240", GeraPagamentoEletronicoBradescoCNAB240},
-      {"GeraPagamentoEletronicoCNAB240", GeraPagamentoEletronicoCNAB240},
   };
   host::TF_Enviar_Pagamento_Banco form(&frame::Data_Base());
   host::TF_Enviar_Pagamento_Banco_Senha senha;
