@@ -30,6 +30,11 @@ struct ItemColumn {
 #define KB_NULL_TEXT "CAST(NULL AS VARCHAR2(4000))"
 #define KB_NULL_DATE "CAST(NULL AS DATE)"
 #define KB_ANY(column) "COALESCE(" column ", NULL)"
+// The favoured party's inscription (digits, 14), its bank's ISPB code (8) and account type (2).
+#define KB_INFORMACAO_PIX(inscricao, tipo_conta)                                               \
+  "(LPAD(REPLACE(REPLACE(REPLACE(REPLACE(COALESCE(" inscricao ", '0'), '.', ''), '/', ''), "   \
+  "'-', ''), ' ', ''), 14, '0') || LPAD(COALESCE(BF.CODIGO_ISPB, '0'), 8, '0') || "             \
+  "LPAD(COALESCE(" tipo_conta ", '01'), 2, '0'))"
 
 const ItemColumn kItemColumns[] = {
     {"TIPO", "'D'", "'T'"},
@@ -129,6 +134,29 @@ const ItemColumn kItemColumns[] = {
     {"CODIGO_MUNICIPIO", "I.CODIGO_MUNICIPIO", KB_NULL_TEXT},
     {"PLACA", "I.PLACA", KB_NULL_TEXT},
     {"VALOR_HONORARIO", "COALESCE(I.VALOR_HONORARIO, 0)", "0"},
+    // The Bradesco family's CNAB 240 writers. The boleto's fee; the account type of a title;
+    // the wallet of a Bradesco boleto (bar code 24-25) and the currency of a boleto (bar code 4,
+    // "9" for reais, which every payment is in); the PIX data of the favoured party (its
+    // 14-digit inscription, its bank's ISPB code and its account type, "01" unless the
+    // register says otherwise); what the generic writer sends of its own; tax and FGTS
+    // complements; the dates of a bill paid by its bar code.
+    {"TAXA_BOLETO", "COALESCE(T.TAXA_BOLETO, 0)", "0"},
+    {"TIPO_CONTA_TITULO_PAGAR", "COALESCE(T.TIPO_CONTA, F.TIPO_CONTA)", KB_ANY("NULL")},
+    {"CARTEIRA",
+     "CASE WHEN SUBSTR(I.CODIGO_BARRA, 1, 3) = '237' THEN SUBSTR(I.CODIGO_BARRA, 24, 2) END",
+     KB_ANY("NULL")},
+    {"CODIGO_INDICE", "COALESCE(SUBSTR(I.CODIGO_BARRA, 4, 1), '9')", "'9'"},
+    {"INFORMACAO_PIX", KB_INFORMACAO_PIX("COALESCE(I.CNPJ_FAVORECIDO, F.CGC)", "F.TIPO_CONTA"),
+     KB_INFORMACAO_PIX("X.CNPJ_FAVORECIDO", "NULL")},
+    {"CODIGO_COMPENSACAO", "I.CODIGO_COMPENSACAO", KB_NULL_TEXT},
+    {"COMP_TIPO_SERVICO", "I.COMP_TIPO_SERVICO", KB_NULL_TEXT},
+    {"VALOR_OUTRAS_ENTIDADES", "COALESCE(I.VALOR_OUTRAS_ENTIDADES, 0)", "0"},
+    {"PAGAMENTO_FGTS", "COALESCE(I.PAGAMENTO_FGTS, 0)", "0"},
+    {"ID_FGTS", "I.ID_FGTS", KB_NULL_TEXT},
+    {"NUMERO_LACRE_CONECT_SOCIAL", "I.NUMERO_LACRE_CONECT_SOCIAL", KB_NULL_TEXT},
+    {"DIGITO_LACRE_CONECT_SOCIAL", "I.DIGITO_LACRE_CONECT_SOCIAL", KB_NULL_TEXT},
+    {"DATA_VENCIMENTO_BOLETO", "T.DATA_VENCIMENTO", "P.DATA_PAGAMENTO"},
+    {"DATA_PAGAMENTO_BOLETO", "P.DATA_PAGAMENTO", "P.DATA_PAGAMENTO"},
 };
 
 std::string SelectList(bool titulo) {
@@ -247,6 +275,7 @@ std::unique_ptr<db::Query> MakeQuery(db::Database* db, const char* name, const s
 #undef KB_NULL_TEXT
 #undef KB_NULL_DATE
 #undef KB_ANY
+#undef KB_INFORMACAO_PIX
 
 TF_Enviar_Pagamento_Banco::TF_Enviar_Pagamento_Banco(db::Database* db, ui::Component* owner)
     : ui::Form(owner, "F_Enviar_Pagamento_Banco") {
