@@ -20,6 +20,7 @@ int CmdDemo(const Args& args) {
   DemoFrame(ctx);
   DemoRemittanceFrame(ctx);
   DemoItauRemittance(ctx);
+  DemoBradescoRemittance(ctx);
   DemoReturns(ctx);
   DemoPix(ctx);
   DemoBoleto(ctx);

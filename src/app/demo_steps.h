@@ -13,6 +13,10 @@
 namespace kb::frame {
 class Library;
 }
+namespace kb::host {
+class TF_Enviar_Pagamento_Banco;
+class TF_Enviar_Pagamento_Banco_Senha;
+}
 
 namespace kb::app {
 
@@ -57,11 +61,20 @@ class DemoSession {
 // and returns it. Needs the library loaded and synchronised.
 std::string DemoRemittanceDirectory(DemoContext& ctx, int sequencial_conta_corrente);
 
+// Writes the payment's remittance file through the generator's export into `dir` (its
+// account's remittance directory) and prints the payment's state, the file and its first two
+// records; a refusal or an error is printed, never thrown.
+using Generator = void (*)(host::TF_Enviar_Pagamento_Banco** form,
+                           host::TF_Enviar_Pagamento_Banco_Senha* senha);
+void DemoWriteRemittance(DemoContext& ctx, const std::string& dir, int sequencial_pagamento,
+                         Generator generator);
+
 void DemoRuntime(DemoContext& ctx);             // text helpers, validators, amounts in words
 void DemoDatabase(DemoContext& ctx);            // a fresh demo database in dir/erp
 void DemoFrame(DemoContext& ctx);               // the library's start-up, DBSync, a report
 void DemoRemittanceFrame(DemoContext& ctx);     // a payment whose items fail the checks
 void DemoItauRemittance(DemoContext& ctx);      // the Itaú CNAB 240 remittance file
+void DemoBradescoRemittance(DemoContext& ctx);  // Bradesco and generic CNAB 240 files
 void DemoReturns(DemoContext& ctx);             // reading the return files
 void DemoPix(DemoContext& ctx);                 // the Itaú PIX PSP on the loopback bank
 void DemoBoleto(DemoContext& ctx);              // boletos of a few banks: codes and bar images
