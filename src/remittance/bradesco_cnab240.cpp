@@ -256,21 +256,16 @@ const Record kSegmentoBPix = Join({
 // ---------------------------------------------------------------------------------------------
 // Segment J (boleto and PIX).
 
-const Record kJFim = {
-    {"062-091", Q_Arquivo("razao_social_favorecido") | Cut(30) | Upper | S(30) | Folded},
-    {"092-099", Date(DateOf(Q_Arquivo("DATA_VENCIMENTO_ORIGINAL")))},
-    {"100-114", Amount(15, Num(&ItemAmounts::nominal))},
-    {"115-129", Amount(15, Num(&ItemAmounts::discounts))},
-    {"130-144", Amount(15, Num(&ItemAmounts::additions))},
-    {"145-152", Date(DateOf(Q_Pagamento("data_pagamento")))},
-    {"153-167", Amount(15, Num(&ItemAmounts::valor_bruto))},
-    {"168-182", Zeros()},
-    {"183-202", TipoEChave()},
-    {"203-222", Blanks()},
-    {"223-224", Q_Arquivo("codigo_indice") | Z(2)},
-    {"225-230", Blanks()},
-    {"231-240", Blanks()},
-};
+const Record kJFim = Join({
+    cnab240::SegmentoJValores(Q_Arquivo("DATA_VENCIMENTO_ORIGINAL")),
+    Record{
+        {"183-202", TipoEChave()},
+        {"203-222", Blanks()},
+        {"223-224", Q_Arquivo("codigo_indice") | Z(2)},
+        {"225-230", Blanks()},
+        {"231-240", Blanks()},
+    },
+});
 
 const Record kSegmentoJ = Join({
     Inicio("J"),

@@ -121,17 +121,8 @@ Record Inicio(const Value& banco, const char* segment) {
 Record J52Inicio(const Value& banco, const char* movimento) {
   return Join({
       DetailControl(banco, "J"),
-      Record{
-          {"015-015", Blanks()},
-          {"016-017", movimento},
-          {"018-019", "52"},
-          {"020-020", PersonKind(Q_Arquivo("TIPO_PESSOA_PAGADOR"))},
-          {"021-035", Q_Arquivo("CNPJ_CPF_PAGADOR") | Digits | Cut(15) | Z(15)},
-          {"036-075", Q_Arquivo("RAZAO_SOCIAL_PAGADOR") | Folded | Cut(40) | Upper | S(40)},
-          {"076-076", PersonKind(Q_Arquivo("TIPO_PESSOA_FAVORECIDO"))},
-          {"077-091", Q_Arquivo("CNPJ_FAVORECIDO") | Digits | Cut(15) | Z(15)},
-          {"092-131", Q_Arquivo("RAZAO_SOCIAL_FAVORECIDO") | Folded | Cut(40) | Upper | S(40)},
-      },
+      Record{{"015-015", Blanks()}, {"016-017", movimento}},
+      cnab240::SegmentoJ52Partes(),
   });
 }
 
@@ -219,15 +210,8 @@ Record WInicio(const Value& banco) {
 // Segments.
 
 Record SegmentoJ52(Value banco) {
-  return Join({
-      J52Inicio(banco, "00"),
-      Record{
-          {"132-132", PersonKind(Q_Arquivo("TIPO_PESSOA_SACADOR"))},
-          {"133-147", Q_Arquivo("CNPJ_CPF_SACADOR") | Digits | Cut(15) | Z(15)},
-          {"148-187", Q_Arquivo("RAZAO_SOCIAL_SACADOR") | Folded | Cut(40) | Upper | S(40)},
-          {"188-240", Blanks()},
-      },
-  });
+  return Join({J52Inicio(banco, "00"), cnab240::SegmentoJ52Sacador(),
+               Record{{"188-240", Blanks()}}});
 }
 
 Record SegmentoJ52PixChave(Value banco) {

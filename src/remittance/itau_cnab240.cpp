@@ -265,45 +265,25 @@ const Record kCodigoBarras = {
 };
 const Record kSemCodigoBarras = {{"018-061", Zeros()}};
 
-const Record kSegmentoJFim = {
-    {"062-091", Q_Arquivo("razao_social_favorecido") | Cut(30) | Upper | S(30) | Folded},
-    {"092-099", Date(DateOf(Q_Arquivo("data_vencimento_sem_formato")))},
-    {"100-114", Amount(15, Num(&ItemAmounts::nominal))},
-    {"115-129", Amount(15, Num(&ItemAmounts::discounts))},
-    {"130-144", Amount(15, Num(&ItemAmounts::additions))},
-    {"145-152", Date(DateOf(Q_Pagamento("data_pagamento")))},
-    {"153-167", Amount(15, Num(&ItemAmounts::valor_bruto))},
-    {"168-182", Zeros()},
-    {"183-202", Q_Arquivo("sequencial_item_pagamento") | Cut(20) | Upper | S(20) | Folded},
-    {"203-215", Blanks()},
-    {"216-230", Blanks()},
-    {"231-240", Blanks()},
-};
+const Record kSegmentoJFim = Join({
+    SegmentoJValores(Q_Arquivo("data_vencimento_sem_formato")),
+    Record{
+        {"183-202", Q_Arquivo("sequencial_item_pagamento") | Cut(20) | Upper | S(20) | Folded},
+        {"203-215", Blanks()},
+        {"216-230", Blanks()},
+        {"231-240", Blanks()},
+    },
+});
 
 const Record kSegmentoJ = Join({kSegmentoJInicio, kCodigoBarras, kSegmentoJFim});
 const Record kSegmentoJPix = Join({kSegmentoJInicio, kSemCodigoBarras, kSegmentoJFim});
 
-const Record kSegmentoJ52Inicio = Join({
-    Detalhe("J"),
-    Record{
-        {"018-019", "52"},
-        {"020-020", PersonKind(Q_Arquivo("TIPO_PESSOA_PAGADOR"))},
-        {"021-035", Q_Arquivo("CNPJ_CPF_PAGADOR") | Digits | Cut(15) | Z(15)},
-        {"036-075", Q_Arquivo("RAZAO_SOCIAL_PAGADOR") | Folded | Cut(40) | Upper | S(40)},
-        {"076-076", PersonKind(Q_Arquivo("TIPO_PESSOA_FAVORECIDO"))},
-        {"077-091", Q_Arquivo("CNPJ_FAVORECIDO") | Digits | Cut(15) | Z(15)},
-        {"092-131", Q_Arquivo("RAZAO_SOCIAL_FAVORECIDO") | Folded | Cut(40) | Upper | S(40)},
-    },
-});
+const Record kSegmentoJ52Inicio = Join({Detalhe("J"), SegmentoJ52Partes()});
 
 const Record kSegmentoJ52 = Join({
     kSegmentoJ52Inicio,
-    Record{
-        {"132-132", PersonKind(Q_Arquivo("TIPO_PESSOA_SACADOR"))},
-        {"133-147", Q_Arquivo("CNPJ_CPF_SACADOR") | Digits | Cut(15) | Z(15)},
-        {"148-187", Q_Arquivo("RAZAO_SOCIAL_SACADOR") | Folded | Cut(40) | Upper | S(40)},
-        {"188-240", Blanks()},
-    },
+    SegmentoJ52Sacador(),
+    Record{{"188-240", Blanks()}},
 });
 
 const Record kSegmentoJ52Pix = Join({
