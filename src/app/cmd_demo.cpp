@@ -20,6 +20,7 @@ int CmdDemo(const Args& args) {
   DemoFrame(ctx);
   DemoRemittanceFrame(ctx);
   DemoItauRemittance(ctx);
+  DemoPagForSafraCitibank(ctx);
   DemoReturns(ctx);
   DemoPix(ctx);
   DemoBoleto(ctx);

@@ -62,6 +62,7 @@ void DemoDatabase(DemoContext& ctx);            // a fresh demo database in dir/
 void DemoFrame(DemoContext& ctx);               // the library's start-up, DBSync, a report
 void DemoRemittanceFrame(DemoContext& ctx);     // a payment whose items fail the checks
 void DemoItauRemittance(DemoContext& ctx);      // the Itaú CNAB 240 remittance file
+void DemoPagForSafraCitibank(DemoContext& ctx); // the Pag-For, Safra and Citibank files
 void DemoReturns(DemoContext& ctx);             // reading the return files
 void DemoPix(DemoContext& ctx);                 // the Itaú PIX PSP on the loopback bank
 void DemoBoleto(DemoContext& ctx);              // boletos of a few banks: codes and bar images
