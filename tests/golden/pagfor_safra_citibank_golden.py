@@ -7,40 +7,7 @@ text as the table says it must read for the demo item at hand (data/demo/34_brad
 check; nothing here shares code with the writers. Run it after changing a record by hand:
     python3 tests/golden/pagfor_safra_citibank_golden.py
 """
-import os
-
-HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def z(v, n):
-    v = str(v)
-    return "0" * (n - len(v)) + v
-
-
-def s(v, n):
-    return v + " " * (n - len(v))
-
-
-def b(n):
-    return " " * n
-
-
-def rec(fields, length):
-    line = ""
-    for pos, text in fields:
-        a, e = (int(x) for x in pos.split("-"))
-        assert a == len(line) + 1, (pos, len(line))
-        assert len(text) == e - a + 1, (pos, repr(text), len(text))
-        line += text
-    assert len(line) == length, len(line)
-    return line
-
-
-def write(name, lines):
-    with open(os.path.join(HERE, name), "wb") as f:
-        for line in lines:
-            f.write(line.encode("cp1252") + b"\r\n")
-
+from golden_fields import b, rec, s, write, z
 
 EMPRESA_40 = "KEMTO INDUSTRIA E COMERCIO LTDA"
 EMPRESA_30 = "KEMTO INDUSTRIA E COMERCIO LTD"  # cut to 30
