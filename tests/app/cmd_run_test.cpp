@@ -88,6 +88,44 @@ TEST_F(CmdRunTest, ReturnReaderWritesTheResultRowsAndASummary) {
   EXPECT_EQ(0u, cabecalho.find("ID,SITUACAO,")) << cabecalho;
 }
 
+TEST_F(CmdRunTest, GeneratorsWithoutBatchesWriteTheirFileAndSaySo) {
+  std::filesystem::remove_all(dir_);
+  ASSERT_EQ(0, Roda("db init " + Dir() + " --demo").rc);
+  const std::string remessa = (dir_ / "remessa").string();
+  std::filesystem::create_directories(remessa);
+  {
+    auto c = kb::db::Connection::OpenFolder(dir_.string());
+    c->ExecScript("UPDATE KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = '" +
+                  remessa + "';");
+  }
+  struct Caso {
+    const char* exporta;
+    const char* pagamento;
+  };
+  const Caso kCasos[] = {{"ex_gera_pagamento_eletronico_bradesco", "141"},
+                         {"ex_gera_pagamento_eletronico_bradesco_v2", "142"},
+                         {"ex_gera_pagamento_eletronico_safra", "143"},
+                         {"ex_gera_pagamento_eletronico_citibank", "144"}};
+  for (const auto& c : kCasos) {
+    SCOPED_TRACE(c.exporta);
+    const Saida s = Roda(std::string("run ") + c.exporta + " " + Dir() + " --pagamento " + c.pagamento);
+    EXPECT_EQ(0, s.rc) << s.texto;
+    EXPECT_NE(std::string::npos, s.texto.find("Information: Arquivo " + remessa + "/PG")) << s.texto;
+    EXPECT_NE(std::string::npos, s.texto.find(".REM gerado !")) << s.texto;
+    EXPECT_NE(std::string::npos, s.texto.find(std::string(c.exporta) + ": done")) << s.texto;
+  }
+  // A payment the checks refuse: the log's rows and the cancel message, and the run fails.
+  {
+    auto c = kb::db::Connection::OpenFolder(dir_.string());
+    c->ExecScript("UPDATE KEMTO_FIN.PAGAMENTO_ELETRONICO SET SITUACAO = 'A' WHERE SEQUENCIAL_PAGAMENTO = 143;"
+                  "UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET MODALIDADE_PAGAMENTO = 'C' "
+                  "WHERE SEQUENCIAL_ITEM_PAGAMENTO = 14301;");
+  }
+  const Saida s = Roda("run ex_gera_pagamento_eletronico_safra " + Dir() + " --pagamento 143");
+  EXPECT_EQ(1, s.rc) << s.texto;
+  EXPECT_NE(std::string::npos, s.texto.find("Envio do arquivo cancelado !")) << s.texto;
+}
+
 TEST_F(CmdRunTest, MissingReturnFileFails) {
   const Saida s = Roda("run ex_processar_retorno_itau " + Dir() + " --arquivo /nao/existe.ret");
   EXPECT_EQ(1, s.rc);
