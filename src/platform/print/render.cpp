@@ -25,11 +25,26 @@ constexpr char FF = '\x0c';
 
 // The text as the printer gets it: control characters become "?", so no data can act as a
 // printer command.
-std::string PrintableBytes(const std::string& utf8) {
+void AppendPrintable(const std::string& utf8, std::string& out) {
+  bool plain = true;
+  for (char c : utf8) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b >= 0x7f) plain = false;
+  }
+  if (plain) {  // printable ASCII: the bytes as they are
+    out += utf8;
+    return;
+  }
   std::string clean;
   AppendMappedChars(
       utf8, [](char32_t c) { return c < 0x20 || c == 0x7f ? U'?' : c; }, clean);
-  return EncodeCp1252(clean);
+  AppendCp1252(clean, out);
+}
+
+std::string PrintableBytes(const std::string& utf8) {
+  std::string out;
+  AppendPrintable(utf8, out);
+  return out;
 }
 
 // The pages chosen in the print dialog, in order.
@@ -71,7 +86,7 @@ void EscPPage(const PrintJob& job, const PrintPage& page, std::string& out) {
     } else if (i->fontes & comp12) {
       out += {ESC, 'M'};
     }
-    out += PrintableBytes(i->texto);
+    AppendPrintable(i->texto, out);
     if (condensed) out += DC2;
     if (pitch) out += StandardPitch(job);
     if (bold) out += {ESC, 'F'};
