@@ -25,6 +25,7 @@ int CmdDemo(const Args& args) {
   DemoReturns(ctx);
   DemoPix(ctx);
   DemoBoleto(ctx);
+  DemoPrinting(ctx);
   std::cout << "demo finished\n";
   return 0;
 }
