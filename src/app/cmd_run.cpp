@@ -84,7 +84,8 @@ std::optional<std::string> Parse(const Args& args, RunOptions& o) {
   return std::nullopt;
 }
 
-// A CSV field: quoted when it holds a separator, a quote or a line end.
+}  // namespace
+
 std::string CsvField(const std::string& s) {
   if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
   std::string out = "\"";
@@ -94,8 +95,6 @@ std::string CsvField(const std::string& s) {
   }
   return out + "\"";
 }
-
-}  // namespace
 
 void WriteCsv(db::DataSet& ds, const std::string& path) {
   std::ofstream out(path, std::ios::binary);
