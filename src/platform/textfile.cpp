@@ -221,7 +221,11 @@ std::string DecodeUtf16(std::string_view bytes, bool big_endian) {
 std::vector<std::string> LoadTextLines(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) throw EInOutError("Cannot open file \"" + path + "\": " + Reason(errno));
+  // The whole file in one allocation, its size known beforehand.
   std::string bytes;
+  struct stat st{};
+  if (::fstat(::fileno(f), &st) == 0 && st.st_size > 0)
+    bytes.reserve(static_cast<size_t>(st.st_size));
   char block[kBufferSize];
   size_t got = 0;
   while ((got = std::fread(block, 1, sizeof block, f)) > 0) bytes.append(block, got);
