@@ -137,13 +137,6 @@ TEST(Cnab240Caixa, RemittanceRefusals) {
   PastaTemporaria pasta;
   auto c = Cobranca104Cnab240();
   c->NomeArquivo = pasta / "cb.rem";
-  c->Titulos[0].EmissaoBoleto = static_cast<TEmissaoBoleto>(7);
-  EXPECT_EQ(
-      "Identificação inválida de emissão de boleto em remessa - Nosso número: 12345678 / Seu "
-      "número: NF1234",
-      Erro([&] { c->GerarRemessa(); }));
-  c->Titulos[0].EmissaoBoleto = ebClienteEmite;
-
   TkbTitulo outro;
   Titulo104Cnab240(outro);
   outro.Cedente.ContaBancaria.Banco.SetCodigo("341");

@@ -246,6 +246,7 @@ TEST(Cobranca, ReturnLayoutAndBankRecognition) {
 
 TEST(Cobranca, ReturnLinesAsTheTextLoadingReadsThem) {
   // UTF-8 with its signature, LF ends and no end after the last line; one name with accents.
+  RegistrarBancos();
   PastaTemporaria pasta;
   const std::string nome = pasta / "retorno.ret";
   {

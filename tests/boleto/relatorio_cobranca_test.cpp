@@ -9,7 +9,11 @@ namespace {
 
 using namespace testing;  // NOLINT
 
-std::vector<std::string> Linhas(const TkbCobranca& c) { return c.Relatorio().lines(); }
+// The report's lines (the plug-ins registered first: the report asks them for bank names).
+std::vector<std::string> Linhas(const TkbCobranca& c) {
+  RegistrarBancos();
+  return c.Relatorio().lines();
+}
 
 bool Tem(const std::vector<std::string>& linhas, const std::string& linha) {
   return std::find(linhas.begin(), linhas.end(), linha) != linhas.end();
@@ -240,6 +244,7 @@ TEST(RelatorioCobranca, InstructionsAsOneEntryAndPlugInFailures) {
   EXPECT_EQ("", *(at + 2));
 
   // A bank code without a plug-in: the report fails with the bank's message.
+  RegistrarBancos();
   c.Titulos[0].Sacado.ContaBancaria.Banco.SetCodigo("999");
   EXPECT_EQ("O banco 999 não está disponível", Erro([&] { c.Relatorio(); }));
 }
