@@ -213,6 +213,29 @@ TTipoInscricao InscricaoLida(std::string_view codigo, std::string_view fisica,
   return tiOutro;
 }
 
+const std::string& PrimeiraLinha(TkbCobranca& cobranca, const StringList& retorno) {
+  cobranca.Titulos.Clear();
+  if (retorno.Empty()) throw Exception("O retorno está vazio. Não há dados para processar");
+  return retorno[0];
+}
+
+const std::string& PrimeiraLinha(TkbCobranca& cobranca, const StringList& retorno, size_t largura,
+                                 TLayoutArquivo layout) {
+  const std::string& linha = PrimeiraLinha(cobranca, retorno);
+  const size_t tamanho = LinhaRetorno(linha).Tamanho();
+  if (tamanho != largura) {
+    cobranca.LayoutArquivo = laOutro;
+    throw Exception("Tamanho de registro diferente de " + std::to_string(largura) +
+                    " bytes. Tamanho = " + std::to_string(tamanho) + " bytes");
+  }
+  cobranca.LayoutArquivo = layout;
+  return linha;
+}
+
+void RetornoDeOutroBanco(std::string_view codigo, std::string_view nome) {
+  throw Exception(Mensagem("Este não é um retorno de cobrança do banco %s - %s", {codigo, nome}));
+}
+
 void Adicionar(TkbCobranca& cobranca, std::unique_ptr<TkbTitulo> titulo) {
   cobranca.Titulos.Insert(cobranca.Titulos.Count(), std::move(titulo));
 }

@@ -102,6 +102,17 @@ std::string Aparar(std::string_view texto);
 TTipoInscricao InscricaoLida(std::string_view codigo, std::string_view fisica,
                              std::string_view juridica);
 
+// The first line of a return, after the collection's titles are cleared; raises "O retorno
+// está vazio. Não há dados para processar" when there is no line.
+const std::string& PrimeiraLinha(TkbCobranca& cobranca, const StringList& retorno);
+// The same for a reader of one record width: a first line of another length sets laOutro and
+// raises "Tamanho de registro diferente de %d bytes. Tamanho = %d bytes"; else the collection
+// takes `layout`.
+const std::string& PrimeiraLinha(TkbCobranca& cobranca, const StringList& retorno, size_t largura,
+                                 TLayoutArquivo layout);
+// "Este não é um retorno de cobrança do banco %s - %s" with the plug-in's code and name.
+[[noreturn]] void RetornoDeOutroBanco(std::string_view codigo, std::string_view nome);
+
 // Appends the title to the collection's list (the list owns it).
 void Adicionar(TkbCobranca& cobranca, std::unique_ptr<TkbTitulo> titulo);
 

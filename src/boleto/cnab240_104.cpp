@@ -362,9 +362,7 @@ bool GerarRemessa(const PluginBanco&, TkbCobranca& ACobranca, StringList& Remess
 }
 
 bool LerRetorno(const PluginBanco&, TkbCobranca& ACobranca, const StringList& Retorno) {
-  ACobranca.Titulos.Clear();
-  if (Retorno.Empty()) throw Exception("O retorno está vazio. Não há dados para processar");
-  const size_t tamanho = LinhaRetorno(Retorno[0]).Tamanho();
+  const size_t tamanho = LinhaRetorno(PrimeiraLinha(ACobranca, Retorno)).Tamanho();
   if (tamanho == 240) {
     ACobranca.LayoutArquivo = laCNAB240;
     return LerRetornoCNAB240(ACobranca, Retorno);
@@ -413,21 +411,11 @@ bool GerarRemessaCNAB240(TkbCobranca& ACobranca, StringList& Remessa) {
 }
 
 bool LerRetornoCNAB240(TkbCobranca& ACobranca, const StringList& Retorno) {
-  ACobranca.Titulos.Clear();
-  if (Retorno.Empty()) throw Exception("O retorno está vazio. Não há dados para processar");
-  const LinhaRetorno header(Retorno[0]);
-  if (header.Tamanho() != 240) {
-    ACobranca.LayoutArquivo = laOutro;
-    throw Exception("Tamanho de registro diferente de 240 bytes. Tamanho = " +
-                    std::to_string(header.Tamanho()) + " bytes");
-  }
-  ACobranca.LayoutArquivo = laCNAB240;
+  const LinhaRetorno header(PrimeiraLinha(ACobranca, Retorno, 240, laCNAB240));
   if (!header.Igual(143, 143, "2"))
     throw Exception(ACobranca.NomeArquivo +
                     " não é um arquivo de retorno de cobrança com layout CNAB240");
-  if (!header.Igual(1, 3, "104"))
-    throw Exception(
-        Mensagem("Este não é um retorno de cobrança do banco %s - %s", {"104", kNome}));
+  if (!header.Igual(1, 3, "104")) RetornoDeOutroBanco("104", kNome);
   if (!header.Igual(8, 8, "0"))
     throw Exception(
         "Este não é um registro HEADER válido para arquivo de retorno de cobrança com layout "

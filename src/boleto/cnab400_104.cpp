@@ -141,21 +141,11 @@ bool GerarRemessaCNAB400(TkbCobranca& ACobranca, StringList& Remessa) {
 }
 
 bool LerRetornoCNAB400(TkbCobranca& ACobranca, const StringList& Retorno) {
-  ACobranca.Titulos.Clear();
-  if (Retorno.Empty()) throw Exception("O retorno está vazio. Não há dados para processar");
-  const LinhaRetorno header(Retorno[0]);
-  if (header.Tamanho() != 400) {
-    ACobranca.LayoutArquivo = laOutro;
-    throw Exception("Tamanho de registro diferente de 400 bytes. Tamanho = " +
-                    std::to_string(header.Tamanho()) + " bytes");
-  }
-  ACobranca.LayoutArquivo = laCNAB400;
+  const LinhaRetorno header(PrimeiraLinha(ACobranca, Retorno, 400, laCNAB400));
   if (!header.Igual(1, 19, "02RETORNO01COBRANCA"))
     throw Exception(ACobranca.NomeArquivo +
                     " não é um arquivo de retorno de cobrança com layout CNAB400");
-  if (!header.Igual(77, 79, "104"))
-    throw Exception(
-        Mensagem("Este não é um retorno de cobrança do banco %s - %s", {"104", kNome}));
+  if (!header.Igual(77, 79, "104")) RetornoDeOutroBanco("104", kNome);
   const std::string cedente = header.Aparado(47, 76);
   ACobranca.DataArquivo = header.Data(95, 97, 99, 2);
   ACobranca.NumeroArquivo = static_cast<int>(StrToInt(header.Aparado(390, 394)));

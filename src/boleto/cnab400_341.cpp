@@ -198,15 +198,11 @@ bool GerarRemessa(const PluginBanco& self, TkbCobranca& ACobranca, StringList& R
 }
 
 bool LerRetorno(const PluginBanco& self, TkbCobranca& ACobranca, const StringList& Retorno) {
-  ACobranca.Titulos.Clear();
-  if (Retorno.Empty()) throw Exception("O retorno está vazio. Não há dados para processar");
-  const LinhaRetorno header(Retorno[0]);
+  const LinhaRetorno header(PrimeiraLinha(ACobranca, Retorno));
   if (!header.Igual(1, 19, "02RETORNO01COBRANCA"))
     throw Exception(ACobranca.NomeArquivo + " não é um arquivo de retorno de cobrança");
   const std::string banco = header.Campo(77, 79);
-  if (banco != self.codigo)
-    throw Exception(
-        Mensagem("Este não é um retorno de cobrança do banco %s - %s", {self.codigo, self.nome}));
+  if (banco != self.codigo) RetornoDeOutroBanco(self.codigo, self.nome);
   const std::string cedente = header.Aparado(47, 76);
   ACobranca.DataArquivo = header.Data(95, 97, 99, 2);
   ACobranca.NumeroArquivo = static_cast<int>(StrToInt(header.Aparado(109, 113)));
