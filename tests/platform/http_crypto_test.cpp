@@ -1,7 +1,10 @@
 // JSON values, keys and certificates, PEM to DER, inflation, and the HTTP client's own rules
 // (no redirect followed, no body decoded, transport failures reported) on a loopback server.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
+
+#include <string>
 
 #include "platform/crypto.h"
 #include "platform/http/http_client.h"
@@ -117,12 +120,15 @@ class HttpClientTest : public ::testing::Test {
                                               r.method + ":" + r.body};
                 },
                 std::chrono::seconds(60)) {
-    ca_file_ = ::testing::TempDir() + "kb_http_ca.pem";
+    // Each test of this fixture runs in a process of its own under ctest, side by side with the
+    // others, and each has a CA of its own: the file name must be the process's own.
+    ca_file_ = ::testing::TempDir() + "kb_http_ca_" + std::to_string(::getpid()) + ".pem";
     FILE* f = std::fopen(ca_file_.c_str(), "wb");
     const std::string pem = ca_.certificate().ToPem();
     std::fwrite(pem.data(), 1, pem.size(), f);
     std::fclose(f);
   }
+  ~HttpClientTest() override { std::remove(ca_file_.c_str()); }
   crypto::CertificateAuthority ca_;
   crypto::PrivateKey key_;
   crypto::Certificate cert_;
