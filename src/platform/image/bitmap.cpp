@@ -40,6 +40,45 @@ Bitmap Bitmap::WithMargin(int margin) const {
   return out;
 }
 
+std::vector<PixelRect> BlackRectangles(const Bitmap& bitmap) {
+  std::vector<PixelRect> done;
+  std::vector<PixelRect> open;  // rectangles that reach the row above, left to right
+  std::vector<PixelRect> row_runs;
+  for (int y = 0; y <= bitmap.Height(); ++y) {
+    row_runs.clear();
+    if (y < bitmap.Height()) {
+      for (int x = 0; x < bitmap.Width();) {
+        if (!bitmap.IsBlack(x, y)) {
+          ++x;
+          continue;
+        }
+        const int start = x;
+        while (x < bitmap.Width() && bitmap.IsBlack(x, y)) ++x;
+        row_runs.push_back({start, y, x - start, 1});
+      }
+    }
+    // Both lists run left to right: a run that matches an open rectangle extends it.
+    std::vector<PixelRect> next;
+    size_t i = 0;
+    for (const PixelRect& run : row_runs) {
+      while (i < open.size() && open[i].x < run.x) done.push_back(open[i++]);
+      if (i < open.size() && open[i].x == run.x && open[i].w == run.w) {
+        PixelRect r = open[i++];
+        ++r.h;
+        next.push_back(r);
+      } else {
+        next.push_back(run);
+      }
+    }
+    while (i < open.size()) done.push_back(open[i++]);
+    open.swap(next);
+  }
+  std::sort(done.begin(), done.end(), [](const PixelRect& a, const PixelRect& b) {
+    return a.y != b.y ? a.y < b.y : a.x < b.x;
+  });
+  return done;
+}
+
 Bitmap Bitmap::Scaled(int factor) const {
   factor = std::max(factor, 1);
   Bitmap out(width_ * factor, height_ * factor);
