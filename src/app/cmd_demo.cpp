@@ -23,6 +23,7 @@ int CmdDemo(const Args& args) {
   DemoReturns(ctx);
   DemoPix(ctx);
   DemoBoleto(ctx);
+  DemoBoletoForms(ctx);
   std::cout << "demo finished\n";
   return 0;
 }

@@ -65,5 +65,6 @@ void DemoItauRemittance(DemoContext& ctx);      // the Itaú CNAB 240 remittance
 void DemoReturns(DemoContext& ctx);             // reading the return files
 void DemoPix(DemoContext& ctx);                 // the Itaú PIX PSP on the loopback bank
 void DemoBoleto(DemoContext& ctx);              // boletos of a few banks: codes and bar images
+void DemoBoletoForms(DemoContext& ctx);         // the boleto forms as PDF files and pictures
 
 }  // namespace kb::app

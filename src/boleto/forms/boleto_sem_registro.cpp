@@ -80,7 +80,8 @@ std::unique_ptr<report::FormReport> CriarBoletoSemRegistro() {
   recibo.Remove("lblReciboPagador");
   recibo.Remove("txtEnderecoCedente");
   auto& cnr = recibo.Add<report::FormLabel>("lblCNR", 0, 0, 0, 0);
-  Rotulo(cnr, 225, 14, 285, 19, 12, FormAlign::Right);
+  // 3 pixels wider than designed: Helvetica sets the caption 2 pixels wider than the screen did.
+  Rotulo(cnr, 222, 14, 288, 19, 12, FormAlign::Right);
   cnr.Caption = "CNR - COBRANÇA NÃO REGISTRADA";
   report::FormLabel& sacado = f.Label("lblReciboSacado");
   Rotulo(sacado, 406, 14, 296, 19, 12, FormAlign::Right);
