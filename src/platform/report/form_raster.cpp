@@ -3,6 +3,7 @@
 // layout gave it, rules and fills as drawn, pictures scaled into their boxes.
 #include <cairo.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -142,9 +143,18 @@ image::Bitmap FormRaster(const PreparedForm& form, size_t page, int out_width, i
         }
         const double sx = item.w / item.picture.Width(), sy = item.h / item.picture.Height();
         if (item.picture.Pixels()) {
+          // Bars and QR modules keep whole device pixels: a picture pixel is as many device
+          // pixels as fit (at least its scaled size when that is under one), from the
+          // picture's corner, so a reader finds the narrow and wide bars in their ratio.
+          const double kx = out_width / src_width, ky = out_height / src_height;
+          auto whole = [](double d) { return d >= 1 ? std::floor(d + 1e-9) : d; };
+          const double mx = whole(sx * kx), my = whole(sy * ky);
+          const double x0 = std::round((item.x - src_x) * kx);
+          const double y0 = std::round((item.y - src_y) * ky);
+          cairo_identity_matrix(cr);
           cairo_set_source_rgb(cr, 0, 0, 0);
           for (const image::PixelRect& r : *item.picture.Rectangles())
-            Box(cr, item.x + r.x * sx, item.y + r.y * sy, r.w * sx, r.h * sy);
+            Box(cr, x0 + r.x * mx, y0 + r.y * my, r.w * mx, r.h * my);
           cairo_fill(cr);
           break;
         }
