@@ -197,7 +197,8 @@ int Formularios(const Args& args) {
     try {
       if (acao == "pdf") {
         StringList linhas;
-        std::cout << "  PDF " << t.GerarPDF(operacao, origem, linhas) << "\n";
+        const std::string arquivo = t.GerarPDF(operacao, origem, linhas);
+        std::cout << "  PDF " << arquivo << "\n";
         for (const std::string& linha : linhas) std::cout << "    " << linha << "\n";
       } else if (acao == "visualizar") {
         t.Visualizar();

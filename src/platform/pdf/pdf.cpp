@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -110,9 +111,10 @@ RgbImage DecodeBmp(std::string_view b) {
 
 std::string Page::Num(double v) const {
   if (std::fabs(v) < 0.0005) return "0";
+  // to_chars rounds to three decimals exactly as printf's "%.3f" does, without its cost.
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.3f", v);
-  std::string s = buf;
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 3);
+  std::string s(buf, r.ptr);
   while (s.back() == '0') s.pop_back();
   if (s.back() == '.') s.pop_back();
   return s;
@@ -233,15 +235,43 @@ int Document::AddJpeg(std::string bytes) {
 
 namespace {
 
-std::string Deflate(const std::string& data) {
-  uLongf size = compressBound(data.size());
-  std::string out(size, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                reinterpret_cast<const Bytef*>(data.data()), data.size(), 9) != Z_OK) {
-    throw Exception("PDF: compression failed");
+// One deflate stream per thread, reset for each use: zlib's state is a quarter of a megabyte,
+// which allocated and freed for every stream of every page cost more than the compression. The
+// output is the same as compress2's at the same level.
+class Deflater {
+ public:
+  Deflater() {
+    if (deflateInit(&z_, 9) != Z_OK) throw Exception("PDF: compression failed");
   }
-  out.resize(size);
-  return out;
+  ~Deflater() { deflateEnd(&z_); }
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+
+  std::string Run(const std::string& data, int level) {
+    if (deflateReset(&z_) != Z_OK) throw Exception("PDF: compression failed");
+    if (level != level_) {
+      if (deflateParams(&z_, level, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw Exception("PDF: compression failed");
+      level_ = level;
+    }
+    std::string out(deflateBound(&z_, data.size()), '\0');
+    z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z_.avail_in = static_cast<uInt>(data.size());
+    z_.next_out = reinterpret_cast<Bytef*>(out.data());
+    z_.avail_out = static_cast<uInt>(out.size());
+    if (deflate(&z_, Z_FINISH) != Z_STREAM_END) throw Exception("PDF: compression failed");
+    out.resize(z_.total_out);
+    return out;
+  }
+
+ private:
+  z_stream z_{};
+  int level_ = 9;
+};
+
+std::string Deflate(const std::string& data, int level = 9) {
+  static thread_local Deflater deflater;
+  return deflater.Run(data, level);
 }
 
 }  // namespace
@@ -391,7 +421,7 @@ std::string Document::Bytes() const {
   }
   for (size_t i = 0; i < pages_.size(); ++i) {
     const Page& p = *pages_[i];
-    w.Stream(content_obj[i], "/Filter /FlateDecode ", Deflate(p.content_));
+    w.Stream(content_obj[i], "/Filter /FlateDecode ", Deflate(p.content_, Compression));
     w.Object(page_obj[i], "<< /Type /Page /Parent " + Ref(pages) + " /MediaBox [0 0 " +
                               p.Num(p.width_) + " " + p.Num(p.height_) + "] /Resources " +
                               Ref(resources) + " /Contents " + Ref(content_obj[i]) + " >>");

@@ -113,6 +113,8 @@ class Document {
   std::string Title;
   std::string Author;
   std::string Creator = "kemto-bank";
+  // zlib's level for the page streams (1 fastest to 9 smallest).
+  int Compression = 9;
 
   // The new page stays valid as long as the document.
   Page& AddPage(double width = kA4Width, double height = kA4Height);
