@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -107,6 +108,8 @@ TEST_F(CmdBoletoTest, WritesEachTitlesPdfAndPicture) {
   fs::permissions(pasta, fs::perms::owner_all);
   const fs::path config = dir_ / "kemto-bank.ini";
   std::ofstream(config) << "[boleto]\npasta_pdf = " << pasta.string() << "\n";
+  const bool antes = std::getenv("KEMTO_BANK_CONFIG") != nullptr;
+  const std::string config_antes = antes ? std::getenv("KEMTO_BANK_CONFIG") : "";
   ::setenv("KEMTO_BANK_CONFIG", config.c_str(), 1);
   const std::string titulos = Arquivo(std::string("[itau]\n") + kItau +
                                       "NumeroDocumento=NF10\nInstrucoes=Multa de 2%\n"
@@ -122,7 +125,10 @@ TEST_F(CmdBoletoTest, WritesEachTitlesPdfAndPicture) {
   const fs::path png = dir_ / "pagina.png";
   r = RunKemtoBank({"boleto", "imagem", Arquivo(std::string("[itau]\n") + kItau), "--saida",
                     png.string(), "--ficha"});
-  ::unsetenv("KEMTO_BANK_CONFIG");
+  if (antes)
+    ::setenv("KEMTO_BANK_CONFIG", config_antes.c_str(), 1);
+  else
+    ::unsetenv("KEMTO_BANK_CONFIG");
   EXPECT_EQ(0, r.status) << r.out;
   EXPECT_TRUE(fs::exists(png));
   EXPECT_EQ(2, RunKemtoBank({"boleto", "imagem", titulos}).status);  // no --saida

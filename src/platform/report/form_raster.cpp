@@ -12,6 +12,12 @@
 #include "platform/pdf/pdf.h"
 #include "platform/report/form_report.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig, under cairo's text, keeps its font caches for the life of the process and never
+// frees them: the sanitizer build's leak checker is told so.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 namespace kb::report {
 
 namespace {
