@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/image/bitmap.h"
+#include "platform/pdf/pdf.h"
 #include "platform/stringlist.h"
 
 namespace kb::report {
@@ -30,7 +31,7 @@ struct FormFont {
   double Size = 8;  // points
   bool Bold = false;
   static constexpr FormFont FromPixels(double height, bool bold = false) {
-    return FormFont{height * 0.75, bold};
+    return FormFont{pdf::PixelsToPoints(height), bold};
   }
   bool operator==(const FormFont&) const = default;
 };
