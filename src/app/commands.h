@@ -8,6 +8,7 @@
 
 namespace kb::db {
 class DataSet;
+class Database;
 }
 namespace kb::host {
 class TF_Processar_Retorno;
@@ -42,6 +43,8 @@ int CmdBoleto(const Args& args);  // kemto-bank boleto calc FILE [--imagem DIR] 
 // whether b_processa is enabled.
 void WriteCsv(db::DataSet& ds, const std::string& path);
 void PrintReturnSummary(host::TF_Processar_Retorno& form, std::ostream& out);
+// Shared by `run` and the demo: each title's number, boleto state and number, duplicata state.
+void PrintTitles(db::Database& db, const std::vector<double>& titulos, std::ostream& out);
 
 // Shared by `boleto` and the demo. A title of a title file: its section's name and the title.
 struct BoletoTitle {

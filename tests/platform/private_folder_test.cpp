@@ -134,8 +134,8 @@ TEST_F(PrivateFolder, PrintingRunsTheSpoolerWithAnArgumentVectorAndRemovesItsFil
                         << (base_ / "copia.pdf").string() << "\"\n";
   fs::permissions(script, fs::perms::owner_all);
   Settings& s = Settings::Instance();
-  s.Set("impressao", "spooler", script.string());
-  s.Set("impressao", "impressoras", "Laser; Cute PDF ;Matricial");
+  s.Set("printer", "pdf_spooler", script.string());
+  s.Set("printer", "printers", "Laser; Cute PDF ;Matricial");
 
   report::FormReport form("Amostra");
   form.ReportTitle = "Cobrança - $(rm -rf ~) - Sacado: 'x'";
@@ -145,8 +145,8 @@ TEST_F(PrivateFolder, PrintingRunsTheSpoolerWithAnArgumentVectorAndRemovesItsFil
   report::ScopedPrintSystem scope(spooler);
   EXPECT_EQ((std::vector<std::string>{"Laser", "Cute PDF", "Matricial"}), spooler.Printers());
   form.Print();
-  s.Set("impressao", "spooler", "");
-  s.Set("impressao", "impressoras", "");
+  s.Set("printer", "pdf_spooler", "");
+  s.Set("printer", "printers", "");
 
   const std::string args = Ler(base_ / "args");
   EXPECT_EQ("-n\n1\n-t\n" + form.ReportTitle + "\n-d\nCute PDF\n--\n",
@@ -159,16 +159,16 @@ TEST_F(PrivateFolder, PrintingRunsTheSpoolerWithAnArgumentVectorAndRemovesItsFil
 
 TEST_F(PrivateFolder, ASpoolerThatRefusesIsAnError) {
   Settings& s = Settings::Instance();
-  s.Set("impressao", "spooler", "false");
-  s.Set("impressao", "impressoras", "");
+  s.Set("printer", "pdf_spooler", "false");
+  s.Set("printer", "printers", "");
   report::FormReport form("Amostra");
   form.AddBand("b", 100);
   report::SpoolerPrintSystem spooler;
   report::ScopedPrintSystem scope(spooler);
   EXPECT_THROW(form.Print(), Exception);
-  s.Set("impressao", "spooler", "kb-no-such-spooler");
+  s.Set("printer", "pdf_spooler", "kb-no-such-spooler");
   EXPECT_THROW(form.Print(), Exception);
-  s.Set("impressao", "spooler", "");
+  s.Set("printer", "pdf_spooler", "");
 }
 
 }  // namespace

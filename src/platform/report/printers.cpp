@@ -80,7 +80,7 @@ std::vector<std::string> NonEmptyLines(const std::string& text, char separator) 
 
 // A program of the settings, or its default when the setting is missing or blank.
 std::string Programa(const char* key, const char* fallback) {
-  const std::string v = Trim(Settings::Instance().Get("impressao", key, ""));
+  const std::string v = Trim(Settings::Instance().Get("printer", key, ""));
   return v.empty() ? fallback : v;
 }
 
@@ -93,15 +93,15 @@ PrintSystem*& Installed() {
 
 std::vector<std::string> SpoolerPrintSystem::Printers() {
   const Settings& s = Settings::Instance();
-  if (auto listed = s.Get("impressao", "impressoras"); listed && !Trim(*listed).empty())
+  if (auto listed = s.Get("printer", "printers"); listed && !Trim(*listed).empty())
     return NonEmptyLines(*listed, ';');
-  const Ran ran = Run({Programa("lista", "lpstat"), "-e"});
+  const Ran ran = Run({Programa("printer_list", "lpstat"), "-e"});
   if (!ran.started || ran.status != 0) return {};
   return NonEmptyLines(ran.output, '\n');
 }
 
 void SpoolerPrintSystem::Submit(const PrintJob& job) {
-  const std::string spooler = Programa("spooler", "lp");
+  const std::string spooler = Programa("pdf_spooler", "lp");
   std::vector<std::string> args = {spooler, "-n", std::to_string(job.copies < 1 ? 1 : job.copies)};
   if (!job.title.empty()) {
     args.push_back("-t");

@@ -3,9 +3,9 @@
 // vector (never a shell): `lp` unless the settings name another; the printer list comes from
 // the settings when they give one, else from `lpstat -e`. Tests install a fake.
 //
-// Settings, section [impressao]: spooler (the program that queues a file, default "lp"),
-// lista (the program that lists the printers, default "lpstat"), impressoras (the printers,
-// separated by ";", in place of the list program's).
+// Settings, section [printer] (beside the raw printer text's keys): pdf_spooler (the program
+// that queues a PDF file, default "lp"), printer_list (the program that lists the printers,
+// default "lpstat"), printers (the printers, separated by ";", in place of the list's).
 #pragma once
 
 #include <string>
@@ -31,7 +31,7 @@ class PrintSystem {
   virtual void Submit(const PrintJob& job) = 0;
 };
 
-// The spooler of the settings.
+// The spooler of the settings. It is waited for: a job it refuses is an error.
 class SpoolerPrintSystem : public PrintSystem {
  public:
   std::vector<std::string> Printers() override;
