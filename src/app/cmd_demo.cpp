@@ -27,6 +27,7 @@ int CmdDemo(const Args& args) {
   DemoBoleto(ctx);
   DemoBoletoForms(ctx);
   DemoPrinting(ctx);
+  DemoCobranca(ctx);
   std::cout << "demo finished\n";
   return 0;
 }

@@ -101,7 +101,8 @@ std::optional<std::string> Parse(const Args& args, RunOptions& o) {
   return std::nullopt;
 }
 
-// A CSV field: quoted when it holds a separator, a quote or a line end.
+}  // namespace
+
 std::string CsvField(const std::string& s) {
   if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
   std::string out = "\"";
@@ -111,6 +112,8 @@ std::string CsvField(const std::string& s) {
   }
   return out + "\"";
 }
+
+namespace {
 
 // "K,K,K" as numbers; nothing when a key is not a number.
 std::optional<std::vector<double>> Keys(const std::string& text) {
