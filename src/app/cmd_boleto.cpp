@@ -1,5 +1,5 @@
-// kemto-bank boleto calc FILE [--imagem DIR] and kemto-bank boleto bancos: the boleto engine
-// on the command line. A title file is an INI file with a section per title and a
+// kemto-bank boleto calc FILE [--imagem DIR], kemto-bank boleto bancos, and the boleto forms:
+// kemto-bank boleto pdf|visualizar|imprimir|imagem: the boleto engine on the command line. A title file is an INI file with a section per title and a
 // "Propriedade=valor" line per property path (Cedente.ContaBancaria.Banco.Codigo=341); dates
 // are dd/mm/yyyy and amounts have the decimal comma; ";" and "#" start comment lines; a value
 // in double quotes keeps its blanks; each Instrucoes line adds one instruction line.
@@ -16,6 +16,7 @@
 #include "platform/image/bitmap.h"
 #include "platform/settings.h"
 #include "platform/text.h"
+#include "platform/ui/console_ui.h"
 
 namespace kb::app {
 
@@ -160,11 +161,92 @@ int Bancos(std::ostream& out) {
 
 }  // namespace
 
+namespace {
+
+// The forms' sub-commands: each title of the file in turn, its error in its place; -1 for
+// words it does not know.
+int Formularios(const Args& args) {
+  const std::string& acao = args[0];
+  std::string operacao, origem, saida;
+  bool ficha = false;
+  for (size_t i = 2; i < args.size(); ++i) {
+    const bool valor = i + 1 < args.size();
+    if (acao == "pdf" && args[i] == "--operacao" && valor)
+      operacao = args[++i];
+    else if (acao == "pdf" && args[i] == "--origem" && valor)
+      origem = args[++i];
+    else if (acao == "imagem" && args[i] == "--saida" && valor)
+      saida = args[++i];
+    else if (acao == "imagem" && args[i] == "--ficha")
+      ficha = true;
+    else
+      return -1;
+  }
+  if (acao == "imagem" && saida.empty()) return -1;
+  const std::vector<BoletoTitle> titulos = ReadTitleFile(args[1]);
+  std::istringstream sem_entrada;
+  ui::ConsoleOptions opcoes;
+  opcoes.answer = ui::ConsoleOptions::Answer::Yes;
+  ui::ConsoleUi console(sem_entrada, std::cout, opcoes);
+  ui::ScopedUi escopo(console);
+  int erros = 0;
+  std::set<std::string> imagens;
+  for (size_t i = 0; i < titulos.size(); ++i) {
+    boleto::TkbTitulo& t = *titulos[i].titulo;
+    std::cout << "[" << titulos[i].secao << "]\n";
+    try {
+      if (acao == "pdf") {
+        StringList linhas;
+        const std::string arquivo = t.GerarPDF(operacao, origem, linhas);
+        std::cout << "  PDF " << arquivo << "\n";
+        for (const std::string& linha : linhas) std::cout << "    " << linha << "\n";
+      } else if (acao == "visualizar") {
+        t.Visualizar();
+      } else if (acao == "imprimir") {
+        t.Imprimir();
+        std::cout << "  printed\n";
+      } else {
+        // One title: OUT as given; more: the section's name before the extension.
+        std::string destino = saida;
+        if (titulos.size() > 1) {
+          const std::filesystem::path p(saida);
+          std::string nome = NomeImagem(i + 1, titulos[i].secao, imagens);
+          nome = nome.substr(0, nome.size() - 4);
+          destino = (p.parent_path() / (p.stem().string() + "_" + nome + p.extension().string()))
+                        .string();
+        }
+        image::WritePng(ficha ? t.ImagemFichaCompensacao() : t.ImagemBoleto(), destino);
+        std::cout << "  image " << destino << "\n";
+      }
+    } catch (const std::exception& e) {
+      std::cout << "  error: " << e.what() << "\n";
+      ++erros;
+    }
+  }
+  return erros == 0 ? 0 : 1;
+}
+
+}  // namespace
+
 int CmdBoleto(const Args& args) {
   const char* kUso =
       "usage: kemto-bank boleto calc FILE [--imagem DIR]   compute the boletos of a title file\n"
-      "       kemto-bank boleto bancos                     list the bank plug-ins\n";
+      "       kemto-bank boleto bancos                     list the bank plug-ins\n"
+      "       kemto-bank boleto pdf FILE [--operacao V|I] [--origem A]\n"
+      "                                                    each title's boleto as a PDF file\n"
+      "       kemto-bank boleto visualizar FILE            preview each title's boleto\n"
+      "       kemto-bank boleto imprimir FILE              print each title's boleto\n"
+      "       kemto-bank boleto imagem FILE --saida OUT.png [--ficha]\n"
+      "                                                    the page (or the compensation\n"
+      "                                                    section) as a 1-bit PNG\n";
   if (args.size() == 1 && args[0] == "bancos") return Bancos(std::cout);
+  if (args.size() >= 2 && (args[0] == "pdf" || args[0] == "visualizar" ||
+                           args[0] == "imprimir" || args[0] == "imagem")) {
+    const int rc = Formularios(args);
+    if (rc >= 0) return rc;
+    std::cerr << kUso;
+    return 2;
+  }
   if (args.empty() || args[0] != "calc" || (args.size() != 2 && args.size() != 4) ||
       (args.size() == 4 && args[2] != "--imagem")) {
     std::cerr << kUso;

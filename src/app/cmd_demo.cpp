@@ -25,6 +25,7 @@ int CmdDemo(const Args& args) {
   DemoReturns(ctx);
   DemoPix(ctx);
   DemoBoleto(ctx);
+  DemoBoletoForms(ctx);
   DemoPrinting(ctx);
   DemoCobranca(ctx);
   std::cout << "demo finished\n";

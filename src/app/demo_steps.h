@@ -84,6 +84,7 @@ void DemoPagForSafraCitibank(DemoContext& ctx); // the Pag-For, Safra and Citiba
 void DemoReturns(DemoContext& ctx);             // reading the return files
 void DemoPix(DemoContext& ctx);                 // the Itaú PIX PSP on the loopback bank
 void DemoBoleto(DemoContext& ctx);              // boletos of a few banks: codes and bar images
+void DemoBoletoForms(DemoContext& ctx);         // the boleto forms as PDF files and pictures
 void DemoPrinting(DemoContext& ctx);            // boletos and duplicatas on the matrix printer
 void DemoCobranca(DemoContext& ctx);            // collection remittances and returns, reports
 

@@ -243,6 +243,12 @@ std::vector<Propriedade> Construir() {
   tb.Texto("ChaveASBACE", titulo, &T::ChaveASBACE);
   tb.Inteiro("GeraObsevacaoPadraoVariaveis", titulo, &T::GeraObsevacaoPadraoVariaveis);
   tb.Inteiro("TipoImpressaoBoleto", titulo, &T::TipoImpressaoBoleto);
+  // The PIX charge the boleto forms print.
+  tb.Inteiro(
+      "EmissaoQrCode.Gerar", [](auto& t) -> auto& { return t.EmissaoQrCode; },
+      &TEmissaoQrCode::Gerar);
+  tb.Texto(
+      "QRCodePix.QrCode", [](auto& t) -> auto& { return t.QRCodePix; }, &TQrCodePIX::QrCode);
   return std::move(tb.linhas);
 }
 

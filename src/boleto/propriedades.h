@@ -25,8 +25,9 @@ struct Propriedade {
   std::function<void(TkbTitulo&, std::string_view)> Escrever;
 };
 
-// Every property of a title (the streamed ones and TipoImpressaoBoleto), in declaration order,
-// the beneficiary's, payer's and guarantor's under their paths.
+// Every property of a title (the streamed ones, TipoImpressaoBoleto, and the PIX charge's
+// EmissaoQrCode.Gerar and QRCodePix.QrCode), in declaration order, the beneficiary's, payer's
+// and guarantor's under their paths.
 std::span<const Propriedade> Propriedades();
 // The property of a path, compared without regard to case; nullptr when there is none.
 const Propriedade* ProcurarPropriedade(std::string_view caminho);

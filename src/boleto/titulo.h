@@ -128,6 +128,22 @@ class TkbCedente : public TkbPessoa {
   void Assign(const TkbCedente& ACedente);
 };
 
+// The title's PIX settings as the boleto forms read them: Gerar 1 means the title has a PIX
+// charge. The charge's own settings join it with the PIX charges of a title.
+class TEmissaoQrCode {
+ public:
+  int Gerar = 0;
+};
+
+// The title's last PIX result: the BR Code to print (QrCode) and the charge it belongs to.
+class TQrCodePIX {
+ public:
+  std::string idLocation;
+  std::string Location;
+  std::string QrCode;
+  std::string IdTX;
+};
+
 class TkbTitulo : public ui::Component {
  public:
   explicit TkbTitulo(ui::Component* AOwner = nullptr);
@@ -180,6 +196,9 @@ class TkbTitulo : public ui::Component {
   // Public, not streamed: bank 336 puts it into its free field.
   int TipoImpressaoBoleto = 0;
 
+  TEmissaoQrCode EmissaoQrCode;  // Assign leaves both as they are
+  TQrCodePIX QRCodePix;
+
   // The nosso número's check digit from the plug-in of the beneficiary account's bank (229 is
   // computed by 237's). Raises "Os boletos para o banco %s não estão disponíveis" without a
   // plug-in, the plug-in's own errors otherwise.
@@ -196,6 +215,32 @@ class TkbTitulo : public ui::Component {
   // Copies what a title carries but DataJuliana, ChaveASBACE and TipoImpressaoBoleto (and the
   // component's owner, name and tag).
   void Assign(const TkbTitulo& ATitulo);
+
+  // ---- The boleto's output (boleto/forms/saida.cpp) ----
+  // The form that suits the title (unregistered 399, 104, 021 or the standard form), filled,
+  // shown in the UiDriver's preview.
+  void Visualizar();
+  // The same, printed through the print system to the form's printer.
+  void Imprimir();
+  // Writes the boleto as a PDF file and returns its full path: "Tit" + NossoNumero +
+  // NumeroDocumento (letters and digits kept, any other character "_") + the digits of the
+  // current date and time + ".pdf", in the PDF folder (the setting [boleto] pasta_pdf, else the
+  // user's private temporary folder). Operacao starting "I" also prints it, "V" previews it;
+  // OrigemGeracao other than "A" first points the form at the first printer whose name holds
+  // "PDF". MensagemInstrucao receives the printed instruction lines. Raises the filler's, the
+  // folder's and the printer's errors; a file already written stays.
+  std::string GerarPDF(const std::string& Operacao, const std::string& OrigemGeracao,
+                       StringList& MensagemInstrucao);
+  // The first page of the filled standard form as a 1-bit picture of the page's size
+  // (794 × 1123), whatever the bank; a new picture at every call.
+  image::Bitmap ImagemBoleto();
+  // The compensation section cut out of ImagemBoleto: (35, 720) to (762, 1123) stretched to
+  // 794 × 404.
+  image::Bitmap ImagemFichaCompensacao();
+  // The three texts read as numbers with the decimal comma, added, and written back as the
+  // shortest text of the sum; raises EConvertError for a text that is no number.
+  std::string ModuloHsbc(const std::string& Valor1, const std::string& Valor2,
+                         const std::string& Valor3) const;
 };
 
 }  // namespace kb::boleto

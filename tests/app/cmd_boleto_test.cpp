@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -97,6 +98,41 @@ TEST_F(CmdBoletoTest, BadFilesAndUsage) {
   EXPECT_EQ(1, r.status);
   EXPECT_EQ(2, RunKemtoBank({"boleto"}).status);
   EXPECT_EQ(2, RunKemtoBank({"boleto", "calc", "x", "--png", "y"}).status);
+}
+
+// The forms: a PDF per title in the folder of the settings, its path and instruction lines; the
+// page's picture; a title whose fill fails is shown and counted.
+TEST_F(CmdBoletoTest, WritesEachTitlesPdfAndPicture) {
+  const fs::path pasta = dir_ / "pdf";
+  fs::create_directories(pasta);
+  fs::permissions(pasta, fs::perms::owner_all);
+  const fs::path config = dir_ / "kemto-bank.ini";
+  std::ofstream(config) << "[boleto]\npasta_pdf = " << pasta.string() << "\n";
+  const bool antes = std::getenv("KEMTO_BANK_CONFIG") != nullptr;
+  const std::string config_antes = antes ? std::getenv("KEMTO_BANK_CONFIG") : "";
+  ::setenv("KEMTO_BANK_CONFIG", config.c_str(), 1);
+  const std::string titulos = Arquivo(std::string("[itau]\n") + kItau +
+                                      "NumeroDocumento=NF10\nInstrucoes=Multa de 2%\n"
+                                      "[zero]\n" + kItau + "NossoNumero=0\n");
+  auto r = RunKemtoBank({"boleto", "pdf", titulos, "--operacao", "N", "--origem", "A"});
+  EXPECT_EQ(1, r.status) << r.out;
+  const size_t at = r.out.find("PDF " + pasta.string() + "/Tit12345678NF10");
+  ASSERT_NE(std::string::npos, at) << r.out;
+  EXPECT_NE(std::string::npos, r.out.find(".pdf\n    Multa de 2%\n", at));
+  EXPECT_NE(std::string::npos, r.out.find("[zero]\n  error: Nosso Número em branco ou Inválido (0)!")) << r.out;
+  EXPECT_EQ(1, std::distance(fs::directory_iterator(pasta), fs::directory_iterator()));
+
+  const fs::path png = dir_ / "pagina.png";
+  r = RunKemtoBank({"boleto", "imagem", Arquivo(std::string("[itau]\n") + kItau), "--saida",
+                    png.string(), "--ficha"});
+  if (antes)
+    ::setenv("KEMTO_BANK_CONFIG", config_antes.c_str(), 1);
+  else
+    ::unsetenv("KEMTO_BANK_CONFIG");
+  EXPECT_EQ(0, r.status) << r.out;
+  EXPECT_TRUE(fs::exists(png));
+  EXPECT_EQ(2, RunKemtoBank({"boleto", "imagem", titulos}).status);  // no --saida
+  EXPECT_EQ(2, RunKemtoBank({"boleto", "pdf", titulos, "--ficha"}).status);
 }
 
 }  // namespace

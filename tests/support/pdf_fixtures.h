@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace kb::testing {
 
@@ -15,5 +16,20 @@ std::string PdfToText(const std::string& pdf_bytes, bool layout = true);
 
 // The output of "pdfinfo" for a PDF ("" when it cannot run).
 std::string PdfInfo(const std::string& pdf_bytes);
+
+// A word of a PDF as "pdftotext -bbox" places it: its box in points from the page's top-left
+// corner, pages from 1.
+struct PdfWord {
+  std::string text;
+  int page = 0;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+std::vector<PdfWord> PdfWords(const std::string& pdf_bytes);
+
+// What zbarimg (interleaved 2 of 5 and QR codes only) reads on a page of a PDF drawn by
+// pdftoppm at 300 dpi, or on a PNG file: one string per symbol, in zbarimg's order. Fails the
+// calling test when a tool cannot run.
+std::vector<std::string> ZbarPdfPage(const std::string& pdf_bytes, int page);
+std::vector<std::string> ZbarPng(const std::string& png_path);
 
 }  // namespace kb::testing

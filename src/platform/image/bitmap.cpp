@@ -28,7 +28,11 @@ void Bitmap::Set(int x, int y, bool black) {
 }
 
 void Bitmap::VerticalLine(int x, bool black) {
-  for (int y = 0; y < height_; ++y) Set(x, y, black);
+  if (x < 0 || x >= width_) return;
+  const uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
+  const size_t stride = static_cast<size_t>(RowBytes());
+  for (size_t i = static_cast<size_t>(x / 8); i < bits_.size(); i += stride)
+    bits_[i] = black ? static_cast<uint8_t>(bits_[i] & ~bit) : static_cast<uint8_t>(bits_[i] | bit);
 }
 
 Bitmap Bitmap::WithMargin(int margin) const {
@@ -38,6 +42,57 @@ Bitmap Bitmap::WithMargin(int margin) const {
     for (int x = 0; x < width_; ++x)
       if (IsBlack(x, y)) out.Set(x + margin, y + margin, true);
   return out;
+}
+
+std::vector<PixelRect> BlackRectangles(const Bitmap& bitmap) {
+  std::vector<PixelRect> done;
+  std::vector<PixelRect> open;  // rectangles that reach the row above, left to right
+  std::vector<PixelRect> row_runs, next;
+  const size_t stride = static_cast<size_t>(bitmap.RowBytes());
+  const uint8_t* rows = bitmap.Rows().data();
+  for (int y = 0; y <= bitmap.Height(); ++y) {
+    const uint8_t* row = rows + static_cast<size_t>(y) * stride;
+    // A row like the one above (every row of a bar code) extends every open rectangle.
+    if (y > 0 && y < bitmap.Height() && std::equal(row, row + stride, row - stride)) {
+      for (PixelRect& r : open) ++r.h;
+      continue;
+    }
+    row_runs.clear();
+    if (y < bitmap.Height()) {
+      for (int x = 0; x < bitmap.Width();) {
+        if (x % 8 == 0 && row[x / 8] == 0xFF) {  // eight white pixels
+          x += 8;
+          continue;
+        }
+        if (!bitmap.IsBlack(x, y)) {
+          ++x;
+          continue;
+        }
+        const int start = x;
+        while (x < bitmap.Width() && bitmap.IsBlack(x, y)) ++x;
+        row_runs.push_back({start, y, x - start, 1});
+      }
+    }
+    // Both lists run left to right: a run that matches an open rectangle extends it.
+    next.clear();
+    size_t i = 0;
+    for (const PixelRect& run : row_runs) {
+      while (i < open.size() && open[i].x < run.x) done.push_back(open[i++]);
+      if (i < open.size() && open[i].x == run.x && open[i].w == run.w) {
+        PixelRect r = open[i++];
+        ++r.h;
+        next.push_back(r);
+      } else {
+        next.push_back(run);
+      }
+    }
+    while (i < open.size()) done.push_back(open[i++]);
+    open.swap(next);
+  }
+  std::sort(done.begin(), done.end(), [](const PixelRect& a, const PixelRect& b) {
+    return a.y != b.y ? a.y < b.y : a.x < b.x;
+  });
+  return done;
 }
 
 Bitmap Bitmap::Scaled(int factor) const {

@@ -38,6 +38,16 @@ class Bitmap {
   std::vector<uint8_t> bits_;
 };
 
+// A block of black pixels: columns x to x + w - 1, rows y to y + h - 1.
+struct PixelRect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const PixelRect&) const = default;
+};
+// The black pixels as few rectangles, as a vector page draws them: each row's runs, a run
+// joined with the same run of the rows below it (a bar of a barcode is one rectangle, a QR code
+// a few per row). Rectangles come top to bottom, left to right.
+std::vector<PixelRect> BlackRectangles(const Bitmap& bitmap);
+
 // The bitmap as PNG bytes: 1-bit grey scale, one zlib stream. The same bitmap gives the same bytes.
 // A bitmap without pixels (width or height 0) has no PNG form: raises kb::Exception.
 std::string EncodePng(const Bitmap& bitmap);

@@ -4,12 +4,14 @@
 
 #include <zlib.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 
 #include "platform/datetime.h"
 #include "platform/errors.h"
+#include "platform/image/jpeg.h"
 #include "platform/text.h"
 
 namespace kb::pdf {
@@ -34,41 +36,9 @@ double TextWidth(std::string_view utf8, Font font, double size) {
 // ---- JPEG header ----
 
 JpegInfo ReadJpegInfo(std::string_view b) {
-  auto bad = [] { return EConvertError("Invalid JPEG image"); };
-  auto at = [&](size_t i) { return static_cast<unsigned char>(b[i]); };
-  if (b.size() < 4 || at(0) != 0xFF || at(1) != 0xD8) throw bad();
-  size_t i = 2;
-  while (i + 1 < b.size()) {
-    if (at(i) != 0xFF) throw bad();
-    unsigned char marker = at(i + 1);
-    if (marker == 0xFF) {  // fill byte
-      ++i;
-      continue;
-    }
-    i += 2;
-    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
-    if (marker == 0xD9 || marker == 0xDA) break;  // end of image / start of scan before a frame
-    if (i + 2 > b.size()) throw bad();
-    const size_t len = (at(i) << 8) | at(i + 1);
-    if (len < 2 || i + len > b.size()) throw bad();
-    const bool frame = (marker >= 0xC0 && marker <= 0xCF) && marker != 0xC4 && marker != 0xC8 &&
-                       marker != 0xCC;
-    if (frame) {
-      if (len < 8) throw bad();
-      JpegInfo info;
-      info.bits = at(i + 2);
-      info.height = (at(i + 3) << 8) | at(i + 4);
-      info.width = (at(i + 5) << 8) | at(i + 6);
-      info.components = at(i + 7);
-      if (info.width <= 0 || info.height <= 0 ||
-          (info.components != 1 && info.components != 3 && info.components != 4)) {
-        throw bad();
-      }
-      return info;
-    }
-    i += len;
-  }
-  throw bad();
+  // libjpeg reads the header; a picture it cannot read is no JPEG for the file either.
+  const image::JpegHeader h = image::ReadJpegHeader(b);
+  return JpegInfo{h.width, h.height, h.components, h.bits};
 }
 
 bool IsJpeg(std::string_view b) {
@@ -141,31 +111,45 @@ RgbImage DecodeBmp(std::string_view b) {
 
 std::string Page::Num(double v) const {
   if (std::fabs(v) < 0.0005) return "0";
+  // to_chars rounds to three decimals exactly as printf's "%.3f" does, without its cost.
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.3f", v);
-  std::string s = buf;
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 3);
+  std::string s(buf, r.ptr);
   while (s.back() == '0') s.pop_back();
   if (s.back() == '.') s.pop_back();
   return s;
 }
 
 void Page::SetFill(Color c) {
-  if (fill_set_ && fill_ == c) return;
-  fill_set_ = true;
-  fill_ = c;
+  if (state_.fill_set && state_.fill == c) return;
+  state_.fill_set = true;
+  state_.fill = c;
   content_ += Num(c.r) + " " + Num(c.g) + " " + Num(c.b) + " rg\n";
 }
 
 void Page::SetStroke(Color c, double line_width) {
-  if (!stroke_set_ || !(stroke_ == c)) {
-    stroke_set_ = true;
-    stroke_ = c;
+  if (!state_.stroke_set || !(state_.stroke == c)) {
+    state_.stroke_set = true;
+    state_.stroke = c;
     content_ += Num(c.r) + " " + Num(c.g) + " " + Num(c.b) + " RG\n";
   }
-  if (line_width != line_width_) {
-    line_width_ = line_width;
+  if (line_width != state_.line_width) {
+    state_.line_width = line_width;
     content_ += Num(line_width) + " w\n";
   }
+}
+
+void Page::PushClip(double x, double y, double w, double h) {
+  saved_.push_back(state_);
+  content_ += "q " + Num(x) + " " + Num(height_ - y - h) + " " + Num(w) + " " + Num(h) +
+              " re W n\n";
+}
+
+void Page::PopClip() {
+  if (saved_.empty()) return;
+  state_ = saved_.back();
+  saved_.pop_back();
+  content_ += "Q\n";
 }
 
 namespace {
@@ -189,23 +173,37 @@ std::string Literal(std::string_view bytes) {
 }  // namespace
 
 void Page::Text(double x, double baseline, std::string_view utf8, Font font, double size,
-                Color color) {
+                Color color, double word_spacing) {
   if (utf8.empty()) return;
   doc_->UseFont(font);
   SetFill(color);
+  if (word_spacing != state_.word_spacing) {
+    // Tw belongs to the text state, which lives outside BT ... ET like the colours.
+    state_.word_spacing = word_spacing;
+    content_ += Num(word_spacing) + " Tw\n";
+  }
   content_ += "BT /F" + std::to_string(static_cast<int>(font) + 1) + " " + Num(size) + " Tf " +
               Num(x) + " " + Num(height_ - baseline) + " Td " + Literal(EncodeCp1252(utf8)) +
               " Tj ET\n";
 }
 
-void Page::Line(double x1, double y1, double x2, double y2, double line_width, Color color) {
+void Page::Line(double x1, double y1, double x2, double y2, double line_width, Color color,
+                double dash) {
   SetStroke(color, line_width);
+  if (dash != state_.dash) {
+    state_.dash = dash;
+    content_ += dash > 0 ? "[" + Num(dash) + " " + Num(dash) + "] 0 d\n" : std::string("[] 0 d\n");
+  }
   content_ += Num(x1) + " " + Num(height_ - y1) + " m " + Num(x2) + " " + Num(height_ - y2) +
               " l S\n";
 }
 
 void Page::Rect(double x, double y, double w, double h, double line_width, Color color) {
   SetStroke(color, line_width);
+  if (state_.dash != 0) {
+    state_.dash = 0;
+    content_ += "[] 0 d\n";
+  }
   content_ += Num(x) + " " + Num(height_ - y - h) + " " + Num(w) + " " + Num(h) + " re S\n";
 }
 
@@ -237,15 +235,43 @@ int Document::AddJpeg(std::string bytes) {
 
 namespace {
 
-std::string Deflate(const std::string& data) {
-  uLongf size = compressBound(data.size());
-  std::string out(size, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                reinterpret_cast<const Bytef*>(data.data()), data.size(), 9) != Z_OK) {
-    throw Exception("PDF: compression failed");
+// One deflate stream per thread, reset for each use: zlib's state is a quarter of a megabyte,
+// which allocated and freed for every stream of every page cost more than the compression. The
+// output is the same as compress2's at the same level.
+class Deflater {
+ public:
+  Deflater() {
+    if (deflateInit(&z_, 9) != Z_OK) throw Exception("PDF: compression failed");
   }
-  out.resize(size);
-  return out;
+  ~Deflater() { deflateEnd(&z_); }
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+
+  std::string Run(const std::string& data, int level) {
+    if (deflateReset(&z_) != Z_OK) throw Exception("PDF: compression failed");
+    if (level != level_) {
+      if (deflateParams(&z_, level, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw Exception("PDF: compression failed");
+      level_ = level;
+    }
+    std::string out(deflateBound(&z_, data.size()), '\0');
+    z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z_.avail_in = static_cast<uInt>(data.size());
+    z_.next_out = reinterpret_cast<Bytef*>(out.data());
+    z_.avail_out = static_cast<uInt>(out.size());
+    if (deflate(&z_, Z_FINISH) != Z_STREAM_END) throw Exception("PDF: compression failed");
+    out.resize(z_.total_out);
+    return out;
+  }
+
+ private:
+  z_stream z_{};
+  int level_ = 9;
+};
+
+std::string Deflate(const std::string& data, int level = 9) {
+  static thread_local Deflater deflater;
+  return deflater.Run(data, level);
 }
 
 }  // namespace
@@ -395,7 +421,7 @@ std::string Document::Bytes() const {
   }
   for (size_t i = 0; i < pages_.size(); ++i) {
     const Page& p = *pages_[i];
-    w.Stream(content_obj[i], "/Filter /FlateDecode ", Deflate(p.content_));
+    w.Stream(content_obj[i], "/Filter /FlateDecode ", Deflate(p.content_, Compression));
     w.Object(page_obj[i], "<< /Type /Page /Parent " + Ref(pages) + " /MediaBox [0 0 " +
                               p.Num(p.width_) + " " + p.Num(p.height_) + "] /Resources " +
                               Ref(resources) + " /Contents " + Ref(content_obj[i]) + " >>");

@@ -24,14 +24,18 @@ double TextWidth(std::string_view utf8, Font font, double size);
 constexpr double kA4Width = 595.276;   // 210 mm in points
 constexpr double kA4Height = 841.890;  // 297 mm in points
 constexpr double kPointsPerMm = 72.0 / 25.4;
+// The one rule from screen pixels to PDF units: forms are designed at 96 pixels an inch, a
+// point is 1/72 inch, so a pixel is 0.75 point. Font sizes are points already.
+constexpr double kPointsPerPixel = 72.0 / 96.0;
+constexpr double PixelsToPoints(double pixels) { return pixels * kPointsPerPixel; }
 
 struct Color {
   double r = 0, g = 0, b = 0;  // 0..1
   bool operator==(const Color&) const = default;
 };
 
-// A JPEG picture as its header describes it. Raises kb::EConvertError("Invalid JPEG image")
-// when the bytes are not a baseline or progressive JPEG with a frame header.
+// A JPEG picture as its header describes it (read by libjpeg). Raises
+// kb::EConvertError("Invalid JPEG image") when libjpeg cannot read the header.
 struct JpegInfo {
   int width = 0;
   int height = 0;
@@ -63,14 +67,19 @@ class Page {
   double Width() const { return width_; }
   double Height() const { return height_; }
 
+  // word_spacing (points) is added to every blank of the text, as a justified line needs.
   void Text(double x, double baseline, std::string_view utf8, Font font, double size,
-            Color color = {});
+            Color color = {}, double word_spacing = 0);
+  // dash > 0: dashes and gaps of that length (points).
   void Line(double x1, double y1, double x2, double y2, double line_width = 0.5,
-            Color color = {});
+            Color color = {}, double dash = 0);
   void Rect(double x, double y, double w, double h, double line_width = 0.5, Color color = {});
   void FillRect(double x, double y, double w, double h, Color color = {});
   // Draws an image added to the document (Document::AddJpeg) into the box.
   void Image(int image, double x, double y, double w, double h);
+  // What is drawn between PushClip and its PopClip shows only inside the box. Clips nest.
+  void PushClip(double x, double y, double w, double h);
+  void PopClip();
 
  private:
   friend class Document;
@@ -82,9 +91,16 @@ class Page {
   Document* doc_;
   double width_, height_;
   std::string content_;
-  bool fill_set_ = false, stroke_set_ = false;
-  Color fill_, stroke_;
-  double line_width_ = -1;
+  // The graphics state as the content stream has set it (what a PopClip puts back).
+  struct State {
+    bool fill_set = false, stroke_set = false;
+    Color fill, stroke;
+    double line_width = -1;
+    double dash = 0;
+    double word_spacing = 0;
+  };
+  State state_;
+  std::vector<State> saved_;
 };
 
 class Document {
@@ -97,6 +113,8 @@ class Document {
   std::string Title;
   std::string Author;
   std::string Creator = "kemto-bank";
+  // zlib's level for the page streams (1 fastest to 9 smallest).
+  int Compression = 9;
 
   // The new page stays valid as long as the document.
   Page& AddPage(double width = kA4Width, double height = kA4Height);

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include "platform/pdf/pdf.h"
+#include "platform/report/form_report.h"
 #include "platform/report/report.h"
 #include "platform/ui/forms.h"
 
@@ -281,9 +283,9 @@ void ConsoleUi::ShowNonModal(Form& form) {
        << (form.Caption.empty() ? "" : " (" + form.Caption + ")") << "\n";
 }
 
-std::string ConsoleUi::WriteReport(report::Report& report) {
+std::string ConsoleUi::NextPath(const std::string& name) {
   std::filesystem::create_directories(options_.output_dir);
-  const std::string stem = FileStem(report.Name);
+  const std::string stem = FileStem(name);
   std::string path;
   for (int n = 1;; ++n) {
     path = (std::filesystem::path(options_.output_dir) /
@@ -291,9 +293,21 @@ std::string ConsoleUi::WriteReport(report::Report& report) {
                .string();
     if (std::find(written_.begin(), written_.end(), path) == written_.end()) break;
   }
+  return path;
+}
+
+std::string ConsoleUi::WriteReport(report::Report& report) {
+  const std::string path = NextPath(report.Name);
   report.SavePdf(path);
   written_.push_back(path);
   return path;
+}
+
+void ConsoleUi::PreviewForm(report::FormReport& form) {
+  const std::string path = NextPath(form.Name);
+  pdf::WriteFile(path, form.RenderPdf());
+  written_.push_back(path);
+  out_ << "Preview: " << path << "\n";
 }
 
 void ConsoleUi::PreviewReport(report::Report& report) {

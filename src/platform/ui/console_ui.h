@@ -53,6 +53,8 @@ class ConsoleUi : public UiDriver {
   void ShowNonModal(Form& form) override;
   void PreviewReport(report::Report& report) override;
   void PrintReport(report::Report& report) override;
+  // A positioned form is written as PDF into the output folder like a report.
+  void PreviewForm(report::FormReport& form) override;
   void SetClipboardText(const std::string& text) override;
   std::string ClipboardText() const override { return clipboard_; }
   void SetHourglass(bool) override {}
@@ -64,6 +66,8 @@ class ConsoleUi : public UiDriver {
   // A file dialog's answer from the terminal (an empty line cancels); unattended: cancelled.
   bool AskPath(const FileDialogRequest& request, std::string& path);
   std::string WriteReport(report::Report& report);
+  // A free path in the output folder for a document of that name, recorded as written.
+  std::string NextPath(const std::string& name);
 
   std::istream& in_;
   std::ostream& out_;

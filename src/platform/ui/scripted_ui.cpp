@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "platform/errors.h"
+#include "platform/report/form_report.h"
 #include "platform/report/report.h"
 #include "platform/ui/forms.h"
 
@@ -230,6 +231,13 @@ ScriptedUi& ScriptedUi::ExpectPrint(std::function<void(report::Report&)> inspect
   return *this;
 }
 
+ScriptedUi& ScriptedUi::ExpectFormPreview(std::function<void(report::FormReport&)> inspect) {
+  Expected e(Kind::Preview, {});
+  e.inspect_form = std::move(inspect);
+  queue_.push_back(std::move(e));
+  return *this;
+}
+
 ScriptedUi& ScriptedUi::ExpectModal(std::string form_name, FormScript script) {
   Expected e(Kind::Modal, std::move(form_name));
   e.script = std::move(script);
@@ -428,6 +436,13 @@ void ScriptedUi::PrintReport(report::Report& report) {
   auto e = Take(Kind::Print, [](const Expected&) { return true; }, seen);
   seen_.push_back(seen);
   if (e && e->inspect) e->inspect(report);
+}
+
+void ScriptedUi::PreviewForm(report::FormReport& form) {
+  Seen seen(Kind::Preview, form.Name);
+  auto e = Take(Kind::Preview, [](const Expected&) { return true; }, seen);
+  seen_.push_back(seen);
+  if (e && e->inspect_form) e->inspect_form(form);
 }
 
 void ScriptedUi::SetClipboardText(const std::string& text) {

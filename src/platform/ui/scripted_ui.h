@@ -92,6 +92,8 @@ class ScriptedUi : public UiDriver {
   // Report preview / direct print; inspect (optional) sees the report while it is shown.
   ScriptedUi& ExpectPreview(std::function<void(report::Report&)> inspect = {});
   ScriptedUi& ExpectPrint(std::function<void(report::Report&)> inspect = {});
+  // The preview of a positioned form; inspect (optional) sees the form while it is shown.
+  ScriptedUi& ExpectFormPreview(std::function<void(report::FormReport&)> inspect = {});
   // The modal loop of the form of that name (case-insensitive); the script's steps run in it.
   ScriptedUi& ExpectModal(std::string form_name, FormScript script = {});
 
@@ -128,6 +130,7 @@ class ScriptedUi : public UiDriver {
   void ShowNonModal(Form& form) override;
   void PreviewReport(report::Report& report) override;
   void PrintReport(report::Report& report) override;
+  void PreviewForm(report::FormReport& form) override;
   void SetClipboardText(const std::string& text) override;
   std::string ClipboardText() const override { return clipboard_; }
   void SetHourglass(bool on) override;
@@ -143,6 +146,7 @@ class ScriptedUi : public UiDriver {
     std::optional<std::string> value;
     bool confirm = true;
     std::function<void(report::Report&)> inspect;
+    std::function<void(report::FormReport&)> inspect_form;
     std::function<void(PrintSetup&)> choose;
     FormScript script;
   };

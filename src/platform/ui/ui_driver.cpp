@@ -21,6 +21,10 @@ void SetUi(UiDriver* driver) { g_driver = driver; }
 
 bool HasUi() { return g_driver != nullptr; }
 
+void UiDriver::PreviewForm(report::FormReport&) {
+  throw ENotAvailable("This user interface has no viewer for forms");
+}
+
 ScopedUi::ScopedUi(UiDriver& driver) : previous_(g_driver) { g_driver = &driver; }
 ScopedUi::~ScopedUi() { g_driver = previous_; }
 

@@ -8,6 +8,7 @@
 
 namespace kb::report {
 class Report;
+class FormReport;
 }
 
 namespace kb::ui {
@@ -75,6 +76,9 @@ class UiDriver {
   virtual void PreviewReport(report::Report& report) = 0;
   // The report goes straight to the printer.
   virtual void PrintReport(report::Report& report) = 0;
+  // Preview of a positioned form (the boleto forms); returns when the user closes it. A driver
+  // that has no viewer for forms raises kb::ENotAvailable.
+  virtual void PreviewForm(report::FormReport& form);
   virtual void SetClipboardText(const std::string& text) = 0;
   virtual std::string ClipboardText() const = 0;
   virtual void SetHourglass(bool on) = 0;

@@ -1,0 +1,150 @@
+// The boleto's output: the form that suits the title, the PDF file and its name, the preview,
+// the printout, the two pictures, and ModuloHsbc.
+#include <algorithm>
+
+#include "boleto/forms/formularios.h"
+#include "boleto/titulo.h"
+#include "platform/errors.h"
+#include "platform/format.h"
+#include "platform/private_folder.h"
+#include "platform/report/form_report.h"
+#include "platform/report/printers.h"
+#include "platform/settings.h"
+#include "platform/text.h"
+
+namespace kb::boleto {
+
+namespace forms {
+
+Formulario EscolherFormulario(const TkbTitulo& titulo) {
+  const std::string& banco = titulo.Cedente.ContaBancaria.Banco.Codigo();
+  if (banco == "399" && titulo.CobrancaRegistrada == 0) return Formulario::BoletoSemRegistro;
+  if (banco == "104") return Formulario::Boleto104;
+  if (banco == "021") return Formulario::Boleto021;
+  return Formulario::Boleto;
+}
+
+std::unique_ptr<report::FormReport> CriarFormulario(Formulario formulario) {
+  switch (formulario) {
+    case Formulario::Boleto021: return CriarBoleto021();
+    case Formulario::Boleto104: return CriarBoleto104();
+    case Formulario::BoletoSemRegistro: return CriarBoletoSemRegistro();
+    case Formulario::Boleto: break;
+  }
+  return CriarBoleto();
+}
+
+void Preencher(Formulario formulario, TkbTitulo& titulo, report::FormReport& form) {
+  switch (formulario) {
+    case Formulario::Boleto021: return PreencherBoleto021(titulo, form);
+    case Formulario::Boleto104: return PreencherBoleto104(titulo, form);
+    case Formulario::BoletoSemRegistro: return PreencherBoletoSemRegistro(titulo, form);
+    case Formulario::Boleto: break;
+  }
+  PreencherBoleto(titulo, form);
+}
+
+std::unique_ptr<report::FormReport> FormularioPreenchido(TkbTitulo& titulo) {
+  const Formulario formulario = EscolherFormulario(titulo);
+  std::unique_ptr<report::FormReport> form = CriarFormulario(formulario);
+  Preencher(formulario, titulo, *form);
+  return form;
+}
+
+namespace {
+
+// Letters and digits as they are; any other character (one per code point) "_".
+std::string Seguro(std::string_view texto) {
+  std::string out;
+  for (size_t i = 0; i < texto.size();) {
+    const char32_t c = NextChar(texto, i);
+    const bool ok = (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z');
+    out += ok ? static_cast<char>(c) : '_';
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string NomeArquivoPDF(const TkbTitulo& titulo) {
+  std::string digitos;
+  for (char c : DateTimeToStr(Clock::Now()))
+    if (c >= '0' && c <= '9') digitos += c;
+  return "Tit" + Seguro(titulo.NossoNumero) + Seguro(titulo.NumeroDocumento) + digitos + ".pdf";
+}
+
+std::string PastaPDF() {
+  if (auto pasta = Settings::Instance().Get("boleto", "pasta_pdf"); pasta && !Trim(*pasta).empty()) {
+    CheckOwnFolder(*pasta);
+    return *pasta;
+  }
+  return PrivateTempFolder();
+}
+
+namespace {
+
+// The memo whose lines GerarPDF hands back: the payer's receipt's on every form.
+const report::FormMemo& MemoInstrucoes(const report::FormReport& form) {
+  return form.Memo("txtInstrucoes");
+}
+
+// Points the form at the first installed printer whose name, upper-cased, holds "PDF".
+void SelecionarImpressoraPDF(report::FormReport& form) {
+  const std::vector<std::string> impressoras = report::ThePrintSystem().Printers();
+  for (size_t i = 0; i < impressoras.size(); ++i) {
+    if (AnsiUpperCase(impressoras[i]).find("PDF") == std::string::npos) continue;
+    if (static_cast<int>(i) != form.PrinterIndex) form.PrinterIndex = static_cast<int>(i);
+    return;
+  }
+}
+
+}  // namespace
+
+}  // namespace forms
+
+void TkbTitulo::Visualizar() { forms::FormularioPreenchido(*this)->ShowPreview(); }
+
+void TkbTitulo::Imprimir() { forms::FormularioPreenchido(*this)->Print(); }
+
+std::string TkbTitulo::GerarPDF(const std::string& Operacao, const std::string& OrigemGeracao,
+                                StringList& MensagemInstrucao) {
+  const std::string pasta = forms::PastaPDF();
+  const std::string nome = forms::NomeArquivoPDF(*this);
+  std::unique_ptr<report::FormReport> form = forms::FormularioPreenchido(*this);
+  MensagemInstrucao.Clear();
+  for (const std::string& linha : forms::MemoInstrucoes(*form).Lines) MensagemInstrucao.Add(linha);
+  if (OrigemGeracao != "A") forms::SelecionarImpressoraPDF(*form);
+  const std::string arquivo = ReplaceFile(pasta, nome, form->RenderPdf());
+  const char operacao = Operacao.empty() ? '\0' : Operacao[0];
+  if (operacao == 'I')
+    form->Print();
+  else if (operacao == 'V')
+    form->ShowPreview();
+  return arquivo;
+}
+
+image::Bitmap TkbTitulo::ImagemBoleto() {
+  std::unique_ptr<report::FormReport> form = forms::CriarBoleto();
+  forms::PreencherBoleto(*this, *form);
+  const report::PreparedForm pronto = form->Prepare();
+  return report::FormRaster(pronto, 0, static_cast<int>(pronto.width),
+                            static_cast<int>(pronto.height), 0, 0, pronto.width, pronto.height);
+}
+
+image::Bitmap TkbTitulo::ImagemFichaCompensacao() {
+  std::unique_ptr<report::FormReport> form = forms::CriarBoleto();
+  forms::PreencherBoleto(*this, *form);
+  const report::PreparedForm pronto = form->Prepare();
+  // The rectangle (35, 720) to (762, H) of the page's picture stretched onto W × (H - 719),
+  // drawn from the page itself rather than from its 96-pixel picture, so the bars keep their
+  // edges.
+  const int w = static_cast<int>(pronto.width), h = static_cast<int>(pronto.height);
+  return report::FormRaster(pronto, 0, w, h - 719, 35, 720, 762 - 35, h - 720);
+}
+
+std::string TkbTitulo::ModuloHsbc(const std::string& Valor1, const std::string& Valor2,
+                                  const std::string& Valor3) const {
+  return FloatToStr(StrToFloat(Valor1) + StrToFloat(Valor2) + StrToFloat(Valor3));
+}
+
+}  // namespace kb::boleto

@@ -1,0 +1,16 @@
+// QR codes through libqrencode: the bytes as they are (8-bit mode, no signature or conversion in
+// front), error correction level M, the smallest version that holds them, one pixel per module
+// and a quiet zone of `quiet_zone` modules on every side.
+#pragma once
+
+#include <string_view>
+
+#include "platform/image/bitmap.h"
+
+namespace kb::image {
+
+// Raises kb::Exception("QR code: ...") when the bytes cannot be encoded (empty, or too long
+// for the largest version).
+Bitmap QrCode(std::string_view bytes, int quiet_zone = 1);
+
+}  // namespace kb::image

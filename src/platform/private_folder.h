@@ -1,0 +1,30 @@
+// Files for the user's eyes only: the private temporary folder ("kemto-bank-<uid>" under
+// $TMPDIR, else /tmp; mode 0700) and files written into a folder without following a link
+// planted there. Raise kb::EInOutError with the reason.
+#pragma once
+
+#include <string>
+
+namespace kb {
+
+// The private temporary folder, created when missing. Refused when the name is a link or no
+// folder, belongs to another user, or is open to other users (any permission for group or
+// others).
+std::string PrivateTempFolder();
+
+// A folder a setting names for the user's files: refused when it is missing, a link or no
+// folder, belongs to another user, or other users may write into it.
+void CheckOwnFolder(const std::string& dir);
+
+// Writes `bytes` as dir/name: a new file of mode 0600 created exclusively under a unique name
+// in the folder, then renamed onto `name`, so a file of that name is replaced whole and a link
+// planted there is replaced, never followed. `name` must be a plain file name (no "/"). Returns
+// the full path.
+std::string ReplaceFile(const std::string& dir, const std::string& name, const std::string& bytes);
+
+// Writes `bytes` into a new file of mode 0600 with a unique name (prefix + random + suffix) in
+// the folder and returns its full path.
+std::string WriteNewFile(const std::string& dir, const std::string& prefix,
+                         const std::string& suffix, const std::string& bytes);
+
+}  // namespace kb

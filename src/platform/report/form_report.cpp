@@ -1,0 +1,383 @@
+// Positioned forms: pictures, elements, bands, the lookup by name and the layout of the enabled
+// bands into pages of a display list.
+#include "platform/report/form_report.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/errors.h"
+#include "platform/image/jpeg.h"
+#include "platform/pdf/pdf.h"
+#include "platform/report/printers.h"
+#include "platform/report/report.h"
+#include "platform/text.h"
+#include "platform/ui/ui_driver.h"
+
+namespace kb::report {
+
+// ---- Picture ----
+
+struct Picture::Data {
+  std::string encoded;
+  image::Bitmap pixels;
+  std::vector<image::PixelRect> rectangles;
+  bool is_pixels = false;
+  int width = 0, height = 0;
+};
+
+Picture Picture::FromEncoded(std::string bytes) {
+  auto d = std::make_shared<Data>();
+  if (pdf::IsJpeg(bytes)) {
+    const image::JpegHeader h = image::ReadJpegHeader(bytes);
+    d->width = h.width;
+    d->height = h.height;
+  } else if (pdf::IsBmp(bytes)) {
+    const pdf::RgbImage img = pdf::DecodeBmp(bytes);
+    d->width = img.width;
+    d->height = img.height;
+  } else {
+    throw EConvertError("Invalid picture: neither JPEG nor bitmap");
+  }
+  d->encoded = std::move(bytes);
+  Picture p;
+  p.data_ = std::move(d);
+  return p;
+}
+
+Picture Picture::FromPixels(image::Bitmap pixels) {
+  auto d = std::make_shared<Data>();
+  d->width = pixels.Width();
+  d->height = pixels.Height();
+  d->rectangles = image::BlackRectangles(pixels);
+  d->pixels = std::move(pixels);
+  d->is_pixels = true;
+  Picture p;
+  p.data_ = std::move(d);
+  return p;
+}
+
+int Picture::Width() const { return data_ ? data_->width : 0; }
+int Picture::Height() const { return data_ ? data_->height : 0; }
+
+const std::string* Picture::Encoded() const {
+  return data_ && !data_->is_pixels ? &data_->encoded : nullptr;
+}
+
+const image::Bitmap* Picture::Pixels() const {
+  return data_ && data_->is_pixels ? &data_->pixels : nullptr;
+}
+
+const std::vector<image::PixelRect>* Picture::Rectangles() const {
+  return data_ && data_->is_pixels ? &data_->rectangles : nullptr;
+}
+
+// ---- Elements and bands ----
+
+void FormElement::BringToFront() { band_->Move(*this, true); }
+void FormElement::SendToBack() { band_->Move(*this, false); }
+
+void FormBand::Adopt(std::unique_ptr<FormElement> element) {
+  owner_->Register(*element);
+  elements_.push_back(std::move(element));
+}
+
+void FormBand::Remove(std::string_view name) {
+  FormElement* e = owner_->Find(name);
+  if (!e || &e->Band() != this)
+    throw Exception("The band " + Name + " has no element " + std::string(name));
+  owner_->Unregister(*e);
+  elements_.erase(std::find_if(elements_.begin(), elements_.end(),
+                               [&](const auto& p) { return p.get() == e; }));
+}
+
+void FormBand::Move(FormElement& element, bool front) {
+  auto it = std::find_if(elements_.begin(), elements_.end(),
+                         [&](const auto& p) { return p.get() == &element; });
+  if (it == elements_.end()) return;
+  std::unique_ptr<FormElement> held = std::move(*it);
+  elements_.erase(it);
+  if (front)
+    elements_.push_back(std::move(held));
+  else
+    elements_.insert(elements_.begin(), std::move(held));
+}
+
+namespace {
+
+std::string Key(std::string_view name) { return LowerCaseAscii(name); }
+
+}  // namespace
+
+void FormReport::Register(FormElement& element) {
+  if (element.Name().empty()) return;  // a caption or rule nobody looks up
+  if (!by_name_.emplace(Key(element.Name()), &element).second)
+    throw Exception("The form " + Name + " already has an element " + element.Name());
+}
+
+void FormReport::Unregister(const FormElement& element) {
+  if (!element.Name().empty()) by_name_.erase(Key(element.Name()));
+}
+
+FormBand& FormReport::AddBand(std::string name, double height, BandPlacement placement) {
+  bands_.push_back(std::make_unique<FormBand>(this, std::move(name), height, placement));
+  return *bands_.back();
+}
+
+FormBand* FormReport::FindBand(std::string_view name) const {
+  const std::string key = Key(name);
+  for (const auto& b : bands_)
+    if (Key(b->Name) == key) return b.get();
+  return nullptr;
+}
+
+FormBand& FormReport::GetBand(std::string_view name) const {
+  FormBand* b = FindBand(name);
+  if (!b) throw Exception("The form " + Name + " has no band " + std::string(name));
+  return *b;
+}
+
+FormElement* FormReport::Find(std::string_view name) const {
+  const auto it = by_name_.find(Key(name));
+  return it == by_name_.end() ? nullptr : it->second;
+}
+
+namespace {
+
+template <class T>
+T& Typed(const FormReport& form, std::string_view name, FormElement::Kind kind, const char* what) {
+  FormElement* e = form.Find(name);
+  if (!e || e->GetKind() != kind)
+    throw Exception("The form " + form.Name + " has no " + what + " " + std::string(name));
+  return static_cast<T&>(*e);
+}
+
+}  // namespace
+
+FormLabel& FormReport::Label(std::string_view name) const {
+  return Typed<FormLabel>(*this, name, FormElement::Kind::Label, "label");
+}
+FormMemo& FormReport::Memo(std::string_view name) const {
+  return Typed<FormMemo>(*this, name, FormElement::Kind::Memo, "memo");
+}
+FormImage& FormReport::Image(std::string_view name) const {
+  return Typed<FormImage>(*this, name, FormElement::Kind::Image, "image");
+}
+FormRule& FormReport::Rule(std::string_view name) const {
+  return Typed<FormRule>(*this, name, FormElement::Kind::Rule, "rule");
+}
+
+// ---- Metrics ----
+
+double FormTextWidth(std::string_view text, const FormFont& font) {
+  return pdf::TextWidth(text, font.Bold ? pdf::Font::HelveticaBold : pdf::Font::Helvetica,
+                        font.Size) /
+         pdf::kPointsPerPixel;
+}
+
+// Arial's ascent and line height as the screen sets them (0.905 and 1.15 of the em).
+double FormAscent(const FormFont& font) { return font.Size / pdf::kPointsPerPixel * 0.905; }
+double FormLineHeight(const FormFont& font) { return font.Size / pdf::kPointsPerPixel * 1.15; }
+
+// ---- Layout ----
+
+namespace {
+
+class Layouter {
+ public:
+  explicit Layouter(DisplayPage& page) : page_(page) {}
+
+  void Band(const FormBand& band, double left, double top) {
+    for (const auto& holder : band.Elements()) {
+      const FormElement& e = *holder;
+      if (!e.Visible) continue;
+      const double x = left + e.Left, y = top + e.Top;
+      switch (e.GetKind()) {
+        case FormElement::Kind::Label: Label(static_cast<const FormLabel&>(e), x, y); break;
+        case FormElement::Kind::Memo: Memo(static_cast<const FormMemo&>(e), x, y); break;
+        case FormElement::Kind::Image: Image(static_cast<const FormImage&>(e), x, y); break;
+        case FormElement::Kind::Rule: Rule(static_cast<const FormRule&>(e), x, y); break;
+      }
+      if (e.Frame != kFrameNone) Frame(e, x, y);
+    }
+  }
+
+ private:
+  DisplayItem& Add(DisplayItem::Kind kind, const FormElement& e) {
+    page_.items.emplace_back();
+    DisplayItem& item = page_.items.back();
+    item.kind = kind;
+    item.element = e.Name();
+    return item;
+  }
+
+  void Text(const FormElement& e, const std::string& text, const FormFont& font, FormAlign align,
+            double x, double line_top, double box_x, double box_y, double box_w, double box_h,
+            double word_spacing) {
+    const double width = FormTextWidth(text, font);
+    DisplayItem& item = Add(DisplayItem::Kind::Text, e);
+    item.text = text;
+    item.font = font;
+    item.x = box_x;
+    item.y = box_y;
+    item.w = box_w;
+    item.h = box_h;
+    item.baseline = line_top + FormAscent(font);
+    item.word_spacing = word_spacing;
+    item.text_width = width + word_spacing * static_cast<double>(std::count(text.begin(), text.end(), ' '));
+    switch (align) {
+      case FormAlign::Left:
+      case FormAlign::Justify: item.text_x = x; break;
+      case FormAlign::Center: item.text_x = x + (box_w - item.text_width) / 2; break;
+      case FormAlign::Right: item.text_x = x + box_w - item.text_width; break;
+    }
+  }
+
+  void Label(const FormLabel& l, double x, double y) {
+    const double h = std::max(l.Height, FormLineHeight(l.Font));
+    if (!l.Transparent && l.Width > 0 && l.Height > 0) {
+      DisplayItem& fill = Add(DisplayItem::Kind::Fill, l);
+      fill.x = x;
+      fill.y = y;
+      fill.w = l.Width;
+      fill.h = l.Height;
+      fill.white = true;
+    }
+    if (l.Caption.empty()) return;
+    const double w = l.Width > 0 ? l.Width : FormTextWidth(l.Caption, l.Font);
+    Text(l, l.Caption, l.Font, l.Alignment, x, y, x, y, w, h, 0);
+  }
+
+  void Memo(const FormMemo& m, double x, double y) {
+    const double line = FormLineHeight(m.Font);
+    const double width_mm = m.Width * 25.4 / 96.0;
+    double top = y;
+    for (const std::string& source : m.Lines) {
+      std::vector<std::string> pieces;
+      if (m.WordWrap && m.Width > 0)
+        pieces = WrapText(source, width_mm, m.Font.Size, m.Font.Bold);
+      else
+        pieces.push_back(source);
+      for (size_t i = 0; i < pieces.size(); ++i) {
+        if (top >= y + m.Height) return;  // below the memo's box: clipped away
+        const std::string& text = pieces[i];
+        double spacing = 0;
+        if (m.Alignment == FormAlign::Justify && i + 1 < pieces.size()) {
+          const auto blanks = std::count(text.begin(), text.end(), ' ');
+          const double room = m.Width - FormTextWidth(text, m.Font);
+          if (blanks > 0 && room > 0) spacing = room / static_cast<double>(blanks);
+        }
+        if (!text.empty())
+          Text(m, text, m.Font, m.Alignment, x, top, x, y, m.Width, m.Height, spacing);
+        top += line;
+      }
+    }
+  }
+
+  void Image(const FormImage& img, double x, double y) {
+    if (img.Picture.Empty()) return;
+    const double pw = img.Picture.Width(), ph = img.Picture.Height();
+    if (pw <= 0 || ph <= 0) return;
+    double dw = pw, dh = ph;
+    if (img.Stretch && !img.Proportional) {
+      dw = img.Width;
+      dh = img.Height;
+    } else if (img.Proportional && (img.Stretch || pw > img.Width || ph > img.Height)) {
+      const double scale = std::min(img.Width / pw, img.Height / ph);
+      dw = pw * scale;
+      dh = ph * scale;
+    }
+    const double dx = img.Center ? (img.Width - dw) / 2 : 0;
+    const double dy = img.Center ? (img.Height - dh) / 2 : 0;
+    DisplayItem& item = Add(DisplayItem::Kind::Picture, img);
+    item.picture = img.Picture;
+    item.x = x + dx;
+    item.y = y + dy;
+    item.w = dw;
+    item.h = dh;
+    if (dw > img.Width + 1e-9 || dh > img.Height + 1e-9 || dx < -1e-9 || dy < -1e-9) {
+      item.clip = true;
+      item.clip_x = x;
+      item.clip_y = y;
+      item.clip_w = img.Width;
+      item.clip_h = img.Height;
+    }
+  }
+
+  void Line(const FormElement& e, double x1, double y1, double x2, double y2, double pen,
+            bool dashed) {
+    DisplayItem& item = Add(DisplayItem::Kind::Line, e);
+    item.x = x1;
+    item.y = y1;
+    item.w = x2 - x1;
+    item.h = y2 - y1;
+    item.pen = pen;
+    item.dashed = dashed;
+  }
+
+  void Rule(const FormRule& r, double x, double y) {
+    if (r.Width >= r.Height)
+      Line(r, x, y + r.Pen / 2, x + r.Width, y + r.Pen / 2, r.Pen, r.Dashed);
+    else
+      Line(r, x + r.Pen / 2, y, x + r.Pen / 2, y + r.Height, r.Pen, r.Dashed);
+  }
+
+  void Frame(const FormElement& e, double x, double y) {
+    const double half = e.FrameWidth / 2;
+    if (e.Frame & kFrameLeft) Line(e, x + half, y, x + half, y + e.Height, e.FrameWidth, false);
+    if (e.Frame & kFrameTop) Line(e, x, y + half, x + e.Width, y + half, e.FrameWidth, false);
+    if (e.Frame & kFrameRight)
+      Line(e, x + e.Width - half, y, x + e.Width - half, y + e.Height, e.FrameWidth, false);
+    if (e.Frame & kFrameBottom)
+      Line(e, x, y + e.Height - half, x + e.Width, y + e.Height - half, e.FrameWidth, false);
+  }
+
+  DisplayPage& page_;
+};
+
+}  // namespace
+
+PreparedForm FormReport::Prepare() const {
+  PreparedForm out;
+  out.name = Name;
+  out.title = ReportTitle;
+  out.width = PageWidth;
+  out.height = PageHeight;
+  out.pages.emplace_back();
+  double foot = 0;
+  for (const auto& b : bands_)
+    if (b->Enabled && b->Placement == BandPlacement::FootOfFirstPage) foot += b->Height;
+  const double foot_top = PageHeight - MarginBottom - foot;
+  const double eps = 1e-9;
+  double y = MarginTop;
+  size_t page = 0;
+  auto place = [&](const FormBand& band, size_t on, double top) {
+    Layouter(out.pages[on]).Band(band, MarginLeft, top);
+    out.bands.push_back({band.Name, on, top});
+  };
+  for (const auto& b : bands_) {
+    if (!b->Enabled || b->Placement != BandPlacement::Flow) continue;
+    const double limit = page == 0 ? foot_top : PageHeight - MarginBottom;
+    if (y + b->Height > limit + eps && y > MarginTop + eps) {
+      ++page;
+      out.pages.emplace_back();
+      y = MarginTop;
+    }
+    place(*b, page, y);
+    y += b->Height;
+  }
+  double top = foot_top;
+  for (const auto& b : bands_) {
+    if (!b->Enabled || b->Placement != BandPlacement::FootOfFirstPage) continue;
+    place(*b, 0, top);
+    top += b->Height;
+  }
+  return out;
+}
+
+std::string FormReport::RenderPdf() const { return FormPdf(Prepare()); }
+
+void FormReport::ShowPreview() { ui::Ui().PreviewForm(*this); }
+
+void FormReport::Print() { PrintForm(*this); }
+
+}  // namespace kb::report
