@@ -1,6 +1,9 @@
 // kemto-bank run EXPORT DIR [options]: plays the ERP's host for one exported operation: loads
 // the library, opens the database folder, hands the connection over with DBSync, builds the host
-// objects the export takes, calls it, commits (or rolls back on failure), and calls LibExit.
+// objects the export takes, calls it and calls LibExit. The connection runs as the ERP's does
+// (its session parameters say "SHARED AUTOCOMMIT"): every statement is committed as it runs
+// unless a routine holds a transaction of its own, so no run keeps the database locked for
+// longer than its own writes need.
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -39,6 +42,9 @@ struct RunOptions {
 void PrintUsage(std::ostream& out) {
   out << "Usage: kemto-bank run EXPORT DIR [options]\n"
          "  generators (ex_gera_pagamento_eletronico_*): --pagamento N [--arquivo PATH]\n"
+         "      the file is named by the account's parameters; --arquivo PATH only answers\n"
+         "      the question asked when that file exists already (once: the name, upper-cased,\n"
+         "      must not exist either, else the run is cancelled)\n"
          "  return readers (ex_processar_retorno_*):     --arquivo FILE [--csv OUT]\n"
          "  form operations (ex_instrucao, ex_impressao_cheque_pradone): [--modal]\n"
          "  every export: [--yes | --no] answers the confirmations\n"
@@ -201,33 +207,35 @@ int CmdRun(const Args& args) {
   ui::ConsoleUi console(std::cin, std::cout, console_options);
   ui::ScopedUi ui_scope(console);
 
+  if (const std::string problem = FolderProblem(o.dir); !problem.empty()) {
+    std::cerr << "kemto-bank: " << problem << "\n";
+    return kFailed;
+  }
   frame::Library library;
   std::unique_ptr<db::Connection> connection = db::Connection::OpenFolder(o.dir);
   db::Database host_db("HostDatabase");
   host_db.AttachHandle(connection.get());
-  connection->StartTransaction();
   int rc = kFailed;
   try {
     DBSync(nullptr, connection.get(), nullptr);
     rc = CallExport(*e, o, host_db);
-    if (rc == 0) {
-      connection->Commit();
-      std::cout << o.export_name << ": done\n";
-    } else {
-      connection->Rollback();
-    }
+    if (rc == 0) std::cout << o.export_name << ": done\n";
   } catch (const EAbort&) {
-    connection->Rollback();
     std::cerr << o.export_name << ": stopped\n";
     rc = kFailed;
   } catch (const ENotAvailable& ex) {
-    connection->Rollback();
     std::cerr << "kemto-bank run: " << ex.what() << "\n";
     rc = kNotAvailable;
   } catch (const std::exception& ex) {
-    connection->Rollback();
     std::cerr << "kemto-bank run: " << o.export_name << " failed: " << ex.what() << "\n";
     rc = kFailed;
+  }
+  // A routine that left a transaction open has not finished its work: it is undone.
+  if (connection->InTransaction()) {
+    try {
+      connection->Rollback();
+    } catch (const std::exception&) {
+    }
   }
   ::LibExit();
   host_db.DetachHandle();

@@ -1,10 +1,16 @@
 // Buffered Windows-1252 text files with CR LF ends, their reader, and file-name helpers.
 #include "platform/textfile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 
 #include "platform/errors.h"
 #include "platform/text.h"
@@ -35,6 +41,17 @@ size_t FindLineEnd(std::string_view text, size_t from) {
   return std::string_view::npos;
 }
 
+// Fault injection for the tests of a run killed while it writes: with KB_FAULT_KILL_AFTER_BYTES=N
+// in the environment, the process kills itself (SIGKILL, as a power cut or `kill -9` would end
+// it) once a writer has put N bytes into its file.
+uint64_t KillAfterBytes() {
+  static const uint64_t n = [] {
+    const char* v = std::getenv("KB_FAULT_KILL_AFTER_BYTES");
+    return v && *v ? std::strtoull(v, nullptr, 10) : 0;
+  }();
+  return n;
+}
+
 }  // namespace
 
 TextFileWriter::~TextFileWriter() {
@@ -43,14 +60,27 @@ TextFileWriter::~TextFileWriter() {
   std::fclose(file_);
 }
 
-void TextFileWriter::Rewrite(const std::string& path) {
+void TextFileWriter::Open(const std::string& path, const char* mode) {
   if (file_) Close();
   path_ = path;
   buffer_.clear();
-  file_ = std::fopen(path.c_str(), "wb");
+  written_ = 0;
+  file_ = std::fopen(path.c_str(), mode);
   if (!file_) throw EInOutError("Cannot create file \"" + path + "\": " + Reason(errno));
   std::setvbuf(file_, nullptr, _IONBF, 0);  // the buffer is our own
   buffer_.reserve(kBufferSize + 1024);
+}
+
+void TextFileWriter::Rewrite(const std::string& path) { Open(path, "wb"); }
+
+bool TextFileWriter::CreateNew(const std::string& path) {
+  try {
+    Open(path, "wbx");  // O_EXCL: never an existing file, nor through a link
+  } catch (const EInOutError&) {
+    if (errno == EEXIST) return false;
+    throw;
+  }
+  return true;
 }
 
 void TextFileWriter::Write(std::string_view utf8) {
@@ -72,6 +102,10 @@ void TextFileWriter::WriteIfFull() {
 
 void TextFileWriter::WriteBuffer() {
   errno = 0;
+  if (const uint64_t kill = KillAfterBytes(); kill && written_ + buffer_.size() >= kill) {
+    std::fwrite(buffer_.data(), 1, kill - written_, file_);
+    std::raise(SIGKILL);
+  }
   if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
     const int err = errno;
     std::fclose(file_);
@@ -79,6 +113,7 @@ void TextFileWriter::WriteBuffer() {
     buffer_.clear();
     throw EInOutError("Cannot write file \"" + path_ + "\": " + Reason(err));
   }
+  written_ += buffer_.size();
   buffer_.clear();
 }
 
@@ -100,9 +135,12 @@ void TextFileWriter::Close() {
 
 TextFileReader::~TextFileReader() { Close(); }
 
-void TextFileReader::Reset(const std::string& path) {
+void TextFileReader::Reset(const std::string& path, uint64_t max_bytes, size_t max_line) {
   Close();
   path_ = path;
+  left_ = max_bytes;
+  max_line_ = max_line;
+  line_ = 0;
   file_ = std::fopen(path.c_str(), "rb");
   if (!file_) throw EInOutError("Cannot open file \"" + path + "\": " + Reason(errno));
   std::setvbuf(file_, nullptr, _IONBF, 0);  // the buffer is our own
@@ -113,10 +151,16 @@ bool TextFileReader::Fill() {
   buffer_.erase(0, pos_);
   pos_ = 0;
   const size_t kept = buffer_.size();
-  buffer_.resize(kept + kBufferSize);
-  const size_t got = std::fread(buffer_.data() + kept, 1, kBufferSize, file_);
+  const size_t want = static_cast<size_t>(std::min<uint64_t>(kBufferSize, left_));
+  if (want == 0) {
+    end_ = true;
+    return false;
+  }
+  buffer_.resize(kept + want);
+  const size_t got = std::fread(buffer_.data() + kept, 1, want, file_);
   buffer_.resize(kept + got);
-  if (got < kBufferSize) {
+  left_ -= got;
+  if (got < want) {
     if (std::ferror(file_)) throw EInOutError("Cannot read file \"" + path_ + "\"");
     end_ = got == 0 || std::feof(file_);
   }
@@ -129,12 +173,16 @@ bool TextFileReader::ReadBytes(std::string_view& line) {
   for (;;) {
     const std::string_view rest = std::string_view(buffer_).substr(pos_);
     const size_t end = FindLineEnd(rest, scanned);
+    if ((end == std::string_view::npos ? rest.size() : end) > max_line_)
+      throw ELineTooLong("Line " + std::to_string(line_ + 1) + " of file \"" + path_ +
+                         "\" is longer than " + std::to_string(max_line_) + " characters");
     if (end == std::string_view::npos) {
       scanned = rest.size();
       if (Fill()) continue;
       if (rest.empty()) return false;
       line = std::string_view(buffer_).substr(pos_);  // a last line without an end
       pos_ = buffer_.size();
+      ++line_;
       return true;
     }
     if (rest[end] == '\r' && end + 1 == rest.size() && !end_) {
@@ -146,6 +194,7 @@ bool TextFileReader::ReadBytes(std::string_view& line) {
     size_t next = end + 1;
     if (rest[end] == '\r' && next < rest.size() && rest[next] == '\n') ++next;
     pos_ += next;
+    ++line_;
     return true;
   }
 }
@@ -187,6 +236,41 @@ bool FileExists(const std::string& path) {
   struct stat st{};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
+
+PathKind KindOfPath(const std::string& path) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0) return PathKind::None;
+  if (S_ISREG(st.st_mode)) return PathKind::RegularFile;
+  if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    return PathKind::RegularFile;
+  return PathKind::Other;
+}
+
+std::string TemporaryPathBeside(const std::string& path) {
+  static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  static std::mt19937_64 random{std::random_device{}() ^ static_cast<uint64_t>(::getpid())};
+  std::string suffix;
+  for (int i = 0; i < 6; ++i) suffix += kChars[random() % (sizeof kChars - 1)];
+  const std::string dir = ExtractFileDir(path);
+  const std::string name = "." + ExtractFileName(path) + ".parcial-" + suffix;
+  return path.find('/') == std::string::npos ? name : (dir == "/" ? "/" : dir + "/") + name;
+}
+
+void RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
+  int err = errno;
+  if (err == EINVAL || err == ENOSYS) {
+    // A file system without that kind of rename: a new link fails as well when the name is taken.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+      ::unlink(from.c_str());
+      return;
+    }
+    err = errno;
+  }
+  throw EInOutError("Cannot rename file \"" + from + "\" to \"" + to + "\": " + Reason(err));
+}
+
+bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 std::string ExtractFileName(const std::string& path) {
   const size_t slash = path.rfind('/');

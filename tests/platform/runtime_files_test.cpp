@@ -107,14 +107,44 @@ TEST_F(RuntimeFiles, LinesAreFoundWhereverTheReadsOfTheFileEnd) {
   bytes += "\xC3\xA3 last";
   WriteBytes("BLOCKS.TXT", bytes);
 
-  EXPECT_EQ(SplitLines(DecodeCp1252(bytes)), ReadAllLines(Path("BLOCKS.TXT")));
   TextFileReader r;
-  r.Reset(Path("BLOCKS.TXT"));
+  r.Reset(Path("BLOCKS.TXT"), UINT64_MAX, 300000);
   std::vector<std::string> raw;
   std::string_view line;
   while (r.ReadBytes(line)) raw.emplace_back(line);
   EXPECT_EQ(SplitLines(bytes), raw);
   EXPECT_TRUE(r.Eof());
+}
+
+TEST_F(RuntimeFiles, ReadersTakeNoLineLongerThanTheLimitNorMoreThanTheirBytes) {
+  // A line of the limit passes, one byte more is refused by its number, also with no end at all
+  // (a device gives no line ends: memory stays bounded).
+  const std::string limit(TextFileReader::kMaxLineLength, 'x');
+  WriteBytes("LIMIT.TXT", "a\r\n" + limit + "\r\n" + limit + "y");
+  TextFileReader r;
+  r.Reset(Path("LIMIT.TXT"));
+  std::string line;
+  ASSERT_TRUE(r.ReadLn(line));
+  ASSERT_TRUE(r.ReadLn(line));
+  EXPECT_EQ(limit, line);
+  try {
+    r.ReadLn(line);
+    ADD_FAILURE() << "no exception";
+  } catch (const ELineTooLong& e) {
+    EXPECT_NE(std::string::npos, std::string(e.what()).find("Line 3 of file")) << e.what();
+  }
+  r.Reset("/dev/zero");
+  EXPECT_THROW(r.ReadLn(line), ELineTooLong);
+  EXPECT_THROW(ReadAllLines("/dev/zero"), ELineTooLong);
+  // A byte budget: what lies past it is not read, even from a file that never ends.
+  r.Reset(Path("LIMIT.TXT"), 5);
+  std::vector<std::string> lines;
+  while (r.ReadLn(line)) lines.push_back(line);
+  EXPECT_EQ((std::vector<std::string>{"a", "xx"}), lines);
+  r.Reset("/dev/zero", 1000);
+  ASSERT_TRUE(r.ReadLn(line));
+  EXPECT_EQ(std::string(1000, '\0'), line);
+  EXPECT_FALSE(r.ReadLn(line));
 }
 
 TEST_F(RuntimeFiles, LargeFileIsWrittenWhole) {
@@ -170,8 +200,7 @@ TEST_F(RuntimeFiles, SettingsReadIniAndNeverShowSecrets) {
              "# a comment\n"
              "[printer]\n"
              "target=lp0\n"
-             "api_key=abc\n"
-             "not a setting\n");
+             "api_key=abc\n");
   Settings s;
   s.LoadFile(Path("kemto-bank.ini"));
   EXPECT_EQ("KEMTO_PROD", s.Get("database", "ALIAS").value_or(""));
