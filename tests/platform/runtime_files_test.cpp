@@ -222,6 +222,42 @@ TEST_F(RuntimeFiles, SettingsReadIniAndNeverShowSecrets) {
   EXPECT_THROW(s.LoadFile(Path("missing.ini")), EInOutError);
 }
 
+TEST_F(RuntimeFiles, SettingsFileThatIsNoIniFileIsRefusedByName) {
+  struct Case {
+    const char* what;
+    std::string path;
+    const char* said;
+  };
+  WriteBytes("dados.bin", std::string("\x7F" "ELF\x02\x01\x01\0\0\0", 10) + "\n\x01\x02");
+  WriteBytes("texto.ini", "[database]\nserver = ERP\npassword: segredo\n");
+  WriteBytes("secao.ini", "[database\nserver = ERP\n");
+  WriteBytes("json.ini", "{\"database\": {\"server\": \"ERP\"}}\n");
+  std::filesystem::create_directories(Path("pasta.ini"));
+  const Case cases[] = {
+      {"missing", Path("nao_existe.ini"), "cannot be opened"},
+      {"a folder", Path("pasta.ini"), "is not a file"},
+      {"binary", Path("dados.bin"), "is not an INI file: line 1"},
+      {"a line without =", Path("texto.ini"), "is not an INI file: line 3"},
+      {"an open section", Path("secao.ini"), "is not an INI file: line 1"},
+      {"JSON", Path("json.ini"), "is not an INI file: line 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Settings s;
+    s.Set("database", "server", "KEPT");
+    try {
+      s.LoadFile(c.path, "KEMTO_BANK_CONFIG");
+      ADD_FAILURE() << "no exception";
+    } catch (const EInOutError& e) {
+      const std::string what = e.what();
+      EXPECT_EQ(0u, what.find("Settings file \"" + c.path + "\" (named by KEMTO_BANK_CONFIG) "))
+          << what;
+      EXPECT_NE(std::string::npos, what.find(c.said)) << what;
+    }
+    EXPECT_EQ("KEPT", s.Get("database", "server", ""));  // nothing of a bad file is kept
+  }
+}
+
 TEST(RuntimeSettings, ConfigFileIsNamedByTheEnvironmentElseBesideTheExecutable) {
   const char* old = std::getenv("KEMTO_BANK_CONFIG");
   const std::string saved = old ? old : "";
