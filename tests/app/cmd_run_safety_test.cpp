@@ -82,7 +82,10 @@ class CmdRunSafetyTest : public ::testing::Test {
     std::snprintf(buf, sizeof buf, "PG%02d%02d00.REM", tm.tm_mday, tm.tm_mon + 1);
     return buf;
   }
-  std::string Erp() const { return (work_ / "erp").string(); }
+  // The two commands that open a database folder.
+  static std::vector<std::vector<std::string>> OpeningCommands() {
+    return {{"run", kGerador, "erp", "--pagamento", "1"}, {"sql", "erp", "select 1 from dual"}};
+  }
 
   fs::path work_;
 };
@@ -179,9 +182,7 @@ TEST_F(CmdRunSafetyTest, FolderWithoutItsDatabaseIsRefusedAndNothingIsCreated) {
   EXPECT_FALSE(fs::exists(work_ / "nodb"));
 
   fs::remove(work_ / "erp" / "KEMTO_FIN.db");
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"run", kGerador, "erp", "--pagamento", "1"},
-        std::vector<std::string>{"sql", "erp", "select 1 from dual"}}) {
+  for (const std::vector<std::string>& args : OpeningCommands()) {
     SCOPED_TRACE(args[0]);
     const ProgramOutcome o = Run(args);
     EXPECT_EQ(1, o.status);
@@ -192,9 +193,7 @@ TEST_F(CmdRunSafetyTest, FolderWithoutItsDatabaseIsRefusedAndNothingIsCreated) {
 
 TEST_F(CmdRunSafetyTest, DamagedSchemaFileIsNamed) {
   std::ofstream(work_ / "erp" / "KEMTO_FIN.db", std::ios::binary | std::ios::trunc) << std::string(8192, '#');
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"run", kGerador, "erp", "--pagamento", "1"},
-        std::vector<std::string>{"sql", "erp", "select 1 from dual"}}) {
+  for (const std::vector<std::string>& args : OpeningCommands()) {
     SCOPED_TRACE(args[0]);
     const ProgramOutcome o = Run(args);
     EXPECT_EQ(1, o.status);
