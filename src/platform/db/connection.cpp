@@ -148,7 +148,8 @@ std::unique_ptr<Connection::Impl> OpenImpl(const std::string& main_file, const s
   }
   sqlite3_extended_result_codes(impl->db, 1);
   // Readers and writers of other processes are waited for, up to the timeout, rather than failed.
-  sqlite3_busy_timeout(impl->db, BusyTimeoutMs());
+  impl->busy_timeout_ms = BusyTimeoutMs();
+  sqlite3_busy_timeout(impl->db, impl->busy_timeout_ms);
   // A double-quoted name is always an identifier, as in Oracle: an unknown column is an error,
   // never a string.
   sqlite3_db_config(impl->db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
@@ -873,7 +874,12 @@ void Connection::LockForWriting(const std::vector<std::string>& tables) {
   }
 }
 
-void Connection::SetBusyTimeout(int milliseconds) { sqlite3_busy_timeout(impl_->db, milliseconds); }
+void Connection::SetBusyTimeout(int milliseconds) {
+  impl_->busy_timeout_ms = milliseconds;
+  sqlite3_busy_timeout(impl_->db, milliseconds);
+}
+
+int Connection::BusyTimeout() const { return impl_->busy_timeout_ms; }
 
 uint64_t Connection::PrepareCount() const { return impl_->prepares; }
 

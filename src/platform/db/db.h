@@ -85,6 +85,7 @@ class Connection {
   // The time a statement waits for a lock another connection holds (the setting's value unless
   // set here).
   void SetBusyTimeout(int milliseconds);
+  int BusyTimeout() const;
 
   // The engine session that owns this handle; a database object of another session refuses it.
   int session() const { return session_; }
