@@ -111,9 +111,10 @@ Payment& ThePayment() {
   return payment;
 }
 
-// The whole run, through the export, as the host calls it: inside the host's transaction (as
-// "kemto-bank run" does), with the library started and the payment form's datasets opened. The
-// time and peak memory of the host's own opening of the payment are counted apart (host_open_ms).
+// The whole run, through the export, as a host that holds a transaction calls it (the file takes
+// its name, and the success message is shown, when the host commits), with the library started
+// and the payment form's datasets opened. The time and peak memory of the host's own opening of
+// the payment are counted apart (host_open_ms).
 void BM_ItauWholeRun(benchmark::State& state) {
   Payment& payment = ThePayment();
   kb::Clock::SetFixed(kb::EncodeDateTime({2024, 3, 14, 10, 20, 30}));
