@@ -112,10 +112,10 @@ Payment& ThePayment() {
 }
 
 // The whole run, through the export, as a host that holds a transaction calls it (the file takes
-// its name, and the success message is shown, when the host commits), with the library started
-// and the payment form's datasets opened. The time and peak memory of the host's own opening of
+// its name, and the success message is shown, when the host commits) or as one in autocommit,
+// with the library started and the payment form's datasets opened. The time and peak memory of the host's own opening of
 // the payment are counted apart (host_open_ms).
-void BM_ItauWholeRun(benchmark::State& state) {
+void WholeRun(benchmark::State& state, bool host_transaction) {
   Payment& payment = ThePayment();
   kb::Clock::SetFixed(kb::EncodeDateTime({2024, 3, 14, 10, 20, 30}));
   long peak = 0;
@@ -126,7 +126,7 @@ void BM_ItauWholeRun(benchmark::State& state) {
     kb::ui::ScriptedUi ui;
     kb::ui::ScopedUi scope(ui);
     ui.ExpectMessageContaining(kb::ui::MsgDlgType::Information, " gerado !");
-    payment.connection->StartTransaction();
+    if (host_transaction) payment.connection->StartTransaction();
     {
       kb::frame::Library library;
       DBSync(nullptr, payment.connection.get(), nullptr);
@@ -144,7 +144,7 @@ void BM_ItauWholeRun(benchmark::State& state) {
       peak = std::max(peak, PeakMemoryKb() - before);
       LibExit();
     }
-    payment.connection->Commit();
+    if (host_transaction) payment.connection->Commit();
     if (!ui.Failures().empty() || !ui.Pending().empty())
       state.SkipWithError("the run did not end with its success message");
     state.ResumeTiming();
@@ -154,7 +154,14 @@ void BM_ItauWholeRun(benchmark::State& state) {
   state.counters["peak_kB"] = static_cast<double>(peak);
   state.counters["host_open_ms"] = host_open_ms / static_cast<double>(state.iterations());
 }
+void BM_ItauWholeRun(benchmark::State& state) { WholeRun(state, true); }
 BENCHMARK(BM_ItauWholeRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same run with the connection in autocommit, as "kemto-bank run" calls it: the run holds
+// transactions of its own (its checks, and from its write lock to the commit that records the
+// payment as sent).
+void BM_ItauWholeRunAutocommit(benchmark::State& state) { WholeRun(state, false); }
+BENCHMARK(BM_ItauWholeRunAutocommit)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The rows of a dataset held in memory, sharing one column list.
 std::vector<MemoryRow> Rows(kb::db::DataSet& ds) {

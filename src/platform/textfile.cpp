@@ -60,26 +60,27 @@ TextFileWriter::~TextFileWriter() {
   std::fclose(file_);
 }
 
-void TextFileWriter::Open(const std::string& path, const char* mode) {
+int TextFileWriter::Open(const std::string& path, const char* mode) {
   if (file_) Close();
   path_ = path;
   buffer_.clear();
   written_ = 0;
   file_ = std::fopen(path.c_str(), mode);
-  if (!file_) throw EInOutError("Cannot create file \"" + path + "\": " + Reason(errno));
+  if (!file_) return errno;
   std::setvbuf(file_, nullptr, _IONBF, 0);  // the buffer is our own
   buffer_.reserve(kBufferSize + 1024);
+  return 0;
 }
 
-void TextFileWriter::Rewrite(const std::string& path) { Open(path, "wb"); }
+void TextFileWriter::Rewrite(const std::string& path) {
+  if (const int err = Open(path, "wb"))
+    throw EInOutError("Cannot create file \"" + path + "\": " + Reason(err));
+}
 
 bool TextFileWriter::CreateNew(const std::string& path) {
-  try {
-    Open(path, "wbx");  // O_EXCL: never an existing file, nor through a link
-  } catch (const EInOutError&) {
-    if (errno == EEXIST) return false;
-    throw;
-  }
+  const int err = Open(path, "wbx");  // O_EXCL: never an existing file, nor through a link
+  if (err == EEXIST) return false;
+  if (err) throw EInOutError("Cannot create file \"" + path + "\": " + Reason(err));
   return true;
 }
 

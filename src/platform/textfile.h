@@ -37,7 +37,8 @@ class TextFileWriter {
   uint64_t BytesWritten() const { return written_; }
 
  private:
-  void Open(const std::string& path, const char* mode);
+  // Opens the file; the system's error number when it cannot (0 when it could).
+  int Open(const std::string& path, const char* mode);
   void WriteIfFull();
   // Writes the buffer to the file; on failure closes it and raises EInOutError.
   void WriteBuffer();

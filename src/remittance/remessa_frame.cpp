@@ -399,7 +399,7 @@ void RunGenerator(const Member& member, const BankWriter& writer, PaymentForm*& 
   // Only a file can become the bank's file: a device, a folder, a pipe or a link to one of them
   // (or to nothing) is refused before anything is written.
   run.path = CreatedPath(path);
-  if (KindOfPath(run.path) != PathKind::None) {
+  if (KindOfPath(run.path) == PathKind::Other) {
     ui::MessageDlg("O caminho " + run.path +
                        " não é um arquivo comum e não pode receber o arquivo de remessa!",
                    ui::MsgDlgType::Error, ui::mbOK);
