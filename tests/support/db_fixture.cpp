@@ -15,7 +15,7 @@ kb::TDateTime TestDatabase::Now() {
   return kb::EncodeDateTime(p);
 }
 
-TestDatabase::TestDatabase(bool demo_data) : TestDatabase(demo_data, "") {}
+TestDatabase::TestDatabase(bool demo_data) : TestDatabase(demo_data, std::string()) {}
 
 TestDatabase::TestDatabase(bool demo_data, const std::string& folder) {
   kb::Clock::SetFixed(Now());

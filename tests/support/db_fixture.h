@@ -23,8 +23,8 @@ class TestDatabase {
   static kb::TDateTime Now();
 
   explicit TestDatabase(bool demo_data = false);
-  // On disk: a new database folder (which must not hold one yet), for tests in which other
-  // connections or processes share the database.
+  // The same on a database folder (created; it must not hold one yet), so that a second
+  // connection can look at what the library committed.
   TestDatabase(bool demo_data, const std::string& folder);
   ~TestDatabase();
   TestDatabase(const TestDatabase&) = delete;
