@@ -84,17 +84,19 @@ Payment& ThePayment() {
   return payment;
 }
 
-// The whole run, through the export, as the host calls it: inside the host's transaction (as
-// "kemto-bank run" does), with the library started and the payment form's datasets opened. The
-// time and peak memory of the host's own opening of the payment are counted apart (host_open_ms).
-void BM_ItauWholeRun(benchmark::State& state) {
+// The whole run, through the export, as a host that holds a transaction calls it (the file takes
+// its name, and the success message is shown, when the host commits) or as one in autocommit,
+// with the library started and the payment form's datasets opened. The time and peak memory of
+// the host's own opening of the payment are counted apart (host_open_ms).
+void WholeRun(benchmark::State& state, bool host_transaction) {
   Payment& payment = ThePayment();
   kb::Clock::SetFixed(kb::EncodeDateTime({2024, 3, 14, 10, 20, 30}));
   long peak = 0;
   double host_open_ms = 0;
   for (auto _ : state) {
     const kbbench::ExportRun run =
-        kbbench::RunExport(state, payment, ex_gera_pagamento_eletronico_itau);
+        kbbench::RunExport(state, payment, ex_gera_pagamento_eletronico_itau,
+                           host_transaction);
     peak = std::max(peak, run.peak_kb);
     host_open_ms += run.host_open_ms;
     if (!run.sent) state.SkipWithError("the run did not end with its success message");
@@ -104,7 +106,14 @@ void BM_ItauWholeRun(benchmark::State& state) {
   state.counters["peak_kB"] = static_cast<double>(peak);
   state.counters["host_open_ms"] = host_open_ms / static_cast<double>(state.iterations());
 }
+void BM_ItauWholeRun(benchmark::State& state) { WholeRun(state, true); }
 BENCHMARK(BM_ItauWholeRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same run with the connection in autocommit, as "kemto-bank run" calls it: the run holds
+// transactions of its own (its checks, and from its write lock to the commit that records the
+// payment as sent).
+void BM_ItauWholeRunAutocommit(benchmark::State& state) { WholeRun(state, false); }
+BENCHMARK(BM_ItauWholeRunAutocommit)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The rows of a dataset held in memory, sharing one column list.
 std::vector<MemoryRow> Rows(kb::db::DataSet& ds) {

@@ -83,8 +83,7 @@ struct Setup {
               .string();
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    connection = kb::db::Connection::OpenFolder(dir + "/erp");
-    connection->CreateSchema();
+    connection = kb::db::Connection::CreateFolder(dir + "/erp", false);
     data_module = std::make_unique<kb::frame::TDataModule_Library>();
     kb::frame::DataModule_Library = data_module.get();
     data_module->Sync(connection.get());

@@ -47,7 +47,8 @@ void PaymentFolder::Reset() {
   for (const auto& entry : fs::directory_iterator(dir / "remessa")) fs::remove(entry.path());
 }
 
-ExportRun RunExport(benchmark::State& state, PaymentFolder& payment, Export exporta) {
+ExportRun RunExport(benchmark::State& state, PaymentFolder& payment, Export exporta,
+                    bool host_transaction) {
   using Clock = std::chrono::steady_clock;
   auto ms = [](Clock::time_point since) {
     return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
@@ -58,7 +59,7 @@ ExportRun RunExport(benchmark::State& state, PaymentFolder& payment, Export expo
   kb::ui::ScriptedUi ui;
   kb::ui::ScopedUi scope(ui);
   ui.ExpectMessageContaining(kb::ui::MsgDlgType::Information, " gerado !");
-  payment.connection->StartTransaction();
+  if (host_transaction) payment.connection->StartTransaction();
   {
     kb::frame::Library library;
     DBSync(nullptr, payment.connection.get(), nullptr);
@@ -79,7 +80,7 @@ ExportRun RunExport(benchmark::State& state, PaymentFolder& payment, Export expo
     run.peak_kb = std::max(0L, PeakMemoryKb() - before);
     LibExit();
   }
-  payment.connection->Commit();
+  if (host_transaction) payment.connection->Commit();
   run.sent = ui.Failures().empty() && ui.Pending().empty();
   state.ResumeTiming();
   return run;

@@ -43,9 +43,11 @@ struct ExportRun {
   std::string sql_arquivo;  // the host's item query
 };
 
-// One iteration's run of payment 1: reset, then inside the host's transaction (as "kemto-bank
-// run" does) the library started, the payment form's datasets opened and the export called; the
-// benchmark's timing runs only during the export.
-ExportRun RunExport(benchmark::State& state, PaymentFolder& payment, Export exporta);
+// One iteration's run of payment 1: reset, then inside a transaction of the host (or with the
+// connection in autocommit, as "kemto-bank run" calls it) the library started, the payment
+// form's datasets opened and the export called; the benchmark's timing runs only during the
+// export.
+ExportRun RunExport(benchmark::State& state, PaymentFolder& payment, Export exporta,
+                    bool host_transaction = true);
 
 }  // namespace kbbench

@@ -23,6 +23,7 @@ int CmdDemo(const Args& args) {
   DemoBradescoRemittance(ctx);
   DemoPagForSafraCitibank(ctx);
   DemoReturns(ctx);
+  DemoSharedDatabase(ctx);
   DemoPix(ctx);
   DemoBoleto(ctx);
   DemoBoletoForms(ctx);

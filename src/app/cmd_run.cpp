@@ -1,6 +1,9 @@
 // kemto-bank run EXPORT DIR [options]: plays the ERP's host for one exported operation: loads
 // the library, opens the database folder, hands the connection over with DBSync, builds the host
-// objects the export takes, calls it, commits (or rolls back on failure), and calls LibExit.
+// objects the export takes, calls it and calls LibExit. The connection runs as the ERP's does
+// (its session parameters say "SHARED AUTOCOMMIT"): every statement is committed as it runs
+// unless a routine holds a transaction of its own, so no run keeps the database locked for
+// longer than its own writes need.
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -46,6 +49,9 @@ struct RunOptions {
 void PrintUsage(std::ostream& out) {
   out << "Usage: kemto-bank run EXPORT DIR [options]\n"
          "  generators (ex_gera_pagamento_eletronico_*): --pagamento N [--arquivo PATH]\n"
+         "      the file is named by the account's parameters; --arquivo PATH only answers\n"
+         "      the question asked when that file exists already (once: the name, upper-cased,\n"
+         "      must not exist either, else the run is cancelled)\n"
          "  return readers (ex_processar_retorno_*):     --arquivo FILE [--csv OUT]\n"
          "  boletos (ex_imprime_boletos_nota_saida_*, ex_impressao_boleto_morelho):\n"
          "                                               --titulos K,K --primeiro-boleto N\n"
@@ -304,6 +310,11 @@ int CmdRun(const Args& args) {
   ui::ConsoleUi console(std::cin, std::cout, console_options);
   ui::ScopedUi ui_scope(console);
 
+  if (const std::string problem = FolderProblem(o.dir); !problem.empty()) {
+    std::cerr << "kemto-bank: " << problem << "\n";
+    return kFailed;
+  }
+
   // What the printer layers write and send, and how the spoolers end, as it happens.
   print::SetPrintJournal([](const std::string& line) { std::cout << "print: " << line << "\n" << std::flush; });
   struct JournalReset {
@@ -318,29 +329,27 @@ int CmdRun(const Args& args) {
   std::unique_ptr<db::Connection> connection = db::Connection::OpenFolder(o.dir);
   db::Database host_db("HostDatabase");
   host_db.AttachHandle(connection.get());
-  connection->StartTransaction();
   int rc = kFailed;
   try {
     DBSync(nullptr, connection.get(), nullptr);
     rc = CallExport(*e, o, host_db);
-    if (rc == 0) {
-      connection->Commit();
-      std::cout << o.export_name << ": done\n";
-    } else {
-      connection->Rollback();
-    }
+    if (rc == 0) std::cout << o.export_name << ": done\n";
   } catch (const EAbort&) {
-    connection->Rollback();
     std::cerr << o.export_name << ": stopped\n";
     rc = kFailed;
   } catch (const ENotAvailable& ex) {
-    connection->Rollback();
     std::cerr << "kemto-bank run: " << ex.what() << "\n";
     rc = kNotAvailable;
   } catch (const std::exception& ex) {
-    connection->Rollback();
     std::cerr << "kemto-bank run: " << o.export_name << " failed: " << ex.what() << "\n";
     rc = kFailed;
+  }
+  // A routine that left a transaction open has not finished its work: it is undone.
+  if (connection->InTransaction()) {
+    try {
+      connection->Rollback();
+    } catch (const std::exception&) {
+    }
   }
   ::LibExit();
   host_db.DetachHandle();

@@ -1,6 +1,7 @@
 // kemto-bank sql DIR "SELECT ...": runs one query of the system's dialect on a database folder
-// and prints its rows as CSV (a header line, then one line a row). Only queries run; the text is
-// the one statement, with nothing added to it.
+// and prints its rows as CSV (a header line, then one line a row). Only queries run: the folder
+// is opened read-only, so no statement of any form writes; the text is the one statement, with
+// nothing added to it.
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -49,21 +50,28 @@ bool IsQuery(const std::string& sql) {
 
 }  // namespace
 
+std::string FolderProblem(const std::string& dir) {
+  const std::string missing = db::Connection::MissingFile(dir);
+  if (missing.empty()) return {};
+  if (!db::Connection::FolderExists(dir)) return dir + " holds no database (see 'kemto-bank db init')";
+  return dir + " holds no complete database: " + missing + " is missing";
+}
+
 int CmdSql(const Args& args) {
   if (args.size() != 2) {
     std::cerr << "usage: kemto-bank sql DIR \"SELECT ...\"\n";
     return 2;
   }
   const std::string& dir = args[0];
-  if (!db::Connection::FolderExists(dir)) {
-    std::cerr << "kemto-bank: " << dir << " holds no database (see 'kemto-bank db init')\n";
+  if (const std::string problem = FolderProblem(dir); !problem.empty()) {
+    std::cerr << "kemto-bank: " << problem << "\n";
     return 1;
   }
   if (!IsQuery(args[1])) {
     std::cerr << "kemto-bank: 'sql' runs queries only (SELECT ...)\n";
     return 2;
   }
-  auto connection = db::Connection::OpenFolder(dir);
+  auto connection = db::Connection::OpenFolder(dir, db::Connection::Access::ReadOnly);
   db::Database database;
   database.AttachHandle(connection.get());
   db::Query q(&database);

@@ -43,6 +43,10 @@ int CmdCobranca(const Args& args);  // kemto-bank cobranca remessa FILE ... | re
 // A CSV field: quoted when it holds a separator, a quote or a line end.
 std::string CsvField(const std::string& s);
 
+// Shared by `run` and `sql`: what keeps a folder from being opened as a database, in the words
+// the user reads ("DIR holds no database (see 'kemto-bank db init')"), or "" when nothing does.
+std::string FolderProblem(const std::string& dir);
+
 // Shared by `run` and the demo. The rows of a dataset as CSV: a line of field names, then one
 // line per row (raises EInOutError). A return run's result: rows by SITUACAO, Label8's caption,
 // whether b_processa is enabled.

@@ -82,6 +82,7 @@ void DemoItauRemittance(DemoContext& ctx);      // the Itaú CNAB 240 remittance
 void DemoBradescoRemittance(DemoContext& ctx);  // Bradesco and generic CNAB 240 files
 void DemoPagForSafraCitibank(DemoContext& ctx); // the Pag-For, Safra and Citibank files
 void DemoReturns(DemoContext& ctx);             // reading the return files
+void DemoSharedDatabase(DemoContext& ctx);      // another run holding the database; read-only
 void DemoPix(DemoContext& ctx);                 // the Itaú PIX PSP on the loopback bank
 void DemoBoleto(DemoContext& ctx);              // boletos of a few banks: codes and bar images
 void DemoBoletoForms(DemoContext& ctx);         // the boleto forms as PDF files and pictures

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/commands.h"
+#include "platform/settings.h"
 
 namespace {
 
@@ -15,8 +16,13 @@ void PrintHelp() {
       "  kemto-bank demo [DIR]                 build a demo database in DIR/erp (default\n"
       "                                        ./kemto-demo) and run every operation on it\n"
       "  kemto-bank db init DIR [--demo]       create a database folder (with demo data)\n"
-      "  kemto-bank sql DIR \"SELECT ...\"       print a query's rows as CSV\n"
+      "  kemto-bank sql DIR \"SELECT ...\"       print a query's rows as CSV (the database\n"
+      "                                        is opened read-only)\n"
       "  kemto-bank run EXPORT DIR [options]   run one exported operation on DIR\n"
+      "                                        (generators: --pagamento N [--arquivo PATH];\n"
+      "                                        --arquivo only answers the question asked when\n"
+      "                                        the file the account's parameters name exists,\n"
+      "                                        and its name is upper-cased)\n"
       "  kemto-bank pix csr [--saida FILE]     the certificate request of the Itau PIX API\n"
       "  kemto-bank pix certificado solicitar|renovar --saida CERT [--token-arquivo FILE]\n"
       "                                        request or renew the PIX client certificate\n"
@@ -48,6 +54,8 @@ int main(int argc, char** argv) {
   }
   kb::app::Args args(argv + 2, argv + argc);
   try {
+    // A settings file that cannot be read is said at once, whatever the command.
+    kb::Settings::Instance();
     if (command == "demo") return kb::app::CmdDemo(args);
     if (command == "db") return kb::app::CmdDb(args);
     if (command == "sql") return kb::app::CmdSql(args);

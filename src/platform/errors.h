@@ -31,6 +31,12 @@ class EDatabaseError : public Exception {
   using Exception::Exception;
 };
 
+// The database is held by another connection for longer than the busy timeout allows waiting.
+class EDatabaseBusy : public EDatabaseError {
+ public:
+  using EDatabaseError::EDatabaseError;
+};
+
 // A file that cannot be opened, read or written.
 class EInOutError : public Exception {
  public:

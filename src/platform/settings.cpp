@@ -1,9 +1,15 @@
 // The INI settings of the library, and the path helpers it needs to find its file.
 #include "platform/settings.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
 #include <fstream>
 #include <sstream>
 
@@ -27,10 +33,17 @@ std::string Fold(const std::string& name) { return AnsiLowerCase(TrimBlanks(name
 
 Settings& Settings::Instance() {
   static Settings* instance = [] {
-    auto* s = new Settings();
-    const std::string path = ConfigPath();
-    if (std::ifstream(path).good()) s->LoadFile(path);
-    return s;
+    auto s = std::make_unique<Settings>();
+    const char* env = std::getenv("KEMTO_BANK_CONFIG");
+    if (env && *env) {
+      // Named on purpose: it must be there and be read whole.
+      s->LoadFile(env, "KEMTO_BANK_CONFIG");
+    } else {
+      const std::string path = JoinPath(ExecutableDir(), "kemto-bank.ini");
+      struct stat st{};
+      if (::stat(path.c_str(), &st) == 0) s->LoadFile(path);
+    }
+    return s.release();
   }();
   return *instance;
 }
@@ -40,30 +53,50 @@ std::string Settings::ConfigPath() {
   return env && *env ? std::string(env) : JoinPath(ExecutableDir(), "kemto-bank.ini");
 }
 
-void Settings::LoadFile(const std::string& path) {
+void Settings::LoadFile(const std::string& path, const std::string& named_by) {
+  const std::string which =
+      "Settings file \"" + path + "\"" + (named_by.empty() ? "" : " (named by " + named_by + ")");
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0)
+    throw EInOutError(which + " cannot be opened: " + std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) throw EInOutError(which + " is not a file");
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw EInOutError("Cannot open settings file \"" + path + "\"");
+  if (!in) throw EInOutError(which + " cannot be opened: " + std::strerror(errno));
   std::stringstream buffer;
   buffer << in.rdbuf();
+  if (in.bad()) throw EInOutError(which + " cannot be read");
   std::string text = buffer.str();
   if (StartsWith(text, "\xEF\xBB\xBF")) text.erase(0, 3);
+  // Read whole before anything is kept: a file that is not an INI file changes no setting.
+  std::vector<std::array<std::string, 3>> entries;  // section, key, value
   std::string section;
+  int number = 0;
   for (const std::string& raw : SplitLines(text)) {
+    ++number;
     const std::string line = TrimBlanks(raw);
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    auto bad = [&] {
+      return EInOutError(which + " is not an INI file: line " + std::to_string(number) +
+                         " is neither a [section], a key = value line nor a comment");
+    };
+    if (line.find('\0') != std::string::npos) throw bad();
     if (line[0] == '[') {
       const size_t close = line.find(']');
-      section = line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+      if (close == std::string::npos || close == 1) throw bad();
+      const std::string after = TrimBlanks(line.substr(close + 1));
+      if (!after.empty() && after[0] != ';' && after[0] != '#') throw bad();
+      section = line.substr(1, close - 1);
       continue;
     }
     const size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
+    if (eq == std::string::npos || TrimBlanks(line.substr(0, eq)).empty()) throw bad();
     std::string value = TrimBlanks(line.substr(eq + 1));
     if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0]) {
       value = value.substr(1, value.size() - 2);
     }
-    Set(section, line.substr(0, eq), value);
+    entries.push_back({section, line.substr(0, eq), value});
   }
+  for (const auto& [sec, key, value] : entries) Set(sec, key, value);
 }
 
 void Settings::Clear() { values_.clear(); }

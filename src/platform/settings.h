@@ -10,14 +10,18 @@ namespace kb {
 
 class Settings {
  public:
-  // The process-wide settings, loaded on first use from ConfigPath(); no file there means
-  // every setting takes its default.
+  // The process-wide settings, loaded on first use from ConfigPath(). A file named by
+  // KEMTO_BANK_CONFIG must be there and be an INI file; the one beside the executable may be
+  // missing (every setting then takes its default) but, when there, must be one too. Raises
+  // EInOutError naming the file (and again on every later call, until it is mended).
   static Settings& Instance();
   // The file named by KEMTO_BANK_CONFIG, else "kemto-bank.ini" beside the executable.
   static std::string ConfigPath();
 
-  // Reads an INI file ("[section]" and "key=value" lines, ";" or "#" comments).
-  void LoadFile(const std::string& path);
+  // Reads an INI file ("[section]" and "key=value" lines, ";" or "#" comments). Raises
+  // EInOutError, naming the file (and what named it, when given) and the line, when it cannot be
+  // read or a line is none of those; nothing of such a file is kept.
+  void LoadFile(const std::string& path, const std::string& named_by = "");
   void Clear();
 
   std::optional<std::string> Get(const std::string& section, const std::string& key) const;

@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 
 #include "platform/errors.h"
 #include "platform/text.h"
@@ -38,6 +41,17 @@ size_t FindLineEnd(std::string_view text, size_t from) {
   return std::string_view::npos;
 }
 
+// Fault injection for the tests of a run killed while it writes: with KB_FAULT_KILL_AFTER_BYTES=N
+// in the environment, the process kills itself (SIGKILL, as a power cut or `kill -9` would end
+// it) once a writer has put N bytes into its file.
+uint64_t KillAfterBytes() {
+  static const uint64_t n = [] {
+    const char* v = std::getenv("KB_FAULT_KILL_AFTER_BYTES");
+    return v && *v ? std::strtoull(v, nullptr, 10) : 0;
+  }();
+  return n;
+}
+
 }  // namespace
 
 TextFileWriter::~TextFileWriter() {
@@ -46,14 +60,28 @@ TextFileWriter::~TextFileWriter() {
   std::fclose(file_);
 }
 
-void TextFileWriter::Rewrite(const std::string& path) {
+int TextFileWriter::Open(const std::string& path, const char* mode) {
   if (file_) Close();
   path_ = path;
   buffer_.clear();
-  file_ = std::fopen(path.c_str(), "wb");
-  if (!file_) throw EInOutError("Cannot create file \"" + path + "\": " + Reason(errno));
+  written_ = 0;
+  file_ = std::fopen(path.c_str(), mode);
+  if (!file_) return errno;
   std::setvbuf(file_, nullptr, _IONBF, 0);  // the buffer is our own
   buffer_.reserve(kBufferSize + 1024);
+  return 0;
+}
+
+void TextFileWriter::Rewrite(const std::string& path) {
+  if (const int err = Open(path, "wb"))
+    throw EInOutError("Cannot create file \"" + path + "\": " + Reason(err));
+}
+
+bool TextFileWriter::CreateNew(const std::string& path) {
+  const int err = Open(path, "wbx");  // O_EXCL: never an existing file, nor through a link
+  if (err == EEXIST) return false;
+  if (err) throw EInOutError("Cannot create file \"" + path + "\": " + Reason(err));
+  return true;
 }
 
 void TextFileWriter::Write(std::string_view utf8) {
@@ -75,6 +103,10 @@ void TextFileWriter::WriteIfFull() {
 
 void TextFileWriter::WriteBuffer() {
   errno = 0;
+  if (const uint64_t kill = KillAfterBytes(); kill && written_ + buffer_.size() >= kill) {
+    std::fwrite(buffer_.data(), 1, kill - written_, file_);
+    std::raise(SIGKILL);
+  }
   if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
     const int err = errno;
     std::fclose(file_);
@@ -82,6 +114,7 @@ void TextFileWriter::WriteBuffer() {
     buffer_.clear();
     throw EInOutError("Cannot write file \"" + path_ + "\": " + Reason(err));
   }
+  written_ += buffer_.size();
   buffer_.clear();
 }
 
@@ -103,9 +136,12 @@ void TextFileWriter::Close() {
 
 TextFileReader::~TextFileReader() { Close(); }
 
-void TextFileReader::Reset(const std::string& path) {
+void TextFileReader::Reset(const std::string& path, uint64_t max_bytes, size_t max_line) {
   Close();
   path_ = path;
+  left_ = max_bytes;
+  max_line_ = max_line;
+  line_ = 0;
   file_ = std::fopen(path.c_str(), "rb");
   if (!file_) throw EInOutError("Cannot open file \"" + path + "\": " + Reason(errno));
   std::setvbuf(file_, nullptr, _IONBF, 0);  // the buffer is our own
@@ -116,10 +152,16 @@ bool TextFileReader::Fill() {
   buffer_.erase(0, pos_);
   pos_ = 0;
   const size_t kept = buffer_.size();
-  buffer_.resize(kept + kBufferSize);
-  const size_t got = std::fread(buffer_.data() + kept, 1, kBufferSize, file_);
+  const size_t want = static_cast<size_t>(std::min<uint64_t>(kBufferSize, left_));
+  if (want == 0) {
+    end_ = true;
+    return false;
+  }
+  buffer_.resize(kept + want);
+  const size_t got = std::fread(buffer_.data() + kept, 1, want, file_);
   buffer_.resize(kept + got);
-  if (got < kBufferSize) {
+  left_ -= got;
+  if (got < want) {
     if (std::ferror(file_)) throw EInOutError("Cannot read file \"" + path_ + "\"");
     end_ = got == 0 || std::feof(file_);
   }
@@ -132,12 +174,16 @@ bool TextFileReader::ReadBytes(std::string_view& line) {
   for (;;) {
     const std::string_view rest = std::string_view(buffer_).substr(pos_);
     const size_t end = FindLineEnd(rest, scanned);
+    if ((end == std::string_view::npos ? rest.size() : end) > max_line_)
+      throw ELineTooLong("Line " + std::to_string(line_ + 1) + " of file \"" + path_ +
+                         "\" is longer than " + std::to_string(max_line_) + " characters");
     if (end == std::string_view::npos) {
       scanned = rest.size();
       if (Fill()) continue;
       if (rest.empty()) return false;
       line = std::string_view(buffer_).substr(pos_);  // a last line without an end
       pos_ = buffer_.size();
+      ++line_;
       return true;
     }
     if (rest[end] == '\r' && end + 1 == rest.size() && !end_) {
@@ -149,6 +195,7 @@ bool TextFileReader::ReadBytes(std::string_view& line) {
     size_t next = end + 1;
     if (rest[end] == '\r' && next < rest.size() && rest[next] == '\n') ++next;
     pos_ += next;
+    ++line_;
     return true;
   }
 }
@@ -255,24 +302,13 @@ std::vector<std::string> LoadTextLines(const std::string& path) {
 
 void WriteLinesReplacing(const std::string& path, const std::vector<std::string>& lines) {
   // A name of our own beside the file, created here so no other file is ever overwritten.
-  static std::atomic<unsigned> counter{0};
-  const std::string dir = ExtractFileDir(path);
-  const std::string prefix = (dir.empty() ? std::string() : dir + "/") + "." +
-                             ExtractFileName(path) + ".tmp-" + std::to_string(::getpid()) + "-";
-  std::string tmp;
-  for (int attempt = 0;; ++attempt) {
-    tmp = prefix + std::to_string(counter++);
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      ::close(fd);
-      break;
-    }
-    if (errno != EEXIST || attempt > 100)
-      throw EInOutError("Cannot create file \"" + path + "\": " + Reason(errno));
+  TextFileWriter file;
+  std::string tmp = TemporaryPathBeside(path);
+  for (int attempt = 0; !file.CreateNew(tmp); ++attempt) {
+    if (attempt > 100) throw EInOutError("Cannot create file \"" + path + "\": " + Reason(EEXIST));
+    tmp = TemporaryPathBeside(path);
   }
   try {
-    TextFileWriter file;
-    file.Rewrite(tmp);
     for (const std::string& line : lines) file.WriteLn(line);
     file.Close();
     if (std::rename(tmp.c_str(), path.c_str()) != 0)
@@ -287,6 +323,41 @@ bool FileExists(const std::string& path) {
   struct stat st{};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
+
+PathKind KindOfPath(const std::string& path) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0) return PathKind::None;
+  if (S_ISREG(st.st_mode)) return PathKind::RegularFile;
+  if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    return PathKind::RegularFile;
+  return PathKind::Other;
+}
+
+std::string TemporaryPathBeside(const std::string& path) {
+  static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  static std::mt19937_64 random{std::random_device{}() ^ static_cast<uint64_t>(::getpid())};
+  std::string suffix;
+  for (int i = 0; i < 6; ++i) suffix += kChars[random() % (sizeof kChars - 1)];
+  const std::string dir = ExtractFileDir(path);
+  const std::string name = "." + ExtractFileName(path) + ".parcial-" + suffix;
+  return path.find('/') == std::string::npos ? name : (dir == "/" ? "/" : dir + "/") + name;
+}
+
+void RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
+  int err = errno;
+  if (err == EINVAL || err == ENOSYS) {
+    // A file system without that kind of rename: a new link fails as well when the name is taken.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+      ::unlink(from.c_str());
+      return;
+    }
+    err = errno;
+  }
+  throw EInOutError("Cannot rename file \"" + from + "\" to \"" + to + "\": " + Reason(err));
+}
+
+bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 std::string ExtractFileName(const std::string& path) {
   const size_t slash = path.rfind('/');

@@ -3,10 +3,13 @@
 // and a last line without an end.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/errors.h"
 
 namespace kb {
 
@@ -21,22 +24,38 @@ class TextFileWriter {
 
   // Creates (or truncates) the file. Raises EInOutError with the path and the system's reason.
   void Rewrite(const std::string& path);
+  // Creates a new file; false (nothing opened) when something of that name exists already.
+  // Raises EInOutError for any other failure.
+  bool CreateNew(const std::string& path);
   void Write(std::string_view utf8);    // encoded to Windows-1252
   void WriteLn(std::string_view utf8);  // then CR LF
   // Writes what is buffered and closes; raises EInOutError when the data could not be written.
   void Close();
   bool IsOpen() const { return file_ != nullptr; }
   const std::string& path() const { return path_; }
+  // Bytes put into the file since it was opened (what is still buffered not counted).
+  uint64_t BytesWritten() const { return written_; }
 
  private:
+  // Opens the file; the system's error number when it cannot (0 when it could).
+  int Open(const std::string& path, const char* mode);
   void WriteIfFull();
   // Writes the buffer to the file; on failure closes it and raises EInOutError.
   void WriteBuffer();
   std::FILE* file_ = nullptr;
   std::string path_;
   std::string buffer_;  // encoded bytes not yet in the file
+  uint64_t written_ = 0;
 };
 
+// A line longer than a reader takes: the file is not a text file of the system's kinds.
+class ELineTooLong : public EInOutError {
+ public:
+  using EInOutError::EInOutError;
+};
+
+// Lines are read with a length limit far above any layout (the longest record is 600
+// characters), so that a file without line ends (a device, a damaged file) never fills memory.
 class TextFileReader {
  public:
   TextFileReader() = default;
@@ -44,12 +63,17 @@ class TextFileReader {
   TextFileReader(const TextFileReader&) = delete;
   TextFileReader& operator=(const TextFileReader&) = delete;
 
-  // Raises EInOutError when the file cannot be opened.
-  void Reset(const std::string& path);
-  // Next line without its end, decoded to UTF-8; false at the end of the file.
+  static constexpr size_t kMaxLineLength = 64 * 1024;
+
+  // Raises EInOutError when the file cannot be opened. No more than max_bytes of it are read:
+  // the rest counts as not there. Lines may have up to max_line bytes.
+  void Reset(const std::string& path, uint64_t max_bytes = UINT64_MAX,
+             size_t max_line = kMaxLineLength);
+  // Next line without its end, decoded to UTF-8; false at the end of the file. Raises
+  // ELineTooLong, naming the line, for a line longer than the limit.
   bool ReadLn(std::string& line);
   // Next line without its end as the file holds it (Windows-1252, one byte a character), valid
-  // until the next read or Eof; false at the end of the file.
+  // until the next read or Eof; false at the end of the file. ELineTooLong as ReadLn.
   bool ReadBytes(std::string_view& line);
   bool Eof();
   void Close();
@@ -63,6 +87,9 @@ class TextFileReader {
   std::string buffer_;  // bytes read from the file; those from pos_ on are not yet taken
   size_t pos_ = 0;
   bool end_ = false;    // the file has no more bytes
+  uint64_t left_ = 0;   // bytes that may still be read
+  uint64_t line_ = 0;   // lines read so far
+  size_t max_line_ = kMaxLineLength;
 };
 
 // All lines of a file (decoded), as above. Raises EInOutError.
@@ -76,7 +103,19 @@ std::vector<std::string> LoadTextLines(const std::string& path);
 // folder of `path` and renames it to `path` once every byte is written and closed: a failure
 // never leaves a partial file under `path` (nor the temporary file). Raises EInOutError.
 void WriteLinesReplacing(const std::string& path, const std::vector<std::string>& lines);
+// Whether a regular file (or a link to one) has that path.
 bool FileExists(const std::string& path);
+// What a path names: nothing, a regular file (or a link to one), or anything else (a folder, a
+// device, a pipe, a link to one of those or to nothing).
+enum class PathKind { None, RegularFile, Other };
+PathKind KindOfPath(const std::string& path);
+// A name for a file being written in the folder of `path`: hidden, never the name of a bank's
+// file, unique to the call ("DIR/.NAME.parcial-XXXXXX").
+std::string TemporaryPathBeside(const std::string& path);
+// Gives a complete file its name; never replaces what already has that name. Raises EInOutError.
+void RenameNoReplace(const std::string& from, const std::string& to);
+// Removes a file; false when it could not be removed (or was not there).
+bool RemoveFile(const std::string& path);
 std::string ExtractFileName(const std::string& path);      // after the last "/"
 std::string ExtractFileDir(const std::string& path);       // before the last "/", no "/" at end
 std::string ChangeFileExt(const std::string& path, const std::string& ext);  // ext with "."

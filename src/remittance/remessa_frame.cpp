@@ -4,6 +4,9 @@
 
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
+#include <utility>
 
 #include "frame/data_module.h"
 #include "frame/kemto.h"
@@ -174,15 +177,15 @@ void CloseQuietly(TextFileWriter& file) {
   }
 }
 
-// The three closing updates, all or none. Inside the host's open transaction they form a
-// savepoint, which the host's own commit or rollback decides; otherwise one transaction of
-// their own.
+// The three closing updates, all or none: inside the open transaction (the run's own, or the
+// host's) they form a savepoint, undone when one of them fails.
 void RecordSentPayment(RemittanceRun& run) {
   db::Query& pagamento = *run.form().Q_Pagamento;
   const double conta = pagamento.FieldByName("sequencial_conta_corrente").AsFloat();
   const double sequencial = pagamento.FieldByName("sequencial_pagamento").AsFloat();
   const std::string tag = run.tag();
-  auto updates = [&] {
+  Exec("SAVEPOINT KB_REMESSA_ENVIADA");
+  try {
     Exec("UPDATE " + tag + " KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO " +
              "   SET SEQUENCIAL_PAGA_ELETRONICO = NVL(SEQUENCIAL_PAGA_ELETRONICO,0) + 1 " +
              " WHERE SEQUENCIAL_CONTA_CORRENTE = :SEQUENCIAL",
@@ -197,28 +200,103 @@ void RecordSentPayment(RemittanceRun& run) {
     Exec("UPDATE " + tag + " KEMTO_FIN.PAGAMENTO_ELETRONICO " + "   SET SITUACAO = 'E' " +
              " WHERE SEQUENCIAL_PAGAMENTO = :sequencial_pagamento",
          [&](db::Query& q) { q.ParamByName("sequencial_pagamento").SetAsFloat(sequencial); });
-  };
-  db::Connection& connection = frame::Data_Base().connection();
-  if (!connection.InTransaction()) {
-    connection.StartTransaction();
-    try {
-      updates();
-      connection.Commit();
-    } catch (...) {
-      connection.Rollback();
-      throw;
-    }
-    return;
-  }
-  Exec("SAVEPOINT KB_REMESSA_ENVIADA");
-  try {
-    updates();
   } catch (...) {
     Exec("ROLLBACK TO SAVEPOINT KB_REMESSA_ENVIADA");
     Exec("RELEASE SAVEPOINT KB_REMESSA_ENVIADA");
     throw;
   }
   Exec("RELEASE SAVEPOINT KB_REMESSA_ENVIADA");
+}
+
+// What a run that cannot have the database (another run holds it longer than the busy timeout
+// allows waiting) tells the user, before any file is written or after its file was removed.
+const char* const kBancoEmUso =
+    "O banco de dados está em uso por outra execução. O arquivo não foi gerado e o pagamento não "
+    "foi alterado; tente novamente em instantes.";
+
+[[noreturn]] void DatabaseInUse() {
+  ui::MessageDlg(kBancoEmUso, ui::MsgDlgType::Error, ui::mbOK);
+  throw EAbort();
+}
+
+// The write side of a run, from before the file is named to the commit that records the payment
+// as sent. It takes the database's write lock first, so that a run that cannot have the
+// database stops before it writes any file, and so that two runs never name their files from
+// the same remittance number. Without a transaction of the host's the run has one of its own,
+// rolled back unless committed; inside the host's, the host's commit or rollback decides.
+class SendingTransaction {
+ public:
+  explicit SendingTransaction(db::Connection& connection)
+      : connection_(connection), own_(!connection.InTransaction()) {
+    if (own_) connection_.StartTransaction();
+    try {
+      connection_.LockForWriting({"KEMTO_FIN.PAGAMENTO_ELETRONICO", "KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO"});
+    } catch (...) {
+      RollBackOwn();
+      throw;
+    }
+  }
+  ~SendingTransaction() { RollBackOwn(); }
+  SendingTransaction(const SendingTransaction&) = delete;
+  SendingTransaction& operator=(const SendingTransaction&) = delete;
+
+  // Commits the run's own transaction (nothing when it is the host's); when that fails it is
+  // rolled back, and a database that stayed busy is told to the user.
+  void Commit() {
+    if (!own_) return;
+    try {
+      connection_.Commit();
+    } catch (const EDatabaseBusy&) {
+      RollBackOwn();
+      DatabaseInUse();
+    } catch (...) {
+      RollBackOwn();
+      throw;
+    }
+  }
+
+ private:
+  void RollBackOwn() {
+    if (!own_ || !connection_.InTransaction()) return;
+    try {
+      connection_.Rollback();
+    } catch (const std::exception&) {
+      // Closing the connection rolls it back in any case.
+    }
+  }
+  db::Connection& connection_;
+  const bool own_;
+};
+
+// The file under its temporary name while it is written and checked: removed unless it was
+// handed on to the end of the transaction.
+class PartialFile {
+ public:
+  PartialFile() = default;
+  ~PartialFile() {
+    if (!path_.empty()) RemoveFile(path_);
+  }
+  PartialFile(const PartialFile&) = delete;
+  PartialFile& operator=(const PartialFile&) = delete;
+  void Set(std::string path) { path_ = std::move(path); }
+  const std::string& path() const { return path_; }
+  std::string Release() { return std::exchange(path_, std::string()); }
+
+ private:
+  std::string path_;
+};
+
+// Creates the file under a new temporary name beside its final path (the same folder, so that
+// giving it its name is one rename).
+void CreateBeside(TextFileWriter& file, const std::string& final_path, PartialFile& partial) {
+  for (int attempt = 0;; ++attempt) {
+    const std::string temporary = TemporaryPathBeside(final_path);
+    if (file.CreateNew(temporary)) {
+      partial.Set(temporary);
+      return;
+    }
+    if (attempt == 100) throw EInOutError("Cannot create a temporary file beside \"" + final_path + "\"");
+  }
 }
 
 // The totals of the writing, where the written-file check reads them.
@@ -241,48 +319,54 @@ void RunGenerator(const Member& member, const BankWriter& writer, PaymentForm*& 
   db::Query& itens = *form.Q_Arquivo;
   const std::string tag = member.tag;
 
-  // A row left by an earlier run must not cancel this one: every member starts with an empty log.
-  Exec("DELETE " + tag + " KEMTO_FIN.LOG_REMESSA_PAGFOR");
+  // Until the file is created, a database held by another run stops the run with that said.
+  try {
+    // A row left by an earlier run must not cancel this one: every member starts with an empty
+    // log.
+    Exec("DELETE " + tag + " KEMTO_FIN.LOG_REMESSA_PAGFOR");
 
-  // The items.
-  run.ReloadItems();
-  ErroValidacao = 0;
-  senha.valor_total = 0;
-  if (member.expected_amount == ExpectedAmount::ItemsTotal && !itens.IsEmpty())
-    senha.valor_total = itens.FieldByName("valor_total").AsFloat();
+    // The items.
+    run.ReloadItems();
+    ErroValidacao = 0;
+    senha.valor_total = 0;
+    if (member.expected_amount == ExpectedAmount::ItemsTotal && !itens.IsEmpty())
+      senha.valor_total = itens.FieldByName("valor_total").AsFloat();
 
-  // The checks of every item; each fault is one log row. When the host holds no transaction
-  // the checks read in one of their own: one view of the data for all items, and the database
-  // takes its locks once rather than for each query. It holds nothing to keep: each log row is
-  // committed as it is written.
-  {
-    record::DataSetRow item(itens);
-    record::DataSetRow conta(parametro);
-    const bool validar =
-        (member.checks_cpf_cnpj || member.requires_validar_cnpj_cpf) && ValidarCnpjCpf(member);
-    TitleChecks titles(run, item, member.checks_cpf_cnpj && validar);
-    db::Connection& connection = frame::Data_Base().connection();
-    const bool own_transaction = !connection.InTransaction();
-    if (own_transaction) connection.StartTransaction();
-    try {
-      for (itens.First(); !itens.Eof(); itens.Next()) {
-        if (titles.IsTitle()) titles.Check();
-        for (const std::string& fault : writer.ItemFaults(item, conta)) run.Log(fault);
+    // The checks of every item; each fault is one log row. When the host holds no transaction
+    // the checks read in one of their own: one view of the data for all items, and the database
+    // takes its locks once rather than for each query. It holds nothing to keep: each log row is
+    // committed as it is written.
+    {
+      record::DataSetRow item(itens);
+      record::DataSetRow conta(parametro);
+      const bool validar =
+          (member.checks_cpf_cnpj || member.requires_validar_cnpj_cpf) && ValidarCnpjCpf(member);
+      TitleChecks titles(run, item, member.checks_cpf_cnpj && validar);
+      db::Connection& connection = frame::Data_Base().connection();
+      const bool own_transaction = !connection.InTransaction();
+      if (own_transaction) connection.StartTransaction();
+      try {
+        for (itens.First(); !itens.Eof(); itens.Next()) {
+          if (titles.IsTitle()) titles.Check();
+          for (const std::string& fault : writer.ItemFaults(item, conta)) run.Log(fault);
+        }
+      } catch (...) {
+        if (own_transaction && connection.InTransaction()) connection.Rollback();
+        throw;
       }
-    } catch (...) {
-      if (own_transaction && connection.InTransaction()) connection.Rollback();
-      throw;
+      if (own_transaction && connection.InTransaction()) connection.Commit();
     }
-    if (own_transaction && connection.InTransaction()) connection.Commit();
-  }
 
-  // Anything logged cancels the run.
-  {
-    db::Query q(&frame::Data_Base());
-    q.SQL.Add((member.log_select_glued ? "Select" : "Select ") + tag +
-              " * from kemto_fin.log_remessa_pagfor");
-    q.Open();
-    if (!q.IsEmpty()) CancelWithLogReport(run);
+    // Anything logged cancels the run.
+    {
+      db::Query q(&frame::Data_Base());
+      q.SQL.Add((member.log_select_glued ? "Select" : "Select ") + tag +
+                " * from kemto_fin.log_remessa_pagfor");
+      q.Open();
+      if (!q.IsEmpty()) CancelWithLogReport(run);
+    }
+  } catch (const EDatabaseBusy&) {
+    DatabaseInUse();
   }
 
   if (itens.IsEmpty() && !member.writes_file_without_items && !member.names_file_without_items)
@@ -297,9 +381,16 @@ void RunGenerator(const Member& member, const BankWriter& writer, PaymentForm*& 
                    ui::MsgDlgType::Error, ui::mbOK);
     throw EAbort();
   }
-  form.Q_Remessa->Close();
-  form.Q_Remessa->ParamByName("data").SetAsDateTime(pagamento.FieldByName("data_pagamento").AsDateTime());
-  form.Q_Remessa->Open();
+  std::optional<SendingTransaction> sending;
+  try {
+    sending.emplace(frame::Data_Base().connection());
+    form.Q_Remessa->Close();
+    form.Q_Remessa->ParamByName("data").SetAsDateTime(pagamento.FieldByName("data_pagamento").AsDateTime());
+    form.Q_Remessa->Open();
+  } catch (const EDatabaseBusy&) {
+    sending.reset();
+    DatabaseInUse();
+  }
   const std::string hoje = DateToStr(Clock::Today());
   const std::string nome = "PG" + Utf8Copy(hoje, 1, 2) + Utf8Copy(hoje, 4, 2) +
                            ZerosEsquerda(FloatToStr(form.Q_Remessa->FieldByName("remessa").AsFloat()), 2);
@@ -319,25 +410,44 @@ void RunGenerator(const Member& member, const BankWriter& writer, PaymentForm*& 
 
   if (itens.IsEmpty() && !member.writes_file_without_items) return;
 
+  // Only a file can become the bank's file: a device, a folder, a pipe or a link to one of them
+  // (or to nothing) is refused before anything is written.
   run.path = CreatedPath(path);
-  ArquivoRemessa = run.path;
-  run.file().Rewrite(run.path);
+  if (KindOfPath(run.path) == PathKind::Other) {
+    ui::MessageDlg("O caminho " + run.path +
+                       " não é um arquivo comum e não pode receber o arquivo de remessa!",
+                   ui::MsgDlgType::Error, ui::mbOK);
+    throw EAbort();
+  }
+
+  // The records go to a temporary name in the same folder; the file takes its own name only
+  // once it is complete and checked, as the payment is recorded as sent. A run that stops
+  // before (an error, the check, a kill) leaves nothing under a name the bank receives.
+  PartialFile partial;
+  CreateBeside(run.file(), run.path, partial);
+  ArquivoRemessa = partial.path();
+  BytesArquivoRemessa = UINT64_MAX;
   run.totals = FileTotals{};
   PublishTotals(run.totals, senha);
 
   // The records. A failure while writing never ends with the payment sent: the file is closed
-  // and (unless the error simply goes on to the host) checked, and the error reaches the user.
+  // and (unless the error simply goes on to the host) checked, the error reaches the user, and
+  // the file is removed.
+  auto closed = [&] {
+    PublishTotals(run.totals, senha);
+    CloseQuietly(run.file());
+    BytesArquivoRemessa = run.file().BytesWritten();
+  };
   try {
     writer.WriteRecords(run);
     PublishTotals(run.totals, senha);
     run.file().Close();
+    BytesArquivoRemessa = run.file().BytesWritten();
   } catch (const EAbort&) {
-    PublishTotals(run.totals, senha);
-    CloseQuietly(run.file());
+    closed();
     throw;
   } catch (const std::exception& e) {
-    PublishTotals(run.totals, senha);
-    CloseQuietly(run.file());
+    closed();
     if (member.write_failure != WriteFailure::PassedOn) {
       try {
         ValidaArquivoRemessa(senha, form);
@@ -350,12 +460,34 @@ void RunGenerator(const Member& member, const BankWriter& writer, PaymentForm*& 
     throw EAbort();
   }
 
-  // The check of the written file, then the payment is recorded as sent.
+  // The check of the written file; a file that fails it is removed.
   ValidaArquivoRemessa(senha, form);
   if (ErroValidacao != 0) return;
+
+  // The payment is recorded as sent; right before the commit the file takes its name, and the
+  // user hears of it once the commit is done. When the transaction ends otherwise, the file is
+  // removed again.
   RecordSentPayment(run);
-  ui::MessageDlg("Arquivo " + run.path + member.sent_message_end, ui::MsgDlgType::Information,
-                 ui::mbOK);
+  const std::string temporary = partial.Release();
+  const std::string final_path = run.path;
+  const std::string message = "Arquivo " + run.path + member.sent_message_end;
+  auto named = std::make_shared<bool>(false);
+  frame::Data_Base().connection().AtTransactionEnd(
+      {.before_commit =
+           [temporary, final_path, named] {
+             RenameNoReplace(temporary, final_path);
+             *named = true;
+             ArquivoRemessa = final_path;
+           },
+       .after =
+           [temporary, final_path, named, message](bool committed) {
+             if (committed) {
+               ui::MessageDlg(message, ui::MsgDlgType::Information, ui::mbOK);
+               return;
+             }
+             RemoveFile(*named ? final_path : temporary);
+           }});
+  sending->Commit();
 }
 
 }  // namespace kb::remittance

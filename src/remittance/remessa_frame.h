@@ -111,7 +111,9 @@ class RemittanceRun {
   const char* tag() const { return member_.tag; }
 
   FileTotals totals;      // of the file being written; the file check reads them
-  std::string path;       // the file being written
+  // The file's path. Its records go to a temporary file beside it (file() writes that one),
+  // which takes this name only once it is complete, checked and the payment recorded as sent.
+  std::string path;
   std::string bare_name;  // the name the payment stores
 
  private:
@@ -123,7 +125,9 @@ class RemittanceRun {
 };
 
 // The whole run of a generator (reload, checks, log report, name, file, records, validation and
-// the closing updates). Throws EAbort after telling the user why it stops.
+// the closing updates). Throws EAbort after telling the user why it stops. A run that cannot
+// have the database (another run holds it past the busy timeout) stops so before it writes any
+// file; a run that stops after it began writing leaves no file at all.
 void RunGenerator(const Member& member, const BankWriter& writer, PaymentForm*& form,
                   PasswordDialog* senha);
 

@@ -13,6 +13,7 @@
 namespace kb::remittance {
 
 std::string ArquivoRemessa;
+uint64_t BytesArquivoRemessa = UINT64_MAX;
 double QtdeRegistrosDetalhe = 0;
 int ErroValidacao = 0;
 
@@ -178,10 +179,16 @@ std::string TrailerFault(const FileRules& r, size_t n) {
 // The length scan: the first line of another length is reported and ends the scan.
 void CheckLengths(const FileRules& r) {
   TextFileReader file;
-  file.Reset(ArquivoRemessa);
+  file.Reset(ArquivoRemessa, BytesArquivoRemessa);
   std::string_view line;
-  for (int64_t n = 1; file.ReadBytes(line); ++n) {
-    if (!LengthOk(r, line)) {
+  for (int64_t n = 1;; ++n) {
+    bool too_long = false;
+    try {
+      if (!file.ReadBytes(line)) return;
+    } catch (const ELineTooLong&) {
+      too_long = true;
+    }
+    if (too_long || !LengthOk(r, line)) {
       Fault("Arquivo com erro na linha " + IntToStr(n) + " (Tamanho inválido)." + CR +
             "Tente gerá-lo novamente!");
       return;
@@ -305,7 +312,7 @@ void ValidaArquivoRemessa(PasswordDialog& senha, int codigo_banco, const std::st
   CheckLengths(r);
 
   TextFileReader file;
-  file.Reset(ArquivoRemessa);
+  file.Reset(ArquivoRemessa, BytesArquivoRemessa);
   size_t n = 0;
   std::string_view line;
   std::string line1, line2;

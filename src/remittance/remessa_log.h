@@ -4,15 +4,20 @@
 // dialog; here they are free functions that take the dialog where they use it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "remittance/remittance.h"
 
 namespace kb::remittance {
 
-// The remittance file of the current run: the path the run assigned to it. The run writes it;
-// ValidaArquivoRemessa reopens it for reading.
+// The remittance file of the current run: the path the run writes it under (a temporary name
+// beside the final one, until the file is complete and checked). ValidaArquivoRemessa reopens
+// it for reading.
 extern std::string ArquivoRemessa;
+// The bytes the run wrote into ArquivoRemessa: the check reads no more than that (UINT64_MAX:
+// the file as it stands).
+extern uint64_t BytesArquivoRemessa;
 // Detail records written in the current run, as the writer counts them.
 extern double QtdeRegistrosDetalhe;
 // 1 after a fault was found (by the log check or by ValidaArquivoRemessa); the run clears it.
@@ -25,8 +30,9 @@ void GravaLogRemessa(const std::string& Mensagem, double Sequencial, double Codi
 // Checks the file that ArquivoRemessa names: record lengths, file and batch headers, trailer,
 // record count and amount, by the payment's codigo_banco and LEIAUTE_PAGFOR (current row of
 // form.Q_Pagamento) and the dialog's totals. Every fault is an information dialog and sets
-// ErroValidacao to 1. Raises EInOutError when the file cannot be read, EConvertError when a
-// position that must hold a number does not.
+// ErroValidacao to 1. A line longer than a text file may hold fails the length scan; met again by
+// the later checks, it raises ELineTooLong. Raises EInOutError when the file cannot be read,
+// EConvertError when a position that must hold a number does not.
 void ValidaArquivoRemessa(PasswordDialog& senha, PaymentForm& form);
 // The same check with the bank code and layout name given.
 void ValidaArquivoRemessa(PasswordDialog& senha, int codigo_banco, const std::string& leiaute);

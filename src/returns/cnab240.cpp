@@ -133,7 +133,7 @@ bool IsFileHeader(const Record& header) {
 void Run(const Member& m, ReturnForm*& form) {
   if (m.kind != Kind::Payments) form->tipo_arquivo_retorno = 1;
   ReturnRun run(form);
-  run.Begin();
+  run.Begin(kMsgLeiaute);
 
   Record record;
   run.ReadLine(record);  // the file header

@@ -100,7 +100,8 @@ ReturnRun::ReturnRun(ReturnForm*& form) : form_(form) {}
 
 ReturnRun::~ReturnRun() = default;
 
-void ReturnRun::Begin() {
+void ReturnRun::Begin(const std::string& not_a_return_file) {
+  not_a_return_file_ = not_a_return_file;
   ReturnForm& f = form();
   // Until the end rule says otherwise there is nothing to process: a run that ends early never
   // leaves the button of an earlier run enabled over this run's rows.
@@ -113,9 +114,13 @@ void ReturnRun::Begin() {
 
   const std::string path = f.Edit2->Text;
   file_.Reset(path);
-  std::string line;
+  std::string_view line;
   lines_ = 0;
-  while (file_.ReadLn(line)) ++lines_;
+  try {
+    while (file_.ReadBytes(line)) ++lines_;
+  } catch (const ELineTooLong&) {
+    Refuse(not_a_return_file_);
+  }
   file_.Close();
   f.Repaint();
   file_.Reset(path);
@@ -124,7 +129,13 @@ void ReturnRun::Begin() {
 
 bool ReturnRun::ReadLine(Record& record) {
   std::string line;
-  if (!file_.IsOpen() || !file_.ReadLn(line)) {
+  bool read = false;
+  try {
+    read = file_.IsOpen() && file_.ReadLn(line);
+  } catch (const ELineTooLong&) {
+    Refuse(not_a_return_file_);
+  }
+  if (!read) {
     record.Assign({});
     return false;
   }

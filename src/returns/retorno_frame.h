@@ -97,6 +97,9 @@ inline constexpr const char* kCaptionPagamentos = "Confirmação de Pagamentos";
 inline constexpr const char* kCaptionAgendamento = "Confirmação de Agendamento";
 inline constexpr const char* kCaptionConsistencia = "Consistência de Arquivo";
 
+// The warning for a file that is no return file, for a reader without a message of its own.
+inline constexpr const char* kMsgNaoERetorno = "Atenção! O arquivo não é um arquivo de retorno!";
+
 // The warning for a remittance file given as a return file.
 inline constexpr const char* kMsgArquivoRemessa =
     "Atenção! Não pode ser processado no Retorno um arquivo de Remessa!";
@@ -114,8 +117,11 @@ class ReturnRun {
 
   // The start of the course: empties Q_Retorno, disables b_processa until the end rule
   // sets it, counts the lines of the file named in Edit2, repaints the form and reopens the
-  // file. Raises EInOutError when the file cannot be opened or read.
-  void Begin();
+  // file. Raises EInOutError when the file cannot be opened or read. A line longer than any
+  // layout's (past TextFileReader::kMaxLineLength) means the file is no return file: the run is
+  // refused with the reader's message for a file that is not of its layout (here or when such
+  // a line is read later).
+  void Begin(const std::string& not_a_return_file = kMsgNaoERetorno);
   int lines() const { return lines_; }  // n
 
   // The next line of the file; false at its end. An end of file met here still leaves an empty
@@ -161,6 +167,7 @@ class ReturnRun {
 
   ReturnForm*& form_;
   TextFileReader file_;
+  std::string not_a_return_file_ = kMsgNaoERetorno;
   int lines_ = 0;
   int line_number_ = 0;
   bool rejected_ = false;

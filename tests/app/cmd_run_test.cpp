@@ -36,8 +36,7 @@ class CmdRunTest : public ::testing::Test {
            ("kb_cmd_run_" + std::to_string(::getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
-    auto c = kb::db::Connection::OpenFolder(dir_.string());
-    c->CreateSchema();
+    kb::db::Connection::CreateFolder(dir_.string(), false);
   }
   void TearDown() override {
     std::filesystem::remove_all(dir_);

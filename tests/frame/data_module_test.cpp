@@ -118,8 +118,7 @@ class OwnConnectionTest : public ::testing::Test {
            ("kb_own_" + std::to_string(getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
-    auto c = kb::db::Connection::OpenFolder(dir_.string());
-    c->CreateSchema();
+    auto c = kb::db::Connection::CreateFolder(dir_.string(), false);
     c->ExecScript("INSERT INTO KEMTO.KB_LOGIN VALUES ('KEMTO$ADMIN', '" + kb::db::PasswordHash("login-pw") +
                   "'); UPDATE KEMTO.KB_ROLE SET PASSWORD_HASH = '" + kb::db::PasswordHash("role-pw") + "'");
     kb::Settings::Instance().Set("database", "server", dir_.string());

@@ -114,6 +114,10 @@ TEST_F(DialectTest, RownumInWhereBecomesALimit) {
   EXPECT_EQ(2, QueryRows("select * from kemto_fin.log_remessa_pagfor where rownum < 3 and codigo_fornecedor > 0").size());
   EXPECT_EQ(1, QueryRows("select * from (select * from kemto_fin.log_remessa_pagfor where rownum = 1)").size());
   EXPECT_THROW(Translate("select * from dual where rownum > 1"), kb::EDatabaseError);
+  // A bound that is no whole number in range is refused as the system's error, not the runtime's.
+  for (const char* bound : {".11", "1.5", "1e3", "99999999999999999999"})
+    EXPECT_THROW(Translate(std::string("select * from dual where rownum < ") + bound), kb::EDatabaseError)
+        << bound;
 }
 
 TEST_F(DialectTest, SubQueryWithoutAliasAsTheSearchDialogsWrapIt) {

@@ -205,8 +205,7 @@ class FolderTest : public ::testing::Test {
 
 TEST_F(FolderTest, AFolderHoldsOneFilePerSchemaAndKeepsTheData) {
   {
-    auto c = Connection::OpenFolder(dir_.string());
-    c->CreateSchema();
+    auto c = Connection::CreateFolder(dir_.string(), false);
     c->ExecScript("INSERT INTO KEMTO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Kemto')");
   }
   for (const char* f : {"main.db", "KEMTO.db", "KEMTO_FIN.db", "KEMTO_MAT.db", "KEMTO_FIS.db"})
@@ -221,8 +220,7 @@ TEST_F(FolderTest, AFolderHoldsOneFilePerSchemaAndKeepsTheData) {
 }
 
 TEST_F(FolderTest, ATransactionOverTwoSchemasIsOneCommit) {
-  auto c = Connection::OpenFolder(dir_.string());
-  c->CreateSchema();
+  auto c = Connection::CreateFolder(dir_.string(), false);
   c->StartTransaction();
   c->ExecScript(
       "INSERT INTO KEMTO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Kemto');"
@@ -308,8 +306,7 @@ TEST(QueryReopenTest, EditedRowsAndTheClockAreNeverTakenBack) {
 }
 
 TEST_F(FolderTest, OutsideATransactionAReopenSeesAnotherConnectionsWrites) {
-  auto first = Connection::OpenFolder(dir_.string());
-  first->CreateSchema();
+  auto first = Connection::CreateFolder(dir_.string(), false);
   auto second = Connection::OpenFolder(dir_.string());
   Database d;
   d.AttachHandle(first.get());

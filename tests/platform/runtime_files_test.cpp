@@ -107,14 +107,44 @@ TEST_F(RuntimeFiles, LinesAreFoundWhereverTheReadsOfTheFileEnd) {
   bytes += "\xC3\xA3 last";
   WriteBytes("BLOCKS.TXT", bytes);
 
-  EXPECT_EQ(SplitLines(DecodeCp1252(bytes)), ReadAllLines(Path("BLOCKS.TXT")));
   TextFileReader r;
-  r.Reset(Path("BLOCKS.TXT"));
+  r.Reset(Path("BLOCKS.TXT"), UINT64_MAX, 300000);
   std::vector<std::string> raw;
   std::string_view line;
   while (r.ReadBytes(line)) raw.emplace_back(line);
   EXPECT_EQ(SplitLines(bytes), raw);
   EXPECT_TRUE(r.Eof());
+}
+
+TEST_F(RuntimeFiles, ReadersTakeNoLineLongerThanTheLimitNorMoreThanTheirBytes) {
+  // A line of the limit passes, one byte more is refused by its number, also with no end at all
+  // (a device gives no line ends: memory stays bounded).
+  const std::string limit(TextFileReader::kMaxLineLength, 'x');
+  WriteBytes("LIMIT.TXT", "a\r\n" + limit + "\r\n" + limit + "y");
+  TextFileReader r;
+  r.Reset(Path("LIMIT.TXT"));
+  std::string line;
+  ASSERT_TRUE(r.ReadLn(line));
+  ASSERT_TRUE(r.ReadLn(line));
+  EXPECT_EQ(limit, line);
+  try {
+    r.ReadLn(line);
+    ADD_FAILURE() << "no exception";
+  } catch (const ELineTooLong& e) {
+    EXPECT_NE(std::string::npos, std::string(e.what()).find("Line 3 of file")) << e.what();
+  }
+  r.Reset("/dev/zero");
+  EXPECT_THROW(r.ReadLn(line), ELineTooLong);
+  EXPECT_THROW(ReadAllLines("/dev/zero"), ELineTooLong);
+  // A byte budget: what lies past it is not read, even from a file that never ends.
+  r.Reset(Path("LIMIT.TXT"), 5);
+  std::vector<std::string> lines;
+  while (r.ReadLn(line)) lines.push_back(line);
+  EXPECT_EQ((std::vector<std::string>{"a", "xx"}), lines);
+  r.Reset("/dev/zero", 1000);
+  ASSERT_TRUE(r.ReadLn(line));
+  EXPECT_EQ(std::string(1000, '\0'), line);
+  EXPECT_FALSE(r.ReadLn(line));
 }
 
 TEST_F(RuntimeFiles, LargeFileIsWrittenWhole) {
@@ -203,8 +233,7 @@ TEST_F(RuntimeFiles, SettingsReadIniAndNeverShowSecrets) {
              "# a comment\n"
              "[printer]\n"
              "target=lp0\n"
-             "api_key=abc\n"
-             "not a setting\n");
+             "api_key=abc\n");
   Settings s;
   s.LoadFile(Path("kemto-bank.ini"));
   EXPECT_EQ("KEMTO_PROD", s.Get("database", "ALIAS").value_or(""));
@@ -224,6 +253,42 @@ TEST_F(RuntimeFiles, SettingsReadIniAndNeverShowSecrets) {
   s.Clear();
   EXPECT_EQ("", s.Describe());
   EXPECT_THROW(s.LoadFile(Path("missing.ini")), EInOutError);
+}
+
+TEST_F(RuntimeFiles, SettingsFileThatIsNoIniFileIsRefusedByName) {
+  struct Case {
+    const char* what;
+    std::string path;
+    const char* said;
+  };
+  WriteBytes("dados.bin", std::string("\x7F" "ELF\x02\x01\x01\0\0\0", 10) + "\n\x01\x02");
+  WriteBytes("texto.ini", "[database]\nserver = ERP\npassword: segredo\n");
+  WriteBytes("secao.ini", "[database\nserver = ERP\n");
+  WriteBytes("json.ini", "{\"database\": {\"server\": \"ERP\"}}\n");
+  std::filesystem::create_directories(Path("pasta.ini"));
+  const Case cases[] = {
+      {"missing", Path("nao_existe.ini"), "cannot be opened"},
+      {"a folder", Path("pasta.ini"), "is not a file"},
+      {"binary", Path("dados.bin"), "is not an INI file: line 1"},
+      {"a line without =", Path("texto.ini"), "is not an INI file: line 3"},
+      {"an open section", Path("secao.ini"), "is not an INI file: line 1"},
+      {"JSON", Path("json.ini"), "is not an INI file: line 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Settings s;
+    s.Set("database", "server", "KEPT");
+    try {
+      s.LoadFile(c.path, "KEMTO_BANK_CONFIG");
+      ADD_FAILURE() << "no exception";
+    } catch (const EInOutError& e) {
+      const std::string what = e.what();
+      EXPECT_EQ(0u, what.find("Settings file \"" + c.path + "\" (named by KEMTO_BANK_CONFIG) "))
+          << what;
+      EXPECT_NE(std::string::npos, what.find(c.said)) << what;
+    }
+    EXPECT_EQ("KEPT", s.Get("database", "server", ""));  // nothing of a bad file is kept
+  }
 }
 
 TEST(RuntimeSettings, ConfigFileIsNamedByTheEnvironmentElseBesideTheExecutable) {

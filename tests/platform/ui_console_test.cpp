@@ -83,6 +83,13 @@ TEST(ConsoleUi, FileDialogsTakeThePresetPathsOrTheTerminal) {
   save.file_name = "/somewhere/PG0503.REM";
   EXPECT_TRUE(con.ui.SaveFileDialog(save, path));
   EXPECT_EQ(path, "/tmp/saida/PG0503.REM");
+  // The preset answers one dialog: asked again (the answer did not settle the question), an
+  // unattended run cancels, and the terminal is asked when there is one.
+  EXPECT_FALSE(con.ui.OpenFileDialog({}, path));
+  Console preset_then_asked(Opts(Answer::Ask, ".", "/data/a.rem"), "/data/b.rem\n");
+  EXPECT_TRUE(preset_then_asked.ui.OpenFileDialog({}, path));
+  EXPECT_TRUE(preset_then_asked.ui.OpenFileDialog({}, path));
+  EXPECT_EQ(path, "/data/b.rem");
 
   Console none(Opts(Answer::No));
   EXPECT_FALSE(none.ui.OpenFileDialog({}, path));

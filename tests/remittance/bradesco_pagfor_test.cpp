@@ -65,7 +65,7 @@ TEST_F(PagForRunTest, ValueTooLongForItsFieldMakesTheFileCheckRefuseIt) {
   ui.ExpectMessage(ui::MsgDlgType::Information,
                    "Arquivo com erro na linha 2 (Tamanho inválido).\rTente gerá-lo novamente!");
   Run(GeraPagamentoEletronicoBradesco, 141);
-  EXPECT_TRUE(FileExists(Path()));
+  EXPECT_FALSE(FileExists(Path()));  // a file the check refuses is never left to be sent
   ExpectPaymentUnchanged(141);
 }
 
@@ -85,10 +85,8 @@ TEST_F(PagForRunTest, ErrorWhileWritingClosesTheFileAndSendsNothing) {
                      q.Open();
                    }),
                EDatabaseError);
-  // The file was closed: the header reached the disk.
-  const std::string written = testing::ReadBytes(Path());
-  EXPECT_EQ(502u, written.size());
-  EXPECT_EQ("0", written.substr(0, 1));
+  // The file, header only, is not left under the name the bank receives.
+  EXPECT_FALSE(FileExists(Path()));
   ExpectPaymentUnchanged(141);
 }
 

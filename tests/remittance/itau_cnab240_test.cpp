@@ -573,7 +573,7 @@ TEST_F(ItauRunTest, ValueTooLongForItsFieldMakesTheFileCheckRefuseIt) {
   ui.ExpectMessage(ui::MsgDlgType::Information,
                    "Arquivo com erro na linha 24 (Tamanho inválido).\rTente gerá-lo novamente!");
   Run();
-  EXPECT_TRUE(FileExists(Path()));
+  EXPECT_FALSE(FileExists(Path()));  // a file the check refuses is never left to be sent
   ExpectPaymentUnchanged();
 }
 

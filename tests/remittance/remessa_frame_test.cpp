@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "support/db_fixture.h"
 #include "frame/data_module.h"
@@ -38,8 +41,8 @@ const Member kTeste = {
 
 class TestWriter : public BankWriter {
  public:
-  // Throws this after writing the header, when set.
-  std::function<void()> fail_after_header;
+  // Runs after the header is written, when set: to throw, or to act as another program would.
+  std::function<void()> after_header;
   // Throws this while checking an item, when set.
   std::function<void()> fail_in_check;
   bool short_detail = false;  // the first detail one character short
@@ -53,7 +56,7 @@ class TestWriter : public BankWriter {
 
   void WriteRecords(RemittanceRun& run) const override {
     run.sink().Line(EspacosDireita("0TESTE", 400));
-    if (fail_after_header) fail_after_header();
+    if (after_header) after_header();
     db::Query& item = *run.form().Q_Arquivo;
     bool first = true;
     for (item.First(); !item.Eof(); item.Next()) {
@@ -76,6 +79,8 @@ std::string Detail(int key, const char* cents) {
 
 class RemessaFrameTest : public kbtest::DbTest {
  protected:
+  RemessaFrameTest() = default;
+  explicit RemessaFrameTest(const std::string& db_folder) : kbtest::DbTest(db_folder) {}
   void SetUp() override {
     kbtest::DbTest::SetUp();
     Clock::SetFixed(EncodeDateTime({2025, 6, 9, 10, 30, 0, 0}));  // today: 09/06/2025
@@ -137,6 +142,12 @@ class RemessaFrameTest : public kbtest::DbTest {
   size_t FilesInDir() const {
     return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
   }
+  std::vector<std::string> NamesInDir() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 
   fs::path dir_;
   TestWriter writer_;
@@ -158,6 +169,8 @@ TEST_F(RemessaFrameTest, SoundPaymentIsWrittenAndRecordedAsSent) {
   EXPECT_EQ(8, Contador());
   EXPECT_EQ(0, ErroValidacao);
   EXPECT_DOUBLE_EQ(120.75, senha_.valor_total);
+  EXPECT_EQ(std::vector<std::string>{"PG090600.REM"}, NamesInDir());  // no temporary file left
+  EXPECT_FALSE(frame::Data_Base().connection().InTransaction());
 }
 
 TEST_F(RemessaFrameTest, LogRowsCancelTheRunWithTheReport) {
@@ -275,16 +288,19 @@ TEST_F(RemessaFrameTest, DirectoryIsKeptAsConfiguredAndGetsASeparator) {
   EXPECT_TRUE(fs::exists(dir_ / "PG090600.REM"));
 }
 
-TEST_F(RemessaFrameTest, ValidationFaultKeepsTheFileAndThePayment) {
+TEST_F(RemessaFrameTest, ValidationFaultRemovesTheFileAndKeepsThePayment) {
   AddItem(11, 1, 10);
   writer_.short_detail = true;
   kb::testing::TestUi ui;
   ui.ExpectMessage(MsgDlgType::Information,
                    "Arquivo com erro na linha 2 (Tamanho inválido).\rTente gerá-lo novamente!");
   Run();
-  EXPECT_EQ(2u, Lines("PG090600.REM").size());
+  // A file the check refuses never lies under a name the bank receives; a rerun is not stopped
+  // by it either.
+  EXPECT_EQ(0u, FilesInDir());
   EXPECT_EQ(1, ErroValidacao);
   ExpectPaymentUnchanged();
+  EXPECT_FALSE(frame::Data_Base().connection().InTransaction());
 }
 
 TEST_F(RemessaFrameTest, ErrorInTheChecksLeavesNoTransactionOpen) {
@@ -305,7 +321,7 @@ TEST_F(RemessaFrameTest, ErrorInTheChecksLeavesNoTransactionOpen) {
 
 TEST_F(RemessaFrameTest, ErrorWhileWritingNeverSendsThePayment) {
   AddItem(11, 1, 10);
-  writer_.fail_after_header = [] { throw EConvertError("'x' is not a valid floating point value"); };
+  writer_.after_header = [] { throw EConvertError("'x' is not a valid floating point value"); };
   {
     // The file is closed and checked, the error is shown, the run aborts.
     kb::testing::TestUi ui;
@@ -313,7 +329,7 @@ TEST_F(RemessaFrameTest, ErrorWhileWritingNeverSendsThePayment) {
                      "O Valor Total a Pagar não confere com a soma \rdos valores de pagamento de cada título!");
     ui.ExpectMessage(MsgDlgType::Error, "'x' is not a valid floating point value");
     EXPECT_THROW(Run(), EAbort);
-    EXPECT_EQ(1u, Lines("PG090600.REM").size());
+    EXPECT_EQ(0u, FilesInDir());  // neither the partial file nor its temporary name
     ExpectPaymentUnchanged();
   }
   // The other members pass the error on to the host, some after checking the file.
@@ -324,13 +340,12 @@ TEST_F(RemessaFrameTest, ErrorWhileWritingNeverSendsThePayment) {
   for (const FailureCase c : {FailureCase{WriteFailure::CheckedAndPassedOn, true},
                               FailureCase{WriteFailure::PassedOn, false}}) {
     SCOPED_TRACE(static_cast<int>(c.failure));
-    fs::remove(Path("PG090600.REM"));
     Member member = kTeste;
     member.write_failure = c.failure;
     kb::testing::TestUi ui;
     if (c.validates) ui.ExpectMessageContaining(MsgDlgType::Information, "O Valor Total a Pagar");
     EXPECT_THROW(Run(member), EConvertError);
-    EXPECT_EQ(1u, Lines("PG090600.REM").size());
+    EXPECT_EQ(0u, FilesInDir());
     ExpectPaymentUnchanged();
   }
 }
@@ -342,18 +357,74 @@ TEST_F(RemessaFrameTest, ClosingUpdatesAreAllOrNothing) {
   kb::testing::TestUi ui;
   EXPECT_THROW(Run(), EDatabaseError);
   ExpectPaymentUnchanged();
+  EXPECT_EQ(0u, FilesInDir());
 }
 
-TEST_F(RemessaFrameTest, ClosingUpdatesStayInTheHostsOpenTransaction) {
+TEST_F(RemessaFrameTest, InTheHostsTransactionItsCommitGivesTheFileItsNameAndTheMessage) {
   AddItem(11, 1, 10);
   db::Connection& connection = frame::Data_Base().connection();
-  connection.StartTransaction();
+  for (const bool commit : {false, true}) {
+    SCOPED_TRACE(commit ? "commit" : "rollback");
+    connection.StartTransaction();
+    {
+      kb::testing::TestUi ui;  // nothing is announced before the host commits
+      Run();
+    }
+    ASSERT_TRUE(connection.InTransaction());
+    EXPECT_EQ("E", Situacao());
+    // Until the host decides, the file lies under a hidden temporary name only.
+    ASSERT_EQ(1u, FilesInDir());
+    EXPECT_EQ('.', NamesInDir()[0][0]);
+    kb::testing::TestUi ui;
+    if (commit) {
+      ui.ExpectMessage(MsgDlgType::Information, "Arquivo " + Path("PG090600.REM") + " gerado !");
+      connection.Commit();
+      EXPECT_EQ(std::vector<std::string>{"PG090600.REM"}, NamesInDir());
+      EXPECT_EQ(2u, Lines("PG090600.REM").size());
+      EXPECT_EQ("E", Situacao());
+    } else {
+      connection.Rollback();
+      EXPECT_EQ(0u, FilesInDir());
+      ExpectPaymentUnchanged();
+    }
+  }
+}
+
+TEST_F(RemessaFrameTest, PathThatIsNoPlainFileIsRefusedBeforeWriting) {
+  AddItem(11, 1, 10);
+  const fs::path target = dir_.parent_path() / "nao_criar.txt";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Case cases[] = {
+      {"a link to a device", [&] { fs::create_symlink("/dev/null", dir_ / "PG090600.REM"); }},
+      {"a link to nothing", [&] { fs::create_symlink(target, dir_ / "PG090600.REM"); }},
+      {"a folder", [&] { fs::create_directory(dir_ / "PG090600.REM"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    c.make();
+    kb::testing::TestUi ui;
+    ui.ExpectMessage(MsgDlgType::Error, "O caminho " + Path("PG090600.REM") +
+                                            " não é um arquivo comum e não pode receber o arquivo de remessa!");
+    EXPECT_THROW(Run(), EAbort);
+    EXPECT_EQ(1u, FilesInDir());
+    EXPECT_FALSE(fs::exists(target));
+    ExpectPaymentUnchanged();
+  }
+}
+
+TEST_F(RemessaFrameTest, FileNamedMeanwhileIsNeverReplaced) {
+  // Another program takes the name while this run writes: the run fails, the other file stays.
+  AddItem(11, 1, 10);
+  writer_.after_header = [&] { std::ofstream(Path("PG090600.REM")) << "de outro programa"; };
   kb::testing::TestUi ui;
-  ui.ExpectMessageContaining(MsgDlgType::Information, " gerado !");
-  Run();
-  ASSERT_TRUE(connection.InTransaction());
-  EXPECT_EQ("E", Situacao());
-  connection.Rollback();  // the host decides
+  EXPECT_THROW(Run(), EInOutError);
+  EXPECT_EQ(std::vector<std::string>{"PG090600.REM"}, NamesInDir());
+  EXPECT_EQ(std::vector<std::string>{"de outro programa"}, Lines("PG090600.REM"));
   ExpectPaymentUnchanged();
 }
 
@@ -416,6 +487,88 @@ TEST_F(RemessaFrameTest, MemberRowDecidesTheLogQueryAndTheMessages) {
   kb::testing::TestUi ui;
   ui.ExpectMessage(MsgDlgType::Information, "Arquivo " + Path("PG090600.TXT") + " gerado!");
   Run(member);
+}
+
+// The same run on a database folder that another connection shares, as another run would.
+class RemessaFrameSharedTest : public RemessaFrameTest {
+ protected:
+  RemessaFrameSharedTest() : RemessaFrameTest(Folder()) {}
+  ~RemessaFrameSharedTest() override { fs::remove_all(Folder()); }
+  static std::string Folder() {
+    return (fs::temp_directory_path() /
+            ("kb_remessa_db_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+        .string();
+  }
+  // The other run's connection; waits for locks only briefly.
+  std::unique_ptr<db::Connection> Other() {
+    auto c = db::Connection::OpenFolder(Folder());
+    c->SetBusyTimeout(0);
+    frame::Data_Base().connection().SetBusyTimeout(100);
+    return c;
+  }
+  static const std::string kEmUso;
+};
+
+const std::string RemessaFrameSharedTest::kEmUso =
+    "O banco de dados está em uso por outra execução. O arquivo não foi gerado e o pagamento não "
+    "foi alterado; tente novamente em instantes.";
+
+TEST_F(RemessaFrameSharedTest, AnotherWriterHoldingTheDatabaseStopsTheRunBeforeAnyFile) {
+  AddItem(11, 1, 10);
+  auto other = Other();
+  other->StartTransaction();
+  other->LockForWriting({"KEMTO_FIN.PAGAMENTO_ELETRONICO"});
+  kb::testing::TestUi ui;
+  ui.ExpectMessage(MsgDlgType::Error, kEmUso);
+  EXPECT_THROW(Run(), EAbort);
+  EXPECT_EQ(0u, FilesInDir());
+  other->Rollback();
+  ExpectPaymentUnchanged();
+  // Once the other run is done, the same run goes through.
+  kb::testing::TestUi again;
+  again.ExpectMessageContaining(MsgDlgType::Information, " gerado !");
+  Run();
+  EXPECT_EQ("E", Situacao());
+}
+
+TEST_F(RemessaFrameSharedTest, CommitThatCannotBeMadeRemovesTheFileAndSaysWhy) {
+  // A reader keeps reading the payments past the busy timeout while the run commits.
+  AddItem(11, 1, 10);
+  auto other = Other();
+  writer_.after_header = [&] {
+    other->StartTransaction();
+    other->ExecScript("SELECT COUNT(*) FROM KEMTO_FIN.PAGAMENTO_ELETRONICO");
+  };
+  kb::testing::TestUi ui;
+  ui.ExpectMessage(MsgDlgType::Error, kEmUso);
+  EXPECT_THROW(Run(), EAbort);
+  EXPECT_EQ(0u, FilesInDir());
+  EXPECT_FALSE(frame::Data_Base().connection().InTransaction());
+  other->Rollback();
+  ExpectPaymentUnchanged();
+}
+
+TEST_F(RemessaFrameSharedTest, ReadersOnlyWaitAndTheRunCompletes) {
+  // A reader that ends its reading within the busy timeout is waited for.
+  AddItem(11, 1, 10);
+  auto other = Other();
+  frame::Data_Base().connection().SetBusyTimeout(5000);
+  std::thread reader;
+  writer_.after_header = [&] {
+    other->StartTransaction();
+    other->ExecScript("SELECT COUNT(*) FROM KEMTO_FIN.PAGAMENTO_ELETRONICO");
+    reader = std::thread([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      other->Rollback();
+    });
+  };
+  kb::testing::TestUi ui;
+  ui.ExpectMessage(MsgDlgType::Information, "Arquivo " + Path("PG090600.REM") + " gerado !");
+  Run();
+  reader.join();
+  EXPECT_EQ("E", Situacao());
+  EXPECT_EQ(std::vector<std::string>{"PG090600.REM"}, NamesInDir());
 }
 
 }  // namespace

@@ -104,6 +104,23 @@ TEST_F(ReturnFrameTest, FileOfAnotherLayoutIsRefused) {
   }
 }
 
+TEST_F(ReturnFrameTest, InputWithoutLineEndsIsNoReturnFileAndFillsNoMemory) {
+  // A device without line ends, one line of 100 MB, and a sound header followed by a line past
+  // the limit: each is refused with the reader's message, read no further than the limit.
+  const std::string huge = WriteFile({std::string(100 * 1024 * 1024, '0')}, "huge.ret");
+  const std::string late = WriteFile({Header("341"), Batch("341"), std::string(70000, '3'),
+                                      Trailer("341"), FileTrailer("341")},
+                                     "late.ret");
+  for (const std::string& path : {std::string("/dev/zero"), huge, late}) {
+    SCOPED_TRACE(path);
+    ui.ExpectMessage(ui::MsgDlgType::Warning,
+                     "Atenção! O arquivo não é um arquivo de retorno no leiaute CNAB 240!");
+    EXPECT_THROW(Read(&ProcessarRetornoItau, path), EAbort);
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_FALSE(form().b_processa->Enabled);
+  }
+}
+
 // A record that answers an item but cannot be read gives no row; the records after it are
 // still read, and the user is told which lines were left out and why.
 TEST_F(ReturnFrameTest, DamagedRecordsAreSkippedAndReported) {

@@ -52,6 +52,9 @@ class TestDatabase {
 // GoogleTest fixture: a fresh TestDatabase per test, with its helpers.
 class DbTest : public ::testing::Test {
  protected:
+  DbTest() = default;
+  // The database in a new folder on disk.
+  explicit DbTest(const std::string& folder) : db_(false, folder) {}
   TestDatabase db_;
   kb::db::Database& Data_Base() { return db_.database(); }
   int Exec(const std::string& sql, const TestDatabase::Binds& binds = {}) { return db_.Exec(sql, binds); }

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/datetime.h"
+#include "platform/settings.h"
 #include "platform/text.h"
 #include "platform/db/sqlite_impl.h"
 
@@ -51,43 +52,141 @@ bool LooksLikeIsoDateTime(const unsigned char* s, int n) {
   return true;
 }
 
+// The engine's error as the layer raises it: a lock another connection holds for longer than the
+// busy timeout is EDatabaseBusy, anything else EDatabaseError.
+[[noreturn]] void Raise(int rc, const std::string& message) {
+  const int primary = rc & 0xFF;
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) throw EDatabaseBusy(message);
+  throw EDatabaseError(message);
+}
+
 void Check(sqlite3* db, int rc, const std::string& context) {
   if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
     std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    throw EDatabaseError(context.empty() ? msg : msg + " (" + context + ")");
+    Raise(rc, context.empty() ? msg : msg + " (" + context + ")");
   }
 }
 
-std::unique_ptr<Connection::Impl> OpenImpl(const std::string& main_file,
-                                           const std::string& schema_dir) {
+// The busy timeout of every connection, in milliseconds: the setting [database] busy_timeout in
+// seconds (a decimal point or comma allowed), 5 seconds when it is not set.
+int BusyTimeoutMs() {
+  const std::string text = Trim(Settings::Instance().Get("database", "busy_timeout", ""));
+  if (text.empty()) return 5000;
+  double seconds = 0;
+  std::string digits = ReplaceAll(text, ",", ".");
+  size_t used = 0;
+  bool ok = !digits.empty() && (std::isdigit(static_cast<unsigned char>(digits[0])) != 0);
+  if (ok) {
+    try {
+      seconds = std::stod(digits, &used);
+    } catch (const std::exception&) {
+      ok = false;
+    }
+  }
+  if (!ok || used != digits.size() || seconds < 0 || seconds > 3600)
+    throw EDatabaseError("The setting [database] busy_timeout must be a number of seconds from 0 to 3600, not '" +
+                         text + "'");
+  return static_cast<int>(seconds * 1000 + 0.5);
+}
+
+// A file name as an SQLite URI ("file:" + the path with every byte outside the plain ones
+// percent-encoded), so that no character of a folder's name changes how the engine reads it.
+std::string FileUri(const std::string& path, const char* mode) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 15];
+    }
+  }
+  return uri + "?mode=" + mode;
+}
+
+// Runs one plain statement with text parameters on a connection being opened.
+void ExecWithTexts(sqlite3* db, const std::string& sql, const std::vector<std::string>& texts) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+  if (rc == SQLITE_OK) {
+    for (size_t i = 0; i < texts.size() && rc == SQLITE_OK; ++i)
+      rc = sqlite3_bind_text(stmt, static_cast<int>(i + 1), texts[i].c_str(), -1, SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK) {
+      while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      }
+    }
+  }
+  const std::string msg = sqlite3_errmsg(db);
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_OK && rc != SQLITE_DONE) Raise(rc, msg);
+}
+
+// Opens main_file with the schema files of schema_dir attached (in memory when schema_dir is
+// empty). Every file must be there unless the access creates them; an error names the file.
+std::unique_ptr<Connection::Impl> OpenImpl(const std::string& main_file, const std::string& schema_dir,
+                                           Connection::Access access) {
   // The engine keeps no memory statistics (each allocation would take a global lock for them).
   // This must precede the engine's start; when something else started it, it is left as it is.
   static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
   (void)configured;
+  const bool memory = schema_dir.empty();
+  const char* mode = access == Connection::Access::ReadOnly ? "ro"
+                     : access == Connection::Access::Create ? "rwc"
+                                                            : "rw";
   auto impl = std::make_unique<Connection::Impl>();
-  int rc = sqlite3_open_v2(main_file.c_str(), &impl->db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  const std::string main_uri = memory ? main_file : FileUri(main_file, mode);
+  int rc = sqlite3_open_v2(main_uri.c_str(), &impl->db,
+                           (access == Connection::Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
+                               (memory || access == Connection::Access::Create ? SQLITE_OPEN_CREATE : 0) |
+                               SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
   if (rc != SQLITE_OK) {
     std::string msg = impl->db ? sqlite3_errmsg(impl->db) : sqlite3_errstr(rc);
     throw EDatabaseError("Cannot open database " + main_file + ": " + msg);
   }
   sqlite3_extended_result_codes(impl->db, 1);
+  // Readers and writers of other processes are waited for, up to the timeout, rather than failed.
+  impl->busy_timeout_ms = BusyTimeoutMs();
+  sqlite3_busy_timeout(impl->db, impl->busy_timeout_ms);
   // A double-quoted name is always an identifier, as in Oracle: an unknown column is an error,
   // never a string.
   sqlite3_db_config(impl->db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   sqlite3_db_config(impl->db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-  std::string setup = "PRAGMA case_sensitive_like = ON;";
+  // Each file is attached and read once on its own, so that a missing or damaged file is named.
+  // The rollback journal stays: a commit over several schema files is atomic across them only with
+  // it (the engine's write-ahead log makes such a commit atomic per file only).
+  auto check_file = [&](const std::string& file, const std::string& schema) {
+    try {
+      ExecWithTexts(impl->db, "SELECT COUNT(*) FROM " + schema + ".sqlite_master", {});
+    } catch (const EDatabaseError& e) {
+      throw EDatabaseError("Cannot open database " + file + ": " + e.what());
+    }
+  };
+  if (!memory) check_file(main_file, "main");
   for (size_t i = 0; i < kSchemaCount; ++i) {
-    std::string file = schema_dir.empty() ? ":memory:" : schema_dir + "/" + kSchemas[i] + ".db";
-    setup += "ATTACH DATABASE '" + file + "' AS " + kSchemas[i] + ";";
+    const std::string file = memory ? ":memory:" : schema_dir + "/" + kSchemas[i] + ".db";
+    try {
+      ExecWithTexts(impl->db, std::string("ATTACH DATABASE ?1 AS ") + kSchemas[i],
+                    {memory ? file : FileUri(file, mode)});
+    } catch (const EDatabaseError& e) {
+      throw EDatabaseError("Cannot open database " + file + ": " + e.what());
+    }
+    if (!memory) check_file(file, kSchemas[i]);
   }
-  setup += "CREATE TEMP TABLE DUAL (DUMMY VARCHAR2(1)); INSERT INTO temp.DUAL VALUES ('X');";
   char* err = nullptr;
-  if (sqlite3_exec(impl->db, setup.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+  const char* setup =
+      "PRAGMA case_sensitive_like = ON;"
+      "CREATE TEMP TABLE DUAL (DUMMY VARCHAR2(1)); INSERT INTO temp.DUAL VALUES ('X');";
+  if (sqlite3_exec(impl->db, setup, nullptr, nullptr, &err) != SQLITE_OK) {
     std::string msg = err ? err : "unknown error";
     sqlite3_free(err);
     throw EDatabaseError("Cannot open database " + main_file + ": " + msg);
   }
+  // Read-only: no statement of any form writes (the files are opened read-only as well).
+  if (access == Connection::Access::ReadOnly)
+    sqlite3_exec(impl->db, "PRAGMA query_only = ON", nullptr, nullptr, nullptr);
   RegisterSqlFunctions(*impl);
   RegisterErpObjects(*impl);
   return impl;
@@ -299,7 +398,7 @@ Connection::Impl::~Impl() {
 
 void Connection::Impl::Fail(const std::string& context) const {
   std::string msg = sqlite3_errmsg(db);
-  throw EDatabaseError(context.empty() ? msg : msg + " (" + context + ")");
+  Raise(sqlite3_extended_errcode(db), context.empty() ? msg : msg + " (" + context + ")");
 }
 
 std::unique_ptr<Prepared> Connection::Impl::Prepare(const std::string& sqlite_sql) {
@@ -448,26 +547,54 @@ void Connection::Impl::RunRaw(const std::string& sql, const std::vector<Variant>
   if (fresh && it == raw_cache.end()) raw_cache.emplace(sql, std::move(fresh));
 }
 
+void Connection::Impl::BeforeCommit() {
+  for (PendingWork& p : at_end) {
+    if (p.prepared) continue;
+    if (p.work.before_commit) p.work.before_commit();
+    p.prepared = true;
+  }
+}
+
+void Connection::Impl::EndTransaction(bool committed) {
+  std::vector<PendingWork> work;
+  work.swap(at_end);
+  for (PendingWork& p : work) {
+    if (!p.work.after) continue;
+    try {
+      p.work.after(committed);
+    } catch (const std::exception&) {
+      // The transaction has ended either way; what follows its end cannot undo that.
+    }
+  }
+}
+
+void Connection::Impl::EndStatement(const char* sql, bool committed) {
+  char* err = nullptr;
+  const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+  if (rc != SQLITE_OK) {
+    std::string msg = err ? err : (committed ? "commit failed" : "rollback failed");
+    sqlite3_free(err);
+    // A failed commit leaves the transaction open (to be committed again or rolled back),
+    // unless the engine rolled it back by itself.
+    if (sqlite3_get_autocommit(db)) EndTransaction(false);
+    Raise(rc, msg);
+  }
+  EndTransaction(committed);
+}
+
 void Connection::Impl::CommitWork() {
   ++generation;
   if (sqlite3_get_autocommit(db)) return;
-  char* err = nullptr;
-  if (sqlite3_exec(db, "COMMIT; BEGIN;", nullptr, nullptr, &err) != SQLITE_OK) {
-    std::string msg = err ? err : "commit failed";
-    sqlite3_free(err);
-    throw EDatabaseError(msg);
-  }
+  BeforeCommit();
+  EndStatement("COMMIT", true);
+  self->ExecScript("BEGIN");
 }
 
 void Connection::Impl::RollbackWork() {
   ++generation;
   if (sqlite3_get_autocommit(db)) return;
-  char* err = nullptr;
-  if (sqlite3_exec(db, "ROLLBACK; BEGIN;", nullptr, nullptr, &err) != SQLITE_OK) {
-    std::string msg = err ? err : "rollback failed";
-    sqlite3_free(err);
-    throw EDatabaseError(msg);
-  }
+  EndStatement("ROLLBACK", false);
+  self->ExecScript("BEGIN");
 }
 
 void Connection::Impl::RunSteps(CachedStatement& c, const ParamLookup& params, ResultRows* out) {
@@ -593,20 +720,37 @@ void Connection::Impl::Run(const StringList& sql, const ParamLookup& params, Res
 // Connection
 
 Connection::Connection() = default;
-Connection::~Connection() = default;
 
-std::unique_ptr<Connection> Connection::OpenFolder(const std::string& dir) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) throw EDatabaseError("Cannot create database folder " + dir + ": " + ec.message());
+Connection::~Connection() {
+  // Closing the connection rolls back what it holds open.
+  if (impl_) impl_->EndTransaction(false);
+}
+
+std::unique_ptr<Connection> Connection::OpenFolder(const std::string& dir, Access access) {
+  if (access == Access::Create) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) throw EDatabaseError("Cannot create database folder " + dir + ": " + ec.message());
+  }
   std::unique_ptr<Connection> c(new Connection());
-  c->impl_ = OpenImpl(dir + "/main.db", dir);
+  c->impl_ = OpenImpl(dir + "/main.db", dir, access);
   c->impl_->self = c.get();
   return c;
 }
 
 bool Connection::FolderExists(const std::string& dir) {
   return std::filesystem::exists(std::filesystem::path(dir) / "main.db");
+}
+
+std::string Connection::MissingFile(const std::string& dir) {
+  std::vector<std::string> names{"main"};
+  for (size_t i = 0; i < kSchemaCount; ++i) names.push_back(kSchemas[i]);
+  for (const auto& n : names) {
+    const std::filesystem::path file = std::filesystem::path(dir) / (n + ".db");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return file.string();
+  }
+  return {};
 }
 
 void Connection::RemoveFolder(const std::string& dir) {
@@ -623,7 +767,7 @@ void Connection::RemoveFolder(const std::string& dir) {
 
 std::unique_ptr<Connection> Connection::CreateFolder(const std::string& dir, bool demo_data) {
   if (FolderExists(dir)) throw EDatabaseError(dir + " already holds a database");
-  auto c = OpenFolder(dir);
+  auto c = OpenFolder(dir, Access::Create);
   try {
     c->StartTransaction();
     c->CreateSchema();
@@ -639,7 +783,7 @@ std::unique_ptr<Connection> Connection::CreateFolder(const std::string& dir, boo
 
 std::unique_ptr<Connection> Connection::OpenMemory() {
   std::unique_ptr<Connection> c(new Connection());
-  c->impl_ = OpenImpl(":memory:", "");
+  c->impl_ = OpenImpl(":memory:", "", Access::Create);
   c->impl_->self = c.get();
   return c;
 }
@@ -673,10 +817,11 @@ void Connection::LoadDemoData() { RunScripts(DataDir() + "/demo"); }
 void Connection::ExecScript(const std::string& sql) {
   ++impl_->generation;
   char* err = nullptr;
-  if (sqlite3_exec(impl_->db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+  const int rc = sqlite3_exec(impl_->db, sql.c_str(), nullptr, nullptr, &err);
+  if (rc != SQLITE_OK) {
     std::string msg = err ? err : "script failed";
     sqlite3_free(err);
-    throw EDatabaseError(msg);
+    Raise(rc, msg);
   }
 }
 
@@ -686,14 +831,55 @@ void Connection::StartTransaction() {
 }
 
 void Connection::Commit() {
-  if (!InTransaction()) throw EDatabaseError("No transaction is active");
-  ExecScript("COMMIT");
+  ++impl_->generation;
+  if (!InTransaction()) {
+    impl_->EndTransaction(false);
+    throw EDatabaseError("No transaction is active");
+  }
+  impl_->BeforeCommit();
+  impl_->EndStatement("COMMIT", true);
 }
 
 void Connection::Rollback() {
-  if (!InTransaction()) throw EDatabaseError("No transaction is active");
-  ExecScript("ROLLBACK");
+  ++impl_->generation;
+  if (!InTransaction()) {
+    impl_->EndTransaction(false);
+    throw EDatabaseError("No transaction is active");
+  }
+  impl_->EndStatement("ROLLBACK", false);
 }
+
+void Connection::AtTransactionEnd(TransactionWork work) {
+  if (!InTransaction()) throw EDatabaseError("No transaction is active");
+  impl_->at_end.push_back({std::move(work), false});
+}
+
+void Connection::LockForWriting(const std::vector<std::string>& tables) {
+  if (!InTransaction()) throw EDatabaseError("No transaction is active");
+  for (const std::string& table : tables) {
+    const bool plain = !table.empty() && std::all_of(table.begin(), table.end(), [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '.';
+    });
+    if (!plain) throw EDatabaseError("Not a table name: " + table);
+    // A write that changes no row: the engine takes the file's write lock for it, waiting for
+    // another writer when this transaction has not read the file yet. It is run straight on the
+    // engine, so that no query takes it for a change of the table.
+    char* err = nullptr;
+    const int rc = sqlite3_exec(impl_->db, ("DELETE FROM " + table + " WHERE 0").c_str(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+      std::string msg = err ? err : "lock failed";
+      sqlite3_free(err);
+      Raise(rc, msg);
+    }
+  }
+}
+
+void Connection::SetBusyTimeout(int milliseconds) {
+  impl_->busy_timeout_ms = milliseconds;
+  sqlite3_busy_timeout(impl_->db, milliseconds);
+}
+
+int Connection::BusyTimeout() const { return impl_->busy_timeout_ms; }
 
 uint64_t Connection::PrepareCount() const { return impl_->prepares; }
 

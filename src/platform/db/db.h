@@ -26,11 +26,17 @@ namespace kb::db {
 
 class Connection {
  public:
+  // How a database folder is opened: reading and writing; reading only (no statement of any
+  // form writes); or creating the folder and every file that is missing.
+  enum class Access { ReadWrite, ReadOnly, Create };
   // A database folder: "main.db" plus one file per schema ("KEMTO.db", "KEMTO_FIN.db", ...).
-  // Created when missing. Raises EDatabaseError.
-  static std::unique_ptr<Connection> OpenFolder(const std::string& dir);
+  // Unless the access creates them, every file must be there: nothing is created. Raises
+  // EDatabaseError naming the file that is missing or damaged.
+  static std::unique_ptr<Connection> OpenFolder(const std::string& dir, Access access = Access::ReadWrite);
   // Whether a folder holds a database (its "main.db").
   static bool FolderExists(const std::string& dir);
+  // The first database file the folder lacks (main.db first), or "" when it has them all.
+  static std::string MissingFile(const std::string& dir);
   // Deletes a folder's database files (main.db, the schema files and their journals), nothing
   // else. Raises EDatabaseError when a file cannot be removed.
   static void RemoveFolder(const std::string& dir);
@@ -52,10 +58,34 @@ class Connection {
   // Runs a script of plain SQLite statements separated by ";" at line ends.
   void ExecScript(const std::string& sql);
 
+  // Transactions span every schema file and are atomic across them. A statement that finds a
+  // file locked by another connection waits up to the busy timeout (the setting [database]
+  // busy_timeout, in seconds; 5 by default), then raises EDatabaseBusy.
   void StartTransaction();
   void Commit();
   void Rollback();
   bool InTransaction() const;
+
+  // Work tied to the end of the open transaction, however it ends (Commit, Rollback, a COMMIT or
+  // ROLLBACK inside a block, the connection closed): `before_commit` runs right before the
+  // transaction commits (an exception from it stops the commit and reaches the one who
+  // committed, the transaction still open; it runs once), and `after` once the transaction has
+  // ended, told whether it committed (its exceptions are dropped: the end is final).
+  struct TransactionWork {
+    std::function<void()> before_commit;
+    std::function<void(bool committed)> after;
+  };
+  void AtTransactionEnd(TransactionWork work);
+
+  // Takes now, inside the open transaction, the write locks that writing these tables will need
+  // (the engine locks a schema's whole file), so that a writer knows it has the database before
+  // it starts work it cannot take back. Waits up to the busy timeout for another writer when the
+  // transaction has not yet read the tables' files, else fails at once. Raises EDatabaseBusy.
+  void LockForWriting(const std::vector<std::string>& tables);
+  // The time a statement waits for a lock another connection holds (the setting's value unless
+  // set here).
+  void SetBusyTimeout(int milliseconds);
+  int BusyTimeout() const;
 
   // The engine session that owns this handle; a database object of another session refuses it.
   int session() const { return session_; }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <map>
 #include <set>
 
@@ -196,7 +197,12 @@ class Rewriter {
     if (level.clause == Level::Clause::Where && i + 2 < end && t_[i + 2].kind == TokenKind::Number &&
         t_[i + 1].kind == TokenKind::Symbol) {
       const std::string& op = t_[i + 1].text;
-      long n = std::stol(t_[i + 2].text);
+      // A whole number only; a fraction, an exponent or a number past the range is refused.
+      const std::string& number = t_[i + 2].text;
+      long n = 0;
+      const auto [end_of_number, error] = std::from_chars(number.data(), number.data() + number.size(), n);
+      if (error != std::errc() || end_of_number != number.data() + number.size())
+        Fail("rownum condition not supported", sql_);
       long limit = op == "<=" ? n : op == "<" ? n - 1 : (op == "=" && n == 1) ? 1 : -2;
       if (limit < -1) Fail("rownum condition not supported", sql_);
       level.limit = std::max(0L, limit);

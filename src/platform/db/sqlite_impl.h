@@ -87,6 +87,7 @@ struct Connection::Impl {
   std::map<std::string, Variant> package_state;
   std::set<std::string> roles;
   uint64_t prepares = 0;
+  int busy_timeout_ms = 0;
   bool cache_on = true;
   // Moves on before anything that may change what any query reads: a statement of unknown
   // effects, every procedure call, every end or start of a transaction.
@@ -108,6 +109,19 @@ struct Connection::Impl {
   void RunRaw(const std::string& sql, const std::vector<Variant>& binds, ResultRows* out);
   // Prepares a plain SQLite text (not cached).
   std::unique_ptr<Prepared> Prepare(const std::string& sqlite_sql);
+  // Work waiting for the end of the open transaction.
+  struct PendingWork {
+    Connection::TransactionWork work;
+    bool prepared = false;  // its before_commit has run
+  };
+  std::vector<PendingWork> at_end;
+  // Runs the before_commit parts not yet run (an exception stops there).
+  void BeforeCommit();
+  // Runs the after parts and forgets the work.
+  void EndTransaction(bool committed);
+  // Runs COMMIT or ROLLBACK, then the work of the transaction's end.
+  void EndStatement(const char* sql, bool committed);
+
   // Commit inside a block: ends the session's transaction and, when one was open, opens the
   // next one (as Oracle does), so the host's later Commit or Rollback still finds one.
   void CommitWork();

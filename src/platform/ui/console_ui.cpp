@@ -174,7 +174,11 @@ bool ConsoleUi::AskPath(const FileDialogRequest& request, std::string& path) {
 
 bool ConsoleUi::OpenFileDialog(const FileDialogRequest& request, std::string& path) {
   out_ << "Open file" << (request.title.empty() ? "" : " (" + request.title + ")");
-  if (!options_.open_path.empty()) {
+  // The preset answer is given once: asked again, the dialog is asked anew (on the terminal, or
+  // cancelled when unattended), so that an answer that does not settle a question never
+  // answers it forever.
+  if (!options_.open_path.empty() && !open_path_given_) {
+    open_path_given_ = true;
     path = options_.open_path;
     out_ << ": " << path << "\n";
     return true;

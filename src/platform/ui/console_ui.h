@@ -19,7 +19,7 @@ struct ConsoleOptions {
   // Ask: questions go to the terminal. Yes / No: every question is answered so, without asking.
   Answer answer = Answer::Ask;
   std::string output_dir = ".";  // where previewed and printed reports are written
-  std::string open_path;         // the answer of every open dialog, when set
+  std::string open_path;         // the answer of the first open dialog, when set
   std::string save_path;         // the answer of every save dialog, when set
 };
 
@@ -75,6 +75,7 @@ class ConsoleUi : public UiDriver {
   std::map<std::string, std::function<ModalResult(Form&)>> handlers_;  // names in upper case
   std::vector<std::string> written_;
   std::string clipboard_;
+  bool open_path_given_ = false;  // open_path has answered a dialog
 };
 
 }  // namespace kb::ui

@@ -1,0 +1,1 @@
+select nvl(x, 0), decode(y, 1, 'a', 'b'), to_char(sysdate, 'dd/mm/yyyy hh24:mi') from kemto.config_kemto

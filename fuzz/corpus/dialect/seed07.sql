@@ -1,0 +1,1 @@
+select p.numero_titulo from kemto_fin.log_remessa_pagfor l, kemto_fin.titulo_pagar p where p.sequencial_titulo_pagar(+) = l.sequencial_titulo_pagar

@@ -1,0 +1,1 @@
+select user, uid, trunc(sysdate) -- comment

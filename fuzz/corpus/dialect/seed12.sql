@@ -1,0 +1,1 @@
+with x as (select 1 a from dual) select * from x where a in (select numero from kemto.clausula_in where chave = :chave)

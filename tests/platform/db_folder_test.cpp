@@ -1,0 +1,181 @@
+// Database folders shared by several processes: opening only what is there (read-only when
+// asked), naming a damaged file, waiting for another connection's locks, transactions atomic
+// over the schema files, and the work tied to a transaction's end.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/db/db.h"
+#include "platform/errors.h"
+
+namespace {
+
+using kb::db::Connection;
+using kb::db::Database;
+using kb::db::Query;
+namespace fs = std::filesystem;
+
+class DbFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("kb_dbf_" + std::to_string(getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Dir() const { return dir_.string(); }
+  static int64_t Count(Connection& c, const std::string& sql) {
+    Database d;
+    d.AttachHandle(&c);
+    Query q(&d);
+    q.SQL.Add(sql);
+    q.Open();
+    return q.Fields(0).AsInteger();
+  }
+  fs::path dir_;
+};
+
+TEST_F(DbFolderTest, OpeningCreatesNothingAndNamesWhatIsMissingOrDamaged) {
+  // No folder at all.
+  EXPECT_EQ(Dir() + "/main.db", Connection::MissingFile(Dir()));
+  EXPECT_THROW(Connection::OpenFolder(Dir()), kb::EDatabaseError);
+  EXPECT_FALSE(fs::exists(dir_));
+
+  Connection::CreateFolder(Dir(), false);
+  EXPECT_EQ("", Connection::MissingFile(Dir()));
+  fs::remove(dir_ / "KEMTO_FIN.db");
+  EXPECT_EQ(Dir() + "/KEMTO_FIN.db", Connection::MissingFile(Dir()));
+  try {
+    Connection::OpenFolder(Dir());
+    ADD_FAILURE() << "no exception";
+  } catch (const kb::EDatabaseError& e) {
+    EXPECT_NE(std::string::npos, std::string(e.what()).find("KEMTO_FIN.db")) << e.what();
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "KEMTO_FIN.db"));  // not made again, empty
+
+  // Garbage in a schema file: the error names that file, not main.db.
+  std::ofstream(dir_ / "KEMTO_FIN.db", std::ios::binary) << std::string(4096, 'x');
+  for (const auto access : {Connection::Access::ReadWrite, Connection::Access::ReadOnly}) {
+    try {
+      Connection::OpenFolder(Dir(), access);
+      ADD_FAILURE() << "no exception";
+    } catch (const kb::EDatabaseError& e) {
+      const std::string what = e.what();
+      EXPECT_EQ(0u, what.find("Cannot open database " + Dir() + "/KEMTO_FIN.db: ")) << what;
+      EXPECT_NE(std::string::npos, what.find("not a database")) << what;
+    }
+  }
+}
+
+TEST_F(DbFolderTest, ReadOnlyOpeningLetsNoStatementWrite) {
+  Connection::CreateFolder(Dir(), true);
+  auto c = Connection::OpenFolder(Dir(), Connection::Access::ReadOnly);
+  Database d;
+  d.AttachHandle(c.get());
+  for (const char* sql :
+       {"with x as (select 1 a from dual) update kemto_fis.empresa set razao_social = 'X'",
+        "with x as (select 1 a from dual) delete from kemto_fis.empresa",
+        "with x as (select 1 a from dual) insert into kemto_fis.empresa (codigo_empresa) select 9 from x",
+        "delete kemto_fis.empresa"}) {
+    SCOPED_TRACE(sql);
+    Query q(&d);
+    q.SQL.Add(sql);
+    EXPECT_THROW(q.ExecSQL(), kb::EDatabaseError);
+  }
+  EXPECT_EQ(1, Count(*c, "select count(*) from kemto_fis.empresa where razao_social <> 'X'"));
+}
+
+TEST_F(DbFolderTest, TransactionsStayAtomicAcrossTheSchemaFiles) {
+  // A commit over several schema files is atomic across them only with the rollback journal
+  // (the write-ahead log makes it atomic per file): a transaction writing two files keeps a
+  // journal beside each, and no log.
+  auto c = Connection::CreateFolder(Dir(), false);
+  c->StartTransaction();
+  c->ExecScript(
+      "INSERT INTO KEMTO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Kemto');"
+      "INSERT INTO KEMTO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 1)");
+  for (const char* file : {"KEMTO_FIS.db", "KEMTO.db"}) {
+    EXPECT_TRUE(fs::exists(dir_ / (std::string(file) + "-journal"))) << file;
+    EXPECT_FALSE(fs::exists(dir_ / (std::string(file) + "-wal"))) << file;
+  }
+  c->Commit();
+}
+
+TEST_F(DbFolderTest, AnotherConnectionsWriteLockIsWaitedForThenReportedBusy) {
+  auto writer = Connection::CreateFolder(Dir(), false);
+  auto other = Connection::OpenFolder(Dir());
+  other->SetBusyTimeout(50);
+  writer->StartTransaction();
+  writer->LockForWriting({"KEMTO_FIN.PAGAMENTO_ELETRONICO"});
+  // Another file stays free to write; the locked one is refused as busy.
+  other->ExecScript("INSERT INTO KEMTO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 1)");
+  other->StartTransaction();
+  EXPECT_THROW(other->LockForWriting({"KEMTO_FIN.LOG_REMESSA_PAGFOR"}), kb::EDatabaseBusy);
+  EXPECT_THROW(other->ExecScript("DELETE FROM KEMTO_FIN.LOG_REMESSA_PAGFOR"), kb::EDatabaseBusy);
+  other->Rollback();
+  // Readers read on while the lock is held.
+  EXPECT_EQ(0, Count(*other, "select count(*) from kemto_fin.pagamento_eletronico"));
+  writer->Rollback();
+  other->StartTransaction();
+  EXPECT_NO_THROW(other->LockForWriting({"KEMTO_FIN.LOG_REMESSA_PAGFOR"}));
+  other->Rollback();
+  EXPECT_THROW(writer->LockForWriting({"KEMTO_FIN.X; DROP TABLE Y"}), kb::EDatabaseError);
+}
+
+TEST_F(DbFolderTest, WorkTiedToTheTransactionsEnd) {
+  auto c = Connection::CreateFolder(Dir(), false);
+  std::vector<std::string> seen;
+  auto work = [&](const std::string& name, bool refuse = false) {
+    return Connection::TransactionWork{
+        .before_commit =
+            [&seen, name, refuse] {
+              seen.push_back(name + " before");
+              if (refuse) throw kb::EInOutError(name + " refused");
+            },
+        .after = [&seen, name](bool committed) { seen.push_back(name + (committed ? " committed" : " rolled back")); }};
+  };
+  EXPECT_THROW(c->AtTransactionEnd(work("none")), kb::EDatabaseError);  // no transaction open
+
+  c->StartTransaction();
+  c->AtTransactionEnd(work("a"));
+  c->Commit();
+  c->StartTransaction();
+  c->AtTransactionEnd(work("b"));
+  c->Rollback();
+  EXPECT_EQ((std::vector<std::string>{"a before", "a committed", "b rolled back"}), seen);
+
+  // A refusal before the commit stops it: the transaction stays open, its work waits; what
+  // already ran before the commit does not run again.
+  seen.clear();
+  c->StartTransaction();
+  c->ExecScript("INSERT INTO KEMTO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (5, 5)");
+  c->AtTransactionEnd(work("c"));
+  c->AtTransactionEnd(work("d", true));
+  EXPECT_THROW(c->Commit(), kb::EInOutError);
+  EXPECT_TRUE(c->InTransaction());
+  c->Rollback();
+  EXPECT_EQ((std::vector<std::string>{"c before", "d before", "c rolled back", "d rolled back"}), seen);
+  EXPECT_EQ(0, Count(*c, "select count(*) from kemto.clausula_in"));
+
+  // A COMMIT inside a block ends the transaction too; closing the connection rolls back.
+  seen.clear();
+  c->StartTransaction();
+  c->AtTransactionEnd(work("e"));
+  {
+    Database d;
+    d.AttachHandle(c.get());
+    Query q(&d);
+    q.SQL.Add("BEGIN COMMIT; END;");
+    q.ExecSQL();
+  }
+  EXPECT_TRUE(c->InTransaction());
+  c->AtTransactionEnd(work("f"));
+  c.reset();
+  EXPECT_EQ((std::vector<std::string>{"e before", "e committed", "f rolled back"}), seen);
+}
+
+}  // namespace
