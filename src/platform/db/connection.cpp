@@ -153,6 +153,20 @@ int NoteEffect(void* data, int action, const char* arg1, const char* arg2, const
   return SQLITE_OK;
 }
 
+// Whether a result column is a table's column compared byte by byte: the column it comes from
+// has the BINARY collation.
+bool IsBinaryTextColumn(sqlite3* db, sqlite3_stmt* stmt, int column) {
+  const char* database = sqlite3_column_database_name(stmt, column);
+  const char* table = sqlite3_column_table_name(stmt, column);
+  const char* origin = sqlite3_column_origin_name(stmt, column);
+  if (!database || !table || !origin) return false;
+  const char* collation = nullptr;
+  if (sqlite3_table_column_metadata(db, database, table, origin, nullptr, &collation, nullptr,
+                                    nullptr, nullptr) != SQLITE_OK)
+    return false;
+  return collation && UpperCaseAscii(collation) == "BINARY";
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -326,6 +340,14 @@ std::unique_ptr<Prepared> Connection::Impl::Prepare(const std::string& sqlite_sq
     d.type = TypeFromDecl(sqlite3_column_decltype(p->stmt, i), &size);
     d.size = size;
     p->declared_date.push_back(d.type == FieldType::DateTime);
+    uint8_t kind = 0;
+    if (d.type == FieldType::Unknown) {
+      kind = Prepared::kTypedByValues;
+      p->typed_by_values = true;
+    } else if (d.type == FieldType::String && IsBinaryTextColumn(db, p->stmt, i)) {
+      kind = Prepared::kBinaryText;
+    }
+    p->column_kinds.push_back(kind);
     p->defs.push_back(std::move(d));
   }
   p->pure = n > 0 && sqlite3_stmt_readonly(p->stmt) && effects.all_pure && effects.known &&
@@ -370,11 +392,10 @@ void Connection::Impl::ExecPrepared(Prepared& p, const dialect::PlainSql& plain,
     ~Reset() { sqlite3_reset(s); }
   } reset{stmt};
   const int n = static_cast<int>(p.defs.size());
-  bool first = true;
   // The columns of an expression take the type of their first value that is not null, among the
   // rows of every step that read into `out` (noted while each row is read).
   Variant::Type* types = nullptr;
-  if (collect && out) {
+  if (collect && out && p.typed_by_values) {
     out->first_types.resize(n, Variant::Type::Null);
     types = out->first_types.data();
   }
@@ -383,32 +404,35 @@ void Connection::Impl::ExecPrepared(Prepared& p, const dialect::PlainSql& plain,
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) Fail();
     if (!collect || !out) continue;
-    if (first) {
-      out->defs = p.defs;
-      first = false;
-    }
     ReadRow(stmt, p, out->rows, types);
   }
-  if (out) {
-    if (collect && first) out->defs = p.defs;
-    if (collect) {
-      // A column of an expression takes its type from the values read.
-      for (int c = 0; c < n; ++c) {
-        if (out->defs[c].type != FieldType::Unknown) continue;
-        FieldType t = FieldType::String;
-        const Variant::Type vt = out->first_types[c];
-        if (vt != Variant::Type::Null) {
-          t = vt == Variant::Type::Int ? FieldType::Integer
-              : vt == Variant::Type::Double ? FieldType::Float
-              : vt == Variant::Type::DateTime ? FieldType::DateTime
-              : vt == Variant::Type::Blob ? FieldType::Blob
-                                          : FieldType::String;
-        }
-        out->defs[c].type = t;
-      }
-    } else {
-      out->changes += sqlite3_changes(db);
-    }
+  if (!out) return;
+  if (!collect) {
+    out->changes += sqlite3_changes(db);
+    return;
+  }
+  if (!p.typed_by_values) {
+    out->columns_of = &p;
+    return;
+  }
+  out->columns_of = nullptr;
+  out->defs = p.defs;
+  for (int c = 0; c < n; ++c)
+    if (out->defs[c].type == FieldType::Unknown) out->defs[c].type = TypeOfValues(out->first_types[c]);
+}
+
+FieldType TypeOfValues(Variant::Type first_not_null) {
+  switch (first_not_null) {
+    case Variant::Type::Int:
+      return FieldType::Integer;
+    case Variant::Type::Double:
+      return FieldType::Float;
+    case Variant::Type::DateTime:
+      return FieldType::DateTime;
+    case Variant::Type::Blob:
+      return FieldType::Blob;
+    default:
+      return FieldType::String;
   }
 }
 
@@ -488,7 +512,7 @@ void Connection::Impl::RunSteps(CachedStatement& c, const ParamLookup& params, R
           if (!c.prepared[i]) c.prepared[i] = Prepare(s.plain.sql);
           ResultRows r;
           ExecPrepared(*c.prepared[i], s.plain, params, &r, true);
-          if (!r.rows.empty()) args = r.rows.Row(0, static_cast<int>(r.defs.size()));
+          if (!r.rows.empty()) args = r.rows.Row(0, static_cast<int>(r.Defs().size()));
         }
         ++generation;
         CallErpProcedure(*this, s.routine, args);
@@ -510,6 +534,10 @@ void Connection::Impl::RunSteps(CachedStatement& c, const ParamLookup& params, R
         break;
     }
   }
+}
+
+void Connection::Impl::NoteReusable(CachedStatement& c, ResultRows* out) {
+  const auto& steps = c.translation.steps;
   // Inside a transaction nothing but this connection changes what it reads (the engine holds
   // its read locks to the end), and the connection moves its generation on when it does.
   if (out && steps.size() == 1 && steps[0].kind == dialect::Step::Kind::Sql &&
@@ -517,7 +545,8 @@ void Connection::Impl::RunSteps(CachedStatement& c, const ParamLookup& params, R
     out->reusable = true;
     out->generation = generation;
     out->writes = writes;
-    out->reads = c.prepared[0]->reads;
+    out->statement = c.prepared[0].get();
+    out->plain = &steps[0].plain;
   }
 }
 
@@ -561,10 +590,18 @@ bool SqlTextEqual::operator()(const StringList& lines, const std::string& text) 
 }
 
 void Connection::Impl::Run(const StringList& sql, const ParamLookup& params, ResultRows* out) {
+  // A statement of a translation of its own: its columns are copied out before it goes.
+  auto run_alone = [&](CachedStatement& alone) {
+    RunSteps(alone, params, out);
+    if (out && out->columns_of) {
+      out->defs = out->columns_of->defs;
+      out->columns_of = nullptr;
+    }
+  };
   if (!cache_on) {
     CachedStatement fresh;
     fresh.translation = dialect::Translate(sql.Text());
-    RunSteps(fresh, params, out);
+    run_alone(fresh);
     return;
   }
   auto it = cache.find(sql);
@@ -578,7 +615,7 @@ void Connection::Impl::Run(const StringList& sql, const ParamLookup& params, Res
   if (c.busy) {  // the same text run again from inside itself (a stand-in): a private copy
     CachedStatement copy;
     copy.translation = c.translation;
-    RunSteps(copy, params, out);
+    run_alone(copy);
     return;
   }
   c.busy = true;
@@ -587,6 +624,7 @@ void Connection::Impl::Run(const StringList& sql, const ParamLookup& params, Res
     ~Release() { b = false; }
   } release{c.busy};
   RunSteps(c, params, out);
+  NoteReusable(c, out);
 }
 
 // ---------------------------------------------------------------------------------------------

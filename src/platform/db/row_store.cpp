@@ -1,6 +1,8 @@
-// The compact row store: values appended to the row being built, rows placed in arena chunks.
+// The compact row store: values appended to the row being built, rows placed in arena blocks.
 #include "platform/db/row_store.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -8,9 +10,10 @@ namespace kb::db {
 
 namespace {
 
-// Rows are built in chunks of this many bytes; a row of more than a quarter of it moves to a
-// chunk of twice its size.
-constexpr size_t kChunkBytes = 256 * 1024;
+// Blocks start small (a result of one row costs one small allocation) and grow with the store
+// to this many bytes; a row of more than a quarter of it gets a block of twice its size.
+constexpr size_t kFirstBlockBytes = 1024;
+constexpr size_t kBlockBytes = 256 * 1024;
 
 uint32_t ReadLength(const uint8_t* p) {
   uint32_t n;
@@ -18,11 +21,36 @@ uint32_t ReadLength(const uint8_t* p) {
   return n;
 }
 
+template <class T>
+T Read(const uint8_t* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// A whole number that the value gives back exactly (the sign of a zero included).
+bool WholeInt32(double v, int32_t& out) {
+  if (!(v >= -2147483648.0 && v <= 2147483647.0)) return false;
+  const auto i = static_cast<int32_t>(v);
+  if (static_cast<double>(i) != v || (i == 0 && std::signbit(v))) return false;
+  out = i;
+  return true;
+}
+
 }  // namespace
+
+const uint8_t RowStore::kFixedSize[kTagCount] = {
+    1, 1, 1,     // null, false, true
+    2, 3, 5, 9,  // whole numbers of 1, 2, 4 and 8 bytes
+    3, 5, 9,     // doubles
+    5, 9,        // date-times
+    0, 0, 0,     // texts and bytes
+};
 
 void RowStore::clear() {
   rows_.clear();
-  chunks_.clear();
+  blocks_.clear();
+  block_bytes_ = 0;
   free_ = nullptr;
   free_left_ = 0;
   building_ = 0;
@@ -31,12 +59,75 @@ void RowStore::clear() {
 
 void RowStore::Grow(size_t bytes) {
   const size_t need = building_ + bytes;
-  const size_t size = need > kChunkBytes / 4 ? need * 2 : kChunkBytes;
-  auto chunk = std::make_unique_for_overwrite<uint8_t[]>(size);
-  if (building_) std::memcpy(chunk.get(), free_, building_);
-  free_ = chunk.get();
+  size_t size = std::clamp(block_bytes_, kFirstBlockBytes, kBlockBytes);
+  if (need > kBlockBytes / 4) size = need * 2;
+  while (size < need) size *= 2;
+  auto block = std::make_shared_for_overwrite<uint8_t[]>(size);
+  if (building_) std::memcpy(block.get(), free_, building_);
+  free_ = block.get();
   free_left_ = size;
-  chunks_.push_back(std::move(chunk));
+  block_bytes_ += size;
+  blocks_.push_back(std::move(block));
+}
+
+void RowStore::AddInt(int64_t v) {
+  if (v >= INT8_MIN && v <= INT8_MAX) {
+    const auto n = static_cast<int8_t>(v);
+    AddFixed(kInt8, &n, 1);
+  } else if (v >= INT16_MIN && v <= INT16_MAX) {
+    const auto n = static_cast<int16_t>(v);
+    AddFixed(kInt16, &n, 2);
+  } else if (v >= INT32_MIN && v <= INT32_MAX) {
+    const auto n = static_cast<int32_t>(v);
+    AddFixed(kInt32, &n, 4);
+  } else {
+    AddFixed(kInt64, &v, 8);
+  }
+}
+
+void RowStore::AddDouble(double v) {
+  int32_t n;
+  if (WholeInt32(v, n)) {
+    if (n >= INT16_MIN && n <= INT16_MAX) {
+      const auto s = static_cast<int16_t>(n);
+      return AddFixed(kDoubleInt16, &s, 2);
+    }
+    return AddFixed(kDoubleInt32, &n, 4);
+  }
+  AddFixed(kDouble, &v, 8);
+}
+
+void RowStore::AddDateTime(TDateTime v) {
+  int32_t days;
+  if (WholeInt32(v, days)) return AddFixed(kDays, &days, 4);
+  AddFixed(kDateTime, &v, 8);
+}
+
+void RowStore::AddText(std::string_view v) {
+  const size_t n = v.size();
+  if (n < 256 - kShortText) {
+    uint8_t* at = Reserve(1 + n);
+    *at = static_cast<uint8_t>(kShortText + n);
+    if (n) std::memcpy(at + 1, v.data(), n);
+    building_ += 1 + n;
+  } else if (n <= 255) {
+    uint8_t* at = Reserve(2 + n);
+    at[0] = kText8;
+    at[1] = static_cast<uint8_t>(n);
+    std::memcpy(at + 2, v.data(), n);
+    building_ += 2 + n;
+  } else {
+    AddBytes(kText32, v);
+  }
+}
+
+void RowStore::AddBytes(uint8_t tag, std::string_view v) {
+  const auto n = static_cast<uint32_t>(v.size());
+  uint8_t* at = Reserve(5 + v.size());
+  *at = tag;
+  std::memcpy(at + 1, &n, 4);
+  if (n) std::memcpy(at + 5, v.data(), n);
+  building_ += 5 + n;
 }
 
 void RowStore::Add(const Variant& v) {
@@ -52,9 +143,9 @@ void RowStore::Add(const Variant& v) {
     case Variant::Type::DateTime:
       return AddDateTime(v.AsDateTime());
     case Variant::Type::String:
-      return AddText(v.AsString());
+      return AddText(v.TextView());
     case Variant::Type::Blob:
-      return AddBlob(v.AsString());
+      return AddBlob(v.TextView());
   }
 }
 
@@ -77,7 +168,7 @@ void RowStore::Insert(int at, const std::vector<Variant>& values) {
   rows_.insert(rows_.begin() + at, Place());
 }
 
-// The old bytes stay in their chunk until the store is cleared: edits are few.
+// The old bytes stay in their block until the store is cleared: edits are few.
 void RowStore::Replace(int at, const std::vector<Variant>& values) {
   for (const Variant& v : values) Add(v);
   rows_[at] = Place();
@@ -88,47 +179,76 @@ void RowStore::Erase(int at) {
   ++version_;
 }
 
-const uint8_t* RowStore::Skip(const uint8_t* cell) {
+const uint8_t* RowStore::SkipBytes(const uint8_t* cell) {
+  if (*cell == kText8) return cell + 2 + cell[1];
+  return cell + 5 + ReadLength(cell + 1);
+}
+
+Variant::Type RowStore::TypeOf(const uint8_t* cell) {
   switch (*cell) {
-    case kInt:
+    case kNull:
+      return Variant::Type::Null;
+    case kFalse:
+    case kTrue:
+      return Variant::Type::Bool;
+    case kInt8:
+    case kInt16:
+    case kInt32:
+    case kInt64:
+      return Variant::Type::Int;
+    case kDoubleInt16:
+    case kDoubleInt32:
     case kDouble:
+      return Variant::Type::Double;
+    case kDays:
     case kDateTime:
-      return cell + 9;
-    case kText:
+      return Variant::Type::DateTime;
     case kBlob:
-      return cell + 5 + ReadLength(cell + 1);
+      return Variant::Type::Blob;
     default:
-      return cell + 1;
+      return Variant::Type::String;
   }
+}
+
+std::string_view RowStore::TextOf(const uint8_t* cell) {
+  const uint8_t tag = *cell;
+  const char* bytes = reinterpret_cast<const char*>(cell);
+  if (tag >= kShortText) return {bytes + 1, static_cast<size_t>(tag - kShortText)};
+  if (tag == kText8) return {bytes + 2, cell[1]};
+  if (tag == kText32 || tag == kBlob) return {bytes + 5, ReadLength(cell + 1)};
+  return {};
 }
 
 Variant RowStore::Decode(const uint8_t* cell) {
   switch (*cell) {
+    case kNull:
+      return Variant();
     case kFalse:
       return Variant(false);
     case kTrue:
       return Variant(true);
-    case kInt: {
-      int64_t v;
-      std::memcpy(&v, cell + 1, 8);
-      return Variant(v);
-    }
-    case kDouble: {
-      double v;
-      std::memcpy(&v, cell + 1, 8);
-      return Variant(v);
-    }
-    case kDateTime: {
-      TDateTime v;
-      std::memcpy(&v, cell + 1, 8);
-      return Variant::FromDateTime(v);
-    }
-    case kText:
-      return Variant::FromText({reinterpret_cast<const char*>(cell + 5), ReadLength(cell + 1)});
+    case kInt8:
+      return Variant(int64_t{Read<int8_t>(cell + 1)});
+    case kInt16:
+      return Variant(int64_t{Read<int16_t>(cell + 1)});
+    case kInt32:
+      return Variant(int64_t{Read<int32_t>(cell + 1)});
+    case kInt64:
+      return Variant(Read<int64_t>(cell + 1));
+    case kDoubleInt16:
+      return Variant(static_cast<double>(Read<int16_t>(cell + 1)));
+    case kDoubleInt32:
+      return Variant(static_cast<double>(Read<int32_t>(cell + 1)));
+    case kDouble:
+      return Variant(Read<double>(cell + 1));
+    case kDays:
+      return Variant::FromDateTime(static_cast<TDateTime>(Read<int32_t>(cell + 1)));
+    case kDateTime:
+      return Variant::FromDateTime(Read<TDateTime>(cell + 1));
     case kBlob:
-      return Variant::FromBlob(std::string(reinterpret_cast<const char*>(cell + 5), ReadLength(cell + 1)));
+      return Variant::FromBlob(std::string(TextOf(cell)));
     default:
-      return Variant();
+      return Variant::FromText(TextOf(cell));
   }
 }
 
@@ -153,6 +273,19 @@ void RowStore::AppendCells(const std::vector<const uint8_t*>& cells) {
     building_ += n;
   }
   EndRow();
+}
+
+RowStore RowStore::Select(const std::vector<int>& rows) const {
+  RowStore selection;
+  selection.blocks_ = blocks_;
+  selection.block_bytes_ = block_bytes_;
+  selection.rows_.reserve(rows.size());
+  for (int r : rows) selection.rows_.push_back(rows_[r]);
+  return selection;
+}
+
+size_t RowStore::MemoryBytes() const {
+  return block_bytes_ + rows_.capacity() * sizeof(const uint8_t*);
 }
 
 }  // namespace kb::db
