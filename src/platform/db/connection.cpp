@@ -208,11 +208,24 @@ void BindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const Variant& v) {
 
 void ReadRow(sqlite3_stmt* stmt, const Prepared& p, RowStore& rows, Variant::Type* types) {
   const int n = static_cast<int>(p.defs.size());
+  // The statement's own values, read in place (the connection is used by one thread at a time):
+  // first their kinds and sizes, so that the row's room is reserved once.
+  thread_local std::vector<sqlite3_value*> values;
+  thread_local std::vector<int> kinds;
+  values.resize(n);
+  kinds.resize(n);
+  size_t bytes = 0;
   for (int c = 0; c < n; ++c) {
-    // The statement's own value, read in place (the connection is used by one thread at a time).
     sqlite3_value* v = sqlite3_column_value(stmt, c);
+    values[c] = v;
+    kinds[c] = sqlite3_value_type(v);
+    bytes += kinds[c] == SQLITE_TEXT || kinds[c] == SQLITE_BLOB ? 5 + sqlite3_value_bytes(v) : 9;
+  }
+  rows.BeginRow(bytes);
+  for (int c = 0; c < n; ++c) {
+    sqlite3_value* v = values[c];
     Variant::Type type = Variant::Type::Null;
-    switch (sqlite3_value_type(v)) {
+    switch (kinds[c]) {
       case SQLITE_INTEGER:
         rows.AddInt(sqlite3_value_int64(v));
         type = Variant::Type::Int;
@@ -235,7 +248,7 @@ void ReadRow(sqlite3_stmt* stmt, const Prepared& p, RowStore& rows, Variant::Typ
             break;
           }
         }
-        rows.AddText(s ? std::string_view(reinterpret_cast<const char*>(s), size) : std::string_view());
+        rows.AddText(s ? std::string_view(reinterpret_cast<const char*>(s), size) : std::string_view(), c);
         break;
       }
       case SQLITE_BLOB:
@@ -758,6 +771,59 @@ uint64_t RawLookupLoop(Connection& c, const std::string& sqlite_sql, const std::
   }
   sqlite3_finalize(stmt);
   return total;
+}
+
+RawResult RawRun(Connection& c, const std::string& sql,
+                 const std::vector<std::pair<std::string, Variant>>& binds, const std::string& key,
+                 const std::vector<double>& keys) {
+  const dialect::Translation t = dialect::Translate(sql);
+  if (t.steps.size() != 1 || t.steps[0].kind != dialect::Step::Kind::Sql)
+    throw EDatabaseError("Only a single statement runs raw");
+  const dialect::PlainSql& plain = t.steps[0].plain;
+  sqlite3* db = c.impl().db;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, plain.sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) c.impl().Fail();
+  const std::string key_name = UpperCaseAscii(key);
+  int key_index = 0;
+  for (size_t i = 0; i < plain.param_names.size(); ++i) {
+    if (plain.param_names[i] == key_name) key_index = static_cast<int>(i + 1);
+    for (const auto& [name, value] : binds)
+      if (UpperCaseAscii(name) == plain.param_names[i]) BindValue(db, stmt, static_cast<int>(i + 1), value);
+  }
+  RawResult result;
+  const int n = sqlite3_column_count(stmt);
+  auto step = [&] {
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      ++result.rows;
+      for (int i = 0; i < n; ++i) {
+        switch (sqlite3_column_type(stmt, i)) {
+          case SQLITE_INTEGER:
+            result.text_bytes += sqlite3_column_int64(stmt, i) == 0;
+            break;
+          case SQLITE_FLOAT:
+            result.text_bytes += sqlite3_column_double(stmt, i) == 0;
+            break;
+          case SQLITE_TEXT:
+          case SQLITE_BLOB:
+            result.text_bytes += sqlite3_column_blob(stmt, i) ? sqlite3_column_bytes(stmt, i) : 0;
+            break;
+          default:
+            break;
+        }
+      }
+    }
+    sqlite3_reset(stmt);
+  };
+  if (key_index == 0) {
+    step();
+  } else {
+    for (double k : keys) {
+      sqlite3_bind_double(stmt, key_index, k);
+      step();
+    }
+  }
+  sqlite3_finalize(stmt);
+  return result;
 }
 
 std::vector<std::string> QueryPlan(Connection& c, const std::string& sql) {

@@ -85,6 +85,19 @@ class Connection {
 // as text. Returns the total length of the texts read.
 uint64_t RawLookupLoop(Connection& c, const std::string& sqlite_sql, const std::vector<int64_t>& keys);
 
+// For the benchmarks: a statement of the system, translated as the layer translates it, run on one
+// plain prepared statement straight on the engine (no statement cache, no datasets): once with
+// the named values, or, when `key` names a parameter, once for each of `keys` bound to it. Every
+// row is stepped and every column read by its type (a text by its bytes, no copy). Gives the rows
+// read and the bytes of their texts.
+struct RawResult {
+  uint64_t rows = 0;
+  uint64_t text_bytes = 0;
+};
+RawResult RawRun(Connection& c, const std::string& sql,
+                 const std::vector<std::pair<std::string, Variant>>& binds,
+                 const std::string& key = {}, const std::vector<double>& keys = {});
+
 // For tests: the engine's plan of a statement of the system, one line per step of the plan (the
 // details of SQLite's EXPLAIN QUERY PLAN).
 std::vector<std::string> QueryPlan(Connection& c, const std::string& sql);

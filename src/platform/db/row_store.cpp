@@ -1,6 +1,8 @@
 // The compact row store: values appended to the row being built, rows placed in arena blocks.
 #include "platform/db/row_store.h"
 
+#include "platform/errors.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -45,12 +47,16 @@ const uint8_t RowStore::kFixedSize[kTagCount] = {
     3, 5, 9,     // doubles
     5, 9,        // date-times
     0, 0, 0,     // texts and bytes
+    3,           // a reference to a text
 };
 
 void RowStore::clear() {
   rows_.clear();
   blocks_.clear();
   block_bytes_ = 0;
+  block_start_ = nullptr;
+  last_text_.clear();
+  reserved_ = false;
   free_ = nullptr;
   free_left_ = 0;
   building_ = 0;
@@ -58,6 +64,9 @@ void RowStore::clear() {
 }
 
 void RowStore::Grow(size_t bytes) {
+  // A row read column by column has its room reserved first: it never moves once begun, so the
+  // references in it stay right.
+  if (reserved_ && building_) throw EDatabaseError("row store: a row outgrew the room reserved for it");
   const size_t need = building_ + bytes;
   size_t size = std::clamp(block_bytes_, kFirstBlockBytes, kBlockBytes);
   if (need > kBlockBytes / 4) size = need * 2;
@@ -65,6 +74,7 @@ void RowStore::Grow(size_t bytes) {
   auto block = std::make_shared_for_overwrite<uint8_t[]>(size);
   if (building_) std::memcpy(block.get(), free_, building_);
   free_ = block.get();
+  block_start_ = free_;
   free_left_ = size;
   block_bytes_ += size;
   blocks_.push_back(std::move(block));
@@ -103,7 +113,53 @@ void RowStore::AddDateTime(TDateTime v) {
   AddFixed(kDateTime, &v, 8);
 }
 
-void RowStore::AddText(std::string_view v) {
+void RowStore::AddText(std::string_view v) { AddLiteralText(v); }
+
+void RowStore::BeginRow(size_t max_bytes) {
+  Reserve(max_bytes);
+  reserved_ = true;
+}
+
+namespace {
+
+// Where a text of this length and these first and last bytes is looked for among a row's texts.
+size_t RowTextSlot(std::string_view v, size_t slots) {
+  uint64_t head = 0, tail = 0;
+  std::memcpy(&head, v.data(), std::min<size_t>(8, v.size()));
+  std::memcpy(&tail, v.data() + v.size() - std::min<size_t>(8, v.size()), std::min<size_t>(8, v.size()));
+  const uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail + v.size()) * 0xC2B2AE3D27D4EB4Full;
+  return static_cast<size_t>(h >> 40) & (slots - 1);
+}
+
+constexpr size_t kRowTextSlots = 64;
+// Shorter texts are not worth a reference (of 3 bytes).
+constexpr size_t kShortestShared = 6;
+
+}  // namespace
+
+void RowStore::AddText(std::string_view v, int column) {
+  if (!reserved_ || v.size() < kShortestShared) return AddLiteralText(v);
+  const auto index = static_cast<size_t>(column);
+  if (last_text_.size() <= index) last_text_.resize(index + 1, nullptr);
+  if (row_texts_.empty()) row_texts_.resize(kRowTextSlots);
+  uint8_t* here = free_ + building_;
+  RowText& slot = row_texts_[RowTextSlot(v, kRowTextSlots)];
+  // The text of this column in the row before, else an equal one earlier in this row; either
+  // must lie before this cell in the same block, near enough for two bytes.
+  const uint8_t* candidates[] = {last_text_[index], slot.stamp == row_stamp_ ? slot.cell : nullptr};
+  for (const uint8_t* c : candidates) {
+    if (!c || c < block_start_ || c >= here || here - c > 0xFFFF || TextOf(c) != v) continue;
+    const auto distance = static_cast<uint16_t>(here - c);
+    AddFixed(kTextRef, &distance, 2);
+    last_text_[index] = c;
+    return;
+  }
+  AddLiteralText(v);
+  last_text_[index] = here;
+  slot = {row_stamp_, here};
+}
+
+void RowStore::AddLiteralText(std::string_view v) {
   const size_t n = v.size();
   if (n < 256 - kShortText) {
     uint8_t* at = Reserve(1 + n);
@@ -151,6 +207,8 @@ void RowStore::Add(const Variant& v) {
 
 const uint8_t* RowStore::Place() {
   if (!free_) Grow(0);  // an empty row of an empty store still needs an address
+  reserved_ = false;
+  ++row_stamp_;
   const uint8_t* at = free_;
   free_ += building_;
   free_left_ -= building_;
@@ -210,7 +268,15 @@ Variant::Type RowStore::TypeOf(const uint8_t* cell) {
   }
 }
 
-std::string_view RowStore::TextOf(const uint8_t* cell) {
+const uint8_t* RowStore::Target(const uint8_t* cell) {
+  if (*cell != kTextRef) return cell;
+  uint16_t distance;
+  std::memcpy(&distance, cell + 1, 2);
+  return cell - distance;
+}
+
+std::string_view RowStore::TextOf(const uint8_t* at) {
+  const uint8_t* cell = Target(at);
   const uint8_t tag = *cell;
   const char* bytes = reinterpret_cast<const char*>(cell);
   if (tag >= kShortText) return {bytes + 1, static_cast<size_t>(tag - kShortText)};
@@ -267,7 +333,8 @@ std::vector<Variant> RowStore::Row(int row, int width) const {
 }
 
 void RowStore::AppendCells(const std::vector<const uint8_t*>& cells) {
-  for (const uint8_t* c : cells) {
+  for (const uint8_t* cell : cells) {
+    const uint8_t* c = Target(cell);  // a reference is copied as the text it stands for
     const size_t n = static_cast<size_t>(Skip(c) - c);
     std::memcpy(Reserve(n), c, n);
     building_ += n;

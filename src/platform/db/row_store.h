@@ -37,6 +37,10 @@ class RowStore {
   void AddDouble(double v);
   void AddDateTime(TDateTime v);
   void AddText(std::string_view v);
+  // Rows read column by column: BeginRow reserves room for the row (at most `max_bytes`), so that
+  // a text of column `column` may refer to an equal text just before it.
+  void BeginRow(size_t max_bytes);
+  void AddText(std::string_view v, int column);
   void AddBlob(std::string_view v) { AddBytes(kBlob, v); }
   void Add(const Variant& v);
   void EndRow();
@@ -81,11 +85,15 @@ class RowStore {
     kDoubleInt16, kDoubleInt32, kDouble,  // a whole double in 2 or 4 bytes, else all 8
     kDays, kDateTime,                     // a date without time as its day number, else all 8
     kText8, kText32, kBlob,               // a length of 1 or 4 bytes, then the bytes
+    kTextRef,                             // 2 bytes: how far back the text stands
     kTagCount,
     kShortText = 64,                      // 64 + n: a text of n bytes (n < 192)
   };
   static const uint8_t kFixedSize[kTagCount];  // bytes of a value of fixed size, else 0
   static const uint8_t* SkipBytes(const uint8_t* cell);
+  // The text cell a reference stands for (the cell itself when it is no reference).
+  static const uint8_t* Target(const uint8_t* cell);
+  void AddLiteralText(std::string_view v);
 
   // Room for `bytes` more bytes after the row being built (moved to a new block when needed).
   uint8_t* Reserve(size_t bytes) {
@@ -105,6 +113,18 @@ class RowStore {
 
   std::vector<const uint8_t*> rows_;
   std::vector<std::shared_ptr<uint8_t[]>> blocks_;
+  const uint8_t* block_start_ = nullptr;  // of the block rows are built in
+  // While rows are read column by column (after BeginRow): the texts a text may refer to, the
+  // last of each column and those of the row being built (found by length and their first and
+  // last bytes; stamp: the row they are of).
+  bool reserved_ = false;
+  std::vector<const uint8_t*> last_text_;
+  struct RowText {
+    uint64_t stamp = 0;
+    const uint8_t* cell = nullptr;
+  };
+  std::vector<RowText> row_texts_;
+  uint64_t row_stamp_ = 1;
   size_t block_bytes_ = 0;  // of every block together
   uint8_t* free_ = nullptr;  // the row being built starts here
   size_t free_left_ = 0;     // bytes of the block from free_ on
