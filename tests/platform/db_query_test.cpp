@@ -338,7 +338,8 @@ TEST(QueryReopenTest, ConditionAfterTheTextSelectsTheKeptRowsAsARunWould) {
         " (2, '20', '01', NULL), (4, '30', '01', 7), (6, '20', '03', 1)");
     db.connection().StartTransaction();
     const std::vector<std::string> text = {"SELECT V.*", "  FROM (SELECT K, F, M, N,",
-                                           "               CASE WHEN F IS NULL THEN K END E",
+                                           "               CASE WHEN F IS NULL THEN K END E,",
+                                           "               CASE WHEN K < 3 THEN 'texto' ELSE K END X",
                                            "          FROM T) V"};
     Query q(&db.database());
     for (const auto& line : text) q.SQL.Add(line);

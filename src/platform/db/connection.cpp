@@ -206,14 +206,19 @@ void BindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const Variant& v) {
   Check(db, rc, "bind");
 }
 
-void ReadRow(sqlite3_stmt* stmt, const Prepared& p, RowStore& rows, Variant::Type* types) {
+void ReadRow(sqlite3_stmt* stmt, const Prepared& p, RowStore& rows, Variant::Type* types,
+             uint8_t* mixed) {
   const int n = static_cast<int>(p.defs.size());
   // The statement's own values, read in place (the connection is used by one thread at a time):
   // first their kinds and sizes, so that the row's room is reserved once.
-  thread_local std::vector<sqlite3_value*> values;
-  thread_local std::vector<int> kinds;
-  values.resize(n);
-  kinds.resize(n);
+  constexpr int kOnStack = 16;
+  sqlite3_value* values_on_stack[kOnStack];
+  int kinds_on_stack[kOnStack];
+  thread_local std::vector<sqlite3_value*> values_wide;
+  thread_local std::vector<int> kinds_wide;
+  if (n > kOnStack) values_wide.resize(n), kinds_wide.resize(n);
+  sqlite3_value** values = n > kOnStack ? values_wide.data() : values_on_stack;
+  int* kinds = n > kOnStack ? kinds_wide.data() : kinds_on_stack;
   size_t bytes = 0;
   for (int c = 0; c < n; ++c) {
     sqlite3_value* v = sqlite3_column_value(stmt, c);
@@ -258,7 +263,12 @@ void ReadRow(sqlite3_stmt* stmt, const Prepared& p, RowStore& rows, Variant::Typ
       default:
         rows.AddNull();
     }
-    if (types && types[c] == Variant::Type::Null) types[c] = type;
+    if (types) {
+      if (types[c] == Variant::Type::Null)
+        types[c] = type;
+      else if (type != Variant::Type::Null && type != types[c])
+        mixed[c] = 1;
+    }
   }
   rows.EndRow();
 }
@@ -319,6 +329,7 @@ Prepared::~Prepared() {
 }
 
 Connection::Impl::~Impl() {
+  last_statement = nullptr;
   cache.clear();
   raw_cache.clear();
   if (db) sqlite3_close_v2(db);
@@ -410,6 +421,7 @@ void Connection::Impl::ExecPrepared(Prepared& p, const dialect::PlainSql& plain,
   Variant::Type* types = nullptr;
   if (collect && out && p.typed_by_values) {
     out->first_types.resize(n, Variant::Type::Null);
+    out->mixed_types.resize(n, 0);
     types = out->first_types.data();
   }
   for (;;) {
@@ -417,7 +429,7 @@ void Connection::Impl::ExecPrepared(Prepared& p, const dialect::PlainSql& plain,
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) Fail();
     if (!collect || !out) continue;
-    ReadRow(stmt, p, out->rows, types);
+    ReadRow(stmt, p, out->rows, types, out->mixed_types.data());
   }
   if (!out) return;
   if (!collect) {
@@ -617,14 +629,18 @@ void Connection::Impl::Run(const StringList& sql, const ParamLookup& params, Res
     run_alone(fresh);
     return;
   }
-  auto it = cache.find(sql);
-  if (it == cache.end()) {
-    auto c = std::make_unique<CachedStatement>();
-    std::string text = sql.Text();
-    c->translation = dialect::Translate(text);
-    it = cache.emplace(std::move(text), std::move(c)).first;
+  if (!last_statement || sql.lines() != last_text) {
+    auto it = cache.find(sql);
+    if (it == cache.end()) {
+      auto c = std::make_unique<CachedStatement>();
+      std::string text = sql.Text();
+      c->translation = dialect::Translate(text);
+      it = cache.emplace(std::move(text), std::move(c)).first;
+    }
+    last_statement = it->second.get();
+    last_text = sql.lines();
   }
-  CachedStatement& c = *it->second;
+  CachedStatement& c = *last_statement;
   if (c.busy) {  // the same text run again from inside itself (a stand-in): a private copy
     CachedStatement copy;
     copy.translation = c.translation;
@@ -750,7 +766,10 @@ uint64_t Connection::PrepareCount() const { return impl_->prepares; }
 
 void Connection::SetStatementCache(bool on) {
   impl_->cache_on = on;
-  if (!on) impl_->cache.clear();
+  if (!on) {
+    impl_->cache.clear();
+    impl_->last_statement = nullptr;
+  }
 }
 
 uint64_t RawLookupLoop(Connection& c, const std::string& sqlite_sql, const std::vector<int64_t>& keys) {

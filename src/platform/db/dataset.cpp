@@ -95,7 +95,7 @@ void DataSet::Close() {
   }
 }
 
-void DataSet::SetResult(const std::vector<FieldDef>& defs, RowStore rows) {
+void DataSet::SetResult(const std::vector<FieldDef>& defs, RowStore&& rows) {
   if (persistent_fields_ && &defs != &defs_) {
     // Map the result's columns onto the fields defined by hand, by name.
     std::vector<int> source(defs_.size(), -1);
@@ -119,10 +119,11 @@ void DataSet::SetResult(const std::vector<FieldDef>& defs, RowStore rows) {
   } else {
     if (&defs != &defs_) {
       // The columns of the last opening again (a query reopened): nothing to copy.
-      if (spare_defs_ == defs)
+      if (spare_defs_ == defs) {
         defs_.swap(spare_defs_);
-      else
+      } else {
         defs_ = defs;
+      }
     }
     rows_ = std::move(rows);
   }
@@ -214,12 +215,12 @@ bool DataSet::Locate(const std::vector<std::string>& fields, const std::vector<V
 
 Field& DataSet::Fields(int index) {
   if (index < 0 || index >= FieldCount()) throw EDatabaseError(Name + ": field index out of range");
-  return field_objs_[index];
+  return field_objs_[index].field;
 }
 
 Field* DataSet::FindField(const std::string& name) {
   for (size_t i = 0; i < defs_.size(); ++i)
-    if (SameName(defs_[i].name, name)) return &field_objs_[i];
+    if (SameName(defs_[i].name, name)) return &field_objs_[i].field;
   return nullptr;
 }
 
@@ -322,19 +323,18 @@ const uint8_t* DataSet::CurrentCell(int field) const {
     ++stamp_;
     walked_ = 0;
     next_cell_ = rows_.RowData(cursor_);
-    if (slots_.size() < defs_.size()) slots_.resize(defs_.size());
   }
   while (walked_ <= field) {
-    slots_[walked_++].cell = next_cell_;
+    field_objs_[walked_++].slot.cell = next_cell_;
     next_cell_ = RowStore::Skip(next_cell_);
   }
-  return slots_[field].cell;
+  return field_objs_[field].slot.cell;
 }
 
 const Variant& DataSet::CachedValue(int field) const {
   const uint8_t* cell = CurrentCell(field);
   if (!cell) return NullValue();
-  Slot& slot = slots_[field];
+  Slot& slot = field_objs_[field].slot;
   if (slot.decoded != stamp_) {
     slot.value = RowStore::Decode(cell);
     slot.decoded = stamp_;
@@ -361,17 +361,20 @@ void DataSet::SetRawValue(int field, const Variant& v) {
   if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
     throw EDatabaseError(Name + ": Dataset not in edit or insert mode");
   const FieldDef& def = defs_.at(field);
+  Variant& value = edit_row_.at(field);
   if (v.type() == Variant::Type::String) {
-    std::string text = v.AsString();
+    const std::string_view text = v.TextView();
     if (text.empty()) {
-      edit_row_.at(field) = Variant();
-      return;
+      value = Variant();
+    } else if (def.size > 0 && text.size() > static_cast<size_t>(def.size) &&
+               Utf8Length(text) > static_cast<size_t>(def.size)) {
+      value = Variant::FromText(Utf8Left(text, def.size));
+    } else {
+      value = v;
     }
-    if (def.size > 0 && Utf8Length(text) > static_cast<size_t>(def.size)) text = Utf8Left(text, def.size);
-    edit_row_.at(field) = Variant(std::move(text));
     return;
   }
-  edit_row_.at(field) = v;
+  value = v;
 }
 
 // ---------------------------------------------------------------------------------------------

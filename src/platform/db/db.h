@@ -309,7 +309,8 @@ class DataSet {
   void Notify() {
     if (OnChange) OnChange();
   }
-  void SetResult(const std::vector<FieldDef>& defs, RowStore rows);
+  // The dataset's rows become `rows` (which takes the ones before).
+  void SetResult(const std::vector<FieldDef>& defs, RowStore&& rows);
   Database* db_;
   std::vector<FieldDef> defs_;
   bool persistent_fields_ = false;
@@ -321,12 +322,6 @@ class DataSet {
   int insert_at_ = -1;
   bool eof_ = true;
   bool bof_ = true;
-  // One per field, at least (an opening with fewer columns leaves the rest unused; an opening
-  // with more adds to them).
-  std::vector<Field> field_objs_;
-  std::vector<FieldDef> spare_defs_;  // the columns of the last opening, kept by Close
-
- private:
   // The current row's values, decoded from the store as they are read: the cells of the
   // fields up to the furthest read are found once a row, each value decoded once.
   struct Slot {
@@ -334,9 +329,19 @@ class DataSet {
     uint64_t decoded = 0;  // the stamp of the row `value` was decoded for
     Variant value;
   };
+  // Each field with the slot of its current value. One per field at least (an opening with
+  // fewer columns leaves the rest unused; an opening with more adds to them).
+  struct FieldEntry {
+    FieldEntry(DataSet* owner, int index) : field(owner, index) {}
+    Field field;
+    mutable Slot slot;
+  };
+  std::vector<FieldEntry> field_objs_;
+  std::vector<FieldDef> spare_defs_;  // the columns of the last opening, kept by Close
+
+ private:
   const uint8_t* CurrentCell(int field) const;
   const Variant& CachedValue(int field) const;
-  mutable std::vector<Slot> slots_;
   mutable uint64_t stamp_ = 0;  // moves on with each row the slots are for
   mutable int cached_row_ = -1;
   mutable uint64_t cached_version_ = 0;
@@ -405,8 +410,14 @@ class Query : public DataSet {
 
   std::list<Param> params_;
   int rows_affected_ = 0;
-  Kept open_;                 // of the open rows, while they may be kept
-  Kept kept_;                 // of the closed query
+  // Two sets, one for the open rows (while they may be kept) and one for the closed query's;
+  // closing turns the first into the second (their buffers are kept for the next openings).
+  std::unique_ptr<Kept[]> kepts_;  // made once the query's rows may be kept
+  int open_index_ = 0;
+  Kept& open_kept() { return kepts_[open_index_]; }
+  Kept& kept() { return kepts_[1 - open_index_]; }
+  const Kept& kept() const { return kepts_[1 - open_index_]; }
+  void SwapKept() { open_index_ = 1 - open_index_; }
   bool open_from_kept_ = false;  // the open rows are a selection of kept_'s shared rows
 };
 

@@ -106,7 +106,7 @@ bool Query::SelectKept(size_t first, std::vector<int>& rows) const {
   std::string condition;
   for (size_t i = first; i < SQL.Count(); ++i) condition += SQL[i] + "\r\n";
   std::string base;
-  for (const std::string& line : kept_.sql) base += line + "\r\n";
+  for (const std::string& line : kept().sql) base += line + "\r\n";
   std::vector<dialect::Token> t;
   std::string alias;
   try {
@@ -130,8 +130,8 @@ bool Query::SelectKept(size_t first, std::vector<int>& rows) const {
         !IsSymbol(t[i + 1], ".") || t[i + 2].kind != dialect::TokenKind::Word)
       return false;
     int column = -1;
-    for (size_t c = 0; c < kept_.defs.size(); ++c) {
-      if (!SameName(kept_.defs[c].name, t[i + 2].text)) continue;
+    for (size_t c = 0; c < kept().defs.size(); ++c) {
+      if (!SameName(kept().defs[c].name, t[i + 2].text)) continue;
       if (column >= 0) return false;  // two columns of that name
       column = static_cast<int>(c);
     }
@@ -140,7 +140,7 @@ bool Query::SelectKept(size_t first, std::vector<int>& rows) const {
     if (i + 2 <= t.size() && IsSymbol(t[i], "=") && t[i + 1].kind == dialect::TokenKind::Param) {
       // Decided here only for a text column compared byte by byte with a text (or a null).
       const Variant& value = BoundValue(t[i + 1].text);
-      if (!(kept_.column_kinds[column] & Prepared::kBinaryText)) return false;
+      if (!(kept().column_kinds[column] & Prepared::kBinaryText)) return false;
       if (value.type() != Variant::Type::String && !value.IsNull()) return false;
       tests.push_back({column, &value});
       i += 2;
@@ -156,7 +156,7 @@ bool Query::SelectKept(size_t first, std::vector<int>& rows) const {
 
   int last = 0;
   for (const Test& test : tests) last = std::max(last, test.column);
-  const RowStore& store = *kept_.shared;
+  const RowStore& store = *kept().shared;
   std::vector<const uint8_t*> cells(last + 1);
   rows.clear();
   for (int r = 0; r < store.size(); ++r) {
@@ -186,57 +186,53 @@ bool Query::SelectKept(size_t first, std::vector<int>& rows) const {
 }
 
 bool Query::OpenFromKept() {
-  if (!kept_.valid || !db_ || persistent_fields_) return false;
+  if (!kepts_ || !kept().valid || !db_ || persistent_fields_) return false;
   Connection& c = db_->connection();
-  if (kept_.connection != &c || !c.impl().Unchanged(kept_.generation, kept_.writes, kept_.tables))
+  if (kept().connection != &c || !c.impl().Unchanged(kept().generation, kept().writes, kept().tables))
     return false;
   const std::vector<std::string>& lines = SQL.lines();
-  if (lines.size() < kept_.sql.size() || !std::equal(kept_.sql.begin(), kept_.sql.end(), lines.begin()))
+  if (lines.size() < kept().sql.size() || !std::equal(kept().sql.begin(), kept().sql.end(), lines.begin()))
     return false;
-  if (!SameBinds(kept_)) return false;
+  if (!SameBinds(kept())) return false;
 
-  if (lines.size() == kept_.sql.size()) {
+  if (lines.size() == kept().sql.size()) {
     Trace(db_, SQL, params_);
-    if (!kept_.shared) {
+    if (!kept().shared) {
       // The rows come back to the dataset; kept again at the next close if left unedited.
-      SetResult(kept_.defs, std::move(kept_.rows));
-      std::swap(open_, kept_);
-      kept_.Clear();
-      open_.rows_version = rows_.version();
+      SetResult(kept().defs, std::move(kept().rows));
+      SwapKept();
+      kept().Clear();
+      open_kept().rows_version = rows_.version();
       return true;
     }
-    std::vector<int> all(kept_.shared->size());
+    std::vector<int> all(kept().shared->size());
     for (size_t r = 0; r < all.size(); ++r) all[r] = static_cast<int>(r);
-    SetResult(kept_.defs, kept_.shared->Select(all));
+    SetResult(kept().defs, RowStore::Select(kept().shared, all));
     open_from_kept_ = true;
     return true;
   }
 
   // A condition after the text: the rows that meet it, sharing the kept rows.
-  if (!kept_.shared) kept_.shared = std::make_shared<const RowStore>(std::move(kept_.rows));
+  if (!kept().shared) kept().shared = std::make_shared<const RowStore>(std::move(kept().rows));
   std::vector<int> selected;
-  if (!SelectKept(kept_.sql.size(), selected)) return false;
-  RowStore rows = kept_.shared->Select(selected);
-  // An expression column takes its type from its first value not null in the selected rows,
-  // as a run of the query would give it.
-  std::vector<FieldDef> defs = kept_.defs;
-  std::vector<Variant::Type> first(defs.size(), Variant::Type::Null);
-  size_t pending = 0;
-  for (size_t col = 0; col < defs.size(); ++col)
-    if (kept_.column_kinds[col] & Prepared::kTypedByValues) pending = col + 1;
-  for (int r = 0; r < rows.size() && pending > 0; ++r) {
-    const uint8_t* p = rows.RowData(r);
-    size_t still = 0;
-    for (size_t col = 0; col < pending; ++col, p = RowStore::Skip(p)) {
-      if (!(kept_.column_kinds[col] & Prepared::kTypedByValues) || first[col] != Variant::Type::Null)
-        continue;
-      first[col] = RowStore::TypeOf(p);
-      if (first[col] == Variant::Type::Null) still = col + 1;
+  if (!SelectKept(kept().sql.size(), selected)) return false;
+  RowStore rows = RowStore::Select(kept().shared, selected);
+  // An expression column takes its type from its first value not null in the selected rows, as
+  // a run of the query would give it. A column of text, whose values were all texts (or nulls),
+  // stays text; a column of one other type keeps it when a selected row holds a value.
+  std::vector<FieldDef> defs = kept().defs;
+  for (size_t col = 0; col < defs.size(); ++col) {
+    const uint8_t kind = kept().column_kinds[col];
+    if (!(kind & Prepared::kTypedByValues)) continue;
+    if (!(kind & Prepared::kMixedTypes) && defs[col].type == FieldType::String) continue;
+    Variant::Type first = Variant::Type::Null;
+    for (int r = 0; r < rows.size() && first == Variant::Type::Null; ++r) {
+      const uint8_t* p = rows.RowData(r);
+      for (size_t f = 0; f < col; ++f) p = RowStore::Skip(p);
+      first = RowStore::TypeOf(p);
     }
-    pending = still;
+    defs[col].type = TypeOfValues(first);
   }
-  for (size_t col = 0; col < defs.size(); ++col)
-    if (kept_.column_kinds[col] & Prepared::kTypedByValues) defs[col].type = TypeOfValues(first[col]);
   Trace(db_, SQL, params_);
   SetResult(defs, std::move(rows));
   open_from_kept_ = true;
@@ -246,43 +242,51 @@ bool Query::OpenFromKept() {
 void Query::Open() {
   if (Active()) Close();
   if (OpenFromKept()) return;
-  kept_.Clear();
+  if (kepts_) kept().Clear();
   ResultRows r;
   Execute(db_, Name, SQL, params_, &r);
   const std::vector<FieldDef>& defs = r.Defs();
   if (defs.empty()) throw EDatabaseError(Name.empty() ? "Error creating cursor handle" : Name + ": Error creating cursor handle");
   SetResult(defs, std::move(r.rows));
-  open_.valid = r.reusable && !persistent_fields_;
-  if (!open_.valid) return;
+  if (!r.reusable || persistent_fields_) {
+    if (kepts_) open_kept().valid = false;
+    return;
+  }
+  if (!kepts_) kepts_ = std::make_unique<Kept[]>(2);
+  open_kept().valid = true;
   // What a later opening must match to be answered from these rows (copied into buffers kept
   // from earlier openings).
   const Prepared& statement = *r.statement;
-  open_.connection = &db_->connection();
-  open_.generation = r.generation;
-  open_.writes = r.writes;
-  open_.tables = statement.reads;
-  open_.sql = SQL.lines();
-  open_.binds.resize(r.plain->param_names.size());
-  for (size_t i = 0; i < open_.binds.size(); ++i) {
-    open_.binds[i].first = r.plain->param_names[i];
-    open_.binds[i].second = BoundValue(r.plain->param_names[i]);
+  open_kept().connection = &db_->connection();
+  open_kept().generation = r.generation;
+  open_kept().writes = r.writes;
+  open_kept().tables = statement.reads;
+  open_kept().sql = SQL.lines();
+  open_kept().binds.resize(r.plain->param_names.size());
+  for (size_t i = 0; i < open_kept().binds.size(); ++i) {
+    open_kept().binds[i].first = r.plain->param_names[i];
+    open_kept().binds[i].second = BoundValue(r.plain->param_names[i]);
   }
-  open_.column_kinds = statement.column_kinds;
-  open_.rows_version = rows_.version();
+  open_kept().column_kinds = statement.column_kinds;
+  for (size_t c = 0; c < r.mixed_types.size() && c < open_kept().column_kinds.size(); ++c)
+    if (r.mixed_types[c]) open_kept().column_kinds[c] |= Prepared::kMixedTypes;
+  open_kept().rows_version = rows_.version();
 }
 
 void Query::Close() {
   if (open_from_kept_) {
     // The open rows were a selection of the kept ones, which stay.
     open_from_kept_ = false;
-  } else if (open_.valid && State() == DataSetState::Browse && rows_.version() == open_.rows_version) {
-    open_.defs = defs_;
-    open_.rows = std::move(rows_);
-    std::swap(open_, kept_);
-    open_.Clear();
+  } else if (!kepts_) {
+    // Nothing of this query was ever kept.
+  } else if (open_kept().valid && State() == DataSetState::Browse && rows_.version() == open_kept().rows_version) {
+    open_kept().defs = defs_;
+    open_kept().rows = std::move(rows_);
+    SwapKept();
+    open_kept().Clear();
   } else {
-    kept_.Clear();
-    open_.valid = false;
+    kept().Clear();
+    open_kept().valid = false;
   }
   DataSet::Close();
 }

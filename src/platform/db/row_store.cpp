@@ -7,14 +7,16 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace kb::db {
 
 namespace {
 
-// Blocks start small (a result of one row costs one small allocation) and grow with the store
+// Blocks start small (a result of one row costs one small allocation, of a size the allocator
+// keeps at hand) and grow with the store
 // to this many bytes; a row of more than a quarter of it gets a block of twice its size.
-constexpr size_t kFirstBlockBytes = 1024;
+constexpr size_t kFirstBlockBytes = 512;
 constexpr size_t kBlockBytes = 256 * 1024;
 
 uint32_t ReadLength(const uint8_t* p) {
@@ -41,18 +43,76 @@ bool WholeInt32(double v, int32_t& out) {
 
 }  // namespace
 
-const uint8_t RowStore::kFixedSize[kTagCount] = {
+namespace {
+
+constexpr uint8_t kFixedSizes[] = {
     1, 1, 1,     // null, false, true
     2, 3, 5, 9,  // whole numbers of 1, 2, 4 and 8 bytes
     3, 5, 9,     // doubles
     5, 9,        // date-times
-    0, 0, 0,     // texts and bytes
+    0, 0, 0,     // texts and bytes of a length of their own
     3,           // a reference to a text
 };
 
+constexpr std::array<uint8_t, 256> CellSizes(size_t short_text) {
+  std::array<uint8_t, 256> sizes{};
+  for (size_t t = 0; t < sizeof kFixedSizes; ++t) sizes[t] = kFixedSizes[t];
+  for (size_t t = short_text; t < 256; ++t) sizes[t] = static_cast<uint8_t>(1 + (t - short_text));
+  return sizes;
+}
+
+}  // namespace
+
+const std::array<uint8_t, 256> RowStore::kCellSize = CellSizes(kShortText);
+
+void RowIndex::reserve(size_t n) {
+  if (n <= capacity_) return;
+  auto bigger = std::make_unique_for_overwrite<const uint8_t*[]>(n);
+  std::copy(data_, data_ + size_, bigger.get());
+  heap_ = std::move(bigger);
+  data_ = heap_.get();
+  capacity_ = n;
+}
+
+void RowIndex::insert(size_t at, const uint8_t* row) {
+  if (size_ == capacity_) reserve(capacity_ * 2);
+  std::copy_backward(data_ + at, data_ + size_, data_ + size_ + 1);
+  data_[at] = row;
+  ++size_;
+}
+
+void RowIndex::erase(size_t at) {
+  std::copy(data_ + at + 1, data_ + size_, data_ + at);
+  --size_;
+}
+
+RowStore& RowStore::operator=(RowStore&& other) noexcept {
+  if (this == &other) return *this;
+  rows_ = std::move(other.rows_);
+  first_block_ = std::move(other.first_block_);
+  blocks_ = std::move(other.blocks_);
+  base_ = std::move(other.base_);
+  block_start_ = std::exchange(other.block_start_, nullptr);
+  reserved_ = std::exchange(other.reserved_, false);
+  last_text_ = std::move(other.last_text_);
+  row_texts_ = std::move(other.row_texts_);
+  row_stamp_ = other.row_stamp_;
+  block_bytes_ = std::exchange(other.block_bytes_, 0);
+  free_ = std::exchange(other.free_, nullptr);
+  free_left_ = std::exchange(other.free_left_, 0);
+  building_ = std::exchange(other.building_, 0);
+  version_ = std::max(version_, other.version_) + 1;
+  other.blocks_.clear();
+  other.last_text_.clear();
+  ++other.version_;
+  return *this;
+}
+
 void RowStore::clear() {
   rows_.clear();
+  first_block_.reset();
   blocks_.clear();
+  base_.reset();
   block_bytes_ = 0;
   block_start_ = nullptr;
   last_text_.clear();
@@ -71,13 +131,16 @@ void RowStore::Grow(size_t bytes) {
   size_t size = std::clamp(block_bytes_, kFirstBlockBytes, kBlockBytes);
   if (need > kBlockBytes / 4) size = need * 2;
   while (size < need) size *= 2;
-  auto block = std::make_shared_for_overwrite<uint8_t[]>(size);
+  auto block = std::make_unique_for_overwrite<uint8_t[]>(size);
   if (building_) std::memcpy(block.get(), free_, building_);
   free_ = block.get();
   block_start_ = free_;
   free_left_ = size;
   block_bytes_ += size;
-  blocks_.push_back(std::move(block));
+  if (!first_block_)
+    first_block_ = std::move(block);
+  else
+    blocks_.push_back(std::move(block));
 }
 
 void RowStore::AddInt(int64_t v) {
@@ -138,7 +201,8 @@ constexpr size_t kShortestShared = 6;
 }  // namespace
 
 void RowStore::AddText(std::string_view v, int column) {
-  if (!reserved_ || v.size() < kShortestShared) return AddLiteralText(v);
+  // The first row is kept as it is: a result of one row has nothing to share.
+  if (!reserved_ || v.size() < kShortestShared || rows_.empty()) return AddLiteralText(v);
   const auto index = static_cast<size_t>(column);
   if (last_text_.size() <= index) last_text_.resize(index + 1, nullptr);
   if (row_texts_.empty()) row_texts_.resize(kRowTextSlots);
@@ -223,7 +287,7 @@ void RowStore::Append(const std::vector<Variant>& values) { Insert(size(), value
 
 void RowStore::Insert(int at, const std::vector<Variant>& values) {
   for (const Variant& v : values) Add(v);
-  rows_.insert(rows_.begin() + at, Place());
+  rows_.insert(at, Place());
 }
 
 // The old bytes stay in their block until the store is cleared: edits are few.
@@ -233,7 +297,7 @@ void RowStore::Replace(int at, const std::vector<Variant>& values) {
 }
 
 void RowStore::Erase(int at) {
-  rows_.erase(rows_.begin() + at);
+  rows_.erase(at);
   ++version_;
 }
 
@@ -342,12 +406,11 @@ void RowStore::AppendCells(const std::vector<const uint8_t*>& cells) {
   EndRow();
 }
 
-RowStore RowStore::Select(const std::vector<int>& rows) const {
+RowStore RowStore::Select(std::shared_ptr<const RowStore> base, const std::vector<int>& rows) {
   RowStore selection;
-  selection.blocks_ = blocks_;
-  selection.block_bytes_ = block_bytes_;
   selection.rows_.reserve(rows.size());
-  for (int r : rows) selection.rows_.push_back(rows_[r]);
+  for (int r : rows) selection.rows_.push_back(base->rows_[r]);
+  selection.base_ = std::move(base);
   return selection;
 }
 

@@ -6,6 +6,7 @@
 // store's rows shares that store's blocks instead of copying them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -18,11 +19,51 @@
 
 namespace kb::db {
 
+// Where the rows of a store start, in order: the first held in place, so that a result of one
+// row needs no allocation for it.
+class RowIndex {
+ public:
+  RowIndex() = default;
+  RowIndex(RowIndex&& other) noexcept { *this = std::move(other); }
+  RowIndex& operator=(RowIndex&& other) noexcept {
+    heap_ = std::move(other.heap_);
+    one_ = other.one_;
+    size_ = other.size_;
+    capacity_ = other.capacity_;
+    data_ = heap_ ? heap_.get() : &one_;
+    other.data_ = &other.one_;
+    other.size_ = 0;
+    other.capacity_ = 1;
+    return *this;
+  }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  size_t capacity() const { return capacity_; }
+  const uint8_t* operator[](size_t i) const { return data_[i]; }
+  const uint8_t*& operator[](size_t i) { return data_[i]; }
+  void clear() { size_ = 0; }
+  void reserve(size_t n);
+  void push_back(const uint8_t* row) {
+    if (size_ == capacity_) reserve(capacity_ * 2);
+    data_[size_++] = row;
+  }
+  void insert(size_t at, const uint8_t* row);
+  void erase(size_t at);
+
+ private:
+  const uint8_t** data_ = &one_;
+  size_t size_ = 0;
+  size_t capacity_ = 1;
+  const uint8_t* one_ = nullptr;
+  std::unique_ptr<const uint8_t*[]> heap_;
+};
+
 class RowStore {
  public:
   RowStore() = default;
-  RowStore(RowStore&&) noexcept = default;
-  RowStore& operator=(RowStore&&) noexcept = default;
+  // A store moved from is left empty.
+  RowStore(RowStore&& other) noexcept { *this = std::move(other); }
+  RowStore& operator=(RowStore&& other) noexcept;
   RowStore(const RowStore&) = delete;
   RowStore& operator=(const RowStore&) = delete;
 
@@ -57,10 +98,8 @@ class RowStore {
   const uint8_t* RowData(int row) const { return rows_[row]; }
   static Variant Decode(const uint8_t* cell);
   static const uint8_t* Skip(const uint8_t* cell) {
-    const uint8_t tag = *cell;
-    if (tag >= kShortText) return cell + 1 + (tag - kShortText);
-    const uint8_t fixed = kFixedSize[tag];
-    return fixed ? cell + fixed : SkipBytes(cell);
+    const uint8_t size = kCellSize[*cell];
+    return size ? cell + size : SkipBytes(cell);
   }
   // A value's kind without decoding it, and the bytes of a text value (a view into the store,
   // valid while the store lives).
@@ -69,13 +108,15 @@ class RowStore {
   // Appends a row made of cells copied from another store's row, in the order given.
   void AppendCells(const std::vector<const uint8_t*>& cells);
 
-  // A store of the given rows of this one, in that order, sharing this store's blocks (rows
-  // added to it or changed in it later go to blocks of its own; this store stays as it is).
-  RowStore Select(const std::vector<int>& rows) const;
+  // A store of the given rows of `base`, in that order, holding `base` instead of copying its
+  // rows (rows added to it or changed in it later go to blocks of its own; `base` stays as it
+  // is).
+  static RowStore Select(std::shared_ptr<const RowStore> base, const std::vector<int>& rows);
 
   // Changes with every change of the rows (for caches of decoded values).
   uint64_t version() const { return version_; }
-  // The bytes the store holds: its blocks and its row index.
+  // The bytes the store holds: its blocks and its row index (not those of a store it selects
+  // from).
   size_t MemoryBytes() const;
 
  private:
@@ -89,7 +130,8 @@ class RowStore {
     kTagCount,
     kShortText = 64,                      // 64 + n: a text of n bytes (n < 192)
   };
-  static const uint8_t kFixedSize[kTagCount];  // bytes of a value of fixed size, else 0
+  // Bytes of a cell by its tag: of a value of fixed size or a short text; 0 for the others.
+  static const std::array<uint8_t, 256> kCellSize;
   static const uint8_t* SkipBytes(const uint8_t* cell);
   // The text cell a reference stands for (the cell itself when it is no reference).
   static const uint8_t* Target(const uint8_t* cell);
@@ -111,8 +153,10 @@ class RowStore {
   // Ends the row being built and returns where it lies.
   const uint8_t* Place();
 
-  std::vector<const uint8_t*> rows_;
-  std::vector<std::shared_ptr<uint8_t[]>> blocks_;
+  RowIndex rows_;
+  std::unique_ptr<uint8_t[]> first_block_;  // the first block (most results need no other)
+  std::vector<std::unique_ptr<uint8_t[]>> blocks_;
+  std::shared_ptr<const RowStore> base_;  // the store this one selects rows of
   const uint8_t* block_start_ = nullptr;  // of the block rows are built in
   // While rows are read column by column (after BeginRow): the texts a text may refer to, the
   // last of each column and those of the row being built (found by length and their first and

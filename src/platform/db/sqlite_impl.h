@@ -27,7 +27,8 @@ struct Prepared {
   std::vector<char> declared_date;  // per column: declared DATE / TIMESTAMP
   // Per column: kTypedByValues when it is an expression, whose type its values give;
   // kBinaryText when it is a table's text column compared byte by byte (BINARY collation).
-  enum : uint8_t { kTypedByValues = 1, kBinaryText = 2 };
+  // kMixedTypes belongs to a result: its column holds values of two types.
+  enum : uint8_t { kTypedByValues = 1, kBinaryText = 2, kMixedTypes = 4 };
   std::vector<uint8_t> column_kinds;
   bool typed_by_values = false;     // any column is
   std::vector<int> param_index;     // per parameter name of the step: the sqlite index
@@ -59,6 +60,7 @@ struct ResultRows {
   const std::vector<FieldDef>& Defs() const { return columns_of ? columns_of->defs : defs; }
   RowStore rows;
   std::vector<Variant::Type> first_types;  // per column: the type of its first value not null
+  std::vector<uint8_t> mixed_types;        // per column: 1 when its values are of two types
   int changes = 0;
   // The rows of a pure query read inside a transaction, with the connection's generation and
   // write count then: while the generation is the same and none of the tables it reads was
@@ -94,6 +96,10 @@ struct Connection::Impl {
   sqlite3* db = nullptr;
   std::unordered_map<std::string, std::unique_ptr<CachedStatement>, SqlTextHash, SqlTextEqual> cache;
   std::unordered_map<std::string, std::unique_ptr<Prepared>> raw_cache;  // plain SQLite texts
+  // The statement of the text run last: the same text again (a lookup run once per item) finds
+  // it without hashing. Forgotten when the cache is emptied.
+  std::vector<std::string> last_text;
+  CachedStatement* last_statement = nullptr;
 
   // Session state of the ERP's stand-ins (package variables, enabled roles).
   std::map<std::string, Variant> package_state;
@@ -139,8 +145,9 @@ void BindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const Variant& v);
 // every value is null).
 FieldType TypeOfValues(Variant::Type first_not_null);
 // Appends the statement's current row to `rows`; notes in `types` (when given) the type of each
-// column whose entry is still Null.
-void ReadRow(sqlite3_stmt* stmt, const Prepared& p, RowStore& rows, Variant::Type* types);
+// column whose entry is still Null, and in `mixed` a column whose value has another type.
+void ReadRow(sqlite3_stmt* stmt, const Prepared& p, RowStore& rows, Variant::Type* types,
+             uint8_t* mixed = nullptr);
 Variant ReadValue(sqlite3_value* v);
 void ResultValue(sqlite3_context* ctx, const Variant& v);
 
