@@ -35,6 +35,7 @@
 #include "platform/ui/scripted_ui.h"
 #include "remittance/itau_cnab240.h"
 #include "remittance/remessa_log.h"
+#include "remittance_bench.h"
 
 namespace {
 
@@ -49,19 +50,8 @@ struct PaymentSize {
 };
 constexpr PaymentSize kSizes[] = {{1, 100000}, {2, 10000}, {3, 1000}};
 
-// Peak resident memory (VmHWM) in kB; ResetPeakMemory starts a new peak from what is in use.
-long PeakMemoryKb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  return 0;
-}
-
-void ResetPeakMemory() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-}
+using kbbench::PeakMemoryKb;
+using kbbench::ResetPeakMemory;
 
 // The items of one payment, from item key `first` on: credits to Itaú accounts (01), TEDs (41),
 // Itaú boletos (30) and other banks' boletos (31) in turns, every eleventh title two days late.
