@@ -1,26 +1,36 @@
-// The Itaú CNAB 240 remittance of one payment of 100 000 items, credits and boletos mixed, on a
-// database in a temporary folder: the whole run through the export (reload, checks, file,
-// validation, updates), the record writing alone over the same items held in memory, the
-// check of the written file alone, and the floor of the writing (plain lines through the same
-// file writer). Items per second and the peak memory each adds.
+// The Itaú CNAB 240 remittance on a database in a temporary folder with three payments of
+// 100 000, 10 000 and 1 000 items (credits, TEDs, Itaú and other banks' boletos in turns):
+// - BM_ItauExportVsFloor: the export of each payment as the host calls it, against two floors
+//   measured in the same run on the same 100 000 items: (a) SQLite stepping the item query and
+//   reading every column on a plain prepared statement, (b) the same records formatted from
+//   plain structs by straightforward code and written to a file. Reports export_vs_floor =
+//   export ÷ (a + b), open_vs_floor = the host's opening of the payment ÷ (a), the time per item
+//   of each payment against the 100 000 (scale_1k, scale_10k) and the bytes each held item row
+//   takes (row_bytes);
+// - the record writing alone over the items held in memory, its floor of plain lines, and the
+//   check of the written file alone.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "frame/data_module.h"
+#include "common/rotinas.h"
 #include "exports/exports.h"
+#include "frame/data_module.h"
 #include "frame/library.h"
 #include "host/payment_form.h"
 #include "platform/datetime.h"
 #include "platform/db/db.h"
+#include "platform/text.h"
 #include "platform/textfile.h"
 #include "platform/ui/scripted_ui.h"
 #include "remittance/itau_cnab240.h"
@@ -33,16 +43,50 @@ namespace fs = std::filesystem;
 using kb::record::MemoryRow;
 
 constexpr int kItens = 100000;
+// The three payments: number and items.
+struct PaymentSize {
+  int pagamento;
+  int itens;
+};
+constexpr PaymentSize kSizes[] = {{1, 100000}, {2, 10000}, {3, 1000}};
 
 using kbbench::PeakMemoryKb;
 using kbbench::ResetPeakMemory;
 
-// The payment in a database folder: an Itaú account, 500 suppliers (with valid CNPJs, checked),
-// 100 000 titles and items: credits to Itaú accounts (01), TEDs (41), Itaú boletos (30) and
-// other banks' boletos (31) in turns, every eleventh title two days late.
-struct Payment : kbbench::PaymentFolder {
-  Payment() : PaymentFolder("itau") {
-    connection->ExecScript(
+// The items of one payment, from item key `first` on: credits to Itaú accounts (01), TEDs (41),
+// Itaú boletos (30) and other banks' boletos (31) in turns, every eleventh title two days late.
+std::string PaymentSql(int pagamento, int first, int count) {
+  const std::string last = std::to_string(first + count - 1);
+  const std::string from = std::to_string(first);
+  return "INSERT INTO KEMTO_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, NUMERO_PAGAMENTO, "
+         "DATA_PAGAMENTO, SEQUENCIAL_CONTA_CORRENTE) VALUES (" +
+         std::to_string(pagamento) + ", " + std::to_string(pagamento) +
+         ", '2024-03-15 00:00:00', 1);\n"
+         "WITH RECURSIVE N(I) AS (SELECT " + from + " UNION ALL SELECT I + 1 FROM N WHERE I < " + last + ") "
+         "INSERT INTO KEMTO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, NUMERO_TITULO, "
+         "DATA_VENCIMENTO, DATA_VENCIMENTO_ORIGINAL, VALOR, MULTA, MORA_DIARIA) SELECT I, 1 + I % 500, 'NF ' || I, "
+         "CASE WHEN I % 11 = 0 THEN '2024-03-13 00:00:00' ELSE '2024-03-15 00:00:00' END, "
+         "'2024-03-15 00:00:00', 100 + I % 9000, 2.00, 0.25 FROM N;\n"
+         "WITH RECURSIVE N(I) AS (SELECT " + from + " UNION ALL SELECT I + 1 FROM N WHERE I < " + last + ") "
+         "INSERT INTO KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, SEQUENCIAL_PAGAMENTO, "
+         "SEQUENCIAL_TITULO_PAGAR, MODALIDADE_PAGAMENTO, FINALIDADE_DOC, VALOR_BRUTO, LINHA_DIGITAVEL_BOLETO) "
+         "SELECT I, " + std::to_string(pagamento) + ", I, "
+         "CASE I % 4 WHEN 0 THEN '01' WHEN 1 THEN '41' WHEN 2 THEN '30' ELSE '31' END, '20', "
+         "100 + I % 9000, CASE I % 4 "
+         "WHEN 2 THEN '34191.09008 00432.151504 06789.070007 2 96540000009750' "
+         "WHEN 3 THEN '23793.45602 90000.001231 45001.234504 5 96660000050000' END FROM N;\n";
+}
+
+// The payments in a database folder: an Itaú account and 500 suppliers (with valid CNPJs, checked).
+struct Payment {
+  fs::path dir = fs::temp_directory_path() / ("kb_bench_itau_" + std::to_string(::getpid()));
+  std::unique_ptr<kb::db::Connection> connection;
+
+  Payment() {
+    fs::remove_all(dir);
+    fs::create_directories(dir / "remessa");
+    connection = kb::db::Connection::CreateFolder((dir / "erp").string(), false);
+    std::string sql =
         "INSERT INTO KEMTO.CONFIG_KEMTO (VALIDAR_CNPJ_CPF) VALUES (1);\n"
         "INSERT INTO KEMTO_FIN.BANCO (CODIGO_BANCO, NOME, CODIGO_ISPB, LEIAUTE_PAGFOR) VALUES "
         "(341, 'ITAU UNIBANCO S.A.', '60701190', 'CNAB 240'), (237, 'BANCO BRADESCO S.A.', '60746948', 'CNAB 240');\n"
@@ -59,24 +103,26 @@ struct Payment : kbbench::PaymentFolder {
         "DIGITO_CONTA_CORRENTE) SELECT I, 'J', 'Fornecedor São João de Ávila ' || I, '45.321.876/0001-78', "
         "'Rua Voluntários da Pátria', '1200', 'Santana', 'São Paulo', '02011-000', 'SP', "
         "'financeiro@fornecedor.com.br', CASE I % 2 WHEN 0 THEN 341 ELSE 237 END, '1234', "
-        "CASE I % 2 WHEN 0 THEN '56789' ELSE '0012345' END, '7' FROM N;\n"
-        "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < " +
-        std::to_string(kItens) + ") "
-        "INSERT INTO KEMTO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, NUMERO_TITULO, "
-        "DATA_VENCIMENTO, DATA_VENCIMENTO_ORIGINAL, VALOR, MULTA, MORA_DIARIA) SELECT I, 1 + I % 500, 'NF ' || I, "
-        "CASE WHEN I % 11 = 0 THEN '2024-03-13 00:00:00' ELSE '2024-03-15 00:00:00' END, "
-        "'2024-03-15 00:00:00', 100 + I % 9000, 2.00, 0.25 FROM N;\n"
-        "INSERT INTO KEMTO_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, NUMERO_PAGAMENTO, DATA_PAGAMENTO, "
-        "SEQUENCIAL_CONTA_CORRENTE) VALUES (1, 1, '2024-03-15 00:00:00', 1);\n"
-        "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < " +
-        std::to_string(kItens) + ") "
-        "INSERT INTO KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, SEQUENCIAL_PAGAMENTO, "
-        "SEQUENCIAL_TITULO_PAGAR, MODALIDADE_PAGAMENTO, FINALIDADE_DOC, VALOR_BRUTO, LINHA_DIGITAVEL_BOLETO) "
-        "SELECT I, 1, I, CASE I % 4 WHEN 0 THEN '01' WHEN 1 THEN '41' WHEN 2 THEN '30' ELSE '31' END, '20', "
-        "100 + I % 9000, CASE I % 4 "
-        "WHEN 2 THEN '34191.09008 00432.151504 06789.070007 2 96540000009750' "
-        "WHEN 3 THEN '23793.45602 90000.001231 45001.234504 5 96660000050000' END FROM N;\n");
+        "CASE I % 2 WHEN 0 THEN '56789' ELSE '0012345' END, '7' FROM N;\n";
+    int first = 1;
+    for (const PaymentSize& size : kSizes) {
+      sql += PaymentSql(size.pagamento, first, size.itens);
+      first += size.itens;
+    }
+    connection->ExecScript(sql);
   }
+  ~Payment() {
+    connection.reset();
+    fs::remove_all(dir);
+  }
+
+  // Back to unsent payments without files, for the next run.
+  void Reset() {
+    connection->ExecScript(
+        "UPDATE KEMTO_FIN.PAGAMENTO_ELETRONICO SET SITUACAO = 'A', NOME_ARQUIVO = NULL;\n");
+    for (const auto& entry : fs::directory_iterator(dir / "remessa")) fs::remove(entry.path());
+  }
+  std::string FilePath() const { return (dir / "remessa" / "PG140300.REM").string(); }
 };
 
 Payment& ThePayment() {
@@ -84,36 +130,330 @@ Payment& ThePayment() {
   return payment;
 }
 
-// The whole run, through the export, as a host that holds a transaction calls it (the file takes
-// its name, and the success message is shown, when the host commits) or as one in autocommit,
-// with the library started and the payment form's datasets opened. The time and peak memory of
-// the host's own opening of the payment are counted apart (host_open_ms).
-void WholeRun(benchmark::State& state, bool host_transaction) {
+double MsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The export as the host calls it: inside the host's transaction (as "kemto-bank run" does),
+// with the library started and the payment form's datasets opened by the host (timed apart).
+
+struct ExportTimes {
+  double host_open_ms = 0;
+  double export_ms = 0;
+  double row_bytes = 0;  // of each item row the host's Q_Arquivo holds
+  bool sent = false;
+};
+
+ExportTimes RunExport(Payment& payment, const PaymentSize& size) {
+  payment.Reset();
+  ExportTimes times;
+  kb::ui::ScriptedUi ui;
+  kb::ui::ScopedUi scope(ui);
+  ui.ExpectMessageContaining(kb::ui::MsgDlgType::Information, " gerado !");
+  payment.connection->StartTransaction();
+  {
+    kb::frame::Library library;
+    DBSync(nullptr, payment.connection.get(), nullptr);
+    kb::host::TF_Enviar_Pagamento_Banco form(&kb::frame::Data_Base());
+    kb::host::TF_Enviar_Pagamento_Banco_Senha senha;
+    auto start = std::chrono::steady_clock::now();
+    form.LoadPayment(size.pagamento);
+    times.host_open_ms = MsSince(start);
+    times.row_bytes = static_cast<double>(form.Q_Arquivo->RowMemory()) / size.itens;
+    kb::host::TF_Enviar_Pagamento_Banco* ref = &form;
+    start = std::chrono::steady_clock::now();
+    ex_gera_pagamento_eletronico_itau(&ref, &senha);
+    times.export_ms = MsSince(start);
+    LibExit();
+  }
+  payment.connection->Commit();
+  times.sent = ui.Failures().empty() && ui.Pending().empty();
+  return times;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Floor (b): the payment's records formatted from plain structs by straightforward code.
+
+// The columns of an item the records of credits and boletos use.
+struct PlainItem {
+  std::string modalidade, sequencial, razao_favorecido, banco, agencia, conta, digito, cnpj,
+      tipo_pessoa, endereco, bairro, cidade, cep, uf, email, digito_barra, fator, campo_livre,
+      tipo_pagador, cnpj_pagador, razao_pagador, tipo_sacador, cnpj_sacador, razao_sacador;
+  double valor_bruto = 0, valor_documento = 0, multa = 0, mora = 0, despesas = 0;
+  int dias_atraso = 0;
+  kb::TDateTime pagamento = 0, vencimento = 0;
+};
+
+struct PlainBatch {
+  std::string finalidade, modalidade;
+  std::vector<PlainItem> itens;
+};
+
+struct PlainPayment {
+  std::string tipo_inscricao, cnpj, agencia, conta, digito, razao, endereco, cidade, cep,
+      complemento_cep, uf;
+  kb::TDateTime data_pagamento = 0;
+  std::vector<PlainBatch> lotes;
+};
+
+PlainPayment ReadPlainPayment(Payment& payment) {
+  kb::frame::Library library;
+  DBSync(nullptr, payment.connection.get(), nullptr);
+  PlainPayment plain;
+  {
+    kb::host::TF_Enviar_Pagamento_Banco form(&kb::frame::Data_Base());
+    form.LoadPayment(1);
+    kb::db::Query& p = *form.Q_Parametro;
+    auto text = [](kb::db::Query& q, const char* name) { return q.FieldByName(name).AsString(); };
+    plain.tipo_inscricao = text(p, "tipo_inscricao_empresa");
+    plain.cnpj = text(p, "cnpj_empresa");
+    plain.agencia = text(p, "codigo_agencia");
+    plain.conta = text(p, "numero_conta");
+    plain.digito = text(p, "digito_conta");
+    plain.razao = text(p, "razao_social_empresa");
+    plain.endereco = text(p, "endereco");
+    plain.cidade = text(p, "cidade");
+    plain.cep = text(p, "cep");
+    plain.complemento_cep = text(p, "complemento_cep");
+    plain.uf = text(p, "uf");
+    plain.data_pagamento = form.Q_Pagamento->FieldByName("data_pagamento").AsDateTime();
+    // The batches in the order of Q_Lote: by purpose, then modality.
+    for (const char* m : {"01", "30", "31", "41"}) plain.lotes.push_back({"20", m, {}});
+    kb::db::Query& a = *form.Q_Arquivo;
+    for (a.First(); !a.Eof(); a.Next()) {
+      PlainItem i;
+      i.modalidade = text(a, "modalidade_pagamento");
+      i.sequencial = text(a, "sequencial_item_pagamento");
+      i.razao_favorecido = text(a, "razao_social_favorecido");
+      i.banco = text(a, "codigo_banco_fornecedor");
+      i.agencia = text(a, "codigo_agencia_fornecedor");
+      i.conta = text(a, "conta_corrente");
+      i.digito = text(a, "digito_conta_corrente");
+      i.cnpj = text(a, "cnpj_favorecido");
+      i.tipo_pessoa = text(a, "tipo_pessoa_favorecido");
+      i.endereco = text(a, "endereco_fornecedor");
+      i.bairro = text(a, "bairro_fornecedor");
+      i.cidade = text(a, "cidade_fornecedor");
+      i.cep = text(a, "cep_fornecedor");
+      i.uf = text(a, "uf_fornecedor");
+      i.email = text(a, "email_fornecedor");
+      i.digito_barra = text(a, "digito_codigo_barra");
+      i.fator = text(a, "fator_vencimento");
+      i.campo_livre = text(a, "campo_livre");
+      i.tipo_pagador = text(a, "tipo_pessoa_pagador");
+      i.cnpj_pagador = text(a, "cnpj_cpf_pagador");
+      i.razao_pagador = text(a, "razao_social_pagador");
+      i.tipo_sacador = text(a, "tipo_pessoa_sacador");
+      i.cnpj_sacador = text(a, "cnpj_cpf_sacador");
+      i.razao_sacador = text(a, "razao_social_sacador");
+      i.valor_bruto = a.FieldByName("valor_bruto").AsFloat();
+      i.valor_documento = a.FieldByName("valor_documento").AsFloat();
+      i.multa = a.FieldByName("multa").AsFloat();
+      i.mora = a.FieldByName("valor_mora").AsFloat();
+      i.despesas = a.FieldByName("despesas").AsFloat();
+      i.dias_atraso = static_cast<int>(a.FieldByName("dias_atraso").AsInteger());
+      i.pagamento = a.FieldByName("data_pagamento_sem_formato").AsDateTime();
+      i.vencimento = a.FieldByName("data_vencimento_sem_formato").AsDateTime();
+      for (PlainBatch& lote : plain.lotes)
+        if (lote.modalidade == i.modalidade) lote.itens.push_back(std::move(i));
+    }
+  }
+  LibExit();
+  return plain;
+}
+
+// A record built by straightforward code: each field appended in turn, zeros on the left or
+// blanks on the right up to its width, texts cut, upper-cased and folded with the text helpers.
+class Line {
+ public:
+  Line() { text_.reserve(256); }
+  const std::string& Text() const { return text_; }
+  Line& Start(std::string_view s) {
+    text_.assign(s);
+    return *this;
+  }
+  Line& Put(std::string_view s) {
+    text_.append(s);
+    return *this;
+  }
+  Line& Fill(char c, size_t n) {
+    text_.append(n, c);
+    return *this;
+  }
+  Line& Z(std::string_view s, size_t n) {
+    const size_t length = kb::Utf8Length(s);
+    if (length < n) text_.append(n - length, '0');
+    return Put(s);
+  }
+  Line& S(std::string_view s, size_t n) {
+    const size_t length = kb::Utf8Length(s);
+    Put(s);
+    return length < n ? Fill(' ', n - length) : *this;
+  }
+  // Cut to n, upper case, accents folded, blanks to n.
+  Line& Name(const std::string& s, size_t n) {
+    return S(kb::common::TiraAcentos(kb::AnsiUpperCase(kb::Utf8Left(s, n))), n);
+  }
+  Line& Digits(const std::string& s, size_t n) { return Z(kb::Utf8Left(kb::common::SomenteNumeros(s), n), n); }
+  Line& Number(long long value, size_t n) {
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    return Z(std::string_view(digits, end - digits), n);
+  }
+  Line& Money(double value, size_t n) { return Number(std::llround(value * 100), n); }
+  Line& Date(kb::TDateTime value) {
+    const kb::DateParts d = kb::DecodeDateTime(value);
+    return Number(d.day, 2).Number(d.month, 2).Number(d.year, 4);
+  }
+  Line& Time(kb::TDateTime value) {
+    const kb::DateParts d = kb::DecodeDateTime(value);
+    return Number(d.hour, 2).Number(d.minute, 2).Number(d.second, 2);
+  }
+  Line& Kind(const std::string& tipo) { return Put(tipo == "F" ? "1" : "2"); }
+
+ private:
+  std::string text_;
+};
+
+void WritePlainFile(const PlainPayment& p, const std::string& path) {
+  kb::TextFileWriter file;
+  file.Rewrite(path);
+  Line l;
+  auto company = [&] {
+    l.Put(p.tipo_inscricao).Digits(p.cnpj, 14).Fill(' ', 20).Z(kb::Utf8Left(p.agencia, 5), 5).Put(" ");
+    l.Z(kb::Utf8Left(p.conta, 12), 12).Put(" ").Z(kb::AnsiUpperCase(kb::Utf8Left(p.digito, 1)), 1);
+    l.Name(p.razao, 30);
+  };
+  const kb::TDateTime now = kb::Clock::Now();
+  l.Start("34100000      080");
+  company();
+  l.S("BANCO ITAU SA", 30).Fill(' ', 10).Put("1").Date(now).Time(now).Fill('0', 14).Fill(' ', 69);
+  file.WriteLn(l.Text());
+  int records = 1;
+  int numero = 0;
+  for (const PlainBatch& lote : p.lotes) {
+    ++numero;
+    l.Start("341").Number(numero, 4).Put("1C").Put(lote.finalidade).Put(lote.modalidade).Put("040 ");
+    company();
+    l.Fill(' ', 40).Name(p.endereco, 30).Fill('0', 5).Fill(' ', 15).Name(p.cidade, 20);
+    l.Z(p.cep, 5).Z(p.complemento_cep, 3).Name(p.uf, 2).Fill(' ', 18);
+    file.WriteLn(l.Text());
+    int sequence = 0;
+    double sum = 0;
+    auto detail = [&](const char* segment) -> Line& {
+      return l.Start("341").Number(numero, 4).Put("3").Number(++sequence, 5).Put(segment);
+    };
+    for (const PlainItem& i : lote.itens) {
+      const double additions = i.despesas + (i.dias_atraso > 0 ? i.multa + i.mora : 0);
+      auto segment_b = [&] {
+        detail("B").Put("   ").Kind(i.tipo_pessoa).Digits(i.cnpj, 14).Name(i.endereco, 30).Fill(' ', 20);
+        l.Name(i.bairro, 15).Name(i.cidade, 20).Z(kb::Utf8Left(kb::common::CEPNumerico(i.cep), 8), 8);
+        l.S(kb::AnsiUpperCase(i.uf), 2).Name(i.email, 100).Fill(' ', 13);
+        file.WriteLn(l.Text());
+      };
+      if (lote.modalidade == "01" || lote.modalidade == "41") {
+        detail("A").Put("000000").Z(i.banco, 3);
+        if (i.banco == "341") {
+          l.Put("0").Z(kb::Utf8Left(i.agencia, 4), 4).Put(" 0000000").Z(i.conta, 5).Put(" ");
+        } else {
+          l.Z(kb::Utf8Left(i.agencia, 5), 5).Put(" ").Z(kb::Utf8Left(i.conta, 12), 12).Put(" ");
+        }
+        l.S(kb::Utf8Left(i.digito, 1), 1).Name(i.razao_favorecido, 30).S(i.sequencial, 20);
+        l.Date(i.pagamento).Put("009").Fill('0', 15).Money(i.valor_bruto, 15).Fill(' ', 20);
+        l.Fill('0', 23).Fill(' ', 20).Fill('0', 6).Digits(i.cnpj, 14).Fill(' ', 12).Put("0").Fill(' ', 10);
+        file.WriteLn(l.Text());
+        segment_b();
+      } else {
+        detail("J").Put("000").Z(i.banco, 3).Put("9").Z(kb::Utf8Left(i.digito_barra, 1), 1).Z(i.fator, 4);
+        l.Money(i.valor_documento, 10).Name(i.campo_livre, 25).Name(i.razao_favorecido, 30);
+        l.Date(i.vencimento).Money(i.valor_bruto - additions, 15).Money(0, 15).Money(additions, 15);
+        l.Date(p.data_pagamento).Money(i.valor_bruto, 15).Fill('0', 15).Name(i.sequencial, 20).Fill(' ', 38);
+        file.WriteLn(l.Text());
+        detail("J").Put("00052").Kind(i.tipo_pagador).Digits(i.cnpj_pagador, 15).Name(i.razao_pagador, 40);
+        l.Kind(i.tipo_pessoa).Digits(i.cnpj, 15).Name(i.razao_favorecido, 40);
+        l.Kind(i.tipo_sacador).Digits(i.cnpj_sacador, 15).Name(i.razao_sacador, 40).Fill(' ', 53);
+        file.WriteLn(l.Text());
+        segment_b();
+      }
+      sum += i.valor_bruto;
+    }
+    l.Start("341").Number(numero, 4).Put("5").Fill(' ', 9).Number(sequence + 2, 6).Money(sum, 18);
+    l.Fill('0', 18).Fill(' ', 181);
+    file.WriteLn(l.Text());
+    records += sequence + 2;
+  }
+  l.Start("34199999").Fill(' ', 9).Number(static_cast<long long>(p.lotes.size()), 6).Number(records + 1, 6);
+  l.Fill(' ', 211);
+  file.WriteLn(l.Text());
+  file.Close();
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// ---------------------------------------------------------------------------------------------
+
+// The export of the three payments and the two floors in turns, five rounds; the best time of
+// each (the machine is shared: the best round is the one least disturbed), and their ratios.
+void BM_ItauExportVsFloor(benchmark::State& state) {
   Payment& payment = ThePayment();
   kb::Clock::SetFixed(kb::EncodeDateTime({2024, 3, 14, 10, 20, 30}));
-  long peak = 0;
-  double host_open_ms = 0;
-  for (auto _ : state) {
-    const kbbench::ExportRun run =
-        kbbench::RunExport(state, payment, ex_gera_pagamento_eletronico_itau,
-                           host_transaction);
-    peak = std::max(peak, run.peak_kb);
-    host_open_ms += run.host_open_ms;
-    if (!run.sent) state.SkipWithError("the run did not end with its success message");
-  }
-  kb::Clock::Reset();
-  state.SetItemsProcessed(state.iterations() * kItens);
-  state.counters["peak_kB"] = static_cast<double>(peak);
-  state.counters["host_open_ms"] = host_open_ms / static_cast<double>(state.iterations());
-}
-void BM_ItauWholeRun(benchmark::State& state) { WholeRun(state, true); }
-BENCHMARK(BM_ItauWholeRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+  const PlainPayment plain = ReadPlainPayment(payment);
+  const std::string plain_path = (payment.dir / "PISO.REM").string();
+  const std::string items_sql = kb::host::TF_Enviar_Pagamento_Banco(nullptr).sql_arquivo;
+  const std::vector<std::pair<std::string, kb::Variant>> binds = {
+      {"SEQUENCIAL_PAGAMENTO", kb::Variant(1.0)},
+      {"DATA_PAGAMENTO", kb::Variant::FromDateTime(kb::EncodeDate(2024, 3, 15))}};
 
-// The same run with the connection in autocommit, as "kemto-bank run" calls it: the run holds
-// transactions of its own (its checks, and from its write lock to the commit that records the
-// payment as sent).
-void BM_ItauWholeRunAutocommit(benchmark::State& state) { WholeRun(state, false); }
-BENCHMARK(BM_ItauWholeRunAutocommit)->Unit(benchmark::kMillisecond)->Iterations(3);
+  // The floor's file is the export's, byte for byte.
+  if (!RunExport(payment, kSizes[0]).sent) return state.SkipWithError("the export did not end with its message");
+  WritePlainFile(plain, plain_path);
+  if (ReadBytes(plain_path) != ReadBytes(payment.FilePath()))
+    return state.SkipWithError("the floor's records differ from the export's");
+
+  for (auto _ : state) {
+    constexpr double kNone = 1e300;
+    double read = kNone, format = kNone, open = kNone, row_bytes = 0;
+    double exports[3] = {kNone, kNone, kNone};
+    for (int round = 0; round < 5; ++round) {
+      auto start = std::chrono::steady_clock::now();
+      const kb::db::RawResult raw = kb::db::RawRun(*payment.connection, items_sql, binds);
+      read = std::min(read, MsSince(start));
+      if (raw.rows != static_cast<uint64_t>(kItens)) return state.SkipWithError("floor (a) read another count");
+      start = std::chrono::steady_clock::now();
+      WritePlainFile(plain, plain_path);
+      format = std::min(format, MsSince(start));
+      for (int s = 0; s < 3; ++s) {
+        // The smaller payments run a few times a round, as their times are short.
+        for (int again = 0; again < (s == 0 ? 1 : 3); ++again) {
+          const ExportTimes t = RunExport(payment, kSizes[s]);
+          if (!t.sent) return state.SkipWithError("the export did not end with its message");
+          exports[s] = std::min(exports[s], t.export_ms);
+          if (s == 0) open = std::min(open, t.host_open_ms), row_bytes = t.row_bytes;
+        }
+      }
+    }
+    auto per_item = [&](int s) { return exports[s] / kSizes[s].itens; };
+    state.counters["export_ms"] = exports[0];
+    state.counters["floor_read_ms"] = read;
+    state.counters["floor_format_ms"] = format;
+    state.counters["host_open_ms"] = open;
+    state.counters["export_vs_floor"] = exports[0] / (read + format);
+    state.counters["open_vs_floor"] = open / read;
+    state.counters["us_per_item_100k"] = per_item(0) * 1000;
+    state.counters["us_per_item_10k"] = per_item(1) * 1000;
+    state.counters["us_per_item_1k"] = per_item(2) * 1000;
+    state.counters["scale_10k"] = per_item(1) / per_item(0);
+    state.counters["scale_1k"] = per_item(2) / per_item(0);
+    state.counters["row_bytes"] = row_bytes;
+  }
+  fs::remove(plain_path);
+  kb::Clock::Reset();
+}
+BENCHMARK(BM_ItauExportVsFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The rows of a dataset held in memory, sharing one column list.
 std::vector<MemoryRow> Rows(kb::db::DataSet& ds) {
@@ -201,8 +541,7 @@ void BM_ItauRecordWritingInMemory(benchmark::State& state) {
 BENCHMARK(BM_ItauRecordWritingInMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The floor of the record writing: as many lines of 240 characters as the payment's file has,
-// one text written again and again through the same file writer. The record writing above is
-// read as a multiple of this floor, measured in the same run on the same machine.
+// one text written again and again through the same file writer.
 void BM_ItauFloorPlainLines(benchmark::State& state) {
   Payment& payment = ThePayment();
   const std::string path = (payment.dir / "remessa" / "PISO.REM").string();

@@ -1,13 +1,18 @@
 // Reading a 100 000-item CNAB 240 return file whose every item is in an on-disk database:
 // the whole reader run, the same file through a plain line-splitting loop, and the item
-// lookups alone, so that the run's time can be seen to go to the lookups.
+// lookups alone, so that the run's time can be seen to go to the lookups. BM_ReturnReaderVsFloor
+// reports reader_vs_floor: the reader's run ÷ (the same lookups on one plain prepared statement
+// + the plain line split), measured in turns in the same run.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -166,17 +171,58 @@ void BM_ReturnReader_Itau100k(benchmark::State& state) {
 BENCHMARK(BM_ReturnReader_Itau100k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same file through a plain loop that splits it into lines.
+size_t SplitLines(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  size_t details = 0;
+  while (std::getline(in, line)) details += line.size() > 8 && line[7] == '3';
+  return details;
+}
+
+double MsOf(const std::function<void()>& f) {
+  const auto start = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The reader, the lookups on one plain prepared statement and the plain line split in turns,
+// five rounds, inside the host's transaction (as "kemto-bank run" calls a reader); the best time
+// of each (the machine is shared) and the ratio.
+void BM_ReturnReaderVsFloor(benchmark::State& state) {
+  Setup& s = TheSetup();
+  kb::host::TF_Processar_Retorno form(&kb::frame::Data_Base());
+  kb::host::TF_Processar_Retorno* form_var = &form;
+  form.Edit2->Text = s.file;
+  std::string sql;
+  for (const std::string& line : kb::returns::cnab240::ItemLookupSql("/*PRG# 7327*/")) sql += line + "\r\n";
+  std::vector<double> keys;
+  for (int item = 1; item <= kItems; ++item) keys.push_back(item);
+  for (auto _ : state) {
+    double reader = 1e300, lookups = 1e300, split = 1e300;
+    s.connection->StartTransaction();
+    for (int round = 0; round < 5; ++round) {
+      reader = std::min(reader, MsOf([&] { kb::returns::ProcessarRetornoItau(form_var); }));
+      if (form.Q_Retorno->RecordCount() != kItems) return state.SkipWithError("not every item was found");
+      kb::db::RawResult raw;
+      lookups = std::min(lookups, MsOf([&] { raw = kb::db::RawRun(*s.connection, sql, {}, "sequencial", keys); }));
+      if (raw.rows != static_cast<uint64_t>(kItems)) return state.SkipWithError("the plain lookups missed items");
+      split = std::min(split, MsOf([&] { benchmark::DoNotOptimize(SplitLines(s.file)); }));
+    }
+    s.connection->Commit();
+    state.counters["reader_ms"] = reader;
+    state.counters["floor_lookups_ms"] = lookups;
+    state.counters["floor_split_ms"] = split;
+    state.counters["reader_vs_floor"] = reader / (lookups + split);
+  }
+}
+BENCHMARK(BM_ReturnReaderVsFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same file through the plain line split alone.
 void BM_ReturnFile_PlainLineSplit(benchmark::State& state) {
   Setup& s = TheSetup();
   PeakMemory memory;
   memory.Start();
-  for (auto _ : state) {
-    std::ifstream in(s.file, std::ios::binary);
-    std::string line;
-    size_t details = 0;
-    while (std::getline(in, line)) details += line.size() > 8 && line[7] == '3';
-    benchmark::DoNotOptimize(details);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(SplitLines(s.file));
   state.SetItemsProcessed(state.iterations() * kItems);
   memory.Report(state);
 }

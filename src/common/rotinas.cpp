@@ -127,8 +127,12 @@ void DecompoeDataHora(TPartesDataHora& partes, TDateTime data_hora) {
 std::string TiraAcentos(const std::string& texto) {
   std::string out;
   out.reserve(texto.size());
-  AppendMappedChars(texto, [](char32_t c) { return Fold(c); }, out);
+  AppendTiraAcentos(texto, out);
   return out;
+}
+
+void AppendTiraAcentos(std::string_view texto, std::string& out) {
+  AppendMappedChars(texto, [](char32_t c) { return Fold(c); }, out);
 }
 
 std::string CNPJNumerico(const std::string& texto) { return DigitsAsNumber(texto, 14); }

@@ -37,6 +37,8 @@ void DecompoeDataHora(TPartesDataHora& partes, TDateTime data_hora);
 // Folds accented letters and a few symbols to one ASCII character each (the text keeps its
 // length); every character outside the folding table is copied unchanged.
 std::string TiraAcentos(const std::string& texto);
+// TiraAcentos of the text, appended to `out`.
+void AppendTiraAcentos(std::string_view texto, std::string& out);
 // The digits as a number of at least 14 (CNPJ) or 8 (CEP) digits; never cut.
 std::string CNPJNumerico(const std::string& texto);
 std::string CEPNumerico(const std::string& texto);

@@ -3,6 +3,7 @@
 // then rounded half away from zero, so what a clerk sees on screen is what the file carries.
 #include "platform/format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -263,6 +264,13 @@ std::string FormatFloat(const std::string& mask, double value) {
 }
 
 std::string FloatToStr(double value) {
+  // A whole number of up to 15 digits is its digits (as the decimal path below writes it).
+  if (value == std::trunc(value) && std::fabs(value) < 1e15) {
+    if (value == 0) return "0";
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, static_cast<int64_t>(value)).ptr;
+    return std::string(digits, static_cast<size_t>(end - digits));
+  }
   if (!std::isfinite(value)) return SpecialText(value);
   const Decimal d = ToDecimal15(value);
   if (d.IsZero()) return "0";
@@ -302,6 +310,17 @@ std::string FormatCurrency(double value, int decimals) {
 }
 
 bool TryStrToFloat(const std::string& text, double& out) {
+  // Plain digits (up to 15, blanks around them) are a whole number, exactly.
+  const size_t a = text.find_first_not_of(' ');
+  if (a != std::string::npos) {
+    const size_t b = text.find_last_not_of(' ') + 1;
+    if (b - a <= 15 && std::all_of(text.begin() + a, text.begin() + b, IsDigit)) {
+      int64_t whole = 0;
+      for (size_t k = a; k < b; ++k) whole = whole * 10 + (text[k] - '0');
+      out = static_cast<double>(whole);
+      return true;
+    }
+  }
   const std::string t = Trimmed(text);
   size_t i = 0;
   std::string plain;

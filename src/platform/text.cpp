@@ -238,7 +238,11 @@ std::string LowerCaseAscii(std::string_view utf8) {
   return out;
 }
 
-std::string Trim(std::string_view utf8) { return TrimLeft(TrimRight(utf8)); }
+std::string Trim(std::string_view utf8) {
+  const size_t first = utf8.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(utf8.substr(first, utf8.find_last_not_of(' ') - first + 1));
+}
 
 std::string TrimLeft(std::string_view utf8) {
   const size_t first = utf8.find_first_not_of(' ');

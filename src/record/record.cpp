@@ -79,7 +79,8 @@ void Apply(const Step& step, std::string& line, size_t start, bool& ascii) {
           if (line[i] == '"' || line[i] == '\'') line[i] = ' ';
       } else {
         copy.assign(text);
-        ReplaceField(line, start, common::TiraAcentos(copy));
+        line.resize(start);
+        common::AppendTiraAcentos(copy, line);
         ascii = IsAscii(std::string_view(line).substr(start));
       }
       break;
@@ -161,13 +162,6 @@ std::string Value::Evaluate(Context& ctx, int width) const {
   std::string text;
   AppendTo(ctx, width, text);
   return text;
-}
-
-void AppendText(const Variant& value, std::string& line) {
-  if (value.type() == Variant::Type::String || value.type() == Variant::Type::Blob)
-    line.append(value.TextView());
-  else
-    line += value.AsString();
 }
 
 void AppendAmount(double value, int n, std::string& line) {

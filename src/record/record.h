@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/variant.h"
+#include "record/row.h"
 
 namespace kb {
 class TextFileWriter;
@@ -178,8 +179,6 @@ Value Number(NumberSource source);
 // The text of an amount of n (see Amount), returned or appended.
 std::string AmountText(double value, int n);
 void AppendAmount(double value, int n, std::string& line);
-// A column's text appended as AsString gives it.
-void AppendText(const Variant& value, std::string& line);
 
 // One field: its positions as the layout gives them ("018-043") and its value.
 struct Field {

@@ -1,6 +1,7 @@
 // Rows read by column name.
 #include "record/row.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "platform/db/db.h"
@@ -46,6 +47,28 @@ int& SlotOf(std::vector<int>& by_id, const ColumnName& column) {
 
 ColumnName::ColumnName(const char* text) : name(text), id(NumberOf(text)) {}
 
+void AppendText(const Variant& value, std::string& line) {
+  if (value.type() == Variant::Type::String || value.type() == Variant::Type::Blob)
+    line.append(value.TextView());
+  else
+    line += value.AsString();
+}
+
+void detail::NameCache::Add(const char* name, int index) {
+  if ((used_ + 1) * 2 > slots_.size()) {
+    // Grown to twice the entries at least, and every entry placed again.
+    std::vector<Entry> old = std::move(slots_);
+    slots_.assign(std::max<size_t>(16, old.size() * 2), Entry{});
+    used_ = 0;
+    for (const Entry& e : old)
+      if (e.name) Add(e.name, e.index);
+  }
+  size_t i = Slot(name);
+  while (slots_[i].name && slots_[i].name != name) i = (i + 1) & (slots_.size() - 1);
+  if (!slots_[i].name) ++used_;
+  slots_[i] = {name, index};
+}
+
 const Variant& DataSetRow::At(int index) {
   static const Variant null;
   if (ds_->IsEmpty()) return null;
@@ -53,17 +76,30 @@ const Variant& DataSetRow::At(int index) {
 }
 
 const Variant& DataSetRow::Value(const char* name) {
-  auto it = index_.find(name);
-  if (it != index_.end()) return At(it->second);
-  const int index = ds_->FieldByName(name).Index();
-  index_.emplace(name, index);
+  int index = index_.Find(name);
+  if (index < 0) {
+    index = ds_->FieldByName(name).Index();
+    index_.Add(name, index);
+  }
   return At(index);
 }
 
-const Variant& DataSetRow::Value(const ColumnName& column) {
+int DataSetRow::IndexOf(const ColumnName& column) {
   int& index = SlotOf(by_id_, column);
   if (index < 0) index = ds_->FieldByName(column.name).Index();
-  return At(index);
+  return index;
+}
+
+const Variant& DataSetRow::Value(const ColumnName& column) { return At(IndexOf(column)); }
+
+void DataSetRow::AppendText(const ColumnName& column, std::string& line) {
+  const int index = IndexOf(column);
+  if (ds_->IsEmpty()) return;
+  std::string_view text;
+  if (ds_->CurrentText(index, &text))
+    line.append(text);
+  else
+    record::AppendText(ds_->CurrentValue(index), line);
 }
 
 const Variant& NullRow::Value(const char*) {

@@ -2,6 +2,7 @@
 // in memory. Names are matched without regard to case.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -26,6 +27,39 @@ struct ColumnName {
   int id;
 };
 
+// A value's text appended as AsString gives it (a text as it stands).
+void AppendText(const Variant& value, std::string& line);
+
+namespace detail {
+// Field indexes found by the address of a name: a small table searched without hashing the text.
+class NameCache {
+ public:
+  // The index cached for the name; -1 when it is not cached.
+  int Find(const char* name) const {
+    for (size_t i = Slot(name), n = 0; n < slots_.size(); i = (i + 1) & (slots_.size() - 1), ++n) {
+      if (slots_[i].name == name) return slots_[i].index;
+      if (!slots_[i].name) return -1;
+    }
+    return -1;
+  }
+  void Add(const char* name, int index);
+  void clear() { slots_.clear(), used_ = 0; }
+
+ private:
+  struct Entry {
+    const char* name = nullptr;
+    int index = -1;
+  };
+  size_t Slot(const char* name) const {
+    if (slots_.empty()) return 0;
+    const auto h = reinterpret_cast<uintptr_t>(name) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h >> 32) & (slots_.size() - 1);
+  }
+  std::vector<Entry> slots_;
+  size_t used_ = 0;
+};
+}  // namespace detail
+
 // A row whose columns are read by name. An unknown name raises EDatabaseError. Lookups by text
 // are cached by the address of the name, so pass literals; lookups by a ColumnName are found
 // once per row and then read by the name's number.
@@ -34,6 +68,10 @@ class Row {
   virtual ~Row() = default;
   virtual const Variant& Value(const char* name) = 0;
   virtual const Variant& Value(const ColumnName& column) = 0;
+  // Appends the column's text, as AsString gives it (a text without a copy where the row can).
+  virtual void AppendText(const ColumnName& column, std::string& line) {
+    record::AppendText(Value(column), line);
+  }
   std::string Text(const char* name) { return Value(name).AsString(); }
   double Float(const char* name) { return Value(name).AsFloat(); }
   TDateTime Date(const char* name) { return Value(name).AsDateTime(); }
@@ -53,6 +91,7 @@ class DataSetRow : public Row {
   explicit DataSetRow(db::DataSet& ds) : ds_(&ds) {}
   const Variant& Value(const char* name) override;
   const Variant& Value(const ColumnName& column) override;
+  void AppendText(const ColumnName& column, std::string& line) override;
   void Rebind() {
     index_.clear();
     by_id_.clear();
@@ -61,8 +100,9 @@ class DataSetRow : public Row {
 
  private:
   const Variant& At(int index);
+  int IndexOf(const ColumnName& column);
   db::DataSet* ds_;
-  std::unordered_map<const char*, int> index_;
+  detail::NameCache index_;
   std::vector<int> by_id_;  // field index by column number; -1 where not looked up yet
 };
 

@@ -133,7 +133,7 @@ void MemoryBatchSource::OpenItems(BatchCondition condition) {
 std::vector<std::string> Bank::ItemFaults(record::Row&) const { return {}; }
 
 Writer::Writer(const Bank& bank, BatchSource& source, record::LineSink& sink, FileTotals& totals)
-    : bank_(bank), source_(source), sink_(sink), totals_(totals) {
+    : bank_(bank), source_(&source), sink_(&sink), totals_(totals) {
   ctx_.pagamento = &source.Pagamento();
   ctx_.parametro = &source.Parametro();
   ctx_.lote = &source.Lote();
@@ -143,13 +143,36 @@ Writer::Writer(const Bank& bank, BatchSource& source, record::LineSink& sink, Fi
 
 void Writer::Control(const Record& record) {
   record::BuildRecord(record, ctx_, line_);
-  sink_.Line(line_);
+  sink_->Line(line_);
+}
+
+Writer::Writer(const Bank& bank, FileTotals& totals)
+    : bank_(bank), source_(nullptr), sink_(nullptr), totals_(totals) {
+  ctx_.totals = &totals_;
+}
+
+int Writer::DetailRecordsOf(const Bank& bank, record::Row& item, record::Row& lote,
+                            record::Row& pagamento, record::Row& parametro) {
+  FileTotals totals;
+  Writer counter(bank, totals);
+  Context& ctx = counter.ctx_;
+  ctx.pagamento = &pagamento;
+  ctx.parametro = &parametro;
+  ctx.lote = &lote;
+  ctx.arquivo = &item;
+  try {
+    bank.WriteItem(counter, ctx);
+  } catch (const std::exception&) {
+    // An item the bank cannot write is refused by its own checks.
+  }
+  return static_cast<int>(ctx.counters.batch_sequence);
 }
 
 void Writer::Detail(const Record& record) {
   ctx_.counters.batch_sequence += 1;
+  if (!sink_) return;
   record::BuildRecord(record, ctx_, line_);
-  sink_.Line(line_);
+  sink_->Line(line_);
   totals_.qtde_registros_detalhe += 1;
   ctx_.counters.batch_record_count += 1;
   totals_.qtde_registros_arquivo += 1;
@@ -159,12 +182,12 @@ void Writer::Run() {
   ctx_.counters = Counters{};
   totals_ = FileTotals{};
   ctx_.now = Clock::Now();
-  source_.OpenBatches();
-  while (!source_.BatchesEof()) {
+  source_->OpenBatches();
+  while (!source_->BatchesEof()) {
     Batch();
-    source_.NextBatch();
+    source_->NextBatch();
   }
-  ctx_.lote = &source_.Lote();
+  ctx_.lote = &source_->Lote();
   totals_.qtde_registros_arquivo += 1;
   totals_.qtde_registros_controle += 1;
   Control(bank_.FileTrailer());
@@ -172,7 +195,7 @@ void Writer::Run() {
 
 void Writer::Batch() {
   Counters& c = ctx_.counters;
-  ctx_.lote = &source_.Lote();
+  ctx_.lote = &source_->Lote();
   if (!c.header_written) {
     c.header_written = true;
     Control(bank_.FileHeader());
@@ -188,19 +211,19 @@ void Writer::Batch() {
   c.batch_nominal_sum = 0;
   bank_.StartBatch(ctx_);
 
-  source_.OpenItems(bank_.Condition());
-  if (!source_.ItemsEof()) {
+  source_->OpenItems(bank_.Condition());
+  if (!source_->ItemsEof()) {
     c.batch_sequence = 0;
-    while (!source_.ItemsEof()) {
-      ctx_.arquivo = &source_.Arquivo();
+    while (!source_->ItemsEof()) {
+      ctx_.arquivo = &source_->Arquivo();
       ctx_.amounts = ItemAmounts{};
       bank_.WorkOutAmounts(ctx_);
       bank_.WriteItem(*this, ctx_);
       c.batch_amount_sum += bank_.BatchAmount(ctx_);
-      source_.NextItem();
+      source_->NextItem();
     }
   }
-  ctx_.arquivo = &source_.Arquivo();
+  ctx_.arquivo = &source_->Arquivo();
 
   Control(bank_.BatchTrailer(ctx_));
   totals_.qtde_registros_arquivo += 1;

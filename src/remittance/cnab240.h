@@ -157,6 +157,10 @@ class Bank : public BankWriter {
 
   // No checks of its own unless the member has them.
   std::vector<std::string> ItemFaults(record::Row& item) const override;
+  // Refuses a batch whose detail records would pass the five digits of their sequence (009-013):
+  // the items of each batch (their modality and purpose, as the batch loop selects them) are
+  // counted as WriteItem writes them, and the item that passes the limit is logged.
+  void CheckPayment(RemittanceRun& run) const override;
   // The batch loop over the host's datasets, through the run's sink and into its totals.
   void WriteRecords(RemittanceRun& run) const final;
 };
@@ -169,6 +173,10 @@ class Writer {
  public:
   Writer(const Bank& bank, BatchSource& source, record::LineSink& sink, FileTotals& totals);
   void Run();
+  // The number of detail records the bank writes for the item in the batch `lote` (nothing is
+  // built or written).
+  static int DetailRecordsOf(const Bank& bank, record::Row& item, record::Row& lote,
+                             record::Row& pagamento, record::Row& parametro);
   // Writes a detail record: it takes the next sequence number of the batch and is counted.
   void Detail(const record::Record& record);
   Context& context() { return ctx_; }
@@ -177,13 +185,17 @@ class Writer {
  private:
   void Control(const record::Record& record);
   void Batch();
+  Writer(const Bank& bank, FileTotals& totals);  // counts detail records only
   const Bank& bank_;
-  BatchSource& source_;
-  record::LineSink& sink_;
+  BatchSource* source_;
+  record::LineSink* sink_;
   FileTotals& totals_;
   Context ctx_;
   std::string line_;
 };
+
+// The most detail records a batch can hold: their sequence (009-013) has five digits.
+constexpr int kMaxDetailRecords = 99999;
 
 // ---------------------------------------------------------------------------------------------
 // Rules some members share.

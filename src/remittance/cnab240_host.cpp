@@ -4,6 +4,9 @@
 #include "platform/db/db.h"
 #include "remittance/cnab240.h"
 
+#include <map>
+#include <utility>
+
 namespace kb::remittance::cnab240 {
 
 HostBatchSource::HostBatchSource(RemittanceRun& run)
@@ -41,6 +44,41 @@ void HostBatchSource::OpenItems(BatchCondition condition) {
 bool HostBatchSource::ItemsEof() { return run_.form().Q_Arquivo->Eof(); }
 
 void HostBatchSource::NextItem() { run_.form().Q_Arquivo->Next(); }
+
+void Bank::CheckPayment(RemittanceRun& run) const {
+  db::Query& itens = *run.form().Q_Arquivo;
+  record::DataSetRow item(itens);
+  record::DataSetRow pagamento(*run.form().Q_Pagamento);
+  record::DataSetRow parametro(*run.form().Q_Parametro);
+  const bool purpose_may_be_null = Condition() == BatchCondition::ModalityFirst;
+  // Each batch by purpose and modality: its row as Q_Lote reads it (the item's modality and
+  // purpose) and its detail records so far, -1 once the batch was logged.
+  struct Batch {
+    record::MemoryRow lote;
+    int count = 0;
+  };
+  std::map<std::pair<std::string, std::string>, Batch> batches;
+  for (itens.First(); !itens.Eof(); itens.Next()) {
+    const std::string modalidade = item.Text("modalidade_pagamento");
+    const std::string finalidade = item.Text("finalidade_doc");
+    if (modalidade.empty() || (finalidade.empty() && !purpose_may_be_null)) continue;
+    auto [it, added] = batches.try_emplace({finalidade, modalidade});
+    Batch& batch = it->second;
+    if (added)
+      batch.lote = record::MemoryRow{
+          {"modalidade_pagamento", Variant(modalidade)},
+          {"finalidade_doc", finalidade.empty() ? Variant() : Variant(finalidade)}};
+    int& count = batch.count;
+    if (count < 0) continue;
+    count += Writer::DetailRecordsOf(*this, item, batch.lote, pagamento, parametro);
+    if (count <= kMaxDetailRecords) continue;
+    count = -1;
+    run.Log("O lote da modalidade " + modalidade + " e finalidade " +
+            (finalidade.empty() ? std::string("(nenhuma)") : finalidade) + " passa de " +
+            std::to_string(kMaxDetailRecords) +
+            " registros de detalhe, o limite do lote no CNAB 240: divida o pagamento");
+  }
+}
 
 void Bank::WriteRecords(RemittanceRun& run) const {
   HostBatchSource source(run);

@@ -27,7 +27,7 @@ std::string TextOf(PaymentContext& ctx, const Column& column) {
 
 Column::operator record::Value() const {
   return record::Fn([column = *this](PaymentContext& ctx, std::string& line) {
-    record::AppendText(ValueOf(ctx, column), line);
+    RowOf(ctx, column.dataset).AppendText(column.name, line);
   });
 }
 

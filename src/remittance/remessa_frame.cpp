@@ -350,6 +350,7 @@ void RunGenerator(const Member& member, const BankWriter& writer, PaymentForm*& 
           if (titles.IsTitle()) titles.Check();
           for (const std::string& fault : writer.ItemFaults(item, conta)) run.Log(fault);
         }
+        writer.CheckPayment(run);
       } catch (...) {
         if (own_transaction && connection.InTransaction()) connection.Rollback();
         throw;

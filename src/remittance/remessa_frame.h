@@ -84,6 +84,9 @@ class BankWriter {
     (void)parametro;
     return ItemFaults(item);
   }
+  // The faults of the payment as a whole, after every item was checked (the layout's limits):
+  // logged with run.Log on the item they concern. By default none.
+  virtual void CheckPayment(RemittanceRun& run) const { (void)run; }
   // Writes every record of the file to run.sink(), counting them in run.totals.
   virtual void WriteRecords(RemittanceRun& run) const = 0;
 };

@@ -31,19 +31,21 @@ void Record::Assign(std::string line) {
 
 size_t Record::Length() const { return offsets_.empty() ? line_.size() : offsets_.size(); }
 
-std::string Record::Raw(int pos, int len) const {
+std::string Record::Raw(int pos, int len) const { return std::string(View(pos, len)); }
+
+std::string_view Record::View(int pos, int len) const {
   if (len <= 0) return {};
   const size_t start = static_cast<size_t>(std::max(pos, 1) - 1);
   const size_t length = Length();
   if (start >= length) return {};
   const size_t count = std::min(static_cast<size_t>(len), length - start);
-  if (offsets_.empty()) return line_.substr(start, count);
+  if (offsets_.empty()) return std::string_view(line_).substr(start, count);
   const size_t from = offsets_[start];
   const size_t to = start + count < length ? offsets_[start + count] : line_.size();
-  return line_.substr(from, to - from);
+  return std::string_view(line_).substr(from, to - from);
 }
 
-std::string Record::Field(int pos, int len) const { return Trim(Raw(pos, len)); }
+std::string Record::Field(int pos, int len) const { return Trim(View(pos, len)); }
 
 // ---------------------------------------------------------------------------------------------
 // Conversions
@@ -66,22 +68,35 @@ double Amount(const char* column, const std::string& text) {
 }
 
 namespace {
-// DDMMYYYY rearranged as the short date text "DD/MM/YYYY".
-std::string DateText(const std::string& text) {
-  return Utf8Copy(text, 1, 2) + "/" + Utf8Copy(text, 3, 2) + "/" + Utf8Copy(text, 5, 4);
+// DDMMYYYY read as the short date text "DD/MM/YYYY" reads: eight digits straight away.
+bool TryDate(const std::string& text, TDateTime& value) {
+  if (text.size() == 8 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    auto number = [&](size_t at, size_t n) {
+      int v = 0;
+      for (size_t k = at; k < at + n; ++k) v = v * 10 + (text[k] - '0');
+      return v;
+    };
+    const int day = number(0, 2), month = number(2, 2), year = number(4, 4);
+    if (!IsValidDate(year, month, day)) return false;
+    value = EncodeDate(year, month, day);
+    return true;
+  }
+  const std::string short_date =
+      Utf8Copy(text, 1, 2) + "/" + Utf8Copy(text, 3, 2) + "/" + Utf8Copy(text, 5, 4);
+  return TryStrToDate(short_date, value);
 }
 }  // namespace
 
 TDateTime Date(const char* column, const std::string& text) {
   TDateTime value = 0;
-  if (!TryStrToDate(DateText(text), value))
+  if (!TryDate(text, value))
     throw EConvertError(std::string(column) + ": '" + text + "' não é uma data válida");
   return value;
 }
 
 std::optional<TDateTime> DateOrEmpty(const std::string& text) {
   TDateTime value = 0;
-  if (text == "00000000" || !TryStrToDate(DateText(text), value)) return std::nullopt;
+  if (text == "00000000" || !TryDate(text, value)) return std::nullopt;
   return value;
 }
 
@@ -98,7 +113,20 @@ constexpr size_t kSkippedShown = 20;  // lines named in the closing warning
 
 ReturnRun::ReturnRun(ReturnForm*& form) : form_(form) {}
 
-ReturnRun::~ReturnRun() = default;
+ReturnRun::~ReturnRun() {
+  try {
+    EndOwnTransaction();
+  } catch (const std::exception&) {
+    // Nothing was written in it: ending it cannot lose anything.
+  }
+}
+
+void ReturnRun::EndOwnTransaction() {
+  if (!own_transaction_) return;
+  own_transaction_ = false;
+  db::Connection& connection = frame::Data_Base().connection();
+  if (connection.InTransaction()) connection.Commit();
+}
 
 void ReturnRun::Begin(const std::string& not_a_return_file) {
   not_a_return_file_ = not_a_return_file;
@@ -152,8 +180,19 @@ void ReturnRun::Refuse(const std::string& message) {
 
 std::optional<Item> ReturnRun::LookUp(const StringList& sql, double sequencial) {
   try {
-    db::Query q(&frame::Data_Base());
-    q.SQL = sql;
+    auto it = std::find_if(lookups_.begin(), lookups_.end(),
+                           [&](const auto& q) { return q->SQL.lines() == sql.lines(); });
+    if (it == lookups_.end()) {
+      lookups_.push_back(std::make_unique<db::Query>(&frame::Data_Base()));
+      lookups_.back()->SQL = sql;
+      it = lookups_.end() - 1;
+    }
+    db::Connection& connection = frame::Data_Base().connection();
+    if (!own_transaction_ && !connection.InTransaction()) {
+      connection.StartTransaction();
+      own_transaction_ = true;
+    }
+    db::Query& q = **it;
     q.ParamByName("sequencial").SetAsFloat(sequencial);
     q.Open();
     if (q.IsEmpty()) return std::nullopt;
@@ -253,6 +292,7 @@ void ReturnRun::SetKind(int tipo, const char* caption) {
 
 void ReturnRun::Finish(bool enable_processa) {
   file_.Close();
+  EndOwnTransaction();
   ReturnForm& f = form();
   f.Q_Retorno->First();
   f.b_processa->Enabled = enable_processa;

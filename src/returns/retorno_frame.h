@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -19,6 +20,7 @@
 
 namespace kb::db {
 class Field;
+class Query;
 }
 
 namespace kb::returns {
@@ -38,9 +40,10 @@ class Record {
   std::string Raw(int pos, int len) const;
   // The same, trimmed of blanks at both ends (how every field is used).
   std::string Field(int pos, int len) const;
-  bool Is(int pos, std::string_view text) const { return Raw(pos, static_cast<int>(text.size())) == text; }
+  bool Is(int pos, std::string_view text) const { return View(pos, static_cast<int>(text.size())) == text; }
 
  private:
+  std::string_view View(int pos, int len) const;
   std::string line_;
   std::vector<uint32_t> offsets_;  // byte offset of each character; empty for a plain ASCII line
 };
@@ -133,9 +136,13 @@ class ReturnRun {
   // result stays empty.
   [[noreturn]] void Refuse(const std::string& message);
 
-  // The item lookup: a short-lived query of the given lines on Data_Base with the parameter
-  // sequencial. Empty when no item answers; a database error counts as not found and is kept
-  // as a skipped line.
+  // The item lookup: a query of the given lines on Data_Base with the parameter sequencial,
+  // opened for this record. Empty when no item answers; a database error counts as not found
+  // and is kept as a skipped line. The query is made once a run for each text and opened again
+  // with each new value: the same statement, without a new query each time. When the host holds
+  // no transaction, the lookups read in one of their own (one view of the items, the database's
+  // locks taken once rather than for each lookup), ended by Finish or when the run ends; the run
+  // writes nothing in it.
   std::optional<Item> LookUp(const StringList& sql, double sequencial);
 
   // Appends one row to Q_Retorno with the row's values, builds CAMPO_TOTAL from the values
@@ -164,6 +171,10 @@ class ReturnRun {
  private:
   // The columns of Q_Retorno, found once a run (in the order of WriteRow).
   std::vector<db::Field*> columns_;
+  // The lookup queries of the run, one per text.
+  std::vector<std::unique_ptr<db::Query>> lookups_;
+  bool own_transaction_ = false;
+  void EndOwnTransaction();
 
   ReturnForm*& form_;
   TextFileReader file_;

@@ -1,6 +1,8 @@
 // Datasets: the cursor, field reads and assignments, cached-update editing, persistent fields.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/db/db.h"
 #include "platform/db/row_store.h"
 #include "support/db_fixture.h"
@@ -145,7 +147,12 @@ TEST(RowStoreTest, ValuesReadBackAsStored) {
   const std::vector<Variant> kinds = {
       Variant(), Variant(true), Variant(false), Variant(int64_t{-7}), Variant(2.5),
       Variant::FromDateTime(kb::EncodeDateTime({2024, 3, 15, 10, 30, 0})), Variant("São Paulo"),
-      Variant(std::string(40, 'a')), Variant::FromBlob(std::string("\0\1\2", 3)), Variant("")};
+      Variant(std::string(40, 'a')), Variant::FromBlob(std::string("\0\1\2", 3)), Variant(""),
+      // Whole numbers, whole doubles and dates of each stored size; texts at each length limit.
+      Variant(int64_t{-300}), Variant(int64_t{70000}), Variant(int64_t{1} << 40), Variant(100.0),
+      Variant(-70000.0), Variant(4e9), Variant(-0.0), Variant::FromDateTime(kb::EncodeDate(2024, 3, 15)),
+      Variant::FromDateTime(-1.5), Variant(std::string(191, 'b')), Variant(std::string(192, 'c')),
+      Variant(std::string(255, 'd')), Variant(std::string(256, 'e'))};
   const Variant big(std::string(300 * 1024, 'x'));  // longer than a chunk
   kb::db::RowStore rows;
   for (int r = 0; r < 2000; ++r) {
@@ -153,6 +160,7 @@ TEST(RowStoreTest, ValuesReadBackAsStored) {
     row.push_back(r % 500 == 3 ? big : Variant(int64_t{r}));
     rows.Append(row);
   }
+  EXPECT_TRUE(std::signbit(rows.Get(7, 16).AsFloat()));  // -0.0 keeps its sign
   rows.Replace(5, {Variant("novo"), Variant(int64_t{1})});
   rows.Insert(0, {Variant("primeiro"), Variant(int64_t{2})});
   rows.Erase(2);  // the row first appended second
@@ -164,6 +172,7 @@ TEST(RowStoreTest, ValuesReadBackAsStored) {
     for (int f = 0; f < last; ++f) {
       EXPECT_EQ(kinds[f].type(), rows.Get(r, f).type()) << r << "," << f;
       EXPECT_EQ(kinds[f], rows.Get(r, f)) << r << "," << f;
+      EXPECT_EQ(kinds[f].TextView(), rows.Get(r, f).TextView()) << r << "," << f;
     }
     const int appended = r == 1 ? 0 : r;
     EXPECT_EQ(appended % 500 == 3 ? big : Variant(int64_t{appended}), rows.Get(r, last)) << r;

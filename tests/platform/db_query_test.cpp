@@ -305,6 +305,96 @@ TEST(QueryReopenTest, EditedRowsAndTheClockAreNeverTakenBack) {
   EXPECT_EQ("11:45", q.FieldByName("hora").AsString());
 }
 
+// The rows a query on "SELECT V.* FROM (...) V" kept, filtered by a condition added after the
+// text, are the rows a run of the query with that condition gives, in the same order; a
+// condition that cannot be decided on the held values runs the query. Whether the engine ran
+// shows in the statements it prepared (each text is prepared once, on its first run).
+TEST(QueryReopenTest, ConditionAfterTheTextSelectsTheKeptRowsAsARunWould) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> condition;
+    std::vector<std::pair<std::string, Variant>> binds;
+    bool served;
+  };
+  const std::vector<Case> cases = {
+      {"purpose and modality", {"WHERE V.F = :F", "  AND V.M = :M "}, {{"F", "20"}, {"M", "01"}}, true},
+      {"modality alone, lower case", {"where v.m = :m"}, {{"M", "03"}}, true},
+      {"a null value equals nothing", {"WHERE V.F = :F"}, {{"F", ""}}, true},
+      {"is null", {"WHERE V.M = :M", "  AND V.F is null "}, {{"M", "01"}}, true},
+      {"a number against a text column", {"WHERE V.F = :F"}, {{"F", 20.0}}, false},
+      {"a number column", {"WHERE V.N = :N"}, {{"N", 7.0}}, false},
+      {"another comparison", {"WHERE V.K > :K"}, {{"K", 2.0}}, false},
+      {"parentheses", {"WHERE (V.F = :F)"}, {{"F", "20"}}, false},
+      {"an or", {"WHERE V.F = :F", "   OR V.M = :M"}, {{"F", "20"}, {"M", "03"}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kbtest::TestDatabase db;
+    db.Script(
+        "CREATE TEMP TABLE T (K INTEGER PRIMARY KEY, F VARCHAR2(2), M VARCHAR2(2), N NUMBER);"
+        "INSERT INTO T VALUES (5, '20', '01', 7), (1, '20', '03', 7), (3, NULL, '01', 2),"
+        " (2, '20', '01', NULL), (4, '30', '01', 7), (6, '20', '03', 1)");
+    db.connection().StartTransaction();
+    const std::vector<std::string> text = {"SELECT V.*", "  FROM (SELECT K, F, M, N,",
+                                           "               CASE WHEN F IS NULL THEN K END E,",
+                                           "               CASE WHEN K < 3 THEN 'texto' ELSE K END X",
+                                           "          FROM T) V"};
+    Query q(&db.database());
+    for (const auto& line : text) q.SQL.Add(line);
+    q.Open();
+    q.Close();
+    for (const auto& line : c.condition) q.SQL.Add(line);
+    for (const auto& [name, value] : c.binds) q.ParamByName(name).SetValue(value);
+    const uint64_t prepared = db.connection().PrepareCount();
+    q.Open();
+    EXPECT_EQ(c.served, db.connection().PrepareCount() == prepared);
+
+    // The same text and values on a query of its own, which runs.
+    Query run(&db.database());
+    run.SQL = q.SQL;
+    for (const auto& [name, value] : c.binds) run.ParamByName(name).SetValue(value);
+    run.Open();
+    ASSERT_EQ(run.RecordCount(), q.RecordCount());
+    ASSERT_EQ(run.FieldCount(), q.FieldCount());
+    for (int f = 0; f < run.FieldCount(); ++f)
+      EXPECT_EQ(run.Fields(f).DataType(), q.Fields(f).DataType()) << run.Fields(f).FieldName();
+    for (run.First(), q.First(); !run.Eof(); run.Next(), q.Next())
+      for (int f = 0; f < run.FieldCount(); ++f)
+        EXPECT_EQ(run.Fields(f).Value(), q.Fields(f).Value()) << run.Fields(f).FieldName();
+
+    // The kept rows stay for the next condition, and for the text alone.
+    q.Close();
+    q.SQL.SetText(run.SQL.Text());
+    q.Open();
+    q.Close();
+    while (q.SQL.Count() > text.size()) q.SQL.Delete(q.SQL.Count() - 1);
+    const uint64_t before_all = db.connection().PrepareCount();
+    q.Open();
+    EXPECT_EQ(6, q.RecordCount());
+    EXPECT_EQ(before_all, db.connection().PrepareCount());
+  }
+}
+
+// A write to a table the query reads, made after its rows were kept, makes a filtered opening
+// run the query: the rows show the write.
+TEST(QueryReopenTest, ConditionAfterTheTextSeesAWriteMadeSinceTheRowsWereKept) {
+  kbtest::TestDatabase db;
+  db.Script("CREATE TEMP TABLE T (K INTEGER PRIMARY KEY, M VARCHAR2(2), VALOR NUMBER);"
+            "INSERT INTO T VALUES (1, '01', 10), (2, '01', 20), (3, '03', 30)");
+  db.connection().StartTransaction();
+  Query q(&db.database());
+  q.SQL.Add("SELECT V.* FROM (SELECT K, M, VALOR FROM T) V");
+  q.Open();
+  q.Close();
+  db.Exec("UPDATE T SET M = '01', VALOR = 31 WHERE K = 3");
+  q.SQL.Add("WHERE V.M = :M");
+  q.ParamByName("M").SetAsString("01");
+  q.Open();
+  ASSERT_EQ(3, q.RecordCount());
+  q.Last();
+  EXPECT_EQ(31, q.FieldByName("VALOR").AsInteger());
+}
+
 TEST_F(FolderTest, OutsideATransactionAReopenSeesAnotherConnectionsWrites) {
   auto first = Connection::CreateFolder(dir_.string(), false);
   auto second = Connection::OpenFolder(dir_.string());

@@ -565,6 +565,25 @@ TEST_F(ItauRunTest, EveryFaultOfEveryItemIsLoggedInItemOrder) {
   ExpectPaymentUnchanged();
 }
 
+TEST_F(ItauRunTest, BatchPastTheFiveDigitDetailSequenceIsRefusedBeforeAnyFile) {
+  // The credit batch (01, purpose 20) gets 50 001 items of segments A and B: 100 002 detail
+  // records, past the 99 999 its sequence (009-013) can number. Item 101 and 102 stand first.
+  db_.Exec("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 49999) "
+           "INSERT INTO KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, "
+           "SEQUENCIAL_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, MODALIDADE_PAGAMENTO, FINALIDADE_DOC, "
+           "VALOR_BRUTO) SELECT 100000 + I, 1, 3102, '01', '20', 1.00 FROM N");
+  testing::TestUi ui;
+  ui.ExpectPreview();
+  ui.ExpectMessage(ui::MsgDlgType::Information, "Envio do arquivo cancelado !");
+  EXPECT_THROW(Run(), EAbort);
+  EXPECT_EQ((std::vector<std::string>{
+                "O lote da modalidade 01 e finalidade 20 passa de 99999 registros de detalhe, "
+                "o limite do lote no CNAB 240: divida o pagamento"}),
+            Log());
+  EXPECT_FALSE(FileExists(Path()));
+  ExpectPaymentUnchanged();
+}
+
 TEST_F(ItauRunTest, ValueTooLongForItsFieldMakesTheFileCheckRefuseIt) {
   // Item 104's PIX key (segment B, line 24) is one character longer than its 100.
   db_.Exec("UPDATE KEMTO_MAT.FORNECEDOR SET CHAVE_PIX = :chave WHERE CODIGO_FORNECEDOR = 304",

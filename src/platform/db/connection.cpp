@@ -252,6 +252,20 @@ int NoteEffect(void* data, int action, const char* arg1, const char* arg2, const
   return SQLITE_OK;
 }
 
+// Whether a result column is a table's column compared byte by byte: the column it comes from
+// has the BINARY collation.
+bool IsBinaryTextColumn(sqlite3* db, sqlite3_stmt* stmt, int column) {
+  const char* database = sqlite3_column_database_name(stmt, column);
+  const char* table = sqlite3_column_table_name(stmt, column);
+  const char* origin = sqlite3_column_origin_name(stmt, column);
+  if (!database || !table || !origin) return false;
+  const char* collation = nullptr;
+  if (sqlite3_table_column_metadata(db, database, table, origin, nullptr, &collation, nullptr,
+                                    nullptr, nullptr) != SQLITE_OK)
+    return false;
+  return collation && UpperCaseAscii(collation) == "BINARY";
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -291,13 +305,31 @@ void BindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const Variant& v) {
   Check(db, rc, "bind");
 }
 
-void ReadRow(sqlite3_stmt* stmt, const Prepared& p, RowStore& rows, Variant::Type* types) {
+void ReadRow(sqlite3_stmt* stmt, const Prepared& p, RowStore& rows, Variant::Type* types,
+             uint8_t* mixed) {
   const int n = static_cast<int>(p.defs.size());
+  // The statement's own values, read in place (the connection is used by one thread at a time):
+  // first their kinds and sizes, so that the row's room is reserved once.
+  constexpr int kOnStack = 16;
+  sqlite3_value* values_on_stack[kOnStack];
+  int kinds_on_stack[kOnStack];
+  thread_local std::vector<sqlite3_value*> values_wide;
+  thread_local std::vector<int> kinds_wide;
+  if (n > kOnStack) values_wide.resize(n), kinds_wide.resize(n);
+  sqlite3_value** values = n > kOnStack ? values_wide.data() : values_on_stack;
+  int* kinds = n > kOnStack ? kinds_wide.data() : kinds_on_stack;
+  size_t bytes = 0;
   for (int c = 0; c < n; ++c) {
-    // The statement's own value, read in place (the connection is used by one thread at a time).
     sqlite3_value* v = sqlite3_column_value(stmt, c);
+    values[c] = v;
+    kinds[c] = sqlite3_value_type(v);
+    bytes += kinds[c] == SQLITE_TEXT || kinds[c] == SQLITE_BLOB ? 5 + sqlite3_value_bytes(v) : 9;
+  }
+  rows.BeginRow(bytes);
+  for (int c = 0; c < n; ++c) {
+    sqlite3_value* v = values[c];
     Variant::Type type = Variant::Type::Null;
-    switch (sqlite3_value_type(v)) {
+    switch (kinds[c]) {
       case SQLITE_INTEGER:
         rows.AddInt(sqlite3_value_int64(v));
         type = Variant::Type::Int;
@@ -320,7 +352,7 @@ void ReadRow(sqlite3_stmt* stmt, const Prepared& p, RowStore& rows, Variant::Typ
             break;
           }
         }
-        rows.AddText(s ? std::string_view(reinterpret_cast<const char*>(s), size) : std::string_view());
+        rows.AddText(s ? std::string_view(reinterpret_cast<const char*>(s), size) : std::string_view(), c);
         break;
       }
       case SQLITE_BLOB:
@@ -330,7 +362,12 @@ void ReadRow(sqlite3_stmt* stmt, const Prepared& p, RowStore& rows, Variant::Typ
       default:
         rows.AddNull();
     }
-    if (types && types[c] == Variant::Type::Null) types[c] = type;
+    if (types) {
+      if (types[c] == Variant::Type::Null)
+        types[c] = type;
+      else if (type != Variant::Type::Null && type != types[c])
+        mixed[c] = 1;
+    }
   }
   rows.EndRow();
 }
@@ -391,6 +428,7 @@ Prepared::~Prepared() {
 }
 
 Connection::Impl::~Impl() {
+  last_statement = nullptr;
   cache.clear();
   raw_cache.clear();
   if (db) sqlite3_close_v2(db);
@@ -425,6 +463,14 @@ std::unique_ptr<Prepared> Connection::Impl::Prepare(const std::string& sqlite_sq
     d.type = TypeFromDecl(sqlite3_column_decltype(p->stmt, i), &size);
     d.size = size;
     p->declared_date.push_back(d.type == FieldType::DateTime);
+    uint8_t kind = 0;
+    if (d.type == FieldType::Unknown) {
+      kind = Prepared::kTypedByValues;
+      p->typed_by_values = true;
+    } else if (d.type == FieldType::String && IsBinaryTextColumn(db, p->stmt, i)) {
+      kind = Prepared::kBinaryText;
+    }
+    p->column_kinds.push_back(kind);
     p->defs.push_back(std::move(d));
   }
   p->pure = n > 0 && sqlite3_stmt_readonly(p->stmt) && effects.all_pure && effects.known &&
@@ -469,12 +515,12 @@ void Connection::Impl::ExecPrepared(Prepared& p, const dialect::PlainSql& plain,
     ~Reset() { sqlite3_reset(s); }
   } reset{stmt};
   const int n = static_cast<int>(p.defs.size());
-  bool first = true;
   // The columns of an expression take the type of their first value that is not null, among the
   // rows of every step that read into `out` (noted while each row is read).
   Variant::Type* types = nullptr;
-  if (collect && out) {
+  if (collect && out && p.typed_by_values) {
     out->first_types.resize(n, Variant::Type::Null);
+    out->mixed_types.resize(n, 0);
     types = out->first_types.data();
   }
   for (;;) {
@@ -482,32 +528,35 @@ void Connection::Impl::ExecPrepared(Prepared& p, const dialect::PlainSql& plain,
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) Fail();
     if (!collect || !out) continue;
-    if (first) {
-      out->defs = p.defs;
-      first = false;
-    }
-    ReadRow(stmt, p, out->rows, types);
+    ReadRow(stmt, p, out->rows, types, out->mixed_types.data());
   }
-  if (out) {
-    if (collect && first) out->defs = p.defs;
-    if (collect) {
-      // A column of an expression takes its type from the values read.
-      for (int c = 0; c < n; ++c) {
-        if (out->defs[c].type != FieldType::Unknown) continue;
-        FieldType t = FieldType::String;
-        const Variant::Type vt = out->first_types[c];
-        if (vt != Variant::Type::Null) {
-          t = vt == Variant::Type::Int ? FieldType::Integer
-              : vt == Variant::Type::Double ? FieldType::Float
-              : vt == Variant::Type::DateTime ? FieldType::DateTime
-              : vt == Variant::Type::Blob ? FieldType::Blob
-                                          : FieldType::String;
-        }
-        out->defs[c].type = t;
-      }
-    } else {
-      out->changes += sqlite3_changes(db);
-    }
+  if (!out) return;
+  if (!collect) {
+    out->changes += sqlite3_changes(db);
+    return;
+  }
+  if (!p.typed_by_values) {
+    out->columns_of = &p;
+    return;
+  }
+  out->columns_of = nullptr;
+  out->defs = p.defs;
+  for (int c = 0; c < n; ++c)
+    if (out->defs[c].type == FieldType::Unknown) out->defs[c].type = TypeOfValues(out->first_types[c]);
+}
+
+FieldType TypeOfValues(Variant::Type first_not_null) {
+  switch (first_not_null) {
+    case Variant::Type::Int:
+      return FieldType::Integer;
+    case Variant::Type::Double:
+      return FieldType::Float;
+    case Variant::Type::DateTime:
+      return FieldType::DateTime;
+    case Variant::Type::Blob:
+      return FieldType::Blob;
+    default:
+      return FieldType::String;
   }
 }
 
@@ -615,7 +664,7 @@ void Connection::Impl::RunSteps(CachedStatement& c, const ParamLookup& params, R
           if (!c.prepared[i]) c.prepared[i] = Prepare(s.plain.sql);
           ResultRows r;
           ExecPrepared(*c.prepared[i], s.plain, params, &r, true);
-          if (!r.rows.empty()) args = r.rows.Row(0, static_cast<int>(r.defs.size()));
+          if (!r.rows.empty()) args = r.rows.Row(0, static_cast<int>(r.Defs().size()));
         }
         ++generation;
         CallErpProcedure(*this, s.routine, args);
@@ -637,6 +686,10 @@ void Connection::Impl::RunSteps(CachedStatement& c, const ParamLookup& params, R
         break;
     }
   }
+}
+
+void Connection::Impl::NoteReusable(CachedStatement& c, ResultRows* out) {
+  const auto& steps = c.translation.steps;
   // Inside a transaction nothing but this connection changes what it reads (the engine holds
   // its read locks to the end), and the connection moves its generation on when it does.
   if (out && steps.size() == 1 && steps[0].kind == dialect::Step::Kind::Sql &&
@@ -644,7 +697,8 @@ void Connection::Impl::RunSteps(CachedStatement& c, const ParamLookup& params, R
     out->reusable = true;
     out->generation = generation;
     out->writes = writes;
-    out->reads = c.prepared[0]->reads;
+    out->statement = c.prepared[0].get();
+    out->plain = &steps[0].plain;
   }
 }
 
@@ -688,24 +742,36 @@ bool SqlTextEqual::operator()(const StringList& lines, const std::string& text) 
 }
 
 void Connection::Impl::Run(const StringList& sql, const ParamLookup& params, ResultRows* out) {
+  // A statement of a translation of its own: its columns are copied out before it goes.
+  auto run_alone = [&](CachedStatement& alone) {
+    RunSteps(alone, params, out);
+    if (out && out->columns_of) {
+      out->defs = out->columns_of->defs;
+      out->columns_of = nullptr;
+    }
+  };
   if (!cache_on) {
     CachedStatement fresh;
     fresh.translation = dialect::Translate(sql.Text());
-    RunSteps(fresh, params, out);
+    run_alone(fresh);
     return;
   }
-  auto it = cache.find(sql);
-  if (it == cache.end()) {
-    auto c = std::make_unique<CachedStatement>();
-    std::string text = sql.Text();
-    c->translation = dialect::Translate(text);
-    it = cache.emplace(std::move(text), std::move(c)).first;
+  if (!last_statement || sql.lines() != last_text) {
+    auto it = cache.find(sql);
+    if (it == cache.end()) {
+      auto c = std::make_unique<CachedStatement>();
+      std::string text = sql.Text();
+      c->translation = dialect::Translate(text);
+      it = cache.emplace(std::move(text), std::move(c)).first;
+    }
+    last_statement = it->second.get();
+    last_text = sql.lines();
   }
-  CachedStatement& c = *it->second;
+  CachedStatement& c = *last_statement;
   if (c.busy) {  // the same text run again from inside itself (a stand-in): a private copy
     CachedStatement copy;
     copy.translation = c.translation;
-    RunSteps(copy, params, out);
+    run_alone(copy);
     return;
   }
   c.busy = true;
@@ -714,6 +780,7 @@ void Connection::Impl::Run(const StringList& sql, const ParamLookup& params, Res
     ~Release() { b = false; }
   } release{c.busy};
   RunSteps(c, params, out);
+  NoteReusable(c, out);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -885,7 +952,10 @@ uint64_t Connection::PrepareCount() const { return impl_->prepares; }
 
 void Connection::SetStatementCache(bool on) {
   impl_->cache_on = on;
-  if (!on) impl_->cache.clear();
+  if (!on) {
+    impl_->cache.clear();
+    impl_->last_statement = nullptr;
+  }
 }
 
 uint64_t RawLookupLoop(Connection& c, const std::string& sqlite_sql, const std::vector<int64_t>& keys) {
@@ -906,6 +976,59 @@ uint64_t RawLookupLoop(Connection& c, const std::string& sqlite_sql, const std::
   }
   sqlite3_finalize(stmt);
   return total;
+}
+
+RawResult RawRun(Connection& c, const std::string& sql,
+                 const std::vector<std::pair<std::string, Variant>>& binds, const std::string& key,
+                 const std::vector<double>& keys) {
+  const dialect::Translation t = dialect::Translate(sql);
+  if (t.steps.size() != 1 || t.steps[0].kind != dialect::Step::Kind::Sql)
+    throw EDatabaseError("Only a single statement runs raw");
+  const dialect::PlainSql& plain = t.steps[0].plain;
+  sqlite3* db = c.impl().db;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, plain.sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) c.impl().Fail();
+  const std::string key_name = UpperCaseAscii(key);
+  int key_index = 0;
+  for (size_t i = 0; i < plain.param_names.size(); ++i) {
+    if (plain.param_names[i] == key_name) key_index = static_cast<int>(i + 1);
+    for (const auto& [name, value] : binds)
+      if (UpperCaseAscii(name) == plain.param_names[i]) BindValue(db, stmt, static_cast<int>(i + 1), value);
+  }
+  RawResult result;
+  const int n = sqlite3_column_count(stmt);
+  auto step = [&] {
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      ++result.rows;
+      for (int i = 0; i < n; ++i) {
+        switch (sqlite3_column_type(stmt, i)) {
+          case SQLITE_INTEGER:
+            result.text_bytes += sqlite3_column_int64(stmt, i) == 0;
+            break;
+          case SQLITE_FLOAT:
+            result.text_bytes += sqlite3_column_double(stmt, i) == 0;
+            break;
+          case SQLITE_TEXT:
+          case SQLITE_BLOB:
+            result.text_bytes += sqlite3_column_blob(stmt, i) ? sqlite3_column_bytes(stmt, i) : 0;
+            break;
+          default:
+            break;
+        }
+      }
+    }
+    sqlite3_reset(stmt);
+  };
+  if (key_index == 0) {
+    step();
+  } else {
+    for (double k : keys) {
+      sqlite3_bind_double(stmt, key_index, k);
+      step();
+    }
+  }
+  sqlite3_finalize(stmt);
+  return result;
 }
 
 std::vector<std::string> QueryPlan(Connection& c, const std::string& sql) {

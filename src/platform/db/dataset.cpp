@@ -90,12 +90,12 @@ void DataSet::Close() {
   eof_ = bof_ = true;
   state_ = DataSetState::Inactive;
   if (!persistent_fields_) {
+    spare_defs_.swap(defs_);
     defs_.clear();
-    field_objs_.clear();
   }
 }
 
-void DataSet::SetResult(std::vector<FieldDef> defs, RowStore rows) {
+void DataSet::SetResult(const std::vector<FieldDef>& defs, RowStore&& rows) {
   if (persistent_fields_ && &defs != &defs_) {
     // Map the result's columns onto the fields defined by hand, by name.
     std::vector<int> source(defs_.size(), -1);
@@ -117,15 +117,20 @@ void DataSet::SetResult(std::vector<FieldDef> defs, RowStore rows) {
     }
     rows_ = std::move(mapped);
   } else {
-    if (&defs != &defs_) defs_ = std::move(defs);
+    if (&defs != &defs_) {
+      // The columns of the last opening again (a query reopened): nothing to copy.
+      if (spare_defs_ == defs) {
+        defs_.swap(spare_defs_);
+      } else {
+        defs_ = defs;
+      }
+    }
     rows_ = std::move(rows);
   }
   cached_row_ = -1;
-  if (field_objs_.size() != defs_.size()) {
-    field_objs_.clear();
-    field_objs_.reserve(defs_.size());
-    for (size_t i = 0; i < defs_.size(); ++i) field_objs_.emplace_back(this, static_cast<int>(i));
-  }
+  field_objs_.reserve(defs_.size());
+  while (field_objs_.size() < defs_.size())
+    field_objs_.emplace_back(this, static_cast<int>(field_objs_.size()));
   state_ = DataSetState::Browse;
   First();
 }
@@ -210,12 +215,12 @@ bool DataSet::Locate(const std::vector<std::string>& fields, const std::vector<V
 
 Field& DataSet::Fields(int index) {
   if (index < 0 || index >= FieldCount()) throw EDatabaseError(Name + ": field index out of range");
-  return field_objs_[index];
+  return field_objs_[index].field;
 }
 
 Field* DataSet::FindField(const std::string& name) {
   for (size_t i = 0; i < defs_.size(); ++i)
-    if (SameName(defs_[i].name, name)) return &field_objs_[i];
+    if (SameName(defs_[i].name, name)) return &field_objs_[i].field;
   return nullptr;
 }
 
@@ -310,46 +315,66 @@ const Variant& DataSet::CurrentValue(int field) const {
   return CachedValue(field);
 }
 
-const Variant& DataSet::CachedValue(int field) const {
-  if (cursor_ < 0 || cursor_ >= RecordCount() || field < 0 || field >= FieldCount()) return NullValue();
-  const size_t n = defs_.size();
-  if (cached_row_ != cursor_ || cached_version_ != rows_.version() || cached_values_.size() != n) {
+const uint8_t* DataSet::CurrentCell(int field) const {
+  if (cursor_ < 0 || cursor_ >= RecordCount() || field < 0 || field >= FieldCount()) return nullptr;
+  if (cached_row_ != cursor_ || cached_version_ != rows_.version()) {
     cached_row_ = cursor_;
     cached_version_ = rows_.version();
-    cached_values_.resize(n);
-    cached_done_.assign(n, false);
-    cached_cells_.clear();
+    ++stamp_;
+    walked_ = 0;
+    next_cell_ = rows_.RowData(cursor_);
   }
-  if (!cached_done_[field]) {
-    if (cached_cells_.empty()) {
-      cached_cells_.resize(n);
-      const uint8_t* p = rows_.RowData(cursor_);
-      for (auto& c : cached_cells_) {
-        c = p;
-        p = RowStore::Skip(p);
-      }
-    }
-    cached_values_[field] = RowStore::Decode(cached_cells_[field]);
-    cached_done_[field] = true;
+  while (walked_ <= field) {
+    field_objs_[walked_++].slot.cell = next_cell_;
+    next_cell_ = RowStore::Skip(next_cell_);
   }
-  return cached_values_[field];
+  return field_objs_[field].slot.cell;
+}
+
+const Variant& DataSet::CachedValue(int field) const {
+  const uint8_t* cell = CurrentCell(field);
+  if (!cell) return NullValue();
+  Slot& slot = field_objs_[field].slot;
+  if (slot.decoded != stamp_) {
+    slot.value = RowStore::Decode(cell);
+    slot.decoded = stamp_;
+  }
+  return slot.value;
+}
+
+bool DataSet::CurrentText(int field, std::string_view* text) const {
+  if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) {
+    const Variant& v = edit_row_.at(field);
+    if (v.type() != Variant::Type::String && v.type() != Variant::Type::Blob) return false;
+    *text = v.TextView();
+    return true;
+  }
+  const uint8_t* cell = CurrentCell(field);
+  if (!cell) return false;
+  const Variant::Type type = RowStore::TypeOf(cell);
+  if (type != Variant::Type::String && type != Variant::Type::Blob) return false;
+  *text = RowStore::TextOf(cell);
+  return true;
 }
 
 void DataSet::SetRawValue(int field, const Variant& v) {
   if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
     throw EDatabaseError(Name + ": Dataset not in edit or insert mode");
   const FieldDef& def = defs_.at(field);
+  Variant& value = edit_row_.at(field);
   if (v.type() == Variant::Type::String) {
-    std::string text = v.AsString();
+    const std::string_view text = v.TextView();
     if (text.empty()) {
-      edit_row_.at(field) = Variant();
-      return;
+      value = Variant();
+    } else if (def.size > 0 && text.size() > static_cast<size_t>(def.size) &&
+               Utf8Length(text) > static_cast<size_t>(def.size)) {
+      value = Variant::FromText(Utf8Left(text, def.size));
+    } else {
+      value = v;
     }
-    if (def.size > 0 && Utf8Length(text) > static_cast<size_t>(def.size)) text = Utf8Left(text, def.size);
-    edit_row_.at(field) = Variant(std::move(text));
     return;
   }
-  edit_row_.at(field) = v;
+  value = v;
 }
 
 // ---------------------------------------------------------------------------------------------

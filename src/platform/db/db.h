@@ -115,6 +115,19 @@ class Connection {
 // as text. Returns the total length of the texts read.
 uint64_t RawLookupLoop(Connection& c, const std::string& sqlite_sql, const std::vector<int64_t>& keys);
 
+// For the benchmarks: a statement of the system, translated as the layer translates it, run on one
+// plain prepared statement straight on the engine (no statement cache, no datasets): once with
+// the named values, or, when `key` names a parameter, once for each of `keys` bound to it. Every
+// row is stepped and every column read by its type (a text by its bytes, no copy). Gives the rows
+// read and the bytes of their texts.
+struct RawResult {
+  uint64_t rows = 0;
+  uint64_t text_bytes = 0;
+};
+RawResult RawRun(Connection& c, const std::string& sql,
+                 const std::vector<std::pair<std::string, Variant>>& binds,
+                 const std::string& key = {}, const std::vector<double>& keys = {});
+
 // For tests: the engine's plan of a statement of the system, one line per step of the plan (the
 // details of SQLite's EXPLAIN QUERY PLAN).
 std::vector<std::string> QueryPlan(Connection& c, const std::string& sql);
@@ -193,6 +206,7 @@ struct FieldDef {
   std::string name;
   FieldType type = FieldType::String;
   int size = 0;  // text fields: longer texts are cut on assignment (characters); 0 = no limit
+  bool operator==(const FieldDef&) const = default;
 };
 
 class Field {
@@ -314,13 +328,19 @@ class DataSet {
   Variant RawValue(int row, int field) const;
   void SetRawValue(int field, const Variant& v);  // on the current (edit) row
   const Variant& CurrentValue(int field) const;
+  // When the current row's value of the field is a text (or bytes): true, and `text` shows it
+  // where the row holds it, without a copy; valid as CurrentValue's reference. Else false.
+  bool CurrentText(int field, std::string_view* text) const;
+  // The bytes the dataset's rows take in memory.
+  size_t RowMemory() const { return rows_.MemoryBytes(); }
 
  protected:
   friend class Database;
   void Notify() {
     if (OnChange) OnChange();
   }
-  void SetResult(std::vector<FieldDef> defs, RowStore rows);
+  // The dataset's rows become `rows` (which takes the ones before).
+  void SetResult(const std::vector<FieldDef>& defs, RowStore&& rows);
   Database* db_;
   std::vector<FieldDef> defs_;
   bool persistent_fields_ = false;
@@ -332,16 +352,31 @@ class DataSet {
   int insert_at_ = -1;
   bool eof_ = true;
   bool bof_ = true;
-  std::vector<Field> field_objs_;  // one per field; rebuilt when the fields change
+  // The current row's values, decoded from the store as they are read: the cells of the
+  // fields up to the furthest read are found once a row, each value decoded once.
+  struct Slot {
+    const uint8_t* cell = nullptr;
+    uint64_t decoded = 0;  // the stamp of the row `value` was decoded for
+    Variant value;
+  };
+  // Each field with the slot of its current value. One per field at least (an opening with
+  // fewer columns leaves the rest unused; an opening with more adds to them).
+  struct FieldEntry {
+    FieldEntry(DataSet* owner, int index) : field(owner, index) {}
+    Field field;
+    mutable Slot slot;
+  };
+  std::vector<FieldEntry> field_objs_;
+  std::vector<FieldDef> spare_defs_;  // the columns of the last opening, kept by Close
 
  private:
-  // The current row's values, decoded from the store as they are read.
+  const uint8_t* CurrentCell(int field) const;
   const Variant& CachedValue(int field) const;
+  mutable uint64_t stamp_ = 0;  // moves on with each row the slots are for
   mutable int cached_row_ = -1;
   mutable uint64_t cached_version_ = 0;
-  mutable std::vector<Variant> cached_values_;
-  mutable std::vector<const uint8_t*> cached_cells_;  // null until the row's cells are found
-  mutable std::vector<bool> cached_done_;
+  mutable int walked_ = 0;  // fields whose cells are found
+  mutable const uint8_t* next_cell_ = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -361,10 +396,15 @@ class Query : public DataSet {
   std::list<Param>& Params() { return params_; }
 
   // Runs the statement and keeps its rows; raises EDatabaseError with the engine's message
-  // ("Error creating cursor handle" when the statement gives no result columns). Opened again
-  // with the same text and values inside the same transaction, when none of the tables it reads
-  // was written since, a query that only reads takes back the rows it had when it was closed
-  // (unless they were edited) instead of running again.
+  // ("Error creating cursor handle" when the statement gives no result columns). Inside a
+  // transaction, while none of the tables it reads was written since, a query that only reads
+  // may be answered from the rows it had when it was last closed instead of running again:
+  // - opened again with the same text and the same values of the parameters it names, it takes
+  //   those rows back (as they were read: edits made to them are not kept);
+  // - opened with that text followed by a condition on the rows of its outer alias
+  //   ("SELECT V.* FROM (...) V" then "WHERE V.X = :X", "AND V.Y = :Y", "AND V.Z is null"),
+  //   it takes the rows that meet the condition, in their order, where the condition can be
+  //   decided on the values held (text columns compared with texts, nulls); else it runs.
   void Open() override;
   void Close() override;
   // Runs a statement that gives no rows (also a PL/SQL block).
@@ -372,25 +412,43 @@ class Query : public DataSet {
   int RowsAffected() const { return rows_affected_; }
 
  private:
-  // What a query must match to take back the rows of its last opening, and (once closed) the
-  // rows.
-  struct Reuse {
+  // Rows a closed query may be answered from, and what they must match.
+  struct Kept {
+    bool valid = false;
     Connection* connection = nullptr;
     uint64_t generation = 0;
     uint64_t writes = 0;
     std::vector<std::string> tables;  // read by the query
-    std::string sql;
+    std::vector<std::string> sql;     // the text's lines
+    // The values of the parameters the text names (upper-case names, in the text's order).
     std::vector<std::pair<std::string, Variant>> binds;
-    uint64_t rows_version = 0;  // of the rows as read (an edit changes it)
     std::vector<FieldDef> defs;
-    RowStore rows;
+    std::vector<uint8_t> column_kinds;  // how a condition may compare each column
+    uint64_t rows_version = 0;          // of the rows as read (an edit changes it)
+    RowStore rows;                      // once closed, until shared
+    std::shared_ptr<const RowStore> shared;  // once an opening took a selection of them
+    void Clear();
   };
-  std::vector<std::pair<std::string, Variant>> Binds() const;
+  // The value the query would bind for an upper-case parameter name.
+  const Variant& BoundValue(const std::string& upper_name) const;
+  bool SameBinds(const Kept& k) const;
+  // Answers the opening from kept_, when it can; true when it did.
+  bool OpenFromKept();
+  // The rows of kept_ that meet the condition in the lines after its text; false when the
+  // condition cannot be decided on them.
+  bool SelectKept(size_t first_condition_line, std::vector<int>& rows) const;
 
   std::list<Param> params_;
   int rows_affected_ = 0;
-  std::unique_ptr<Reuse> reuse_;  // set while the open rows may be taken back
-  std::unique_ptr<Reuse> kept_;   // the closed query's rows, with what they need
+  // Two sets, one for the open rows (while they may be kept) and one for the closed query's;
+  // closing turns the first into the second (their buffers are kept for the next openings).
+  std::unique_ptr<Kept[]> kepts_;  // made once the query's rows may be kept
+  int open_index_ = 0;
+  Kept& open_kept() { return kepts_[open_index_]; }
+  Kept& kept() { return kepts_[1 - open_index_]; }
+  const Kept& kept() const { return kepts_[1 - open_index_]; }
+  void SwapKept() { open_index_ = 1 - open_index_; }
+  bool open_from_kept_ = false;  // the open rows are a selection of kept_'s shared rows
 };
 
 // A cached-update table with fields defined by hand (a form's local table).

@@ -1,15 +1,15 @@
 // Query: the system's SQL text and named parameters, run through the dialect on the database's
-// connection; rows are read into the dataset at once.
+// connection; rows are read into the dataset at once. A query that only reads keeps the rows of
+// its last opening inside a transaction, and answers a later opening from them while nothing it
+// reads has changed.
 #include "platform/db/names.h"
+
+#include <algorithm>
 
 #include "platform/db/sqlite_impl.h"
 #include "platform/settings.h"
 
 namespace kb::db {
-
-namespace {
-
-}  // namespace
 
 Query::Query(Database* db) : DataSet(db) {}
 Query::~Query() = default;
@@ -21,6 +21,11 @@ Param& Query::ParamByName(const std::string& name) {
 }
 
 namespace {
+
+const Variant& NullVariant() {
+  static const Variant null;
+  return null;
+}
 
 void Trace(Database* db, const StringList& sql, const std::list<Param>& params) {
   if (db->Tracing()) {
@@ -47,66 +52,241 @@ void Execute(Database* db, const std::string& name, const StringList& sql, const
   }, out);
 }
 
-}  // namespace
+bool SameValue(const Variant& a, const Variant& b) { return a.type() == b.type() && a == b; }
 
-std::vector<std::pair<std::string, Variant>> Query::Binds() const {
-  std::vector<std::pair<std::string, Variant>> binds;
-  binds.reserve(params_.size());
-  for (const auto& p : params_) binds.emplace_back(p.Name(), p.Value());
-  return binds;
+bool IsWord(const dialect::Token& t, const char* upper_word) {
+  return t.kind == dialect::TokenKind::Word && SameName(t.text, upper_word);
+}
+bool IsSymbol(const dialect::Token& t, const char* symbol) {
+  return t.kind == dialect::TokenKind::Symbol && t.text == symbol;
 }
 
-namespace {
+// The outer alias of a text "SELECT alias.* FROM ( ... ) alias", whose rows are those of the
+// sub-query; empty for any other text.
+std::string OuterAlias(const std::vector<dialect::Token>& t) {
+  const size_t n = t.size();
+  if (n < 8 || !IsWord(t[0], "SELECT") || t[1].kind != dialect::TokenKind::Word ||
+      !IsSymbol(t[2], ".") || !IsSymbol(t[3], "*") || !IsWord(t[4], "FROM") || !IsSymbol(t[5], "("))
+    return {};
+  if (t[n - 1].kind != dialect::TokenKind::Word || !SameName(t[n - 1].text, t[1].text) ||
+      !IsSymbol(t[n - 2], ")"))
+    return {};
+  // The parentheses from the sixth token close at the one before the alias, and only there.
+  int depth = 0;
+  for (size_t i = 5; i + 1 < n; ++i) {
+    if (IsSymbol(t[i], "(")) ++depth;
+    if (IsSymbol(t[i], ")") && --depth == 0 && i != n - 2) return {};
+  }
+  return depth == 0 ? t[1].text : std::string();
+}
 
-bool SameBinds(const std::vector<std::pair<std::string, Variant>>& a,
-               const std::vector<std::pair<std::string, Variant>>& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i].first != b[i].first || a[i].second.type() != b[i].second.type() || !(a[i].second == b[i].second))
-      return false;
+}  // namespace
+
+void Query::Kept::Clear() {
+  valid = false;
+  rows.clear();
+  shared.reset();
+}
+
+const Variant& Query::BoundValue(const std::string& upper_name) const {
+  for (const auto& p : params_)
+    if (SameName(p.Name(), upper_name)) return p.Value();
+  return NullVariant();
+}
+
+bool Query::SameBinds(const Kept& k) const {
+  for (const auto& [name, value] : k.binds)
+    if (!SameValue(BoundValue(name), value)) return false;
   return true;
 }
 
-}  // namespace
+bool Query::SelectKept(size_t first, std::vector<int>& rows) const {
+  // The condition's tokens: WHERE, then predicates "alias.column = :param" or
+  // "alias.column IS NULL" joined by AND.
+  std::string condition;
+  for (size_t i = first; i < SQL.Count(); ++i) condition += SQL[i] + "\r\n";
+  std::string base;
+  for (const std::string& line : kept().sql) base += line + "\r\n";
+  std::vector<dialect::Token> t;
+  std::string alias;
+  try {
+    alias = OuterAlias(dialect::Tokenize(base));
+    t = dialect::Tokenize(condition);
+  } catch (const EDatabaseError&) {
+    return false;
+  }
+  // A text of the override table runs as the table gives it.
+  if (alias.empty() || dialect::FindOverride(SQL.Text())) return false;
+
+  struct Test {
+    int column;
+    const Variant* value;  // null: IS NULL
+  };
+  std::vector<Test> tests;
+  size_t i = 0;
+  if (t.empty() || !IsWord(t[i++], "WHERE")) return false;
+  for (;;) {
+    if (i + 3 > t.size() || t[i].kind != dialect::TokenKind::Word || !SameName(t[i].text, alias) ||
+        !IsSymbol(t[i + 1], ".") || t[i + 2].kind != dialect::TokenKind::Word)
+      return false;
+    int column = -1;
+    for (size_t c = 0; c < kept().defs.size(); ++c) {
+      if (!SameName(kept().defs[c].name, t[i + 2].text)) continue;
+      if (column >= 0) return false;  // two columns of that name
+      column = static_cast<int>(c);
+    }
+    if (column < 0) return false;
+    i += 3;
+    if (i + 2 <= t.size() && IsSymbol(t[i], "=") && t[i + 1].kind == dialect::TokenKind::Param) {
+      // Decided here only for a text column compared byte by byte with a text (or a null).
+      const Variant& value = BoundValue(t[i + 1].text);
+      if (!(kept().column_kinds[column] & Prepared::kBinaryText)) return false;
+      if (value.type() != Variant::Type::String && !value.IsNull()) return false;
+      tests.push_back({column, &value});
+      i += 2;
+    } else if (i + 2 <= t.size() && IsWord(t[i], "IS") && IsWord(t[i + 1], "NULL")) {
+      tests.push_back({column, nullptr});
+      i += 2;
+    } else {
+      return false;
+    }
+    if (i == t.size()) break;
+    if (!IsWord(t[i++], "AND")) return false;
+  }
+
+  int last = 0;
+  for (const Test& test : tests) last = std::max(last, test.column);
+  const RowStore& store = *kept().shared;
+  std::vector<const uint8_t*> cells(last + 1);
+  rows.clear();
+  for (int r = 0; r < store.size(); ++r) {
+    // The cells up to the furthest column tested.
+    const uint8_t* p = store.RowData(r);
+    for (const uint8_t*& c : cells) {
+      c = p;
+      p = RowStore::Skip(p);
+    }
+    bool meets = true;
+    for (const Test& test : tests) {
+      const uint8_t* cell = cells[test.column];
+      const Variant::Type type = RowStore::TypeOf(cell);
+      if (!test.value) {
+        meets = meets && type == Variant::Type::Null;
+      } else if (type == Variant::Type::Null || test.value->IsNull()) {
+        meets = false;  // null equals nothing
+      } else if (type != Variant::Type::String) {
+        return false;  // not a text: the engine decides
+      } else {
+        meets = meets && RowStore::TextOf(cell) == test.value->TextView();
+      }
+    }
+    if (meets) rows.push_back(r);
+  }
+  return true;
+}
+
+bool Query::OpenFromKept() {
+  if (!kepts_ || !kept().valid || !db_ || persistent_fields_) return false;
+  Connection& c = db_->connection();
+  if (kept().connection != &c || !c.impl().Unchanged(kept().generation, kept().writes, kept().tables))
+    return false;
+  const std::vector<std::string>& lines = SQL.lines();
+  if (lines.size() < kept().sql.size() || !std::equal(kept().sql.begin(), kept().sql.end(), lines.begin()))
+    return false;
+  if (!SameBinds(kept())) return false;
+
+  if (lines.size() == kept().sql.size()) {
+    Trace(db_, SQL, params_);
+    if (!kept().shared) {
+      // The rows come back to the dataset; kept again at the next close if left unedited.
+      SetResult(kept().defs, std::move(kept().rows));
+      SwapKept();
+      kept().Clear();
+      open_kept().rows_version = rows_.version();
+      return true;
+    }
+    std::vector<int> all(kept().shared->size());
+    for (size_t r = 0; r < all.size(); ++r) all[r] = static_cast<int>(r);
+    SetResult(kept().defs, RowStore::Select(kept().shared, all));
+    open_from_kept_ = true;
+    return true;
+  }
+
+  // A condition after the text: the rows that meet it, sharing the kept rows.
+  if (!kept().shared) kept().shared = std::make_shared<const RowStore>(std::move(kept().rows));
+  std::vector<int> selected;
+  if (!SelectKept(kept().sql.size(), selected)) return false;
+  RowStore rows = RowStore::Select(kept().shared, selected);
+  // An expression column takes its type from its first value not null in the selected rows, as
+  // a run of the query would give it. A column of text, whose values were all texts (or nulls),
+  // stays text; a column of one other type keeps it when a selected row holds a value.
+  std::vector<FieldDef> defs = kept().defs;
+  for (size_t col = 0; col < defs.size(); ++col) {
+    const uint8_t kind = kept().column_kinds[col];
+    if (!(kind & Prepared::kTypedByValues)) continue;
+    if (!(kind & Prepared::kMixedTypes) && defs[col].type == FieldType::String) continue;
+    Variant::Type first = Variant::Type::Null;
+    for (int r = 0; r < rows.size() && first == Variant::Type::Null; ++r) {
+      const uint8_t* p = rows.RowData(r);
+      for (size_t f = 0; f < col; ++f) p = RowStore::Skip(p);
+      first = RowStore::TypeOf(p);
+    }
+    defs[col].type = TypeOfValues(first);
+  }
+  Trace(db_, SQL, params_);
+  SetResult(defs, std::move(rows));
+  open_from_kept_ = true;
+  return true;
+}
 
 void Query::Open() {
   if (Active()) Close();
-  std::unique_ptr<Reuse> kept = std::move(kept_);
-  if (kept && db_ && !persistent_fields_) {
-    Connection& c = db_->connection();
-    if (kept->connection == &c && c.impl().Unchanged(kept->generation, kept->writes, kept->tables) &&
-        SQL.Text() == kept->sql && SameBinds(Binds(), kept->binds)) {
-      Trace(db_, SQL, params_);
-      SetResult(std::move(kept->defs), std::move(kept->rows));
-      kept->rows_version = rows_.version();
-      reuse_ = std::move(kept);
-      return;
-    }
-  }
+  if (OpenFromKept()) return;
+  if (kepts_) kept().Clear();
   ResultRows r;
   Execute(db_, Name, SQL, params_, &r);
-  if (r.defs.empty()) throw EDatabaseError(Name.empty() ? "Error creating cursor handle" : Name + ": Error creating cursor handle");
-  SetResult(std::move(r.defs), std::move(r.rows));
-  if (r.reusable && !persistent_fields_) {
-    reuse_ = std::make_unique<Reuse>();
-    reuse_->connection = &db_->connection();
-    reuse_->generation = r.generation;
-    reuse_->writes = r.writes;
-    reuse_->tables = std::move(r.reads);
-    reuse_->sql = SQL.Text();
-    reuse_->binds = Binds();
-    reuse_->rows_version = rows_.version();
+  const std::vector<FieldDef>& defs = r.Defs();
+  if (defs.empty()) throw EDatabaseError(Name.empty() ? "Error creating cursor handle" : Name + ": Error creating cursor handle");
+  SetResult(defs, std::move(r.rows));
+  if (!r.reusable || persistent_fields_) {
+    if (kepts_) open_kept().valid = false;
+    return;
   }
+  if (!kepts_) kepts_ = std::make_unique<Kept[]>(2);
+  open_kept().valid = true;
+  // What a later opening must match to be answered from these rows (copied into buffers kept
+  // from earlier openings).
+  const Prepared& statement = *r.statement;
+  open_kept().connection = &db_->connection();
+  open_kept().generation = r.generation;
+  open_kept().writes = r.writes;
+  open_kept().tables = statement.reads;
+  open_kept().sql = SQL.lines();
+  open_kept().binds.resize(r.plain->param_names.size());
+  for (size_t i = 0; i < open_kept().binds.size(); ++i) {
+    open_kept().binds[i].first = r.plain->param_names[i];
+    open_kept().binds[i].second = BoundValue(r.plain->param_names[i]);
+  }
+  open_kept().column_kinds = statement.column_kinds;
+  for (size_t c = 0; c < r.mixed_types.size() && c < open_kept().column_kinds.size(); ++c)
+    if (r.mixed_types[c]) open_kept().column_kinds[c] |= Prepared::kMixedTypes;
+  open_kept().rows_version = rows_.version();
 }
 
 void Query::Close() {
-  std::unique_ptr<Reuse> reuse = std::move(reuse_);
-  if (reuse && State() == DataSetState::Browse && rows_.version() == reuse->rows_version) {
-    reuse->defs = defs_;
-    reuse->rows = std::move(rows_);
-    kept_ = std::move(reuse);
+  if (open_from_kept_) {
+    // The open rows were a selection of the kept ones, which stay.
+    open_from_kept_ = false;
+  } else if (!kepts_) {
+    // Nothing of this query was ever kept.
+  } else if (open_kept().valid && State() == DataSetState::Browse && rows_.version() == open_kept().rows_version) {
+    open_kept().defs = defs_;
+    open_kept().rows = std::move(rows_);
+    SwapKept();
+    open_kept().Clear();
   } else {
-    kept_.reset();
+    kept().Clear();
+    open_kept().valid = false;
   }
   DataSet::Close();
 }

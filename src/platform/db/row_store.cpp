@@ -1,16 +1,23 @@
-// The compact row store: values appended to the row being built, rows placed in arena chunks.
+// The compact row store: values appended to the row being built, rows placed in arena blocks.
 #include "platform/db/row_store.h"
 
+#include "platform/errors.h"
+
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace kb::db {
 
 namespace {
 
-// Rows are built in chunks of this many bytes; a row of more than a quarter of it moves to a
-// chunk of twice its size.
-constexpr size_t kChunkBytes = 256 * 1024;
+// Blocks start small (a result of one row costs one small allocation, of a size the allocator
+// keeps at hand) and grow with the store
+// to this many bytes; a row of more than a quarter of it gets a block of twice its size.
+constexpr size_t kFirstBlockBytes = 512;
+constexpr size_t kBlockBytes = 256 * 1024;
 
 uint32_t ReadLength(const uint8_t* p) {
   uint32_t n;
@@ -18,11 +25,98 @@ uint32_t ReadLength(const uint8_t* p) {
   return n;
 }
 
+template <class T>
+T Read(const uint8_t* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// A whole number that the value gives back exactly (the sign of a zero included).
+bool WholeInt32(double v, int32_t& out) {
+  if (!(v >= -2147483648.0 && v <= 2147483647.0)) return false;
+  const auto i = static_cast<int32_t>(v);
+  if (static_cast<double>(i) != v || (i == 0 && std::signbit(v))) return false;
+  out = i;
+  return true;
+}
+
 }  // namespace
+
+namespace {
+
+constexpr uint8_t kFixedSizes[] = {
+    1, 1, 1,     // null, false, true
+    2, 3, 5, 9,  // whole numbers of 1, 2, 4 and 8 bytes
+    3, 5, 9,     // doubles
+    5, 9,        // date-times
+    0, 0, 0,     // texts and bytes of a length of their own
+    3,           // a reference to a text
+};
+
+constexpr std::array<uint8_t, 256> CellSizes(size_t short_text) {
+  std::array<uint8_t, 256> sizes{};
+  for (size_t t = 0; t < sizeof kFixedSizes; ++t) sizes[t] = kFixedSizes[t];
+  for (size_t t = short_text; t < 256; ++t) sizes[t] = static_cast<uint8_t>(1 + (t - short_text));
+  return sizes;
+}
+
+}  // namespace
+
+const std::array<uint8_t, 256> RowStore::kCellSize = CellSizes(kShortText);
+
+void RowIndex::reserve(size_t n) {
+  if (n <= capacity_) return;
+  auto bigger = std::make_unique_for_overwrite<const uint8_t*[]>(n);
+  std::copy(data_, data_ + size_, bigger.get());
+  heap_ = std::move(bigger);
+  data_ = heap_.get();
+  capacity_ = n;
+}
+
+void RowIndex::insert(size_t at, const uint8_t* row) {
+  if (size_ == capacity_) reserve(capacity_ * 2);
+  std::copy_backward(data_ + at, data_ + size_, data_ + size_ + 1);
+  data_[at] = row;
+  ++size_;
+}
+
+void RowIndex::erase(size_t at) {
+  std::copy(data_ + at + 1, data_ + size_, data_ + at);
+  --size_;
+}
+
+RowStore& RowStore::operator=(RowStore&& other) noexcept {
+  if (this == &other) return *this;
+  rows_ = std::move(other.rows_);
+  first_block_ = std::move(other.first_block_);
+  blocks_ = std::move(other.blocks_);
+  base_ = std::move(other.base_);
+  block_start_ = std::exchange(other.block_start_, nullptr);
+  reserved_ = std::exchange(other.reserved_, false);
+  last_text_ = std::move(other.last_text_);
+  row_texts_ = std::move(other.row_texts_);
+  row_stamp_ = other.row_stamp_;
+  block_bytes_ = std::exchange(other.block_bytes_, 0);
+  free_ = std::exchange(other.free_, nullptr);
+  free_left_ = std::exchange(other.free_left_, 0);
+  building_ = std::exchange(other.building_, 0);
+  version_ = std::max(version_, other.version_) + 1;
+  other.blocks_.clear();
+  other.last_text_.clear();
+  ++other.version_;
+  return *this;
+}
 
 void RowStore::clear() {
   rows_.clear();
-  chunks_.clear();
+  first_block_.reset();
+  blocks_.clear();
+  base_.reset();
+  block_bytes_ = 0;
+  block_start_ = nullptr;
+  last_text_.clear();
+  reserved_ = false;
   free_ = nullptr;
   free_left_ = 0;
   building_ = 0;
@@ -30,13 +124,130 @@ void RowStore::clear() {
 }
 
 void RowStore::Grow(size_t bytes) {
+  // A row read column by column has its room reserved first: it never moves once begun, so the
+  // references in it stay right.
+  if (reserved_ && building_) throw EDatabaseError("row store: a row outgrew the room reserved for it");
   const size_t need = building_ + bytes;
-  const size_t size = need > kChunkBytes / 4 ? need * 2 : kChunkBytes;
-  auto chunk = std::make_unique_for_overwrite<uint8_t[]>(size);
-  if (building_) std::memcpy(chunk.get(), free_, building_);
-  free_ = chunk.get();
+  size_t size = std::clamp(block_bytes_, kFirstBlockBytes, kBlockBytes);
+  if (need > kBlockBytes / 4) size = need * 2;
+  while (size < need) size *= 2;
+  auto block = std::make_unique_for_overwrite<uint8_t[]>(size);
+  if (building_) std::memcpy(block.get(), free_, building_);
+  free_ = block.get();
+  block_start_ = free_;
   free_left_ = size;
-  chunks_.push_back(std::move(chunk));
+  block_bytes_ += size;
+  if (!first_block_)
+    first_block_ = std::move(block);
+  else
+    blocks_.push_back(std::move(block));
+}
+
+void RowStore::AddInt(int64_t v) {
+  if (v >= INT8_MIN && v <= INT8_MAX) {
+    const auto n = static_cast<int8_t>(v);
+    AddFixed(kInt8, &n, 1);
+  } else if (v >= INT16_MIN && v <= INT16_MAX) {
+    const auto n = static_cast<int16_t>(v);
+    AddFixed(kInt16, &n, 2);
+  } else if (v >= INT32_MIN && v <= INT32_MAX) {
+    const auto n = static_cast<int32_t>(v);
+    AddFixed(kInt32, &n, 4);
+  } else {
+    AddFixed(kInt64, &v, 8);
+  }
+}
+
+void RowStore::AddDouble(double v) {
+  int32_t n;
+  if (WholeInt32(v, n)) {
+    if (n >= INT16_MIN && n <= INT16_MAX) {
+      const auto s = static_cast<int16_t>(n);
+      return AddFixed(kDoubleInt16, &s, 2);
+    }
+    return AddFixed(kDoubleInt32, &n, 4);
+  }
+  AddFixed(kDouble, &v, 8);
+}
+
+void RowStore::AddDateTime(TDateTime v) {
+  int32_t days;
+  if (WholeInt32(v, days)) return AddFixed(kDays, &days, 4);
+  AddFixed(kDateTime, &v, 8);
+}
+
+void RowStore::AddText(std::string_view v) { AddLiteralText(v); }
+
+void RowStore::BeginRow(size_t max_bytes) {
+  Reserve(max_bytes);
+  reserved_ = true;
+}
+
+namespace {
+
+// Where a text of this length and these first and last bytes is looked for among a row's texts.
+size_t RowTextSlot(std::string_view v, size_t slots) {
+  uint64_t head = 0, tail = 0;
+  std::memcpy(&head, v.data(), std::min<size_t>(8, v.size()));
+  std::memcpy(&tail, v.data() + v.size() - std::min<size_t>(8, v.size()), std::min<size_t>(8, v.size()));
+  const uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail + v.size()) * 0xC2B2AE3D27D4EB4Full;
+  return static_cast<size_t>(h >> 40) & (slots - 1);
+}
+
+constexpr size_t kRowTextSlots = 64;
+// Shorter texts are not worth a reference (of 3 bytes).
+constexpr size_t kShortestShared = 6;
+
+}  // namespace
+
+void RowStore::AddText(std::string_view v, int column) {
+  // The first row is kept as it is: a result of one row has nothing to share.
+  if (!reserved_ || v.size() < kShortestShared || rows_.empty()) return AddLiteralText(v);
+  const auto index = static_cast<size_t>(column);
+  if (last_text_.size() <= index) last_text_.resize(index + 1, nullptr);
+  if (row_texts_.empty()) row_texts_.resize(kRowTextSlots);
+  uint8_t* here = free_ + building_;
+  RowText& slot = row_texts_[RowTextSlot(v, kRowTextSlots)];
+  // The text of this column in the row before, else an equal one earlier in this row; either
+  // must lie before this cell in the same block, near enough for two bytes.
+  const uint8_t* candidates[] = {last_text_[index], slot.stamp == row_stamp_ ? slot.cell : nullptr};
+  for (const uint8_t* c : candidates) {
+    if (!c || c < block_start_ || c >= here || here - c > 0xFFFF || TextOf(c) != v) continue;
+    const auto distance = static_cast<uint16_t>(here - c);
+    AddFixed(kTextRef, &distance, 2);
+    last_text_[index] = c;
+    return;
+  }
+  AddLiteralText(v);
+  last_text_[index] = here;
+  slot = {row_stamp_, here};
+}
+
+void RowStore::AddLiteralText(std::string_view v) {
+  const size_t n = v.size();
+  if (n < 256 - kShortText) {
+    uint8_t* at = Reserve(1 + n);
+    *at = static_cast<uint8_t>(kShortText + n);
+    if (n) std::memcpy(at + 1, v.data(), n);
+    building_ += 1 + n;
+  } else if (n <= 255) {
+    uint8_t* at = Reserve(2 + n);
+    at[0] = kText8;
+    at[1] = static_cast<uint8_t>(n);
+    std::memcpy(at + 2, v.data(), n);
+    building_ += 2 + n;
+  } else {
+    AddBytes(kText32, v);
+  }
+}
+
+void RowStore::AddBytes(uint8_t tag, std::string_view v) {
+  const auto n = static_cast<uint32_t>(v.size());
+  uint8_t* at = Reserve(5 + v.size());
+  *at = tag;
+  std::memcpy(at + 1, &n, 4);
+  if (n) std::memcpy(at + 5, v.data(), n);
+  building_ += 5 + n;
 }
 
 void RowStore::Add(const Variant& v) {
@@ -52,14 +263,16 @@ void RowStore::Add(const Variant& v) {
     case Variant::Type::DateTime:
       return AddDateTime(v.AsDateTime());
     case Variant::Type::String:
-      return AddText(v.AsString());
+      return AddText(v.TextView());
     case Variant::Type::Blob:
-      return AddBlob(v.AsString());
+      return AddBlob(v.TextView());
   }
 }
 
 const uint8_t* RowStore::Place() {
   if (!free_) Grow(0);  // an empty row of an empty store still needs an address
+  reserved_ = false;
+  ++row_stamp_;
   const uint8_t* at = free_;
   free_ += building_;
   free_left_ -= building_;
@@ -74,61 +287,98 @@ void RowStore::Append(const std::vector<Variant>& values) { Insert(size(), value
 
 void RowStore::Insert(int at, const std::vector<Variant>& values) {
   for (const Variant& v : values) Add(v);
-  rows_.insert(rows_.begin() + at, Place());
+  rows_.insert(at, Place());
 }
 
-// The old bytes stay in their chunk until the store is cleared: edits are few.
+// The old bytes stay in their block until the store is cleared: edits are few.
 void RowStore::Replace(int at, const std::vector<Variant>& values) {
   for (const Variant& v : values) Add(v);
   rows_[at] = Place();
 }
 
 void RowStore::Erase(int at) {
-  rows_.erase(rows_.begin() + at);
+  rows_.erase(at);
   ++version_;
 }
 
-const uint8_t* RowStore::Skip(const uint8_t* cell) {
+const uint8_t* RowStore::SkipBytes(const uint8_t* cell) {
+  if (*cell == kText8) return cell + 2 + cell[1];
+  return cell + 5 + ReadLength(cell + 1);
+}
+
+Variant::Type RowStore::TypeOf(const uint8_t* cell) {
   switch (*cell) {
-    case kInt:
+    case kNull:
+      return Variant::Type::Null;
+    case kFalse:
+    case kTrue:
+      return Variant::Type::Bool;
+    case kInt8:
+    case kInt16:
+    case kInt32:
+    case kInt64:
+      return Variant::Type::Int;
+    case kDoubleInt16:
+    case kDoubleInt32:
     case kDouble:
+      return Variant::Type::Double;
+    case kDays:
     case kDateTime:
-      return cell + 9;
-    case kText:
+      return Variant::Type::DateTime;
     case kBlob:
-      return cell + 5 + ReadLength(cell + 1);
+      return Variant::Type::Blob;
     default:
-      return cell + 1;
+      return Variant::Type::String;
   }
+}
+
+const uint8_t* RowStore::Target(const uint8_t* cell) {
+  if (*cell != kTextRef) return cell;
+  uint16_t distance;
+  std::memcpy(&distance, cell + 1, 2);
+  return cell - distance;
+}
+
+std::string_view RowStore::TextOf(const uint8_t* at) {
+  const uint8_t* cell = Target(at);
+  const uint8_t tag = *cell;
+  const char* bytes = reinterpret_cast<const char*>(cell);
+  if (tag >= kShortText) return {bytes + 1, static_cast<size_t>(tag - kShortText)};
+  if (tag == kText8) return {bytes + 2, cell[1]};
+  if (tag == kText32 || tag == kBlob) return {bytes + 5, ReadLength(cell + 1)};
+  return {};
 }
 
 Variant RowStore::Decode(const uint8_t* cell) {
   switch (*cell) {
+    case kNull:
+      return Variant();
     case kFalse:
       return Variant(false);
     case kTrue:
       return Variant(true);
-    case kInt: {
-      int64_t v;
-      std::memcpy(&v, cell + 1, 8);
-      return Variant(v);
-    }
-    case kDouble: {
-      double v;
-      std::memcpy(&v, cell + 1, 8);
-      return Variant(v);
-    }
-    case kDateTime: {
-      TDateTime v;
-      std::memcpy(&v, cell + 1, 8);
-      return Variant::FromDateTime(v);
-    }
-    case kText:
-      return Variant::FromText({reinterpret_cast<const char*>(cell + 5), ReadLength(cell + 1)});
+    case kInt8:
+      return Variant(int64_t{Read<int8_t>(cell + 1)});
+    case kInt16:
+      return Variant(int64_t{Read<int16_t>(cell + 1)});
+    case kInt32:
+      return Variant(int64_t{Read<int32_t>(cell + 1)});
+    case kInt64:
+      return Variant(Read<int64_t>(cell + 1));
+    case kDoubleInt16:
+      return Variant(static_cast<double>(Read<int16_t>(cell + 1)));
+    case kDoubleInt32:
+      return Variant(static_cast<double>(Read<int32_t>(cell + 1)));
+    case kDouble:
+      return Variant(Read<double>(cell + 1));
+    case kDays:
+      return Variant::FromDateTime(static_cast<TDateTime>(Read<int32_t>(cell + 1)));
+    case kDateTime:
+      return Variant::FromDateTime(Read<TDateTime>(cell + 1));
     case kBlob:
-      return Variant::FromBlob(std::string(reinterpret_cast<const char*>(cell + 5), ReadLength(cell + 1)));
+      return Variant::FromBlob(std::string(TextOf(cell)));
     default:
-      return Variant();
+      return Variant::FromText(TextOf(cell));
   }
 }
 
@@ -147,12 +397,25 @@ std::vector<Variant> RowStore::Row(int row, int width) const {
 }
 
 void RowStore::AppendCells(const std::vector<const uint8_t*>& cells) {
-  for (const uint8_t* c : cells) {
+  for (const uint8_t* cell : cells) {
+    const uint8_t* c = Target(cell);  // a reference is copied as the text it stands for
     const size_t n = static_cast<size_t>(Skip(c) - c);
     std::memcpy(Reserve(n), c, n);
     building_ += n;
   }
   EndRow();
+}
+
+RowStore RowStore::Select(std::shared_ptr<const RowStore> base, const std::vector<int>& rows) {
+  RowStore selection;
+  selection.rows_.reserve(rows.size());
+  for (int r : rows) selection.rows_.push_back(base->rows_[r]);
+  selection.base_ = std::move(base);
+  return selection;
+}
+
+size_t RowStore::MemoryBytes() const {
+  return block_bytes_ + rows_.capacity() * sizeof(const uint8_t*);
 }
 
 }  // namespace kb::db

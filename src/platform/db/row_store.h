@@ -1,9 +1,12 @@
 // The rows of a dataset, kept compactly: each row is one run of bytes in a shared arena, each value
-// a type byte and its payload (8 bytes for a number or a date-time, a length and the bytes for a
-// text). A result of many wide rows then costs about what its values weigh, not 32 bytes a value
-// plus a buffer per long text, and is read and freed in a few large blocks.
+// a tag byte and the fewest bytes that give it back exactly (a small whole number in one to four
+// bytes, a date without a time as its day number, a short text with its length in the tag). A
+// result of many wide rows then costs about what its values weigh, not 32 bytes a value plus a
+// buffer per long text, and is read and freed in a few large blocks. A selection of another
+// store's rows shares that store's blocks instead of copying them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -16,11 +19,51 @@
 
 namespace kb::db {
 
+// Where the rows of a store start, in order: the first held in place, so that a result of one
+// row needs no allocation for it.
+class RowIndex {
+ public:
+  RowIndex() = default;
+  RowIndex(RowIndex&& other) noexcept { *this = std::move(other); }
+  RowIndex& operator=(RowIndex&& other) noexcept {
+    heap_ = std::move(other.heap_);
+    one_ = other.one_;
+    size_ = other.size_;
+    capacity_ = other.capacity_;
+    data_ = heap_ ? heap_.get() : &one_;
+    other.data_ = &other.one_;
+    other.size_ = 0;
+    other.capacity_ = 1;
+    return *this;
+  }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  size_t capacity() const { return capacity_; }
+  const uint8_t* operator[](size_t i) const { return data_[i]; }
+  const uint8_t*& operator[](size_t i) { return data_[i]; }
+  void clear() { size_ = 0; }
+  void reserve(size_t n);
+  void push_back(const uint8_t* row) {
+    if (size_ == capacity_) reserve(capacity_ * 2);
+    data_[size_++] = row;
+  }
+  void insert(size_t at, const uint8_t* row);
+  void erase(size_t at);
+
+ private:
+  const uint8_t** data_ = &one_;
+  size_t size_ = 0;
+  size_t capacity_ = 1;
+  const uint8_t* one_ = nullptr;
+  std::unique_ptr<const uint8_t*[]> heap_;
+};
+
 class RowStore {
  public:
   RowStore() = default;
-  RowStore(RowStore&&) noexcept = default;
-  RowStore& operator=(RowStore&&) noexcept = default;
+  // A store moved from is left empty.
+  RowStore(RowStore&& other) noexcept { *this = std::move(other); }
+  RowStore& operator=(RowStore&& other) noexcept;
   RowStore(const RowStore&) = delete;
   RowStore& operator=(const RowStore&) = delete;
 
@@ -31,10 +74,14 @@ class RowStore {
   // A new row is built value by value where it will lie in the arena, then placed at the end.
   void AddNull() { *Reserve(1) = kNull, ++building_; }
   void AddBool(bool v) { *Reserve(1) = v ? kTrue : kFalse, ++building_; }
-  void AddInt(int64_t v) { AddFixed(kInt, &v); }
-  void AddDouble(double v) { AddFixed(kDouble, &v); }
-  void AddDateTime(TDateTime v) { AddFixed(kDateTime, &v); }
-  void AddText(std::string_view v) { AddBytes(kText, v); }
+  void AddInt(int64_t v);
+  void AddDouble(double v);
+  void AddDateTime(TDateTime v);
+  void AddText(std::string_view v);
+  // Rows read column by column: BeginRow reserves room for the row (at most `max_bytes`), so that
+  // a text of column `column` may refer to an equal text just before it.
+  void BeginRow(size_t max_bytes);
+  void AddText(std::string_view v, int column);
   void AddBlob(std::string_view v) { AddBytes(kBlob, v); }
   void Add(const Variant& v);
   void EndRow();
@@ -50,42 +97,81 @@ class RowStore {
   // Where a row's values start, and the value at a position / the position after it.
   const uint8_t* RowData(int row) const { return rows_[row]; }
   static Variant Decode(const uint8_t* cell);
-  static const uint8_t* Skip(const uint8_t* cell);
+  static const uint8_t* Skip(const uint8_t* cell) {
+    const uint8_t size = kCellSize[*cell];
+    return size ? cell + size : SkipBytes(cell);
+  }
+  // A value's kind without decoding it, and the bytes of a text value (a view into the store,
+  // valid while the store lives).
+  static Variant::Type TypeOf(const uint8_t* cell);
+  static std::string_view TextOf(const uint8_t* cell);
   // Appends a row made of cells copied from another store's row, in the order given.
   void AppendCells(const std::vector<const uint8_t*>& cells);
 
+  // A store of the given rows of `base`, in that order, holding `base` instead of copying its
+  // rows (rows added to it or changed in it later go to blocks of its own; `base` stays as it
+  // is).
+  static RowStore Select(std::shared_ptr<const RowStore> base, const std::vector<int>& rows);
+
   // Changes with every change of the rows (for caches of decoded values).
   uint64_t version() const { return version_; }
+  // The bytes the store holds: its blocks and its row index (not those of a store it selects
+  // from).
+  size_t MemoryBytes() const;
 
  private:
-  enum : uint8_t { kNull, kFalse, kTrue, kInt, kDouble, kDateTime, kText, kBlob };
-  // Room for `bytes` more bytes after the row being built (moved to a new chunk when needed).
+  enum : uint8_t {
+    kNull, kFalse, kTrue,
+    kInt8, kInt16, kInt32, kInt64,
+    kDoubleInt16, kDoubleInt32, kDouble,  // a whole double in 2 or 4 bytes, else all 8
+    kDays, kDateTime,                     // a date without time as its day number, else all 8
+    kText8, kText32, kBlob,               // a length of 1 or 4 bytes, then the bytes
+    kTextRef,                             // 2 bytes: how far back the text stands
+    kTagCount,
+    kShortText = 64,                      // 64 + n: a text of n bytes (n < 192)
+  };
+  // Bytes of a cell by its tag: of a value of fixed size or a short text; 0 for the others.
+  static const std::array<uint8_t, 256> kCellSize;
+  static const uint8_t* SkipBytes(const uint8_t* cell);
+  // The text cell a reference stands for (the cell itself when it is no reference).
+  static const uint8_t* Target(const uint8_t* cell);
+  void AddLiteralText(std::string_view v);
+
+  // Room for `bytes` more bytes after the row being built (moved to a new block when needed).
   uint8_t* Reserve(size_t bytes) {
     if (building_ + bytes > free_left_) Grow(bytes);
     return free_ + building_;
   }
   void Grow(size_t bytes);
-  void AddFixed(uint8_t tag, const void* v) {
-    uint8_t* at = Reserve(9);
+  void AddFixed(uint8_t tag, const void* v, size_t n) {
+    uint8_t* at = Reserve(1 + n);
     *at = tag;
-    std::memcpy(at + 1, v, 8);
-    building_ += 9;
+    std::memcpy(at + 1, v, n);
+    building_ += 1 + n;
   }
-  void AddBytes(uint8_t tag, std::string_view v) {
-    const auto n = static_cast<uint32_t>(v.size());
-    uint8_t* at = Reserve(5 + v.size());
-    *at = tag;
-    std::memcpy(at + 1, &n, 4);
-    if (n) std::memcpy(at + 5, v.data(), n);
-    building_ += 5 + n;
-  }
+  void AddBytes(uint8_t tag, std::string_view v);
   // Ends the row being built and returns where it lies.
   const uint8_t* Place();
 
-  std::vector<const uint8_t*> rows_;
-  std::vector<std::unique_ptr<uint8_t[]>> chunks_;
+  RowIndex rows_;
+  std::unique_ptr<uint8_t[]> first_block_;  // the first block (most results need no other)
+  std::vector<std::unique_ptr<uint8_t[]>> blocks_;
+  std::shared_ptr<const RowStore> base_;  // the store this one selects rows of
+  const uint8_t* block_start_ = nullptr;  // of the block rows are built in
+  // While rows are read column by column (after BeginRow): the texts a text may refer to, the
+  // last of each column and those of the row being built (found by length and their first and
+  // last bytes; stamp: the row they are of).
+  bool reserved_ = false;
+  std::vector<const uint8_t*> last_text_;
+  struct RowText {
+    uint64_t stamp = 0;
+    const uint8_t* cell = nullptr;
+  };
+  std::vector<RowText> row_texts_;
+  uint64_t row_stamp_ = 1;
+  size_t block_bytes_ = 0;  // of every block together
   uint8_t* free_ = nullptr;  // the row being built starts here
-  size_t free_left_ = 0;     // bytes of the chunk from free_ on
+  size_t free_left_ = 0;     // bytes of the block from free_ on
   size_t building_ = 0;      // bytes of the row being built
   uint64_t version_ = 0;
 };

@@ -25,6 +25,12 @@ struct Prepared {
   sqlite3_stmt* stmt = nullptr;
   std::vector<FieldDef> defs;       // result columns (names upper-case as Oracle gives them)
   std::vector<char> declared_date;  // per column: declared DATE / TIMESTAMP
+  // Per column: kTypedByValues when it is an expression, whose type its values give;
+  // kBinaryText when it is a table's text column compared byte by byte (BINARY collation).
+  // kMixedTypes belongs to a result: its column holds values of two types.
+  enum : uint8_t { kTypedByValues = 1, kBinaryText = 2, kMixedTypes = 4 };
+  std::vector<uint8_t> column_kinds;
+  bool typed_by_values = false;     // any column is
   std::vector<int> param_index;     // per parameter name of the step: the sqlite index
   // A query that only reads and calls only functions whose result depends on their arguments:
   // run again on unchanged data it gives the same rows.
@@ -47,17 +53,25 @@ struct CachedStatement {
 
 // Rows read by a statement.
 struct ResultRows {
+  // The result's columns: `defs`, or, when they are the statement's own columns unchanged, those
+  // of `columns_of` (no copy made). Defs() gives whichever holds.
   std::vector<FieldDef> defs;
+  const Prepared* columns_of = nullptr;
+  const std::vector<FieldDef>& Defs() const { return columns_of ? columns_of->defs : defs; }
   RowStore rows;
   std::vector<Variant::Type> first_types;  // per column: the type of its first value not null
+  std::vector<uint8_t> mixed_types;        // per column: 1 when its values are of two types
   int changes = 0;
   // The rows of a pure query read inside a transaction, with the connection's generation and
-  // write count then and the tables read: while the generation is the same and none of those
-  // tables was written since, running the query again gives these rows.
+  // write count then: while the generation is the same and none of the tables it reads was
+  // written since, running the query again gives these rows. The statement (its tables, its
+  // columns) and its parameter names are those of `statement` and `plain`, which stay valid
+  // until the statement cache changes.
   bool reusable = false;
   uint64_t generation = 0;
   uint64_t writes = 0;
-  std::vector<std::string> reads;
+  const Prepared* statement = nullptr;
+  const dialect::PlainSql* plain = nullptr;
 };
 
 // The statement cache is keyed by the SQL text as its lines give it (each line followed by
@@ -82,6 +96,10 @@ struct Connection::Impl {
   sqlite3* db = nullptr;
   std::unordered_map<std::string, std::unique_ptr<CachedStatement>, SqlTextHash, SqlTextEqual> cache;
   std::unordered_map<std::string, std::unique_ptr<Prepared>> raw_cache;  // plain SQLite texts
+  // The statement of the text run last: the same text again (a lookup run once per item) finds
+  // it without hashing. Forgotten when the cache is emptied.
+  std::vector<std::string> last_text;
+  CachedStatement* last_statement = nullptr;
 
   // Session state of the ERP's stand-ins (package variables, enabled roles).
   std::map<std::string, Variant> package_state;
@@ -129,15 +147,21 @@ struct Connection::Impl {
   [[noreturn]] void Fail(const std::string& context = {}) const;
 
   void RunSteps(CachedStatement& c, const ParamLookup& params, ResultRows* out);
+  // Marks `out` reusable when the cached statement's rows may be taken back later.
+  void NoteReusable(CachedStatement& c, ResultRows* out);
   void ExecPrepared(Prepared& p, const dialect::PlainSql& plain, const ParamLookup& params,
                     ResultRows* out, bool collect);
 };
 
 // Binding and reading values the way the layer stores them (dates as ISO text, "" as null).
 void BindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const Variant& v);
+// The type of an expression column whose first value that is not null has that type (text when
+// every value is null).
+FieldType TypeOfValues(Variant::Type first_not_null);
 // Appends the statement's current row to `rows`; notes in `types` (when given) the type of each
-// column whose entry is still Null.
-void ReadRow(sqlite3_stmt* stmt, const Prepared& p, RowStore& rows, Variant::Type* types);
+// column whose entry is still Null, and in `mixed` a column whose value has another type.
+void ReadRow(sqlite3_stmt* stmt, const Prepared& p, RowStore& rows, Variant::Type* types,
+             uint8_t* mixed = nullptr);
 Variant ReadValue(sqlite3_value* v);
 void ResultValue(sqlite3_context* ctx, const Variant& v);
 
