@@ -318,7 +318,7 @@ Layout MakeBradesco() {
 // ---------------------------------------------------------------------------------------------
 // The member.
 
-void FamilyBank::WorkOutAmounts(Context& ctx) const { febraban::WorkOutAmounts(ctx); }
+void FamilyBank::WorkOutAmounts(Context& ctx) const { layout_.amounts(ctx); }
 
 void FamilyBank::WriteItem(cnab240::Writer& writer, Context& ctx) const {
   const std::string m = ctx.lote->Text("modalidade_pagamento");
@@ -341,7 +341,7 @@ void FamilyBank::WriteItem(cnab240::Writer& writer, Context& ctx) const {
       break;
     case Kind::Boleto:
       writer.Detail(layout_.segmento_j);
-      writer.Detail(layout_.segmento_j52);
+      if (!layout_.segmento_j52.empty()) writer.Detail(layout_.segmento_j52);
       break;
     case Kind::Bill:
       writer.Detail(layout_.segmento_o);
@@ -359,6 +359,8 @@ void FamilyBank::WriteItem(cnab240::Writer& writer, Context& ctx) const {
       break;
   }
 }
+
+const Record& ContaFavorecido() { return kContaFavorecido; }
 
 const Layout& BradescoLayout() {
   static const Layout layout = MakeBradesco();

@@ -79,6 +79,9 @@ record::Record SegmentoJ52PixQrCode(record::Value banco);
 // Simples, "21" DARJ, "22" GARE (also of "23" and "24"). The company reference (TipoEChave) at
 // 018-037. Raises Exception for another form.
 record::Record SegmentoN(record::Value banco, const std::string& forma);
+// N with a form of the writer's own at 133-230 (after the common revenue code, contributor type
+// and contributor at 111-132).
+record::Record SegmentoN(record::Value banco, const record::Record& forma);
 
 // O of a bill or tax paid by its bar code; the company reference at 123-142.
 record::Record SegmentoO(record::Value banco);

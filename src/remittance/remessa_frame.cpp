@@ -51,11 +51,16 @@ void Exec(const std::string& sql, const std::function<void(db::Query&)>& bind = 
   q.ExecSQL();
 }
 
-// validar_cnpj_cpf = 1 asks for the CPF and CNPJ check; empty (or no configuration row) does not.
-bool ValidarCnpjCpf() {
+// validar_cnpj_cpf = 1 asks for the CPF and CNPJ check; empty (or no configuration row) does
+// not, unless the member requires a value there.
+bool ValidarCnpjCpf(const Member& member) {
   const Variant v = frame::ValorConfiguracao("validar_cnpj_cpf");
   int64_t n = 0;
-  return !v.IsNull() && TryStrToInt(v.AsString(), n) && n == 1;
+  const bool number = !v.IsNull() && TryStrToInt(v.AsString(), n);
+  if (!number && member.requires_validar_cnpj_cpf)
+    throw Exception("A configuração \"validar_cnpj_cpf\" (KEMTO.CONFIG_KEMTO) não está "
+                    "preenchida com um número: envio do arquivo cancelado!");
+  return number && n == 1;
 }
 
 // The checks every member makes on a payable-title item: settled title and, when asked, the
@@ -250,7 +255,7 @@ void RunGenerator(const Member& member, const BankWriter& writer, PaymentForm*& 
   {
     record::DataSetRow item(itens);
     record::DataSetRow conta(parametro);
-    TitleChecks titles(run, item, member.checks_cpf_cnpj && ValidarCnpjCpf());
+    TitleChecks titles(run, item, member.checks_cpf_cnpj && ValidarCnpjCpf(member));
     db::Connection& connection = frame::Data_Base().connection();
     const bool own_transaction = !connection.InTransaction();
     if (own_transaction) connection.StartTransaction();

@@ -438,9 +438,7 @@ TEST_F(GeneratorsTest, MembersWithoutWriterSaySoBeforeTouchingTheDatabase) {
       {"GeraPagamentoEletronicoSafra", GeraPagamentoEletronicoSafra},
       {"GeraPagamentoEletronicoCitiBank", GeraPagamentoEletronicoCitiBank},
       {"GeraPagamentoEletronicoUnibanco", GeraPagamentoEletronicoUnibanco},
-      {"GeraPagamentoEletronicoBrasil", GeraPagamentoEletronicoBrasil},
       {"GeraPagamentoEletronicoHSBC", GeraPagamentoEletronicoHSBC},
-      {"GeraPagamentoEletronicoReal", GeraPagamentoEletronicoReal},
       {"GeraPagamentoEletronicoSantander", GeraPagamentoEletronicoSantander},
   };
   host::TF_Enviar_Pagamento_Banco form(&frame::Data_Base());
