@@ -32,16 +32,11 @@ using namespace record;
 using cnab240::Context;
 using cnab240::Counters;
 using febraban::TipoEChave;
+using febraban::In;
 
 namespace {
 
 constexpr const char* kBanco = "237";
-
-bool In(const std::string& m, std::initializer_list<const char*> list) {
-  for (const char* c : list)
-    if (m == c) return true;
-  return false;
-}
 
 // The modality of the current item (the text of its column, as the batch's).
 std::string Modalidade(Context& ctx) { return ctx.arquivo->Text("modalidade_pagamento"); }

@@ -35,16 +35,11 @@ using namespace record;
 using bradesco::Kind;
 using bradesco::Layout;
 using cnab240::Context;
+using febraban::In;
 
 namespace {
 
 constexpr const char* kBanco = "001";
-
-bool In(const std::string& m, std::initializer_list<const char*> list) {
-  for (const char* c : list)
-    if (m == c) return true;
-  return false;
-}
 
 std::string ModalidadeLote(Context& ctx) { return ctx.lote->Text("modalidade_pagamento"); }
 bool LoteDeBoletos(Context& ctx) { return In(ModalidadeLote(ctx), {"30", "31"}); }

@@ -80,6 +80,12 @@ BoletoParts BoletoPartsOf(Row& item) {
 // ---------------------------------------------------------------------------------------------
 // Fields.
 
+bool In(const std::string& text, std::initializer_list<const char*> list) {
+  for (const char* c : list)
+    if (text == c) return true;
+  return false;
+}
+
 std::string SomenteLetrasNumeros(const std::string& text) {
   std::string out;
   for (const char c : text)

@@ -5,6 +5,7 @@
 // (record::Override).
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 #include "platform/datetime.h"
@@ -52,6 +53,10 @@ BoletoParts BoletoPartsOf(record::Row& item);
 
 // ---------------------------------------------------------------------------------------------
 // Fields.
+
+// True when the text is one of the list's, compared as exact texts (as a batch's modality is
+// dispatched: "1" and " 01" are not "01").
+bool In(const std::string& text, std::initializer_list<const char*> list);
 
 // The characters of the text that are 0-9, A-Z or a-z, in their order.
 std::string SomenteLetrasNumeros(const std::string& text);
