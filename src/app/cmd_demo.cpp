@@ -22,9 +22,12 @@ int CmdDemo(const Args& args) {
   DemoItauRemittance(ctx);
   DemoBradescoRemittance(ctx);
   DemoBrasilRealRemittance(ctx);
+  DemoPagForSafraCitibank(ctx);
   DemoReturns(ctx);
   DemoPix(ctx);
   DemoBoleto(ctx);
+  DemoPrinting(ctx);
+  DemoCobranca(ctx);
   std::cout << "demo finished\n";
   return 0;
 }

@@ -41,6 +41,17 @@ DemoSession::DemoSession(DemoContext& ctx)
 
 DemoSession::~DemoSession() = default;
 
+void DemoOperation(std::ostream& out, const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const EAbort&) {
+    out << "the run stopped after telling why\n";
+  } catch (const std::exception& e) {
+    out << "error: " << e.what() << "\n";
+  }
+  LibExit();
+}
+
 std::string DemoRemittanceDirectory(DemoContext& ctx, int sequencial_conta_corrente) {
   const std::string dir = std::filesystem::absolute(ctx.dir + "/remessa").string();
   std::filesystem::create_directories(dir);

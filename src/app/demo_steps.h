@@ -2,6 +2,7 @@
 // source (demo_<room>.cpp) and prints what it did.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <sstream>
@@ -57,6 +58,10 @@ class DemoSession {
   std::unique_ptr<frame::Library> library_;
 };
 
+// Runs the work of an operation step: an error is printed in its place (the silent abort as a
+// run that stopped after telling why); then LibExit, as the host ends its call.
+void DemoOperation(std::ostream& out, const std::function<void()>& work);
+
 // Points the remittance directory of the account's payment parameters at DIR/remessa (created)
 // and returns it. Needs the library loaded and synchronised.
 std::string DemoRemittanceDirectory(DemoContext& ctx, int sequencial_conta_corrente);
@@ -76,8 +81,11 @@ void DemoRemittanceFrame(DemoContext& ctx);     // a payment whose items fail th
 void DemoItauRemittance(DemoContext& ctx);      // the Itaú CNAB 240 remittance file
 void DemoBradescoRemittance(DemoContext& ctx);  // Bradesco and generic CNAB 240 files
 void DemoBrasilRealRemittance(DemoContext& ctx);  // Banco do Brasil and Banco Real files
+void DemoPagForSafraCitibank(DemoContext& ctx);   // the Pag-For, Safra and Citibank files
 void DemoReturns(DemoContext& ctx);             // reading the return files
 void DemoPix(DemoContext& ctx);                 // the Itaú PIX PSP on the loopback bank
 void DemoBoleto(DemoContext& ctx);              // boletos of a few banks: codes and bar images
+void DemoPrinting(DemoContext& ctx);            // boletos and duplicatas on the matrix printer
+void DemoCobranca(DemoContext& ctx);            // collection remittances and returns, reports
 
 }  // namespace kb::app

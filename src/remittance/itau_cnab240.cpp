@@ -26,6 +26,7 @@
 #include "platform/errors.h"
 #include "platform/format.h"
 #include "platform/text.h"
+#include "remittance/item_amounts.h"
 
 namespace kb::remittance {
 
@@ -475,10 +476,9 @@ class ItauBank : public Bank {
     return kTrailerLote;
   }
 
-  // Additions and discounts of a payable title; a transfer has none. Beside a rebate the daily
-  // discount is counted without looking at today.
+  // Additions and discounts of a payable title by the shared rule; a transfer has none.
   void WorkOutAmounts(Context& ctx) const override {
-    WorkOutTwoPartAmounts(ctx, DailyDiscount::AlsoLateWithRebate);
+    ctx.amounts = WorkOutItemAmounts(*ctx.arquivo, *ctx.pagamento);
   }
 
   std::vector<std::string> ItemFaults(Row& item) const override { return ItauItemFaults(item); }

@@ -61,6 +61,8 @@ inline Column Q_Parametro(const char* n) { return {Dataset::Parametro, record::C
 inline Column Q_Lote(const char* n) { return {Dataset::Lote, record::ColumnName(n)}; }
 inline Column Q_Arquivo(const char* n) { return {Dataset::Arquivo, record::ColumnName(n)}; }
 const Variant& ValueOf(PaymentContext& ctx, const Column& column);
+// The column's text, as AsString gives it.
+std::string TextOf(PaymentContext& ctx, const Column& column);
 
 // Numeric sources.
 record::NumberSource Num(Column column);                // the column as a number (null: 0)
@@ -71,26 +73,5 @@ record::NumberSource Now();                             // the clock when the wr
 
 // "1" when the column holds "F" (a natural person), else "2".
 record::Value PersonKind(Column column);
-
-// ---------------------------------------------------------------------------------------------
-// An item's amounts in two parts each (the Itaú and Banco Real policy).
-
-// When the daily discount counts.
-enum class DailyDiscount {
-  BeforeDueDate,        // only while today is before DATA_VENCIMENTO_ORIGINAL
-  AlsoLateWithRebate,   // beside a rebate, also on or after it (Itaú: the days go negative)
-};
-
-// Works out ctx.amounts for the current Q_Arquivo row. A payable title (tipo "D"): the first
-// addition is DESPESAS; when the title is late (DIAS_ATRASO > 0) the first addition, when still
-// 0, becomes MULTA and the second VALOR_MORA, else the second is MULTA when there is one, or
-// VALOR_MORA when the title has a daily interest. The rebate is ABATIMENTO; with a rebate, the
-// discount is DESCONTO (a value, or a percentage of VALOR_BRUTO when TIPO_DESCONTO is "P") while
-// DATA_DESCONTO1 is on or after the payment date, else the daily discount; without one, that
-// DESCONTO becomes the rebate and the daily discount is the discount. The daily discount is
-// DESCONTO_DIARIO for each day from today to DATA_VENCIMENTO_ORIGINAL, when that date is on or
-// after the payment date. A transfer has neither additions nor discounts. The nominal value is
-// VALOR_BRUTO - additions + discounts.
-void WorkOutTwoPartAmounts(PaymentContext& ctx, DailyDiscount rule);
 
 }  // namespace kb::remittance

@@ -23,6 +23,7 @@
 #include "platform/text.h"
 #include "remittance/brasil_cnab240.h"
 #include "remittance/cnab240_febraban.h"
+#include "remittance/item_amounts.h"
 #include "remittance/payment_fields.h"
 
 namespace kb::remittance::real {
@@ -63,7 +64,9 @@ Kind KindOf(const std::string& m, Row&) {
   return Kind::Credit;
 }
 
-void WorkOutAmounts(Context& ctx) { WorkOutTwoPartAmounts(ctx, DailyDiscount::BeforeDueDate); }
+void WorkOutAmounts(Context& ctx) {
+  ctx.amounts = WorkOutItemAmounts(*ctx.arquivo, *ctx.pagamento);
+}
 
 Value Nominal(int n) { return Amount(n, Num(&ItemAmounts::nominal)); }
 Value Juros(int n) { return Amount(n, Num(Q_Arquivo("VALOR_MORA"))); }

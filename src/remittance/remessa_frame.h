@@ -53,12 +53,15 @@ struct Member {
   // The settled-title check is followed by the supplier's CPF or CNPJ check when the
   // configuration asks for it.
   bool checks_cpf_cnpj = true;
-  // The configuration's validar_cnpj_cpf must hold a whole number: without one the run ends
-  // before any check (with Exception), as a member that reads it as a number must.
-  bool requires_validar_cnpj_cpf = false;
   ExpectedAmount expected_amount = ExpectedAmount::ItemsTotal;
   // A payment without items still gets a file (its layout writes its own empty file).
   bool writes_file_without_items = false;
+  // A payment without items (and no file of its own) ends after its file is named, the
+  // directory checked and an existing file asked about; else right after the checks.
+  bool names_file_without_items = true;
+  // The configuration's validar_cnpj_cpf must hold a whole number: when it is empty or holds
+  // none, the run stops before any check with a message that names it.
+  bool requires_validar_cnpj_cpf = false;
   WriteFailure write_failure = WriteFailure::PassedOn;
   const char* extension = ".REM";
   // The end of the success message "Arquivo " + path + ...

@@ -404,14 +404,12 @@ TEST_F(BrasilRealRunTest, RealWithoutTheConfigurationValueStopsBeforeAnyCheck) {
   for (const char* valor : {"NULL", "'x'"}) {
     SCOPED_TRACE(valor);
     db_.Exec(std::string("UPDATE KEMTO.CONFIG_KEMTO SET VALIDAR_CNPJ_CPF = ") + valor);
-    testing::TestUi ui;
-    try {
-      Run(GeraPagamentoEletronicoReal, 19);
-      ADD_FAILURE() << "no exception";
-    } catch (const EAbort&) {
-      ADD_FAILURE() << "silent abort";
-    } catch (const Exception& e) {
-      EXPECT_NE(std::string::npos, std::string(e.what()).find("validar_cnpj_cpf")) << e.what();
+    {
+      testing::TestUi ui;
+      ui.ExpectMessage(ui::MsgDlgType::Error,
+                       "A configuração \"validar_cnpj_cpf\" não está preenchida com um número! "
+                       "Informe 1 para validar o CPF/CNPJ dos fornecedores ou 0 para não validar.");
+      EXPECT_THROW(Run(GeraPagamentoEletronicoReal, 19), EAbort);
     }
     EXPECT_TRUE(Log().empty());
     EXPECT_FALSE(FileExists(Path()));

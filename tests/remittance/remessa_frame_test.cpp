@@ -433,10 +433,6 @@ TEST_F(GeneratorsTest, MembersWithoutWriterSaySoBeforeTouchingTheDatabase) {
     Routine routine;
   };
   const Case cases[] = {
-      {"GeraPagamentoEletronicoBradesco", GeraPagamentoEletronicoBradesco},
-      {"GeraPagamentoEletronicoBradescoV2", GeraPagamentoEletronicoBradescoV2},
-      {"GeraPagamentoEletronicoSafra", GeraPagamentoEletronicoSafra},
-      {"GeraPagamentoEletronicoCitiBank", GeraPagamentoEletronicoCitiBank},
       {"GeraPagamentoEletronicoUnibanco", GeraPagamentoEletronicoUnibanco},
       {"GeraPagamentoEletronicoHSBC", GeraPagamentoEletronicoHSBC},
       {"GeraPagamentoEletronicoSantander", GeraPagamentoEletronicoSantander},
