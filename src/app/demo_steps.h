@@ -80,7 +80,8 @@ void DemoFrame(DemoContext& ctx);               // the library's start-up, DBSyn
 void DemoRemittanceFrame(DemoContext& ctx);     // a payment whose items fail the checks
 void DemoItauRemittance(DemoContext& ctx);      // the Itaú CNAB 240 remittance file
 void DemoBradescoRemittance(DemoContext& ctx);  // Bradesco and generic CNAB 240 files
-void DemoPagForSafraCitibank(DemoContext& ctx); // the Pag-For, Safra and Citibank files
+void DemoBrasilRealRemittance(DemoContext& ctx);  // Banco do Brasil and Banco Real files
+void DemoPagForSafraCitibank(DemoContext& ctx);   // the Pag-For, Safra and Citibank files
 void DemoReturns(DemoContext& ctx);             // reading the return files
 void DemoSharedDatabase(DemoContext& ctx);      // another run holding the database; read-only
 void DemoPix(DemoContext& ctx);                 // the Itaú PIX PSP on the loopback bank

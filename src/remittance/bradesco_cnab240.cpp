@@ -32,16 +32,11 @@ using namespace record;
 using cnab240::Context;
 using cnab240::Counters;
 using febraban::TipoEChave;
+using febraban::In;
 
 namespace {
 
 constexpr const char* kBanco = "237";
-
-bool In(const std::string& m, std::initializer_list<const char*> list) {
-  for (const char* c : list)
-    if (m == c) return true;
-  return false;
-}
 
 // The modality of the current item (the text of its column, as the batch's).
 std::string Modalidade(Context& ctx) { return ctx.arquivo->Text("modalidade_pagamento"); }
@@ -318,7 +313,7 @@ Layout MakeBradesco() {
 // ---------------------------------------------------------------------------------------------
 // The member.
 
-void FamilyBank::WorkOutAmounts(Context& ctx) const { febraban::WorkOutAmounts(ctx); }
+void FamilyBank::WorkOutAmounts(Context& ctx) const { layout_.amounts(ctx); }
 
 void FamilyBank::WriteItem(cnab240::Writer& writer, Context& ctx) const {
   const std::string m = ctx.lote->Text("modalidade_pagamento");
@@ -341,7 +336,7 @@ void FamilyBank::WriteItem(cnab240::Writer& writer, Context& ctx) const {
       break;
     case Kind::Boleto:
       writer.Detail(layout_.segmento_j);
-      writer.Detail(layout_.segmento_j52);
+      if (!layout_.segmento_j52.empty()) writer.Detail(layout_.segmento_j52);
       break;
     case Kind::Bill:
       writer.Detail(layout_.segmento_o);
@@ -359,6 +354,8 @@ void FamilyBank::WriteItem(cnab240::Writer& writer, Context& ctx) const {
       break;
   }
 }
+
+const Record& ContaFavorecido() { return kContaFavorecido; }
 
 const Layout& BradescoLayout() {
   static const Layout layout = MakeBradesco();

@@ -12,6 +12,7 @@
 #include "record/record.h"
 #include "record/row.h"
 #include "remittance/cnab240.h"
+#include "remittance/cnab240_febraban.h"
 
 namespace kb::remittance::bradesco {
 
@@ -20,7 +21,7 @@ enum class Kind {
   None,    // the layout has no record for the modality (the item checks refuse it)
   Credit,  // A, B
   Pix,     // A, B, J, J-52 in their PIX forms
-  Boleto,  // J, J-52
+  Boleto,  // J, J-52 (J alone when the layout has no J-52)
   Bill,    // O, then W for an FGTS payment (pagamento_fgts = 1)
   Tax,     // N in the form of the modality
 };
@@ -39,15 +40,16 @@ struct Layout {
   Kind (*kind)(const std::string& modalidade, record::Row& parametro) = nullptr;
   // The item's faults, in the order they are logged (the settled title is the run's check).
   std::vector<std::string> (*faults)(record::Row& item, record::Row& parametro) = nullptr;
+  // How a batch's items are selected, and the item's amounts (the family's by default).
+  cnab240::BatchCondition condition = cnab240::BatchCondition::ModalityFirst;
+  void (*amounts)(cnab240::Context& ctx) = febraban::WorkOutAmounts;
 };
 
 // The member of the CNAB 240 structure for a layout of the family.
 class FamilyBank : public cnab240::Bank {
  public:
   explicit FamilyBank(const Layout& layout) : layout_(layout) {}
-  cnab240::BatchCondition Condition() const override {
-    return cnab240::BatchCondition::ModalityFirst;
-  }
+  cnab240::BatchCondition Condition() const override { return layout_.condition; }
   const record::Record& FileHeader() const override { return layout_.header_arquivo; }
   const record::Record& BatchHeader() const override { return layout_.header_lote; }
   const record::Record& FileTrailer() const override { return layout_.trailer_arquivo; }
@@ -72,6 +74,9 @@ const cnab240::Bank& BradescoCnab240Bank();
 // The generic layout (the Bradesco layout with its differences) and its member.
 const Layout& GenericLayout();
 const cnab240::Bank& GenericCnab240Bank();
+
+// The favoured party's bank, agency and account at 021-043 of the credit segment A.
+const record::Record& ContaFavorecido();
 
 // Every record table of a layout, by name (for the tests that check their positions).
 std::vector<std::pair<std::string, const record::Record*>> RecordsOf(const Layout& layout);

@@ -80,6 +80,12 @@ BoletoParts BoletoPartsOf(Row& item) {
 // ---------------------------------------------------------------------------------------------
 // Fields.
 
+bool In(const std::string& text, std::initializer_list<const char*> list) {
+  for (const char* c : list)
+    if (text == c) return true;
+  return false;
+}
+
 std::string SomenteLetrasNumeros(const std::string& text) {
   std::string out;
   for (const char c : text)
@@ -236,6 +242,10 @@ Record SegmentoN(Value banco, const std::string& forma) {
   if (forma == "21") bloco = &kFormaDarj;
   if (forma == "22" || forma == "23" || forma == "24") bloco = &kFormaGare;
   if (!bloco) throw Exception("Segmento N sem a forma \"" + forma + "\"");
+  return SegmentoN(std::move(banco), *bloco);
+}
+
+Record SegmentoN(Value banco, const Record& forma) {
   return Join({
       Inicio(banco, "N"),
       Record{
@@ -246,7 +256,7 @@ Record SegmentoN(Value banco, const std::string& forma) {
           {"096-110", Valor(15)},
       },
       kFormaComum,
-      *bloco,
+      forma,
       Record{{"231-240", Blanks()}},
   });
 }

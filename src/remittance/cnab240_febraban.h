@@ -5,6 +5,7 @@
 // (record::Override).
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 #include "platform/datetime.h"
@@ -53,6 +54,10 @@ BoletoParts BoletoPartsOf(record::Row& item);
 // ---------------------------------------------------------------------------------------------
 // Fields.
 
+// True when the text is one of the list's, compared as exact texts (as a batch's modality is
+// dispatched: "1" and " 01" are not "01").
+bool In(const std::string& text, std::initializer_list<const char*> list);
+
 // The characters of the text that are 0-9, A-Z or a-z, in their order.
 std::string SomenteLetrasNumeros(const std::string& text);
 
@@ -79,6 +84,9 @@ record::Record SegmentoJ52PixQrCode(record::Value banco);
 // Simples, "21" DARJ, "22" GARE (also of "23" and "24"). The company reference (TipoEChave) at
 // 018-037. Raises Exception for another form.
 record::Record SegmentoN(record::Value banco, const std::string& forma);
+// N with a form of the writer's own at 133-230 (after the common revenue code, contributor type
+// and contributor at 111-132).
+record::Record SegmentoN(record::Value banco, const record::Record& forma);
 
 // O of a bill or tax paid by its bar code; the company reference at 123-142.
 record::Record SegmentoO(record::Value banco);

@@ -18,14 +18,9 @@ namespace kb::remittance::bradesco {
 
 using namespace record;
 using cnab240::Context;
+using febraban::In;
 
 namespace {
-
-bool In(const std::string& m, std::initializer_list<const char*> list) {
-  for (const char* c : list)
-    if (m == c) return true;
-  return false;
-}
 
 // The account's bank (Q_Parametro.CODIGO_BANCO as a number).
 bool Banco(Row& parametro, double codigo) { return parametro.Float("CODIGO_BANCO") == codigo; }

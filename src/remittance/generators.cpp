@@ -4,8 +4,10 @@
 #include "platform/errors.h"
 #include "remittance/bradesco_cnab240.h"
 #include "remittance/bradesco_pagfor.h"
+#include "remittance/brasil_cnab240.h"
 #include "remittance/citibank.h"
 #include "remittance/itau_cnab240.h"
+#include "remittance/real_cnab240.h"
 #include "remittance/remessa_frame.h"
 #include "remittance/remittance.h"
 #include "remittance/safra.h"
@@ -57,11 +59,13 @@ const Member kUnibanco = {
     .expected_amount = Summed,
     .write_failure = CheckedAndPassedOn,
 };
+// Banco do Brasil compares the amount written with the items' total (valor_total), so that a
+// file that lacks an item is refused.
 const Member kBrasil = {
     .generator = "GeraPagamentoEletronicoBrasil",
     .tag = "/*PRG #7863*/",
     .checks_cpf_cnpj = false,
-    .expected_amount = Zero,
+    .expected_amount = ItemsTotal,
     .writes_file_without_items = true,
     .write_failure = CheckedAndShown,
 };
@@ -79,10 +83,12 @@ const Member kItau = {
     .writes_file_without_items = true,
     .write_failure = CheckedAndShown,
 };
+// Banco Real reads validar_cnpj_cpf as a number: without one it stops before any check.
 const Member kReal = {
     .generator = "GeraPagamentoEletronicoReal",
     .tag = "/*PRG #7863*/",
     .writes_file_without_items = true,
+    .requires_validar_cnpj_cpf = true,
     .write_failure = CheckedAndShown,
 };
 const Member kSantander = {
@@ -135,8 +141,8 @@ void GeraPagamentoEletronicoCitiBank(PaymentForm*& form, PasswordDialog* senha) 
 void GeraPagamentoEletronicoUnibanco(PaymentForm*&, PasswordDialog*) {
   NotAvailable(kUnibanco, "Unibanco remittance file");
 }
-void GeraPagamentoEletronicoBrasil(PaymentForm*&, PasswordDialog*) {
-  NotAvailable(kBrasil, "Banco do Brasil CNAB 240 remittance file");
+void GeraPagamentoEletronicoBrasil(PaymentForm*& form, PasswordDialog* senha) {
+  RunGenerator(kBrasil, brasil::BrasilCnab240Bank(), form, senha);
 }
 void GeraPagamentoEletronicoHSBC(PaymentForm*&, PasswordDialog*) {
   NotAvailable(kHSBC, "HSBC CNAB 240 remittance file");
@@ -144,8 +150,8 @@ void GeraPagamentoEletronicoHSBC(PaymentForm*&, PasswordDialog*) {
 void GeraPagamentoEletronicoItau(PaymentForm*& form, PasswordDialog* senha) {
   RunGenerator(kItau, ItauCnab240Bank(), form, senha);
 }
-void GeraPagamentoEletronicoReal(PaymentForm*&, PasswordDialog*) {
-  NotAvailable(kReal, "Banco Real CNAB 240 remittance file");
+void GeraPagamentoEletronicoReal(PaymentForm*& form, PasswordDialog* senha) {
+  RunGenerator(kReal, real::RealCnab240Bank(), form, senha);
 }
 void GeraPagamentoEletronicoSantander(PaymentForm*&, PasswordDialog*) {
   NotAvailable(kSantander, "Santander CNAB 240 remittance file");

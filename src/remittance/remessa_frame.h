@@ -39,7 +39,6 @@ enum class CancelNotice {
 enum class ExpectedAmount {
   ItemsTotal,  // valor_total of the first item
   Summed,      // summed by the member's records
-  Zero,        // left at 0
 };
 
 // One row of the member table.

@@ -19,6 +19,7 @@
 #include "support/db_fixture.h"
 #include "support/golden.h"
 #include "support/payment_items.h"
+#include "support/remittance_run.h"
 #include "support/test_ui.h"
 
 namespace kb::remittance::bradesco {
@@ -27,10 +28,6 @@ namespace {
 using namespace kbtest;
 using record::AmountText;
 using record::MemoryRow;
-
-// Positions a-b (1-based, inclusive) of a record.
-std::string At(const std::string& line, int a, int b) { return Utf8Copy(line, a, b - a + 1); }
-double Cents(const std::string& line, int a, int b) { return StrToInt(At(line, a, b)) / 100.0; }
 
 TEST(BradescoRecords, EveryRecordTableCoversTheWholeLine) {
   for (const Layout* layout : {&BradescoLayout(), &GenericLayout()}) {
@@ -372,51 +369,10 @@ TEST(GenericItemChecks, EachCheckFailingAloneLogsItsMessage) {
 // ---------------------------------------------------------------------------------------------
 // The whole run on the demo database: payment 16 at Bradesco, payment 17 at bank 748.
 
-class BradescoRunTest : public ::testing::Test {
+class BradescoRunTest : public kbtest::RemittanceRunTest {
  protected:
-  void SetUp() override {
-    Clock::SetFixed(EncodeDateTime({2024, 3, 14, 10, 20, 30}));
-    dir_ = std::filesystem::temp_directory_path() /
-           ("kb_bradesco_run_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-    db_.Exec("UPDATE KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = :dir "
-             "WHERE SEQUENCIAL_CONTA_CORRENTE IN (16, 17)",
-             {{"dir", dir_.string()}});
-  }
-  void TearDown() override {
-    std::filesystem::remove_all(dir_);
-    Clock::Reset();
-  }
+  BradescoRunTest() : RemittanceRunTest({16, 17}) {}
 
-  using Routine = void (*)(PaymentForm*&, PasswordDialog*);
-  void Run(Routine routine, double pagamento,
-           const std::function<void(host::TF_Enviar_Pagamento_Banco&)>& prepare = {}) {
-    host::TF_Enviar_Pagamento_Banco form(&frame::Data_Base());
-    form.LoadPayment(pagamento);
-    if (prepare) prepare(form);
-    PaymentForm* ref = &form;
-    routine(ref, &senha_);
-  }
-
-  std::string Path() const { return (dir_ / "PG140300.REM").string(); }
-  std::string Situacao(int pagamento) {
-    return db_.QueryValue("SELECT SITUACAO FROM KEMTO_FIN.PAGAMENTO_ELETRONICO "
-                          "WHERE SEQUENCIAL_PAGAMENTO = :p", {{"p", pagamento}})
-        .AsString();
-  }
-  double Total(int pagamento) {
-    return db_.QueryValue("SELECT SUM(VALOR_BRUTO) FROM KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO "
-                          "WHERE SEQUENCIAL_PAGAMENTO = :p", {{"p", pagamento}}).AsFloat() +
-           db_.QueryValue("SELECT COALESCE(SUM(VALOR), 0) FROM KEMTO_FIN.ITEM_PAGAMENTO_TRANSFERENCIA "
-                          "WHERE SEQUENCIAL_PAGAMENTO = :p", {{"p", pagamento}}).AsFloat();
-  }
-  std::vector<std::string> Log() {
-    std::vector<std::string> rows;
-    for (const auto& row : db_.QueryRows("SELECT OBSERVACAO FROM KEMTO_FIN.LOG_REMESSA_PAGFOR"))
-      rows.push_back(row[0].AsString());
-    return rows;
-  }
   void ExpectCancelled(Routine routine, double pagamento) {
     testing::TestUi ui;
     ui.ExpectPreview();
@@ -424,10 +380,6 @@ class BradescoRunTest : public ::testing::Test {
     EXPECT_THROW(Run(routine, pagamento), EAbort);
     EXPECT_FALSE(FileExists(Path()));
   }
-
-  kbtest::TestDatabase db_{true};
-  host::TF_Enviar_Pagamento_Banco_Senha senha_;
-  std::filesystem::path dir_;
 };
 
 TEST_F(BradescoRunTest, DemoPaymentIsWrittenAsTheGoldenFileAndRecordedAsSent) {

@@ -17,6 +17,7 @@
 #include "support/db_fixture.h"
 #include "support/golden.h"
 #include "support/payment_items.h"
+#include "support/remittance_run.h"
 #include "support/test_ui.h"
 
 namespace kb::remittance {
@@ -66,10 +67,6 @@ class ItauFileTest : public ::testing::Test {
   std::filesystem::path dir_;
   FileTotals totals_;
 };
-
-// Positions a-b (1-based, inclusive) of a record.
-std::string At(const std::string& line, int a, int b) { return Utf8Copy(line, a, b - a + 1); }
-double Cents(const std::string& line, int a, int b) { return StrToInt(At(line, a, b)) / 100.0; }
 
 TEST(ItauRecords, EveryRecordTableCoversTheWholeLine) {
   for (const auto& [name, record] : ItauCnab240Records()) {
@@ -438,33 +435,14 @@ TEST(ItauItemChecks, EveryAcceptedModalityHasRecords) {
 // ---------------------------------------------------------------------------------------------
 // The whole run on the demo database: payment 1 has one item of every modality.
 
-class ItauRunTest : public ::testing::Test {
+class ItauRunTest : public kbtest::RemittanceRunTest {
  protected:
-  void SetUp() override {
-    Clock::SetFixed(EncodeDateTime({2024, 3, 14, 10, 20, 30}));
-    dir_ = std::filesystem::temp_directory_path() /
-           ("kb_itau_run_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-    db_.Exec("UPDATE KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = :dir "
-             "WHERE SEQUENCIAL_CONTA_CORRENTE = 1",
-             {{"dir", dir_.string()}});
-  }
-  void TearDown() override {
-    std::filesystem::remove_all(dir_);
-    Clock::Reset();
-  }
+  ItauRunTest() : RemittanceRunTest({1}) {}
 
   void Run(const std::function<void(host::TF_Enviar_Pagamento_Banco&)>& prepare = {}) {
-    host::TF_Enviar_Pagamento_Banco form(&frame::Data_Base());
-    host::TF_Enviar_Pagamento_Banco_Senha senha;
-    form.LoadPayment(1);
-    if (prepare) prepare(form);
-    PaymentForm* ref = &form;
-    GeraPagamentoEletronicoItau(ref, &senha);
+    RemittanceRunTest::Run(GeraPagamentoEletronicoItau, 1, prepare);
   }
 
-  std::string Path() const { return (dir_ / "PG140300.REM").string(); }
   std::string Pagamento(const char* column) {
     return db_.QueryValue(std::string("SELECT ") + column +
                           " FROM KEMTO_FIN.PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO = 1")
@@ -480,15 +458,6 @@ class ItauRunTest : public ::testing::Test {
     EXPECT_EQ("", Pagamento("NOME_ARQUIVO"));
     EXPECT_EQ(0, Contador());
   }
-  std::vector<std::string> Log() {
-    std::vector<std::string> rows;
-    for (const auto& row : db_.QueryRows("SELECT OBSERVACAO FROM KEMTO_FIN.LOG_REMESSA_PAGFOR"))
-      rows.push_back(row[0].AsString());
-    return rows;
-  }
-
-  kbtest::TestDatabase db_{true};
-  std::filesystem::path dir_;
 };
 
 TEST_F(ItauRunTest, DemoPaymentIsWrittenAsTheGoldenFileAndRecordedAsSent) {

@@ -587,9 +587,7 @@ TEST_F(GeneratorsTest, MembersWithoutWriterSaySoBeforeTouchingTheDatabase) {
   };
   const Case cases[] = {
       {"GeraPagamentoEletronicoUnibanco", GeraPagamentoEletronicoUnibanco},
-      {"GeraPagamentoEletronicoBrasil", GeraPagamentoEletronicoBrasil},
       {"GeraPagamentoEletronicoHSBC", GeraPagamentoEletronicoHSBC},
-      {"GeraPagamentoEletronicoReal", GeraPagamentoEletronicoReal},
       {"GeraPagamentoEletronicoSantander", GeraPagamentoEletronicoSantander},
   };
   host::TF_Enviar_Pagamento_Banco form(&frame::Data_Base());

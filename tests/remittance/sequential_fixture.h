@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,7 +12,7 @@
 #include "record/row.h"
 #include "remittance/remittance.h"
 #include "remittance/sequential_layout.h"
-#include "support/db_fixture.h"
+#include "support/remittance_run.h"
 
 namespace kb::remittance {
 
@@ -29,24 +27,16 @@ std::vector<std::string> Write(const SequentialLayout& layout, std::vector<recor
 
 using Generator = void (*)(PaymentForm*&, PasswordDialog*);
 
-class SequentialRunTest : public ::testing::Test {
+// The whole run of a generator on the demo database, with the state of the payment and of its
+// account's counter.
+class SequentialRunTest : public kbtest::RemittanceRunTest {
  protected:
-  void SetUp() override;
-  void TearDown() override;
+  SequentialRunTest() : RemittanceRunTest({141, 143, 144}) {}
 
-  // Runs the generator on the payment as the host does: its form loaded, then `prepare`.
-  void Run(Generator generator, double pagamento,
-           const std::function<void(host::TF_Enviar_Pagamento_Banco&)>& prepare = {});
-  // The file of the day's first remittance (PG1403 + "00").
-  std::string Path() const;
   std::string Pagamento(double pagamento, const char* column);
   int64_t Contador(double conta);
   // The payment neither sent nor named, its account's counter at 0.
   void ExpectPaymentUnchanged(double pagamento);
-  std::vector<std::string> Log();
-
-  kbtest::TestDatabase db_{true};
-  std::filesystem::path dir_;
 };
 
 }  // namespace kb::remittance

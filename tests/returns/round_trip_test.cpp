@@ -1,6 +1,7 @@
 // Differential tests: a remittance file, answered the way the bank answers it, read back by the
 // bank's return reader, finds every item it carries: the Itaú file written for the demo payment,
-// and the Bradesco and generic CNAB 240 golden files read by the Bradesco and generic readers.
+// the Bradesco and generic CNAB 240 golden files read by the Bradesco and generic readers, and
+// the Banco do Brasil and Banco Real golden files read by theirs.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -159,6 +160,49 @@ std::vector<std::string> AsFamilyReturn(std::vector<std::string> lines) {
   return lines;
 }
 
+using Reader = void (*)(ReturnForm*&);
+
+// The golden file answered by the bank, read by the reader: every title item it carries is
+// found once, paid on the payment date with its VALOR_BRUTO.
+void ExpectEveryTitleFoundOnce(kbtest::TestDatabase& db, const std::filesystem::path& dir,
+                               const char* golden, Reader reader, const std::vector<int>& items) {
+  const std::string path = (dir / "retorno.ret").string();
+  TextFileWriter w;
+  w.Rewrite(path);
+  for (const std::string& line :
+       AsFamilyReturn(SplitLines(DecodeCp1252(kb::testing::ReadGolden(golden)))))
+    w.WriteLn(line);
+  w.Close();
+  host::TF_Processar_Retorno form(&frame::Data_Base());
+  ReturnForm* ref = &form;
+  form.Edit2->Text = path;
+  reader(ref);
+  std::map<std::string, int> seen;
+  db::Query& q = *form.Q_Retorno;
+  for (q.First(); !q.Eof(); q.Next()) {
+    const std::string key = q.FieldByName("NUMERO_PAGAMENTO").AsString();
+    ++seen[key];
+    EXPECT_EQ("OK", q.FieldByName("SITUACAO").AsString()) << key;
+    EXPECT_EQ("15/03/2024", q.FieldByName("DATA_PAGAMENTO").AsString()) << key;
+    EXPECT_EQ(FloatToStr(db.QueryValue("SELECT VALOR_BRUTO FROM "
+                                       "KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO WHERE "
+                                       "SEQUENCIAL_ITEM_PAGAMENTO = :k",
+                                       {{"k", key}})
+                             .AsFloat()),
+              q.FieldByName("VALOR_PAGAMENTO").AsString())
+        << key;
+  }
+  std::map<std::string, int> want;
+  for (int item : items) want[std::to_string(item)] = 1;
+  EXPECT_EQ(want, seen);
+}
+
+std::vector<int> Items(int first, int last) {
+  std::vector<int> items;
+  for (int item = first; item <= last; ++item) items.push_back(item);
+  return items;
+}
+
 TEST(FamilyRoundTripTest, EveryTitleOfEachGoldenFileIsFoundOnceByBothReaders) {
   kbtest::TestDatabase db(true);
   const auto dir = std::filesystem::temp_directory_path() /
@@ -168,50 +212,40 @@ TEST(FamilyRoundTripTest, EveryTitleOfEachGoldenFileIsFoundOnceByBothReaders) {
     const char* name;
     std::vector<int> items;  // the title items it carries (the readers look up no transfer)
   };
-  std::vector<int> bradesco;
-  for (int item = 1601; item <= 1619; ++item) bradesco.push_back(item);
   const Golden kGoldens[] = {
-      {"bradesco_cnab240.rem", bradesco},
+      {"bradesco_cnab240.rem", Items(1601, 1619)},
       {"cnab240_748.rem", {1701, 1702, 1703, 1704, 1705, 1706}},
       {"cnab240_041.rem", {1701, 1702, 1704, 1705, 1706}},
       {"cnab240_756.rem", {1701, 1702, 1704, 1705, 1706}},
   };
-  using Reader = void (*)(ReturnForm*&);
   const std::pair<const char*, Reader> kReaders[] = {
       {"Bradesco", &ProcessarRetornoBradescoCNAB240}, {"generic", &ProcessarRetornoCNAB240}};
   for (const Golden& golden : kGoldens) {
-    const std::string path = (dir / "retorno.ret").string();
-    TextFileWriter w;
-    w.Rewrite(path);
-    for (const std::string& line :
-         AsFamilyReturn(SplitLines(DecodeCp1252(kb::testing::ReadGolden(golden.name)))))
-      w.WriteLn(line);
-    w.Close();
     for (const auto& [reader_name, reader] : kReaders) {
       SCOPED_TRACE(std::string(golden.name) + " read by the " + reader_name + " reader");
-      host::TF_Processar_Retorno form(&frame::Data_Base());
-      ReturnForm* ref = &form;
-      form.Edit2->Text = path;
-      reader(ref);
-      std::map<std::string, int> seen;
-      db::Query& q = *form.Q_Retorno;
-      for (q.First(); !q.Eof(); q.Next()) {
-        const std::string key = q.FieldByName("NUMERO_PAGAMENTO").AsString();
-        ++seen[key];
-        EXPECT_EQ("OK", q.FieldByName("SITUACAO").AsString()) << key;
-        EXPECT_EQ("15/03/2024", q.FieldByName("DATA_PAGAMENTO").AsString()) << key;
-        EXPECT_EQ(FloatToStr(db.QueryValue("SELECT VALOR_BRUTO FROM "
-                                           "KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO WHERE "
-                                           "SEQUENCIAL_ITEM_PAGAMENTO = :k",
-                                           {{"k", key}})
-                                 .AsFloat()),
-                  q.FieldByName("VALOR_PAGAMENTO").AsString())
-            << key;
-      }
-      std::map<std::string, int> want;
-      for (int item : golden.items) want[std::to_string(item)] = 1;
-      EXPECT_EQ(want, seen);
+      ExpectEveryTitleFoundOnce(db, dir, golden.name, reader, golden.items);
     }
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// Banco do Brasil's and Banco Real's files by their own readers: the bare item key at A 074,
+// J 183, O 123 and N 018; Banco Real's reader takes a credit's amount at A 120 (VALOR_BRUTO) and
+// its date at A 094, where the file has the title's due date (the payment date for these items).
+TEST(FamilyRoundTripTest, BrasilAndRealGoldenFilesAreFoundOnceByTheirReaders) {
+  kbtest::TestDatabase db(true);
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("kb_returns_brasil_real_round_trip_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  {
+    SCOPED_TRACE("Banco do Brasil");
+    ExpectEveryTitleFoundOnce(db, dir, "brasil_cnab240.rem", &ProcessarRetornoBrasil,
+                              Items(1801, 1814));
+  }
+  {
+    SCOPED_TRACE("Banco Real");
+    ExpectEveryTitleFoundOnce(db, dir, "real_cnab240.rem", &ProcessarRetornoREAL,
+                              Items(1901, 1911));
   }
   std::filesystem::remove_all(dir);
 }

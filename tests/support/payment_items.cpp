@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/format.h"
+#include "platform/text.h"
 #include "platform/variant.h"
 
 namespace kbtest {
@@ -260,5 +262,9 @@ std::vector<MemoryRow> LotesDe(const std::vector<MemoryRow>& itens) {
   }
   return lotes;
 }
+
+std::string At(const std::string& line, int a, int b) { return kb::Utf8Copy(line, a, b - a + 1); }
+
+double Cents(const std::string& line, int a, int b) { return kb::StrToInt(At(line, a, b)) / 100.0; }
 
 }  // namespace kbtest

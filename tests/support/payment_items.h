@@ -4,6 +4,7 @@
 // the batches the host's Q_Lote gives for a list of items.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/datetime.h"
@@ -49,5 +50,9 @@ std::vector<MemoryRow> ItensPagamento();
 // The batches as the host's Q_Lote gives them: by purpose, then modality; items without a
 // purpose fall in none.
 std::vector<MemoryRow> LotesDe(const std::vector<MemoryRow>& itens);
+
+// Positions a-b (1-based, inclusive) of a written record, and the amount in cents there.
+std::string At(const std::string& line, int a, int b);
+double Cents(const std::string& line, int a, int b);
 
 }  // namespace kbtest
