@@ -153,6 +153,13 @@ class Rewriter {
         w_.Put(FunctionSqlName(chain) + (NextIs(last, end, "(") ? "" : "()"), k.space_before);
         return last;
       }
+      // A session table (schema.table), also as the qualifier of one of its columns.
+      const size_t column = chain.find('.', chain.find('.') + 1);
+      const std::string session = SessionTable(chain.substr(0, column));
+      if (!session.empty()) {
+        w_.Put(session + (column == std::string::npos ? "" : chain.substr(column)), k.space_before);
+        return last;
+      }
       w_.Put(chain, k.space_before);
       return last;
     }
@@ -416,6 +423,13 @@ std::vector<Token> Tokenize(std::string_view s) {
     space = false;
   }
   return out;
+}
+
+std::string SessionTable(const std::string& upper_name) {
+  static const char* const kSessionTables[] = {"KEMTO.CLAUSULA_IN"};
+  for (const char* t : kSessionTables)
+    if (upper_name == t) return "temp." + upper_name.substr(upper_name.find('.') + 1);
+  return {};
 }
 
 bool IsKnownFunction(const std::string& upper_name) { return FunctionNames().count(upper_name) > 0; }
