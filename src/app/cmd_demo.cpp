@@ -21,6 +21,7 @@ int CmdDemo(const Args& args) {
   DemoRemittanceFrame(ctx);
   DemoItauRemittance(ctx);
   DemoReturns(ctx);
+  DemoInstrucoes(ctx);
   DemoPix(ctx);
   DemoBoleto(ctx);
   std::cout << "demo finished\n";

@@ -17,6 +17,7 @@
 #include "platform/errors.h"
 #include "platform/format.h"
 #include "platform/ui/console_ui.h"
+#include "platform/ui/forms.h"
 
 namespace kb::app {
 
@@ -33,6 +34,7 @@ struct RunOptions {
   std::optional<std::string> arquivo;
   std::optional<std::string> csv;
   bool modal = false;
+  std::optional<std::string> script;  // --script: the actions and answers of the forms
   std::optional<bool> answer;  // --yes / --no
 };
 
@@ -40,7 +42,9 @@ void PrintUsage(std::ostream& out) {
   out << "Usage: kemto-bank run EXPORT DIR [options]\n"
          "  generators (ex_gera_pagamento_eletronico_*): --pagamento N [--arquivo PATH]\n"
          "  return readers (ex_processar_retorno_*):     --arquivo FILE [--csv OUT]\n"
-         "  form operations (ex_instrucao, ex_impressao_cheque_pradone): [--modal]\n"
+         "  form operations (ex_instrucao, ex_impressao_cheque_pradone): [--modal] [--script FILE]\n"
+         "    (the script's lines act on the forms and answer the dialogs; without one they are\n"
+         "    read from the terminal; README.md lists them)\n"
          "  every export: [--yes | --no] answers the confirmations\n"
          "Exports:\n";
   for (const auto& e : exports::TabelaExports())
@@ -73,6 +77,8 @@ std::optional<std::string> Parse(const Args& args, RunOptions& o) {
       if (!value(o.csv)) return "--csv needs a path";
     } else if (a == "--modal") {
       o.modal = true;
+    } else if (a == "--script") {
+      if (!value(o.script)) return "--script needs a file";
     } else if (a == "--yes") {
       o.answer = true;
     } else if (a == "--no") {
@@ -129,6 +135,17 @@ void PrintReturnSummary(host::TF_Processar_Retorno& form, std::ostream& out) {
     out << "  SITUACAO " << (state.empty() ? "(empty)" : state) << ": " << n << "\n";
   out << "Label8: " << form.Label8->Caption << "\n";
   out << "b_processa: " << (form.b_processa->Enabled ? "enabled" : "disabled") << "\n";
+}
+
+void PrintErrorForm(ui::ConsoleUi& console, std::ostream& out) {
+  console.OnModal("F_Erro", [&out](ui::Form& form) {
+    const auto* memo = form.Find<ui::Memo>("Memo1");
+    std::string text;
+    if (memo)
+      for (const auto& line : memo->Lines) text += (text.empty() ? "" : "\n") + line;
+    out << "Error: " << text << "\n";
+    return ui::ModalResult::Ok;
+  });
 }
 
 namespace {
@@ -188,6 +205,16 @@ int CmdRun(const Args& args) {
     return UsageError(o.export_name + " needs --pagamento N");
   if (e->tipo == exports::TipoExport::Retorno && !o.arquivo)
     return UsageError(o.export_name + " needs --arquivo FILE");
+  if (o.script && e->tipo != exports::TipoExport::Formulario)
+    return UsageError("--script is for the form operations");
+  std::ifstream script;
+  if (o.script) {
+    script.open(*o.script, std::ios::binary);
+    if (!script) {
+      std::cerr << "kemto-bank run: cannot read the script " << *o.script << "\n";
+      return kFailed;
+    }
+  }
 
   ui::ConsoleOptions console_options;
   if (o.answer)
@@ -198,7 +225,9 @@ int CmdRun(const Args& args) {
     console_options.open_path = *o.arquivo;  // answers the generator's file dialog
     console_options.save_path = *o.arquivo;
   }
+  if (o.script) console_options.script = &script;
   ui::ConsoleUi console(std::cin, std::cout, console_options);
+  PrintErrorForm(console, std::cout);
   ui::ScopedUi ui_scope(console);
 
   frame::Library library;
@@ -213,6 +242,12 @@ int CmdRun(const Args& args) {
     if (rc == 0) {
       connection->Commit();
       std::cout << o.export_name << ": done\n";
+      if (console.ScriptFaults() > 0) {
+        // What the user confirmed stays confirmed; the run says the script did not fit.
+        std::cerr << "kemto-bank run: " << console.ScriptFaults()
+                  << " line(s) of the script did not fit what the form showed\n";
+        rc = kFailed;
+      }
     } else {
       connection->Rollback();
     }

@@ -20,6 +20,9 @@ enum class TPixCDAmbienteLoc;
 namespace kb::boleto {
 class TkbTitulo;
 }
+namespace kb::ui {
+class ConsoleUi;
+}
 
 namespace kb::app {
 
@@ -42,6 +45,9 @@ int CmdBoleto(const Args& args);  // kemto-bank boleto calc FILE [--imagem DIR] 
 // whether b_processa is enabled.
 void WriteCsv(db::DataSet& ds, const std::string& path);
 void PrintReturnSummary(host::TF_Processar_Retorno& form, std::ostream& out);
+// The error form on the console: its readable message is printed ("Error: ...") and the form
+// closes with OK, so that a script's next line goes to the form it was meant for.
+void PrintErrorForm(ui::ConsoleUi& console, std::ostream& out);
 
 // Shared by `boleto` and the demo. A title of a title file: its section's name and the title.
 struct BoletoTitle {

@@ -5,6 +5,7 @@
 #include "exports/exports.h"
 #include "frame/library.h"
 #include "platform/db/db.h"
+#include "platform/errors.h"
 
 namespace kb::app {
 
@@ -32,11 +33,22 @@ bool DemoStepStarts(DemoContext& ctx, const std::string& heading) {
 }
 
 DemoSession::DemoSession(DemoContext& ctx)
-    : console_(ctx), library_(std::make_unique<frame::Library>()) {
+    : out_(*ctx.out), console_(ctx), library_(std::make_unique<frame::Library>()) {
   DBSync(nullptr, ctx.connection.get(), nullptr);
 }
 
 DemoSession::~DemoSession() = default;
+
+void DemoSession::Run(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const EAbort&) {
+    out_ << "the run stopped after telling why\n";
+  } catch (const std::exception& e) {
+    out_ << "error: " << e.what() << "\n";
+  }
+  LibExit();
+}
 
 std::string DemoRemittanceDirectory(DemoContext& ctx, int sequencial_conta_corrente) {
   const std::string dir = std::filesystem::absolute(ctx.dir + "/remessa").string();

@@ -19,7 +19,7 @@ void DemoItauRemittance(DemoContext& ctx) {
   const std::string dir = DemoRemittanceDirectory(ctx, 1);
   out << "payment 1: 15 items, one of each modality the Itaú file carries; remittance directory "
       << dir << "\n";
-  try {
+  session.Run([&] {
     host::TF_Enviar_Pagamento_Banco form(&frame::Data_Base());
     host::TF_Enviar_Pagamento_Banco_Senha senha;
     form.LoadPayment(1);
@@ -38,12 +38,7 @@ void DemoItauRemittance(DemoContext& ctx) {
       out << "  " << lines.size() << " records of 240 characters; the first two:\n";
       for (size_t i = 0; i < lines.size() && i < 2; ++i) out << "  " << lines[i] << "\n";
     }
-  } catch (const EAbort&) {
-    out << "the run stopped after telling why\n";
-  } catch (const std::exception& e) {
-    out << "error: " << e.what() << "\n";
-  }
-  LibExit();
+  });
 }
 
 }  // namespace kb::app

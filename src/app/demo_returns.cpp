@@ -20,7 +20,7 @@ void DemoReturns(DemoContext& ctx) {
   DemoSession session(ctx);
   const std::string path = db::Connection::DataDir() + "/demo/itau_retorno.ret";
   out << "return file " << path << "\n";
-  try {
+  session.Run([&] {
     host::TF_Processar_Retorno form(&frame::Data_Base());
     host::TF_Processar_Retorno* ref = &form;
     form.Edit2->SetText(path);
@@ -39,12 +39,7 @@ void DemoReturns(DemoContext& ctx) {
     const std::string csv = ctx.dir + "/retorno_itau.csv";
     WriteCsv(q, csv);
     out << "result rows written to " << csv << "\n";
-  } catch (const EAbort&) {
-    out << "the run stopped after telling why\n";
-  } catch (const std::exception& e) {
-    out << "error: " << e.what() << "\n";
-  }
-  LibExit();
+  });
 }
 
 }  // namespace kb::app

@@ -2,6 +2,7 @@
 // source (demo_<room>.cpp) and prints what it did.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <sstream>
@@ -47,8 +48,12 @@ class DemoSession {
   explicit DemoSession(DemoContext& ctx);
   ~DemoSession();
   ui::ConsoleUi& console() { return console_.console(); }
+  // Runs the step's operation: a stop after telling the user why, or any error, is reported on
+  // the step's output; then the host calls LibExit.
+  void Run(const std::function<void()>& operation);
 
  private:
+  std::ostream& out_;
   DemoConsole console_;
   std::unique_ptr<frame::Library> library_;
 };
@@ -63,6 +68,7 @@ void DemoFrame(DemoContext& ctx);               // the library's start-up, DBSyn
 void DemoRemittanceFrame(DemoContext& ctx);     // a payment whose items fail the checks
 void DemoItauRemittance(DemoContext& ctx);      // the Itaú CNAB 240 remittance file
 void DemoReturns(DemoContext& ctx);             // reading the return files
+void DemoInstrucoes(DemoContext& ctx);          // collection instructions on demo titles
 void DemoPix(DemoContext& ctx);                 // the Itaú PIX PSP on the loopback bank
 void DemoBoleto(DemoContext& ctx);              // boletos of a few banks: codes and bar images
 

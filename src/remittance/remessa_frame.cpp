@@ -7,6 +7,7 @@
 
 #include "frame/data_module.h"
 #include "frame/kemto.h"
+#include "frame/transacao.h"
 #include "platform/datetime.h"
 #include "platform/format.h"
 #include "platform/text.h"
@@ -190,27 +191,7 @@ void RecordSentPayment(RemittanceRun& run) {
              " WHERE SEQUENCIAL_PAGAMENTO = :sequencial_pagamento",
          [&](db::Query& q) { q.ParamByName("sequencial_pagamento").SetAsFloat(sequencial); });
   };
-  db::Connection& connection = frame::Data_Base().connection();
-  if (!connection.InTransaction()) {
-    connection.StartTransaction();
-    try {
-      updates();
-      connection.Commit();
-    } catch (...) {
-      connection.Rollback();
-      throw;
-    }
-    return;
-  }
-  Exec("SAVEPOINT KB_REMESSA_ENVIADA");
-  try {
-    updates();
-  } catch (...) {
-    Exec("ROLLBACK TO SAVEPOINT KB_REMESSA_ENVIADA");
-    Exec("RELEASE SAVEPOINT KB_REMESSA_ENVIADA");
-    throw;
-  }
-  Exec("RELEASE SAVEPOINT KB_REMESSA_ENVIADA");
+  frame::TudoOuNada("KB_REMESSA_ENVIADA", updates);
 }
 
 // The totals of the writing, where the written-file check reads them.

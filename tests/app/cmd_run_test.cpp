@@ -68,10 +68,9 @@ TEST_F(CmdRunTest, UsageErrorsAreClear) {
 }
 
 TEST_F(CmdRunTest, ExportNotBuiltYetSaysSoAndFails) {
-  const Saida s = Roda("run ex_instrucao " + Dir() + " --modal");
+  const Saida s = Roda("run ex_impressao_cheque_pradone " + Dir() + " --modal");
   EXPECT_EQ(3, s.rc);
-  EXPECT_NE(std::string::npos, s.texto.find("ex_instrucao: collection instructions are not yet "
-                                            "available"))
+  EXPECT_NE(std::string::npos, s.texto.find("ex_impressao_cheque_pradone: cheque printing"))
       << s.texto;
 }
 

@@ -465,6 +465,7 @@ void Form::SetActiveControl(Control* c) {
       if (!ActiveControl) ActiveControl = old;
       throw;
     }
+    if (ActiveControl) return;  // the exit handler moved the focus itself: its choice stands
   }
   ActiveControl = c;
   if (c && c->OnEnter) c->OnEnter();

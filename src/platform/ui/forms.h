@@ -455,8 +455,9 @@ class Form : public Control {
   // Moves the focus to the next control in tab order (wraps; stays when there is none).
   void SelectNext();
   // Gives the focus to a control (nullptr takes it away from every control), running OnExit of
-  // the old one and OnEnter of the new one. When OnExit raises, the focus stays where it was
-  // and the exception goes on.
+  // the old one and OnEnter of the new one. When OnExit moves the focus itself, it stays where
+  // the handler put it; when OnExit raises, the focus stays where it was (or where the handler
+  // put it) and the exception goes on.
   void SetActiveControl(Control* c);
   // Key handling: runs OnKeyPress when KeyPreview, then gives the key to the active control.
   void KeyPress(char key);
