@@ -258,13 +258,14 @@ void TF_Instrucao_Titulo::b_confirmarClick() {
 void TF_Instrucao_Titulo::Atualiza_Dados() {
   Q_Instrucao->Close();
   Q_Instrucao->Open();
-  for (ui::Edit* e : {Edit_Instrucao, Edit_Especie, EdtEmpresaLocal, EdtContaCorrente}) e->SetText("");
+  for (ui::Edit* e : {Edit_Instrucao, Edit_Especie, EdtEmpresaLocal, EdtContaCorrente}) {
+    e->SetText("");
+    // An edit emptied here is left without its check (an empty species would be refused).
+    if (ActiveControl == e) ActiveControl = nullptr;
+  }
   for (ui::Label* l : {Lb_Instrucao, Lb_Especie, lblDescricaoEmpresaLocal, lblDescricaoContaCorrente,
                        lblDescricaoBanco, lblDescricaoAgencia, lblMoraDiariaValor, lblMultaValor})
     l->Caption.clear();
-  // The panel's edits were emptied: the focus leaves them without their checks.
-  for (ui::Control* c = ActiveControl; c; c = c->Parent())
-    if (c == pnlContaCorrente) ActiveControl = nullptr;
   pnlContaCorrente->Visible = false;
 }
 

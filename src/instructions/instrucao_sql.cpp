@@ -140,8 +140,10 @@ TCondicao CondicaoPesquisa(const std::string& campo, db::FieldType tipo,
     // The database compares the field's text with the pattern.
     if (!texto) coluna = "TO_CHAR(" + coluna + ")";
     c.valor = Variant(p.valor);
-  } else if (texto || p.valor.empty()) {
-    c.valor = Variant(p.valor);  // an empty text is null, as the database takes it
+  } else if (p.valor.empty()) {
+    c.valor = Variant();  // an empty text is null, as the database takes it: nothing equals it
+  } else if (texto) {
+    c.valor = Variant(p.valor);
   } else if (tipo == db::FieldType::DateTime) {
     c.valor = Variant::FromDateTime(StrToDate(p.valor));
   } else {

@@ -297,18 +297,17 @@ void TF_Instrucao_Titulo::FormDestroy() {
 
 // ---- Opening the list ----
 
+double TF_Instrucao_Titulo::EmpresaLocalDaLista() const {
+  if (!pnlContaCorrente->Visible || Trim(EdtEmpresaLocal->Text).empty()) return 0;
+  return StrToFloat(Trim(EdtEmpresaLocal->Text));
+}
+
 void TF_Instrucao_Titulo::Q_TituloBeforeOpen() {
-  double local = 0;
-  if (pnlContaCorrente->Visible && !Trim(EdtEmpresaLocal->Text).empty())
-    local = StrToFloat(Trim(EdtEmpresaLocal->Text));
-  Q_Titulo->ParamByName("codigo_empresa_local").SetAsFloat(local);
+  Q_Titulo->ParamByName("codigo_empresa_local").SetAsFloat(EmpresaLocalDaLista());
 }
 
 void TF_Instrucao_Titulo::Q_AuxiliarBeforeOpen() {
-  double local = 0;
-  if (pnlContaCorrente->Visible && !Trim(EdtEmpresaLocal->Text).empty())
-    local = StrToFloat(Trim(EdtEmpresaLocal->Text));
-  Q_Auxiliar->ParamByName("codigo_empresa_local").SetAsFloat(local);
+  Q_Auxiliar->ParamByName("codigo_empresa_local").SetAsFloat(EmpresaLocalDaLista());
 }
 
 void TF_Instrucao_Titulo::Q_TituloAfterOpen() {

@@ -215,6 +215,9 @@ class TF_Instrucao_Titulo : public frame::TF_Single_Form {
   int TitulosSelecionados() const;
 
  private:
+  // The local company the list keeps to: the one typed while the account panel shows, else 0
+  // (every one). EConvertError for a code that is not a number.
+  double EmpresaLocalDaLista() const;
   // The template a search starts from, by the filter switches.
   StringList ModeloPesquisa() const;
   // The condition of the search fields, with the value to bind.

@@ -271,6 +271,14 @@ bool TrySetRole(const std::string& sql, Step& step) {
   return true;
 }
 
+// "ROLLBACK [WORK] TO [SAVEPOINT] name" takes back only what followed the savepoint: a
+// statement of its own, not the end of the transaction.
+bool RollsBackToSavepoint(const std::vector<Token>& t, size_t at) {
+  size_t next = at + 1;
+  if (next < t.size() && IsWord(t[next], "WORK")) ++next;
+  return next < t.size() && IsWord(t[next], "TO");
+}
+
 // An anonymous block "BEGIN stmt; stmt; END;": calls of the ERP's routines, DML and COMMIT.
 void TranslateBlock(const std::vector<Token>& t, std::string_view sql, Translation& out) {
   size_t end = t.size();
@@ -291,7 +299,7 @@ void TranslateBlock(const std::vector<Token>& t, std::string_view sql, Translati
       const Token& first = t[i];
       if (IsWord(first, "COMMIT")) {
         step.kind = Step::Kind::Commit;
-      } else if (IsWord(first, "ROLLBACK")) {
+      } else if (IsWord(first, "ROLLBACK") && !RollsBackToSavepoint(t, i)) {
         step.kind = Step::Kind::Rollback;
       } else if (IsWord(first, "NULL")) {
         step.kind = Step::Kind::Nothing;
@@ -494,7 +502,7 @@ Translation Translate(const std::string& oracle_sql) {
     out.steps.push_back(Step{Step::Kind::Commit, {}, {}, {}, {}});
     return out;
   }
-  if (IsWord(t[0], "ROLLBACK")) {
+  if (IsWord(t[0], "ROLLBACK") && !RollsBackToSavepoint(t, 0)) {
     out.steps.push_back(Step{Step::Kind::Rollback, {}, {}, {}, {}});
     return out;
   }
