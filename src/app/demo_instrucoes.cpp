@@ -33,7 +33,8 @@ void PrintRows(std::ostream& out, const StringList& sql) {
   }
   auto line = [&](const std::vector<std::string>& cells) {
     out << " ";
-    for (size_t i = 0; i < cells.size(); ++i) out << " " << PadRight(cells[i], widths[i]);
+    for (size_t i = 0; i < cells.size(); ++i)
+      out << " " << (i + 1 < cells.size() ? PadRight(cells[i], widths[i]) : cells[i]);
     out << "\n";
   };
   std::vector<std::string> head;

@@ -161,7 +161,8 @@ TEST_F(InstrucaoTest, TheInstructionSearchListsThePermittedCodesUpToTheCompanysP
                                                if (!q.IsEmpty()) q.SetRecNo(2);
                                              })
                                              .Click("B_OK"));
-    f.b_instrucaoClick();
+    f.Edit_Instrucao->SetFocus();
+    f.KeyDown({0, false, 3});  // F3 opens the instruction search
     EXPECT_EQ(listados, c.codigos);
     // The code chosen goes to the edit, whose exit then runs.
     EXPECT_EQ(f.Lb_Instrucao->Caption, c.codigos.empty() ? "< Nenhum >" : "ABATIMENTO");

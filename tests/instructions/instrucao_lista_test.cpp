@@ -74,15 +74,17 @@ TEST_F(InstrucaoTest, PendingTitlesLeaveTheListAndComeBackWhenRemoved) {
   auto& f = Form();
   Instrucao("1");
   f.Q_Titulo->SetRecNo(2);  // T-102
-  ui_.ExpectModal("F_Instrucao_Titulo_Detalhe", kb::ui::FormScript().Click("B_OK"));
-  f.b_adiciona->Click();
+  ui_.ExpectModal("F_Instrucao_Titulo_Detalhe", kb::ui::FormScript().KeyDown({kb::ui::kKeyInsert}));
+  f.DBGrid1->SetFocus();
+  f.KeyDown({kb::ui::kKeyInsert});  // the grid's "&Adiciona"; the dialog's "&OK"
   EXPECT_EQ(Chaves(), (std::vector<int>{101, 103, 104}));
   EXPECT_EQ(Value("select count(*) from kemto.clausula_in where chave = 6 and numero = 102").AsInteger(), 1);
   // A later search keeps it out too.
   Pesquisa("Numero", "Iniciado", "T-10");
   EXPECT_EQ(Chaves(), (std::vector<int>{101, 103, 104}));
   EXPECT_EQ(f.Label6->Caption, "250,10");
-  f.b_remove->Click();
+  f.DBGrid2->SetFocus();
+  f.KeyDown({kb::ui::kKeyDelete, true});  // the pending grid's "&Remove"
   EXPECT_EQ(Chaves(), (std::vector<int>{101, 102, 103, 104}));
   EXPECT_EQ(f.Label6->Caption, "0,00");
   EXPECT_FALSE(f.b_remove->Enabled);

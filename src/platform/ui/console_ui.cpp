@@ -368,6 +368,15 @@ void ConsoleUi::RunLine(Form& form, const ScriptLine& line) {
     if (line.types && ((edit && edit->ReadOnly) || (memo && memo->ReadOnly)))
       return Fault(line.control + " is read-only");
   }
+  auto* button = dynamic_cast<Button*>(target);
+  if (line.clicks && button && button->CanFocus() && !button->Focused()) {
+    // A click on a button takes the focus there first: the control left runs its exit check.
+    const std::string fault = RunStep(form, FormScript().Focus(line.control).Steps()[0]);
+    if (!fault.empty()) return Fault(fault);
+    if (!button->Focused())
+      return Fault("the focus stayed on " +
+                   (form.ActiveControl ? form.ActiveControl->Name : std::string("the form")));
+  }
   const auto& steps = line.steps.Steps();
   for (size_t i = 0; i < steps.size(); ++i) {
     const std::string fault = RunStep(form, steps[i]);

@@ -143,6 +143,7 @@ ScriptLine ParseScriptLine(const std::string& raw) {
     line.takes_focus = true;
     line.steps.Focus(control);
   } else if (verb == "CLICK") {
+    line.clicks = true;
     line.steps.Click(control);
   } else if (verb == "CHECK" || verb == "UNCHECK") {
     line.steps.Check(control, verb == "CHECK");

@@ -9,7 +9,8 @@
 //                         a line break in a memo; a combo's item of that text is chosen)
 //   leave CONTROL         the focus leaves the control (its exit handler runs)
 //   focus CONTROL
-//   click CONTROL         a button, a check box or a context-menu item
+//   click CONTROL         a button (which takes the focus, as a mouse click does), a check box
+//                         or a context-menu item
 //   check CONTROL | uncheck CONTROL      a check box or radio button
 //   select CONTROL N [N ...]             grid rows (0-based) in place of the selection, the last
 //                                        one current; a combo's or radio group's item
@@ -43,6 +44,7 @@ struct ScriptLine {
   std::string control;   // Action, Show: the control named
   bool takes_focus = false;  // Action: the control must be able to take the focus
   bool types = false;        // Action: the control must take typed text (not read-only)
+  bool clicks = false;       // Action: a click, which takes the focus to a button first
   ModalResult result = ModalResult::None;  // Answer: the button; Result: OK or Cancel
   std::optional<std::string> value;        // Answer: the text or path given with it
   std::string error;                       // Bad: why the line cannot be read
