@@ -241,7 +241,14 @@ TF_Instrucao_Titulo::TF_Instrucao_Titulo(ui::Component* owner)
   OnShow = [this] { FormShow(); };
   OnDestroy = [this] { FormDestroy(); };
   OnClose = [this] { FormClose(); };
-  Created();
+  try {
+    Created();
+  } catch (...) {
+    // A creation that fails (no database to read the companies from) leaves no form: the base
+    // form's own destruction step is all that runs as it goes.
+    OnDestroy = [this] { TF_Single_Form::FormDestroy(); };
+    throw;
+  }
 }
 
 TF_Instrucao_Titulo::~TF_Instrucao_Titulo() {

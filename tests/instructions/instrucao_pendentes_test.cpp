@@ -276,5 +276,14 @@ TEST_F(InstrucaoTest, TheExportShowsTheFormModallyAndFreesIt) {
   EXPECT_EQ(kb::instructions::F_Instrucao_Titulo, nullptr);
 }
 
+// Without a connection the form cannot read its companies: the error reaches the host and no
+// form is left behind.
+TEST_F(InstrucaoTest, AFormThatCannotBeCreatedLeavesNothing) {
+  kb::frame::DataModule_Library->Database1.DetachHandle();
+  EXPECT_THROW(ex_instrucao(nullptr, true), kb::EDatabaseError);
+  EXPECT_EQ(kb::instructions::F_Instrucao_Titulo, nullptr);
+  kb::frame::DataModule_Library->Database1.AttachHandle(&connection());
+}
+
 }  // namespace
 }  // namespace kbtest
