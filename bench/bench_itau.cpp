@@ -25,6 +25,7 @@
 #include "platform/ui/scripted_ui.h"
 #include "remittance/itau_cnab240.h"
 #include "remittance/remessa_log.h"
+#include "remittance_bench.h"
 
 namespace {
 
@@ -33,31 +34,14 @@ using kb::record::MemoryRow;
 
 constexpr int kItens = 100000;
 
-// Peak resident memory (VmHWM) in kB; ResetPeakMemory starts a new peak from what is in use.
-long PeakMemoryKb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  return 0;
-}
-
-void ResetPeakMemory() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-}
+using kbbench::PeakMemoryKb;
+using kbbench::ResetPeakMemory;
 
 // The payment in a database folder: an Itaú account, 500 suppliers (with valid CNPJs, checked),
 // 100 000 titles and items: credits to Itaú accounts (01), TEDs (41), Itaú boletos (30) and
 // other banks' boletos (31) in turns, every eleventh title two days late.
-struct Payment {
-  fs::path dir = fs::temp_directory_path() / ("kb_bench_itau_" + std::to_string(::getpid()));
-  std::unique_ptr<kb::db::Connection> connection;
-
-  Payment() {
-    fs::remove_all(dir);
-    fs::create_directories(dir / "remessa");
-    connection = kb::db::Connection::CreateFolder((dir / "erp").string(), false);
+struct Payment : kbbench::PaymentFolder {
+  Payment() : PaymentFolder("itau") {
     connection->ExecScript(
         "INSERT INTO KEMTO.CONFIG_KEMTO (VALIDAR_CNPJ_CPF) VALUES (1);\n"
         "INSERT INTO KEMTO_FIN.BANCO (CODIGO_BANCO, NOME, CODIGO_ISPB, LEIAUTE_PAGFOR) VALUES "
@@ -93,17 +77,6 @@ struct Payment {
         "WHEN 2 THEN '34191.09008 00432.151504 06789.070007 2 96540000009750' "
         "WHEN 3 THEN '23793.45602 90000.001231 45001.234504 5 96660000050000' END FROM N;\n");
   }
-  ~Payment() {
-    connection.reset();
-    fs::remove_all(dir);
-  }
-
-  // Back to an unsent payment without a file, for the next run.
-  void Reset() {
-    connection->ExecScript(
-        "UPDATE KEMTO_FIN.PAGAMENTO_ELETRONICO SET SITUACAO = 'A', NOME_ARQUIVO = NULL;\n");
-    for (const auto& entry : fs::directory_iterator(dir / "remessa")) fs::remove(entry.path());
-  }
 };
 
 Payment& ThePayment() {
@@ -120,33 +93,11 @@ void BM_ItauWholeRun(benchmark::State& state) {
   long peak = 0;
   double host_open_ms = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    payment.Reset();
-    kb::ui::ScriptedUi ui;
-    kb::ui::ScopedUi scope(ui);
-    ui.ExpectMessageContaining(kb::ui::MsgDlgType::Information, " gerado !");
-    payment.connection->StartTransaction();
-    {
-      kb::frame::Library library;
-      DBSync(nullptr, payment.connection.get(), nullptr);
-      kb::host::TF_Enviar_Pagamento_Banco form(&kb::frame::Data_Base());
-      kb::host::TF_Enviar_Pagamento_Banco_Senha senha;
-      const auto open_start = std::chrono::steady_clock::now();
-      form.LoadPayment(1);
-      host_open_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - open_start).count();
-      ResetPeakMemory();
-      const long before = PeakMemoryKb();
-      state.ResumeTiming();
-      kb::host::TF_Enviar_Pagamento_Banco* ref = &form;
-      ex_gera_pagamento_eletronico_itau(&ref, &senha);
-      state.PauseTiming();
-      peak = std::max(peak, PeakMemoryKb() - before);
-      LibExit();
-    }
-    payment.connection->Commit();
-    if (!ui.Failures().empty() || !ui.Pending().empty())
-      state.SkipWithError("the run did not end with its success message");
-    state.ResumeTiming();
+    const kbbench::ExportRun run =
+        kbbench::RunExport(state, payment, ex_gera_pagamento_eletronico_itau);
+    peak = std::max(peak, run.peak_kb);
+    host_open_ms += run.host_open_ms;
+    if (!run.sent) state.SkipWithError("the run did not end with its success message");
   }
   kb::Clock::Reset();
   state.SetItemsProcessed(state.iterations() * kItens);

@@ -1,17 +1,7 @@
--- Receivable side used by the collection instructions: payers, title kinds, collection species,
--- receivable titles with their receipts and links to sales orders and shipment lists, the
--- instruction catalogue and the instructions recorded, the company parameters, the branches of
--- a company, and the stored answers of the permission functions. Amounts are NUMERIC in reais;
--- dates are DATE (stored as "YYYY-MM-DD HH:MM:SS").
-
--- Payers of receivable titles.
-CREATE TABLE KEMTO_FIN.CLIENTE (
-  CODIGO_CLIENTE INTEGER PRIMARY KEY,
-  TIPO_PESSOA TEXT,
-  RAZAO_SOCIAL TEXT NOT NULL,
-  NOME_FANTASIA TEXT,
-  CGC TEXT
-);
+-- What the collection instructions read beside the receivable side of 40_impressao.sql: title
+-- kinds, the receipts of titles, shipment lists, the company parameters, the branches of a
+-- company, the view of open titles, and the stored answers of the permission functions.
+-- Amounts are NUMERIC in reais; dates are DATE (stored as "YYYY-MM-DD HH:MM:SS").
 
 -- Title kinds ("DM" duplicata mercantil, "DS" de serviço, ...); REMESSA_BANCARIA 1: titles of
 -- the kind go to the bank in collection files.
@@ -20,43 +10,6 @@ CREATE TABLE KEMTO_FIN.ESPECIE_TITULO (
   CODIGO_ESPECIE VARCHAR2(5) NOT NULL,
   DESCRICAO VARCHAR2(40),
   REMESSA_BANCARIA NUMBER(1) NOT NULL DEFAULT 0
-);
-
--- Collection species: how a title is collected. TIPO "CO" is collection through the bank
--- CODIGO_BANCO, whose daily interest (percent of the value a day) and fine the species gives.
-CREATE TABLE KEMTO_FIN.ESPECIE_COBRANCA (
-  ID_ESPECIE_COBRANCA INTEGER PRIMARY KEY,
-  DESCRICAO VARCHAR2(40) NOT NULL,
-  TIPO VARCHAR2(2),
-  CODIGO_BANCO INTEGER,
-  PERCENTUAL_MORA_DIARIA NUMERIC,
-  MULTA NUMERIC
-);
-
--- Receivable titles. DATA_BAIXA set = settled. CODIGO_EMPRESA_LOCAL is the branch that issued
--- it; ORIGEM "D" = from an invoice's duplicatas; CODIGO_BANCO the bank that collects it;
--- MULTA and MORA_DIARIA the fine and the daily interest the bank charges for it.
-CREATE TABLE KEMTO_FIN.TITULO_RECEBER (
-  SEQUENCIAL_TITULO_RECEBER INTEGER PRIMARY KEY,
-  CODIGO_EMPRESA INTEGER NOT NULL DEFAULT 1,
-  CODIGO_EMPRESA_LOCAL INTEGER NOT NULL DEFAULT 1,
-  NUMERO_TITULO VARCHAR2(30) NOT NULL,
-  SEQUENCIAL_ESPECIE_TITULO INTEGER,
-  ID_ESPECIE_COBRANCA INTEGER,
-  CODIGO_CLIENTE INTEGER,
-  DATA_EMISSAO DATE,
-  DATA_VENCIMENTO DATE,
-  DATA_VENCIMENTO_ORIGINAL DATE,
-  VALOR NUMERIC NOT NULL DEFAULT 0,
-  ABATIMENTO NUMERIC NOT NULL DEFAULT 0,
-  MULTA NUMERIC NOT NULL DEFAULT 0,
-  MORA_DIARIA NUMERIC NOT NULL DEFAULT 0,
-  ORIGEM VARCHAR2(1),
-  CODIGO_BANCO INTEGER,
-  NUMERO_TITULO_BANCO VARCHAR2(30),
-  SEQUENCIAL_BORDERO INTEGER,
-  SITUACAO VARCHAR2(1),
-  DATA_BAIXA DATE
 );
 
 -- Amounts received on a title before it is settled.
@@ -68,14 +21,6 @@ CREATE TABLE KEMTO_FIN.RECEBIMENTO_TITULO (
 );
 CREATE INDEX KEMTO_FIN.RECEBIMENTO_TITULO_TITULO ON RECEBIMENTO_TITULO (SEQUENCIAL_TITULO_RECEBER);
 
--- What a title comes from (a sales order, an invoice, a sale at the point of sale).
-CREATE TABLE KEMTO_FIN.RELACIONAMENTO_TITULO_RECEBER (
-  SEQUENCIAL_TITULO_RECEBER INTEGER NOT NULL,
-  SEQUENCIAL_PEDIDO INTEGER,
-  SEQUENCIAL_NOTA_SAIDA INTEGER,
-  ID_VENDA_PDV INTEGER
-);
-
 -- Shipment lists and the sales orders they carry; DATA_BAIXA set = the folder is closed.
 CREATE TABLE KEMTO_VEN.ROMANEIO (
   SEQUENCIAL_ROMANEIO INTEGER PRIMARY KEY,
@@ -86,32 +31,6 @@ CREATE TABLE KEMTO_VEN.ITEM_ROMANEIO (
   SEQUENCIAL_ROMANEIO INTEGER NOT NULL,
   SEQUENCIAL_PEDIDO INTEGER NOT NULL
 );
-
--- The catalogue of collection instructions. COMPLEMENTO 1: the instruction takes a complement
--- of the kind TIPO_COMPLEMENTO ("D" a date, "C" a text, "N" a number not below 0, "V" none to
--- type); CAMPO_MODIFICACAO "I": the instruction changes the title's collection species;
--- GERA_REMESSA 1: the instruction goes to the bank in the collection file.
-CREATE TABLE KEMTO_FIN.INSTRUCAO_COBRANCA (
-  CODIGO_INSTRUCAO_COBRANCA INTEGER PRIMARY KEY,
-  DESCRICAO VARCHAR2(40) NOT NULL,
-  TIPO_COMPLEMENTO VARCHAR2(1),
-  COMPLEMENTO NUMBER(1) NOT NULL DEFAULT 0,
-  CAMPO_MODIFICACAO VARCHAR2(1),
-  GERA_REMESSA NUMBER(1) NOT NULL DEFAULT 0
-);
-
--- The instructions recorded for titles; USUARIO is the database user's number (Oracle's uid).
-CREATE TABLE KEMTO_FIN.INSTRUCAO_TITULO (
-  SEQUENCIAL_INSTRUCAO_RECEBER INTEGER PRIMARY KEY,
-  CODIGO_INSTRUCAO_COBRANCA INTEGER NOT NULL,
-  SEQUENCIAL_TITULO_RECEBER INTEGER NOT NULL,
-  DATA DATE NOT NULL,
-  USUARIO INTEGER,
-  COMPLEMENTO VARCHAR2(30),
-  OBSERVACAO VARCHAR2(1024),
-  SEQ_CONTA_CORRENTE INTEGER
-);
-CREATE INDEX KEMTO_FIN.INSTRUCAO_TITULO_TITULO ON INSTRUCAO_TITULO (SEQUENCIAL_TITULO_RECEBER);
 
 -- The financial parameters of a company; CODIGO_INSTRUCAO_COBRANCA, when set, is the highest
 -- instruction code its users are offered.

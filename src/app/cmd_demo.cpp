@@ -20,10 +20,14 @@ int CmdDemo(const Args& args) {
   DemoFrame(ctx);
   DemoRemittanceFrame(ctx);
   DemoItauRemittance(ctx);
+  DemoBradescoRemittance(ctx);
+  DemoPagForSafraCitibank(ctx);
   DemoReturns(ctx);
   DemoInstrucoes(ctx);
   DemoPix(ctx);
   DemoBoleto(ctx);
+  DemoPrinting(ctx);
+  DemoCobranca(ctx);
   std::cout << "demo finished\n";
   return 0;
 }

@@ -11,11 +11,15 @@
 #include "app/commands.h"
 #include "exports/exports.h"
 #include "frame/library.h"
+#include "host/boleto_query.h"
+#include "host/nota_faturada.h"
 #include "host/payment_form.h"
 #include "host/return_form.h"
 #include "platform/db/db.h"
 #include "platform/errors.h"
 #include "platform/format.h"
+#include "platform/print/raw_text.h"
+#include "platform/print/rdprint.h"
 #include "platform/ui/console_ui.h"
 #include "platform/ui/forms.h"
 
@@ -33,6 +37,9 @@ struct RunOptions {
   std::optional<std::string> pagamento;
   std::optional<std::string> arquivo;
   std::optional<std::string> csv;
+  std::optional<std::string> titulos;          // printing: "K,K"
+  std::optional<std::string> notas;            // Marquesina duplicatas: "K,K"
+  std::optional<std::string> primeiro_boleto;  // boletos
   bool modal = false;
   std::optional<std::string> script;  // --script: the actions and answers of the forms
   std::optional<bool> answer;  // --yes / --no
@@ -42,6 +49,10 @@ void PrintUsage(std::ostream& out) {
   out << "Usage: kemto-bank run EXPORT DIR [options]\n"
          "  generators (ex_gera_pagamento_eletronico_*): --pagamento N [--arquivo PATH]\n"
          "  return readers (ex_processar_retorno_*):     --arquivo FILE [--csv OUT]\n"
+         "  boletos (ex_imprime_boletos_nota_saida_*, ex_impressao_boleto_morelho):\n"
+         "                                               --titulos K,K --primeiro-boleto N\n"
+         "  ex_impressao_duplicata_marquesina:           --notas K,K\n"
+         "  ex_impressao_duplicata_durvalese:            --titulos K,K\n"
          "  form operations (ex_instrucao, ex_impressao_cheque_pradone): [--modal] [--script FILE]\n"
          "    (the script's lines act on the forms and answer the dialogs; without one they are\n"
          "    read from the terminal; README.md lists them)\n"
@@ -75,6 +86,12 @@ std::optional<std::string> Parse(const Args& args, RunOptions& o) {
       if (!value(o.arquivo)) return "--arquivo needs a path";
     } else if (a == "--csv") {
       if (!value(o.csv)) return "--csv needs a path";
+    } else if (a == "--titulos") {
+      if (!value(o.titulos)) return "--titulos needs keys K,K";
+    } else if (a == "--notas") {
+      if (!value(o.notas)) return "--notas needs keys K,K";
+    } else if (a == "--primeiro-boleto") {
+      if (!value(o.primeiro_boleto)) return "--primeiro-boleto needs a number";
     } else if (a == "--modal") {
       o.modal = true;
     } else if (a == "--script") {
@@ -90,7 +107,8 @@ std::optional<std::string> Parse(const Args& args, RunOptions& o) {
   return std::nullopt;
 }
 
-// A CSV field: quoted when it holds a separator, a quote or a line end.
+}  // namespace
+
 std::string CsvField(const std::string& s) {
   if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
   std::string out = "\"";
@@ -99,6 +117,25 @@ std::string CsvField(const std::string& s) {
     out += c;
   }
   return out + "\"";
+}
+
+namespace {
+
+// "K,K,K" as numbers; nothing when a key is not a number.
+std::optional<std::vector<double>> Keys(const std::string& text) {
+  std::vector<double> keys;
+  std::string part;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == ',') {
+      double k = 0;
+      if (!TryStrToFloat(part, k)) return std::nullopt;
+      keys.push_back(k);
+      part.clear();
+    } else {
+      part += text[i];
+    }
+  }
+  return keys;
 }
 
 }  // namespace
@@ -117,6 +154,29 @@ void WriteCsv(db::DataSet& ds, const std::string& path) {
     }
   }
   if (!out.flush()) throw EInOutError("Cannot write file \"" + path + "\"");
+}
+
+void PrintTitles(db::Database& db, const std::vector<double>& titulos, std::ostream& out) {
+  db::Query q(&db);
+  q.SQL = {"select numero_titulo, situacao, numero_titulo_banco, situacao_duplicata",
+           "  from KEMTO_FIN.TITULO_RECEBER where sequencial_titulo_receber = :t"};
+  for (double t : titulos) {
+    q.Close();
+    q.ParamByName("t").SetAsFloat(t);
+    q.Open();
+    out << "titulo " << FloatToStr(t);
+    if (q.IsEmpty()) {
+      out << ": not found\n";
+      continue;
+    }
+    auto f = [&q](const char* name) {
+      const std::string v = q.FieldByName(name).AsString();
+      return v.empty() ? std::string("-") : v;
+    };
+    out << " (" << f("numero_titulo") << "): SITUACAO " << f("situacao") << ", NUMERO_TITULO_BANCO "
+        << f("numero_titulo_banco") << ", SITUACAO_DUPLICATA " << f("situacao_duplicata") << "\n";
+  }
+  q.Close();
 }
 
 void PrintReturnSummary(host::TF_Processar_Retorno& form, std::ostream& out) {
@@ -180,13 +240,49 @@ int CallExport(const exports::ExportInfo& e, const RunOptions& o, db::Database& 
     case TipoExport::Formulario:
       e.formulario(nullptr, o.modal);
       return 0;
-    case TipoExport::Boleto:
-    case TipoExport::Duplicata:
-      // The host's printing objects come with the printing routines; until then the routine
-      // says it is not available before it looks at them.
-      if (e.boleto) e.boleto(nullptr, nullptr);
-      if (e.duplicata) e.duplicata(nullptr);
+    case TipoExport::Boleto: {
+      const auto titulos = Keys(*o.titulos);
+      if (!titulos) return UsageError("--titulos needs keys K,K, not '" + *o.titulos + "'");
+      double primeiro = 0;
+      if (!TryStrToFloat(*o.primeiro_boleto, primeiro))
+        return UsageError("--primeiro-boleto needs a number, not '" + *o.primeiro_boleto + "'");
+      host::Q_Impressao_Boleto boletos(&host_db);
+      boletos.EscolheTitulos(*titulos, primeiro);
+      print::TRDprint impressora;
+      print::ConfiguraDasConfiguracoes(impressora);
+      db::DataSet* boletos_ref = &boletos;
+      print::TRDprint* impressora_ref = &impressora;
+      e.boleto(&boletos_ref, &impressora_ref);
+      PrintTitles(host_db, *titulos, std::cout);
       return 0;
+    }
+    case TipoExport::Duplicata: {
+      const bool por_notas = std::string(e.nome) == "ex_impressao_duplicata_marquesina";
+      const std::string& lista = por_notas ? *o.notas : *o.titulos;
+      const auto chaves = Keys(lista);
+      if (!chaves)
+        return UsageError(std::string(por_notas ? "--notas" : "--titulos") +
+                          " needs keys K,K, not '" + lista + "'");
+      host::TF_Nota_Faturada form(&host_db);
+      print::ConfiguraDasConfiguracoes(*form.RDPrintDup);
+      if (por_notas) {
+        form.EscolheNotas(*chaves);
+      } else {
+        form.EscolheTitulos(*chaves);
+      }
+      host::TF_Nota_Faturada* form_ref = &form;
+      e.duplicata(&form_ref);
+      if (por_notas) {
+        std::vector<double> titulos;
+        db::Query& q = *form.Q_Impressao_Duplicata;
+        for (q.First(); !q.Eof(); q.Next())
+          titulos.push_back(q.FieldByName("sequencial_titulo_receber").AsFloat());
+        PrintTitles(host_db, titulos, std::cout);
+      } else {
+        PrintTitles(host_db, *chaves, std::cout);
+      }
+      return 0;
+    }
     case TipoExport::DBSync:
     case TipoExport::LibExit:
       return 0;  // run by every call anyway
@@ -205,6 +301,13 @@ int CmdRun(const Args& args) {
     return UsageError(o.export_name + " needs --pagamento N");
   if (e->tipo == exports::TipoExport::Retorno && !o.arquivo)
     return UsageError(o.export_name + " needs --arquivo FILE");
+  if (e->tipo == exports::TipoExport::Boleto && (!o.titulos || !o.primeiro_boleto))
+    return UsageError(o.export_name + " needs --titulos K,K and --primeiro-boleto N");
+  if (e->tipo == exports::TipoExport::Duplicata) {
+    const bool por_notas = o.export_name == "ex_impressao_duplicata_marquesina";
+    if (por_notas && !o.notas) return UsageError(o.export_name + " needs --notas K,K");
+    if (!por_notas && !o.titulos) return UsageError(o.export_name + " needs --titulos K,K");
+  }
   if (o.script && e->tipo != exports::TipoExport::Formulario)
     return UsageError("--script is for the form operations");
   std::ifstream script;
@@ -229,6 +332,16 @@ int CmdRun(const Args& args) {
   ui::ConsoleUi console(std::cin, std::cout, console_options);
   PrintErrorForm(console, std::cout);
   ui::ScopedUi ui_scope(console);
+
+  // What the printer layers write and send, and how the spoolers end, as it happens.
+  print::SetPrintJournal([](const std::string& line) { std::cout << "print: " << line << "\n" << std::flush; });
+  struct JournalReset {
+    ~JournalReset() {
+      if (!print::WaitForSpoolers(10000))
+        std::cout << "print: a spooler is still running; its end is not shown\n";
+      print::SetPrintJournal(nullptr);
+    }
+  } journal_reset;
 
   frame::Library library;
   std::unique_ptr<db::Connection> connection = db::Connection::OpenFolder(o.dir);

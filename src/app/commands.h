@@ -8,6 +8,7 @@
 
 namespace kb::db {
 class DataSet;
+class Database;
 }
 namespace kb::host {
 class TF_Processar_Retorno;
@@ -19,6 +20,7 @@ enum class TPixCDAmbienteLoc;
 }
 namespace kb::boleto {
 class TkbTitulo;
+class TkbCobranca;
 }
 namespace kb::ui {
 class ConsoleUi;
@@ -39,6 +41,10 @@ int CmdPix(const Args& args);   // kemto-bank pix csr | certificado solicitar|re
 void ConfigurarPixDasConfiguracoes(pix::TPixCDLoc& pix, pix::TPixCDPSPItau& psp);
 pix::TPixCDAmbienteLoc PixAmbienteDeTexto(const std::string& text);
 int CmdBoleto(const Args& args);  // kemto-bank boleto calc FILE [--imagem DIR] | bancos
+int CmdCobranca(const Args& args);  // kemto-bank cobranca remessa FILE ... | retorno RET ...
+
+// A CSV field: quoted when it holds a separator, a quote or a line end.
+std::string CsvField(const std::string& s);
 
 // Shared by `run` and the demo. The rows of a dataset as CSV: a line of field names, then one
 // line per row (raises EInOutError). A return run's result: rows by SITUACAO, Label8's caption,
@@ -48,6 +54,8 @@ void PrintReturnSummary(host::TF_Processar_Retorno& form, std::ostream& out);
 // The error form on the console: its readable message is printed ("Error: ...") and the form
 // closes with OK, so that a script's next line goes to the form it was meant for.
 void PrintErrorForm(ui::ConsoleUi& console, std::ostream& out);
+// Shared by `run` and the demo: each title's number, boleto state and number, duplicata state.
+void PrintTitles(db::Database& db, const std::vector<double>& titulos, std::ostream& out);
 
 // Shared by `boleto` and the demo. A title of a title file: its section's name and the title.
 struct BoletoTitle {
@@ -61,5 +69,11 @@ std::vector<BoletoTitle> ReadTitleFile(const std::string& path);
 // texts, and with an image folder writes each bar image there as PNG; an error is printed in
 // place of what it stopped. Returns the number of titles that had an error.
 int PrintBoletos(const std::vector<BoletoTitle>& titulos, std::ostream& out, const std::string& imagem_dir);
+
+// Shared by `cobranca` and the demo. The collection's report as text, one line end ("\n")
+// after each line (the instructions' entry keeps its own lines); raises what the report raises.
+std::string TextoRelatorio(const boleto::TkbCobranca& cobranca);
+// One CSV line per title of the collection, after a line of column names (raises EInOutError).
+void WriteTitulosCsv(const boleto::TkbCobranca& cobranca, const std::string& path);
 
 }  // namespace kb::app

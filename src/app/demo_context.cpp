@@ -4,8 +4,10 @@
 #include "frame/data_module.h"
 #include "exports/exports.h"
 #include "frame/library.h"
+#include "host/payment_form.h"
 #include "platform/db/db.h"
 #include "platform/errors.h"
+#include "platform/textfile.h"
 
 namespace kb::app {
 
@@ -33,19 +35,19 @@ bool DemoStepStarts(DemoContext& ctx, const std::string& heading) {
 }
 
 DemoSession::DemoSession(DemoContext& ctx)
-    : out_(*ctx.out), console_(ctx), library_(std::make_unique<frame::Library>()) {
+    : console_(ctx), library_(std::make_unique<frame::Library>()) {
   DBSync(nullptr, ctx.connection.get(), nullptr);
 }
 
 DemoSession::~DemoSession() = default;
 
-void DemoSession::Run(const std::function<void()>& operation) {
+void DemoOperation(std::ostream& out, const std::function<void()>& work) {
   try {
-    operation();
+    work();
   } catch (const EAbort&) {
-    out_ << "the run stopped after telling why\n";
+    out << "the run stopped after telling why\n";
   } catch (const std::exception& e) {
-    out_ << "error: " << e.what() << "\n";
+    out << "error: " << e.what() << "\n";
   }
   LibExit();
 }
@@ -60,6 +62,36 @@ std::string DemoRemittanceDirectory(DemoContext& ctx, int sequencial_conta_corre
   q.ParamByName("conta").SetAsInteger(sequencial_conta_corrente);
   q.ExecSQL();
   return dir;
+}
+
+void DemoWriteRemittance(DemoContext& ctx, const std::string& dir, int sequencial_pagamento,
+                         Generator generator) {
+  std::ostream& out = *ctx.out;
+  try {
+    host::TF_Enviar_Pagamento_Banco form(&frame::Data_Base());
+    host::TF_Enviar_Pagamento_Banco_Senha senha;
+    form.LoadPayment(sequencial_pagamento);
+    host::TF_Enviar_Pagamento_Banco* ref = &form;
+    generator(&ref, &senha);
+    db::Query q(&frame::Data_Base());
+    q.SQL.Add("SELECT NOME_ARQUIVO, SITUACAO FROM KEMTO_FIN.PAGAMENTO_ELETRONICO");
+    q.SQL.Add(" WHERE SEQUENCIAL_PAGAMENTO = :pagamento");
+    q.ParamByName("pagamento").SetAsInteger(sequencial_pagamento);
+    q.Open();
+    const std::string name = q.FieldByName("NOME_ARQUIVO").AsString();
+    const std::string path = dir + "/" + name + ".REM";
+    out << "payment " << sequencial_pagamento << " is now " << q.FieldByName("SITUACAO").AsString()
+        << " (sent), file " << path << "\n";
+    if (FileExists(path)) {
+      const auto lines = ReadAllLines(path);
+      out << "  " << lines.size() << " records of 240 characters; the first two:\n";
+      for (size_t i = 0; i < lines.size() && i < 2; ++i) out << "  " << lines[i] << "\n";
+    }
+  } catch (const EAbort&) {
+    out << "the run stopped after telling why\n";
+  } catch (const std::exception& e) {
+    out << "error: " << e.what() << "\n";
+  }
 }
 
 }  // namespace kb::app

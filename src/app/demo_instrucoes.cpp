@@ -60,7 +60,7 @@ void DemoInstrucoes(DemoContext& ctx) {
     return;
   }
   DemoSession session(ctx);
-  session.Run([&] {
+  DemoOperation(out, [&] {
     out << "fine and daily interest before:\n";
     PrintRows(out, kMultaMora);
     out << "the form, driven by " << path << ":\n";

@@ -20,7 +20,7 @@ void DemoReturns(DemoContext& ctx) {
   DemoSession session(ctx);
   const std::string path = db::Connection::DataDir() + "/demo/itau_retorno.ret";
   out << "return file " << path << "\n";
-  session.Run([&] {
+  DemoOperation(out, [&] {
     host::TF_Processar_Retorno form(&frame::Data_Base());
     host::TF_Processar_Retorno* ref = &form;
     form.Edit2->SetText(path);

@@ -14,6 +14,10 @@
 namespace kb::frame {
 class Library;
 }
+namespace kb::host {
+class TF_Enviar_Pagamento_Banco;
+class TF_Enviar_Pagamento_Banco_Senha;
+}
 
 namespace kb::app {
 
@@ -48,28 +52,40 @@ class DemoSession {
   explicit DemoSession(DemoContext& ctx);
   ~DemoSession();
   ui::ConsoleUi& console() { return console_.console(); }
-  // Runs the step's operation: a stop after telling the user why, or any error, is reported on
-  // the step's output; then the host calls LibExit.
-  void Run(const std::function<void()>& operation);
 
  private:
-  std::ostream& out_;
   DemoConsole console_;
   std::unique_ptr<frame::Library> library_;
 };
 
+// Runs the work of an operation step: an error is printed in its place (the silent abort as a
+// run that stopped after telling why); then LibExit, as the host ends its call.
+void DemoOperation(std::ostream& out, const std::function<void()>& work);
+
 // Points the remittance directory of the account's payment parameters at DIR/remessa (created)
 // and returns it. Needs the library loaded and synchronised.
 std::string DemoRemittanceDirectory(DemoContext& ctx, int sequencial_conta_corrente);
+
+// Writes the payment's remittance file through the generator's export into `dir` (its
+// account's remittance directory) and prints the payment's state, the file and its first two
+// records; a refusal or an error is printed, never thrown.
+using Generator = void (*)(host::TF_Enviar_Pagamento_Banco** form,
+                           host::TF_Enviar_Pagamento_Banco_Senha* senha);
+void DemoWriteRemittance(DemoContext& ctx, const std::string& dir, int sequencial_pagamento,
+                         Generator generator);
 
 void DemoRuntime(DemoContext& ctx);             // text helpers, validators, amounts in words
 void DemoDatabase(DemoContext& ctx);            // a fresh demo database in dir/erp
 void DemoFrame(DemoContext& ctx);               // the library's start-up, DBSync, a report
 void DemoRemittanceFrame(DemoContext& ctx);     // a payment whose items fail the checks
 void DemoItauRemittance(DemoContext& ctx);      // the Itaú CNAB 240 remittance file
+void DemoBradescoRemittance(DemoContext& ctx);  // Bradesco and generic CNAB 240 files
+void DemoPagForSafraCitibank(DemoContext& ctx); // the Pag-For, Safra and Citibank files
 void DemoReturns(DemoContext& ctx);             // reading the return files
 void DemoInstrucoes(DemoContext& ctx);          // collection instructions on demo titles
 void DemoPix(DemoContext& ctx);                 // the Itaú PIX PSP on the loopback bank
 void DemoBoleto(DemoContext& ctx);              // boletos of a few banks: codes and bar images
+void DemoPrinting(DemoContext& ctx);            // boletos and duplicatas on the matrix printer
+void DemoCobranca(DemoContext& ctx);            // collection remittances and returns, reports
 
 }  // namespace kb::app

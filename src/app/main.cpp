@@ -25,6 +25,12 @@ void PrintHelp() {
       "                                        compute the boletos of a title file (bar images\n"
       "                                        as PNG in DIR)\n"
       "  kemto-bank boleto bancos              list the 32 bank plug-ins\n"
+      "  kemto-bank cobranca remessa FILE --arquivo OUT [--layout cnab400|cnab240]\n"
+      "                 [--numero N] [--data D] [--teste]\n"
+      "                                        write the collection remittance of a title\n"
+      "                                        file (banks 341, 653, 104) and print its report\n"
+      "  kemto-bank cobranca retorno RET [--csv OUT]\n"
+      "                                        read a collection return and print its report\n"
       "  kemto-bank --help | --version\n";
 }
 
@@ -48,6 +54,7 @@ int main(int argc, char** argv) {
     if (command == "run") return kb::app::CmdRun(args);
     if (command == "pix") return kb::app::CmdPix(args);
     if (command == "boleto") return kb::app::CmdBoleto(args);
+    if (command == "cobranca") return kb::app::CmdCobranca(args);
   } catch (const std::exception& e) {
     std::cerr << "kemto-bank: " << e.what() << "\n";
     return 1;

@@ -7,6 +7,7 @@
 
 #include <array>
 
+#include "boleto/arquivo_cobranca.h"
 #include "boleto/combinadores.h"
 #include "platform/datetime.h"
 #include "platform/errors.h"
@@ -227,7 +228,16 @@ using Fmt745 = Impresso<Texto<Junta<Z<Ag, 4>, Lit<"/">, Z<Aparado<Conv>, 9>>>,
 
 constexpr auto kIndisponiveis = Arquivos::Indisponiveis;
 constexpr auto kFalso = Arquivos::Falso;
-constexpr auto kProprios = Arquivos::Proprios;  // filled by the collection files
+constexpr auto kProprios = Arquivos::Proprios;
+
+// A plug-in row with the bank's own collection files (arquivo_cobranca.h).
+constexpr PluginBanco ComArquivos(PluginBanco p,
+                                  bool (*ler)(const PluginBanco&, TkbCobranca&, const StringList&),
+                                  bool (*gerar)(const PluginBanco&, TkbCobranca&, StringList&)) {
+  p.LerRetorno = ler;
+  p.GerarRemessa = gerar;
+  return p;
+}
 
 // clang-format off
 constexpr std::array<PluginBanco, 32> kBancos = {
@@ -236,7 +246,8 @@ constexpr std::array<PluginBanco, 32> kBancos = {
     Banco<Dv021, Livre021, Fmt021>("021", "BANESTES", kIndisponiveis),
     Linha("033", "Santander", &banco033::Digito, &banco033::CampoLivre, &banco033::Formatar, kIndisponiveis),
     Banco<Dv094, Livre094, Fmt094>("094", "Banco FINAXIS", kFalso),
-    Linha("104", "Caixa Econ. Federal", &banco104::Digito, &banco104::CampoLivre, &banco104::Formatar, kProprios),
+    ComArquivos(Linha("104", "Caixa Econ. Federal", &banco104::Digito, &banco104::CampoLivre, &banco104::Formatar, kProprios),
+                &banco104::LerRetorno, &banco104::GerarRemessa),
     Banco<Dv133, Livre133, Fmt133>("133", "CRESOL", kFalso),
     Banco<Dv212, Livre212, Fmt212>("212", " Banco Original S/A", kIndisponiveis),
     Banco<Dv212, Livre212, Fmt224>("224", "BANCO FIBRA", kFalso),
@@ -246,7 +257,8 @@ constexpr std::array<PluginBanco, 32> kBancos = {
     Banco275(),
     Banco<Dv133, Livre133, Fmt329>("329", "QI SCD", kFalso),
     Banco<Dv336, Livre336, Fmt336>("336", "C6 BANK", kFalso),
-    Banco<Dv341, Livre341, Fmt341>("341", "Banco Itaú S.A.", kProprios),
+    ComArquivos(Banco<Dv341, Livre341, Fmt341>("341", "Banco Itaú S.A.", kProprios),
+                &cnab400_341::LerRetorno, &cnab400_341::GerarRemessa),
     Banco<Dv347, Livre347, Fmt347>("347", "SUDAMERIS", kIndisponiveis),
     Banco<Dv356, Livre356, Fmt356>("356", "Banco Real ABN AMRO", kIndisponiveis),
     Linha("399", "HSBC", &banco399::Digito, &banco399::CampoLivre, &banco399::Formatar, kIndisponiveis),
@@ -258,7 +270,8 @@ constexpr std::array<PluginBanco, 32> kBancos = {
     Banco<Dv212, Livre212, Fmt329>("594", "ASA SCD.", kIndisponiveis),
     Banco<Dv212, Livre212, Fmt604>("604", "BANCO INDUSTRIAL DO BRASIL", kIndisponiveis),
     Banco<Dv212, Livre212, Fmt643>("643", "Banco Pine S/A", kIndisponiveis),
-    Banco<Dv653, Livre653, Fmt653>("653", "Banco Indusval S. A. - Voiter", kProprios),
+    ComArquivos(Banco<Dv653, Livre653, Fmt653>("653", "Banco Indusval S. A. - Voiter", kProprios),
+                &cnab400_341::LerRetorno, &cnab400_341::GerarRemessa),
     Banco<Dv212, Livre212, Fmt707>("707", "DAYCOVAL", kFalso),
     Banco<Dv745, Livre745, Fmt745>("745", "CITIBANK", kIndisponiveis),
     Linha("748", "SICREDI", &banco748::Digito, &banco748::CampoLivre, &banco748::Formatar, kFalso),

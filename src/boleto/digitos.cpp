@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "boleto/texto.h"
+#include "common/codigo_barras.h"
 #include "platform/errors.h"
 #include "platform/text.h"
 
@@ -143,12 +144,7 @@ std::string DigitosChaveAsbace(std::string_view chave) {
   return Texto(d1) + Texto(d2);
 }
 
-long FatorVencimentoDias(TDateTime data) {
-  static const TDateTime kReinicio = EncodeDate(2025, 2, 22);
-  static const TDateTime kBase = EncodeDate(1997, 10, 7);
-  if (data >= kReinicio) return static_cast<long>(std::trunc(data - kReinicio)) + 1000;
-  return static_cast<long>(std::trunc(data - kBase));
-}
+long FatorVencimentoDias(TDateTime data) { return common::FatorVencimento(data); }
 
 std::string FatorVencimento(TDateTime data) { return std::to_string(FatorVencimentoDias(data)); }
 

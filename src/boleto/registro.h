@@ -16,7 +16,7 @@
 namespace kb::boleto {
 
 class TkbTitulo;
-class TkbCobranca;  // the collection file (its own room of the engine)
+class TkbCobranca;  // the collection file (cobranca.h)
 
 // The five printed texts of a boleto (FormatarBoleto). A text the bank does not define is not
 // assigned and keeps what the caller put in; an unset optional stays unset.

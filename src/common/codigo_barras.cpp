@@ -1,6 +1,8 @@
 // The bar-code check digit of a boleto.
 #include "common/codigo_barras.h"
 
+#include <cmath>
+
 #include "platform/text.h"
 
 namespace kb::common {
@@ -26,6 +28,13 @@ int DigitoCodigoBarras(const std::string& codigo_barras) {
   }
   const int r = sum % 11;
   return r >= 2 && r <= 9 ? 11 - r : 1;
+}
+
+long FatorVencimento(TDateTime vencimento) {
+  static const TDateTime kReinicio = EncodeDate(2025, 2, 22);
+  static const TDateTime kBase = EncodeDate(1997, 10, 7);
+  if (vencimento >= kReinicio) return static_cast<long>(std::trunc(vencimento - kReinicio)) + 1000;
+  return static_cast<long>(std::trunc(vencimento - kBase));
 }
 
 }  // namespace kb::common

@@ -30,6 +30,21 @@ struct ItemColumn {
 #define KB_NULL_TEXT "CAST(NULL AS VARCHAR2(4000))"
 #define KB_NULL_DATE "CAST(NULL AS DATE)"
 #define KB_ANY(column) "COALESCE(" column ", NULL)"
+// The favoured party's inscription (digits, 14), its bank's ISPB code (8) and account type (2).
+#define KB_INFORMACAO_PIX(inscricao, tipo_conta)                                               \
+  "(LPAD(REPLACE(REPLACE(REPLACE(REPLACE(COALESCE(" inscricao ", '0'), '.', ''), '/', ''), "   \
+  "'-', ''), ' ', ''), 14, '0') || LPAD(COALESCE(BF.CODIGO_ISPB, '0'), 8, '0') || "             \
+  "LPAD(COALESCE(" tipo_conta ", '01'), 2, '0'))"
+
+// The digits of a CPF or CNPJ as typed, and the 15 characters of a CPF in Bradesco's Pag-For
+// form: its first nine digits, "0000" and its two check digits. A natural person's CPF is
+// given in that form, anyone else's number as its digits, both from the column the run
+// checks, so the number checked is the number written.
+#define KB_DIGITOS(column) \
+  "REPLACE(REPLACE(REPLACE(REPLACE(" column ", '.', ''), '-', ''), '/', ''), ' ', '')"
+#define KB_CPF_PAGFOR(tipo, column)                                                      \
+  "CASE WHEN " tipo " = 'F' THEN SUBSTR(" KB_DIGITOS(column) ", 1, 9) || '0000' || "      \
+  "SUBSTR(" KB_DIGITOS(column) ", 10, 2) ELSE " KB_DIGITOS(column) " END"
 
 const ItemColumn kItemColumns[] = {
     {"TIPO", "'D'", "'T'"},
@@ -49,7 +64,8 @@ const ItemColumn kItemColumns[] = {
     {"DATA_DESCONTO1", "T.DATA_DESCONTO1", KB_NULL_DATE},
     // The supplier.
     {"CGC_FORNECEDOR", "F.CGC", "X.CNPJ_FAVORECIDO"},
-    {"CPF_FORNECEDOR", "F.CGC", "X.CNPJ_FAVORECIDO"},
+    {"CPF_FORNECEDOR", KB_CPF_PAGFOR("F.TIPO_PESSOA", "F.CGC"),
+     KB_CPF_PAGFOR("X.TIPO_PESSOA_FAVORECIDO", "X.CNPJ_FAVORECIDO")},
     {"TIPO_PESSOA", "F.TIPO_PESSOA", "X.TIPO_PESSOA_FAVORECIDO"},
     {"RAZAO_SOCIAL_FORNECEDOR", "F.RAZAO_SOCIAL", "X.RAZAO_SOCIAL_FAVORECIDO"},
     {"ENDERECO_FORNECEDOR",
@@ -64,7 +80,9 @@ const ItemColumn kItemColumns[] = {
     // The favoured party: the supplier unless the item names another payee.
     {"TIPO_PESSOA_FAVORECIDO", "COALESCE(I.TIPO_PESSOA_FAVORECIDO, F.TIPO_PESSOA)", KB_ANY("X.TIPO_PESSOA_FAVORECIDO")},
     {"CNPJ_FAVORECIDO", "COALESCE(I.CNPJ_FAVORECIDO, F.CGC)", KB_ANY("X.CNPJ_FAVORECIDO")},
-    {"CPF_FAVORECIDO", "COALESCE(I.CNPJ_FAVORECIDO, F.CGC)", KB_ANY("X.CNPJ_FAVORECIDO")},
+    {"CPF_FAVORECIDO",
+     KB_CPF_PAGFOR("COALESCE(I.TIPO_PESSOA_FAVORECIDO, F.TIPO_PESSOA)", "COALESCE(I.CNPJ_FAVORECIDO, F.CGC)"),
+     KB_CPF_PAGFOR("X.TIPO_PESSOA_FAVORECIDO", "X.CNPJ_FAVORECIDO")},
     {"RAZAO_SOCIAL_FAVORECIDO", "COALESCE(I.RAZAO_SOCIAL_FAVORECIDO, F.RAZAO_SOCIAL)", KB_ANY("X.RAZAO_SOCIAL_FAVORECIDO")},
     // The payee's bank account; for a boleto the bank is the one of its bar code.
     {"CODIGO_BANCO_FORNECEDOR",
@@ -129,6 +147,44 @@ const ItemColumn kItemColumns[] = {
     {"CODIGO_MUNICIPIO", "I.CODIGO_MUNICIPIO", KB_NULL_TEXT},
     {"PLACA", "I.PLACA", KB_NULL_TEXT},
     {"VALOR_HONORARIO", "COALESCE(I.VALOR_HONORARIO, 0)", "0"},
+    // The Bradesco family's CNAB 240 writers. The boleto's fee; the account type of a title;
+    // the wallet of a Bradesco boleto (bar code 24-25) and the currency of a boleto (bar code 4,
+    // "9" for reais, which every payment is in); the PIX data of the favoured party (its
+    // 14-digit inscription, its bank's ISPB code and its account type, "01" unless the
+    // register says otherwise); what the generic writer sends of its own; tax and FGTS
+    // complements; the dates of a bill paid by its bar code.
+    {"TAXA_BOLETO", "COALESCE(T.TAXA_BOLETO, 0)", "0"},
+    {"TIPO_CONTA_TITULO_PAGAR", "COALESCE(T.TIPO_CONTA, F.TIPO_CONTA)", KB_ANY("NULL")},
+    {"CARTEIRA",
+     "CASE WHEN SUBSTR(I.CODIGO_BARRA, 1, 3) = '237' THEN SUBSTR(I.CODIGO_BARRA, 24, 2) END",
+     KB_ANY("NULL")},
+    {"CODIGO_INDICE", "COALESCE(SUBSTR(I.CODIGO_BARRA, 4, 1), '9')", "'9'"},
+    {"INFORMACAO_PIX", KB_INFORMACAO_PIX("COALESCE(I.CNPJ_FAVORECIDO, F.CGC)", "F.TIPO_CONTA"),
+     KB_INFORMACAO_PIX("X.CNPJ_FAVORECIDO", "NULL")},
+    {"CODIGO_COMPENSACAO", "I.CODIGO_COMPENSACAO", KB_NULL_TEXT},
+    {"COMP_TIPO_SERVICO", "I.COMP_TIPO_SERVICO", KB_NULL_TEXT},
+    {"VALOR_OUTRAS_ENTIDADES", "COALESCE(I.VALOR_OUTRAS_ENTIDADES, 0)", "0"},
+    {"PAGAMENTO_FGTS", "COALESCE(I.PAGAMENTO_FGTS, 0)", "0"},
+    {"ID_FGTS", "I.ID_FGTS", KB_NULL_TEXT},
+    {"NUMERO_LACRE_CONECT_SOCIAL", "I.NUMERO_LACRE_CONECT_SOCIAL", KB_NULL_TEXT},
+    {"DIGITO_LACRE_CONECT_SOCIAL", "I.DIGITO_LACRE_CONECT_SOCIAL", KB_NULL_TEXT},
+    {"DATA_VENCIMENTO_BOLETO", "T.DATA_VENCIMENTO", "P.DATA_PAGAMENTO"},
+    {"DATA_PAGAMENTO_BOLETO", "P.DATA_PAGAMENTO", "P.DATA_PAGAMENTO"},
+    // Bradesco Pag-For, Safra and Citibank. A favoured party is named by the item itself (the
+    // columns above default to the supplier), and always by a transfer. Dates as Pag-For writes
+    // them (YYYYMMDD). The currency code of a boleto is at position 4 of its bar code.
+    {"FAVORECIDO_INFORMADO", "CASE WHEN I.RAZAO_SOCIAL_FAVORECIDO IS NOT NULL THEN 1 ELSE 0 END", "1"},
+    {"DATA_VENCIMENTO", "STRFTIME('%Y%m%d', T.DATA_VENCIMENTO)", "STRFTIME('%Y%m%d', P.DATA_PAGAMENTO)"},
+    {"DATA_EMISSAO", "STRFTIME('%Y%m%d', T.DATA_EMISSAO)", "NULL"},
+    {"DATA_DESCONTO", "STRFTIME('%Y%m%d', T.DATA_DESCONTO1)", "NULL"},
+    {"CODIGO_RASTREAMENTO", "TM.CODIGO_RASTREAMENTO", KB_NULL_TEXT},
+    {"RECONHECIMENTO_DIVIDA", "TM.RECONHECIMENTO_DIVIDA", KB_NULL_TEXT},
+    {"CODIGO_MOTIVO_ALEGACAO", "TM.CODIGO_MOTIVO_ALEGACAO", KB_NULL_TEXT},
+    {"MOEDA", "SUBSTR(I.CODIGO_BARRA, 4, 1)", "NULL"},
+    {"ORIGEM", "T.ORIGEM", KB_NULL_TEXT},
+    {"INSTRUCAO", "I.INSTRUCAO", KB_NULL_TEXT},
+    {"HORA_CONSULTA_SALDO", "I.HORA_CONSULTA_SALDO", KB_NULL_TEXT},
+    {"CODIGO_FILIAL", "I.CODIGO_FILIAL", KB_NULL_TEXT},
 };
 
 std::string SelectList(bool titulo) {
@@ -164,6 +220,7 @@ std::string ItemsSql() {
       "          LEFT JOIN KEMTO_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = I.SEQUENCIAL_TITULO_PAGAR\n"
       "          LEFT JOIN KEMTO_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR\n"
       "          LEFT JOIN KEMTO_FIN.BANCO BF ON BF.CODIGO_BANCO = F.CODIGO_BANCO\n"
+      "          LEFT JOIN KEMTO_FIN.TITULO_PAGAR_MODALIDADE TM ON TM.ID_TITULO_PAGAR_MODALIDADE = I.ID_TITULO_PAGAR_MODALIDADE\n"
       "         WHERE I.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO\n"
       "        UNION ALL\n"
       "        SELECT " + SelectList(false) + ",\n" + kTotais + "\n"
@@ -179,7 +236,8 @@ const char* const kPagamentoSql =
     "SELECT P.SEQUENCIAL_PAGAMENTO, P.DATA_PAGAMENTO, P.NUMERO_PAGAMENTO,\n"
     "       P.SEQUENCIAL_CONTA_CORRENTE, P.NOME_ARQUIVO, P.SITUACAO, P.REMESSA_PIX,\n"
     "       COALESCE(PP.RAZAO_SOCIAL_EMPRESA, E.RAZAO_SOCIAL) RAZAO_SOCIAL_EMPRESA,\n"
-    "       B.CODIGO_BANCO, B.NOME NOME_BANCO, B.LEIAUTE_PAGFOR\n"
+    "       B.CODIGO_BANCO, B.NOME NOME_BANCO, COALESCE(PP.LEIAUTE_PAGFOR, B.LEIAUTE_PAGFOR) LEIAUTE_PAGFOR,\n"
+    "       STRFTIME('%Y%m%d', P.DATA_PAGAMENTO) DATA_PAGAMENTO_ARQUIVO\n"
     "  FROM KEMTO_FIN.PAGAMENTO_ELETRONICO P\n"
     "  LEFT JOIN KEMTO_FIN.CONTA_CORRENTE C ON C.SEQUENCIAL_CONTA_CORRENTE = P.SEQUENCIAL_CONTA_CORRENTE\n"
     "  LEFT JOIN KEMTO_FIN.AGENCIA A ON A.SEQUENCIAL_AGENCIA = C.SEQUENCIAL_AGENCIA\n"
@@ -200,7 +258,7 @@ const char* const kParametroSql =
     "       COALESCE(PP.NUMERO_CONTA, C.NUMERO_CONTA) NUMERO_CONTA,\n"
     "       COALESCE(PP.DIGITO_CONTA, C.DIGITO_CONTA) DIGITO_CONTA,\n"
     "       PP.CODIGO_CONVENIO_PAGAMENTO, PP.CODIGO_CONVENIO_SANTANDER,\n"
-    "       PP.IDENTIFICACAO_EMPRESA, PP.CODIGO_FILIAL,\n"
+    "       PP.IDENTIFICACAO_EMPRESA, PP.CODIGO_FILIAL, PP.CONTA_COMPLEMENTAR,\n"
     "       B.CODIGO_BANCO, B.NOME BANCO, B.VERSAO_LEIAUTE_ARQUIVO_PAGFOR,\n"
     "       B.VERSAO_LEIAUTE_LOTE_PAGFOR, B.DENSIDADE_GRAVACAO_PAGFOR\n"
     "  FROM KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO PP\n"
@@ -247,6 +305,9 @@ std::unique_ptr<db::Query> MakeQuery(db::Database* db, const char* name, const s
 #undef KB_NULL_TEXT
 #undef KB_NULL_DATE
 #undef KB_ANY
+#undef KB_INFORMACAO_PIX
+#undef KB_DIGITOS
+#undef KB_CPF_PAGFOR
 
 TF_Enviar_Pagamento_Banco::TF_Enviar_Pagamento_Banco(db::Database* db, ui::Component* owner)
     : ui::Form(owner, "F_Enviar_Pagamento_Banco") {

@@ -290,6 +290,17 @@ std::string FloatToStrF2(double value, int decimals) {
   return FormatFloat("0." + std::string(decimals, '0'), value);
 }
 
+std::string FormatNumber(double value, int decimals) {
+  if (decimals <= 0) return FormatFloat("#,##0", value);
+  return FormatFloat("#,##0." + std::string(decimals, '0'), value);
+}
+
+std::string FormatCurrency(double value, int decimals) {
+  const std::string number = FormatNumber(value, decimals);
+  if (!number.empty() && number[0] == '-') return "-R$ " + number.substr(1);
+  return "R$ " + number;
+}
+
 bool TryStrToFloat(const std::string& text, double& out) {
   const std::string t = Trimmed(text);
   size_t i = 0;

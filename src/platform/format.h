@@ -19,6 +19,11 @@ std::string FloatToStr(double value);
 std::string IntToStr(int64_t value);
 // Fixed-point text with the given decimals ("1234,50"), rounded as FormatFloat.
 std::string FloatToStrF2(double value, int decimals);
+// The number format of the regional settings: thousands separators and the given decimals
+// ("1.234,56"; with no decimals "1.000"), rounded as FormatFloat.
+std::string FormatNumber(double value, int decimals);
+// The currency format of the regional settings: "R$ 1.234,56", "-R$ 1.234,56".
+std::string FormatCurrency(double value, int decimals = 2);
 
 // Text to number with the decimal comma (a "." is not a decimal separator); blanks around the
 // text are allowed. Raise EConvertError("'x' is not a valid floating point value" /

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kb {
@@ -12,6 +13,7 @@ class StringList {
   StringList(std::initializer_list<std::string> lines) : lines_(lines) {}
 
   void Add(const std::string& line) { lines_.push_back(line); }
+  void Add(std::string&& line) { lines_.push_back(std::move(line)); }
   void Insert(size_t index, const std::string& line);
   void Delete(size_t index);
   void Clear() { lines_.clear(); }

@@ -1,8 +1,11 @@
 // Buffered Windows-1252 text files with CR LF ends, their reader, and file-name helpers.
 #include "platform/textfile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -181,6 +184,103 @@ std::vector<std::string> ReadAllLines(const std::string& path) {
     AppendDecodedCp1252(bytes, lines.back());
   }
   return lines;
+}
+
+namespace {
+
+// The UTF-16 code units of `bytes` (two bytes each, a lone last byte dropped) as UTF-8; an
+// unpaired surrogate becomes U+FFFD.
+std::string DecodeUtf16(std::string_view bytes, bool big_endian) {
+  const size_t units = bytes.size() / 2;
+  auto unit = [&](size_t i) -> char32_t {
+    const auto a = static_cast<unsigned char>(bytes[2 * i]);
+    const auto b = static_cast<unsigned char>(bytes[2 * i + 1]);
+    return big_endian ? (char32_t{a} << 8 | b) : (char32_t{b} << 8 | a);
+  };
+  std::string out;
+  out.reserve(units);
+  for (size_t i = 0; i < units; ++i) {
+    char32_t c = unit(i);
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units && unit(i + 1) >= 0xDC00 &&
+        unit(i + 1) <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 1) - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80)
+      out += static_cast<char>(c);
+    else
+      AppendChar(out, c);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> LoadTextLines(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) throw EInOutError("Cannot open file \"" + path + "\": " + Reason(errno));
+  // The whole file in one allocation, its size known beforehand.
+  std::string bytes;
+  struct stat st{};
+  if (::fstat(::fileno(f), &st) == 0 && st.st_size > 0)
+    bytes.reserve(static_cast<size_t>(st.st_size));
+  char block[kBufferSize];
+  size_t got = 0;
+  while ((got = std::fread(block, 1, sizeof block, f)) > 0) bytes.append(block, got);
+  const bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed) throw EInOutError("Cannot read file \"" + path + "\"");
+
+  const std::string_view all = bytes;
+  if (all.starts_with("\xEF\xBB\xBF")) {
+    const std::string_view text = all.substr(3);
+    // Bytes that are no UTF-8 are read as Windows-1252, as everywhere in the library.
+    return SplitLines(IsAscii(text) ? std::string(text) : FromU32(ToU32(text)));
+  }
+  if (all.starts_with("\xFF\xFE")) return SplitLines(DecodeUtf16(all.substr(2), false));
+  if (all.starts_with("\xFE\xFF")) return SplitLines(DecodeUtf16(all.substr(2), true));
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (all[i] != '\r' && all[i] != '\n') continue;
+    AppendDecodedCp1252(all.substr(start, i - start), lines.emplace_back());
+    if (all[i] == '\r' && i + 1 < all.size() && all[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < all.size()) AppendDecodedCp1252(all.substr(start), lines.emplace_back());
+  return lines;
+}
+
+void WriteLinesReplacing(const std::string& path, const std::vector<std::string>& lines) {
+  // A name of our own beside the file, created here so no other file is ever overwritten.
+  static std::atomic<unsigned> counter{0};
+  const std::string dir = ExtractFileDir(path);
+  const std::string prefix = (dir.empty() ? std::string() : dir + "/") + "." +
+                             ExtractFileName(path) + ".tmp-" + std::to_string(::getpid()) + "-";
+  std::string tmp;
+  for (int attempt = 0;; ++attempt) {
+    tmp = prefix + std::to_string(counter++);
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      break;
+    }
+    if (errno != EEXIST || attempt > 100)
+      throw EInOutError("Cannot create file \"" + path + "\": " + Reason(errno));
+  }
+  try {
+    TextFileWriter file;
+    file.Rewrite(tmp);
+    for (const std::string& line : lines) file.WriteLn(line);
+    file.Close();
+    if (std::rename(tmp.c_str(), path.c_str()) != 0)
+      throw EInOutError("Cannot create file \"" + path + "\": " + Reason(errno));
+  } catch (...) {
+    std::remove(tmp.c_str());
+    throw;
+  }
 }
 
 bool FileExists(const std::string& path) {

@@ -67,6 +67,15 @@ class TextFileReader {
 
 // All lines of a file (decoded), as above. Raises EInOutError.
 std::vector<std::string> ReadAllLines(const std::string& path);
+// All lines of a text file as the ERP platform's text loading reads them: a leading UTF-8 or
+// UTF-16 (little- or big-endian) signature selects that encoding and is dropped, any other file
+// is Windows-1252; CR LF, LF or CR end a line, and a final line end adds no empty line. Raises
+// EInOutError.
+std::vector<std::string> LoadTextLines(const std::string& path);
+// Writes the lines, each encoded to Windows-1252 and ended with CR LF, to a new file in the
+// folder of `path` and renames it to `path` once every byte is written and closed: a failure
+// never leaves a partial file under `path` (nor the temporary file). Raises EInOutError.
+void WriteLinesReplacing(const std::string& path, const std::vector<std::string>& lines);
 bool FileExists(const std::string& path);
 std::string ExtractFileName(const std::string& path);      // after the last "/"
 std::string ExtractFileDir(const std::string& path);       // before the last "/", no "/" at end

@@ -212,6 +212,42 @@ void Writer::Batch() {
 // ---------------------------------------------------------------------------------------------
 // Shared rules.
 
+Record SegmentoJValores(Column vencimento) {
+  using namespace record;
+  return {
+      {"062-091", Q_Arquivo("razao_social_favorecido") | Cut(30) | Upper | S(30) | Folded},
+      {"092-099", Date(DateOf(vencimento))},
+      {"100-114", Amount(15, Num(&ItemAmounts::nominal))},
+      {"115-129", Amount(15, Num(&ItemAmounts::discounts))},
+      {"130-144", Amount(15, Num(&ItemAmounts::additions))},
+      {"145-152", Date(DateOf(Q_Pagamento("data_pagamento")))},
+      {"153-167", Amount(15, Num(&ItemAmounts::valor_bruto))},
+      {"168-182", Zeros()},
+  };
+}
+
+Record SegmentoJ52Partes() {
+  using namespace record;
+  return {
+      {"018-019", "52"},
+      {"020-020", PersonKind(Q_Arquivo("TIPO_PESSOA_PAGADOR"))},
+      {"021-035", Q_Arquivo("CNPJ_CPF_PAGADOR") | Digits | Cut(15) | Z(15)},
+      {"036-075", Q_Arquivo("RAZAO_SOCIAL_PAGADOR") | Folded | Cut(40) | Upper | S(40)},
+      {"076-076", PersonKind(Q_Arquivo("TIPO_PESSOA_FAVORECIDO"))},
+      {"077-091", Q_Arquivo("CNPJ_FAVORECIDO") | Digits | Cut(15) | Z(15)},
+      {"092-131", Q_Arquivo("RAZAO_SOCIAL_FAVORECIDO") | Folded | Cut(40) | Upper | S(40)},
+  };
+}
+
+Record SegmentoJ52Sacador() {
+  using namespace record;
+  return {
+      {"132-132", PersonKind(Q_Arquivo("TIPO_PESSOA_SACADOR"))},
+      {"133-147", Q_Arquivo("CNPJ_CPF_SACADOR") | Digits | Cut(15) | Z(15)},
+      {"148-187", Q_Arquivo("RAZAO_SOCIAL_SACADOR") | Folded | Cut(40) | Upper | S(40)},
+  };
+}
+
 std::string BarCodeWithCheckDigit(const std::string& code44) {
   const int digit = common::DigitoCodigoBarras(code44);
   return Utf8Copy(code44, 1, 4) + std::to_string(digit) + Utf8Copy(code44, 6, 39);

@@ -188,6 +188,15 @@ class Writer {
 // ---------------------------------------------------------------------------------------------
 // Rules some members share.
 
+// Segment J's values (062-182): the favoured party's name, the due date (the column given),
+// the nominal value, the discounts and the additions, the payment date, the amount to pay
+// (VALOR_BRUTO) and zeros.
+record::Record SegmentoJValores(Column vencimento);
+// Segment J-52's payer and favoured party (018-131: "52", kind, inscription and name of each)
+// and the drawer of a boleto (132-187: kind, inscription, name).
+record::Record SegmentoJ52Partes();
+record::Record SegmentoJ52Sacador();
+
 // The 44-character bar code with position 5 rebuilt as the modulus-11 digit of the other 43.
 std::string BarCodeWithCheckDigit(const std::string& code44);
 // The file header's PIX indication at 172-191: "PIX" and 17 blanks when Q_Pagamento.REMESSA_PIX

@@ -2,9 +2,13 @@
 // remittance run with its bank's writer; a member whose writer is not built yet says so before
 // it touches the database.
 #include "platform/errors.h"
+#include "remittance/bradesco_cnab240.h"
+#include "remittance/bradesco_pagfor.h"
+#include "remittance/citibank.h"
 #include "remittance/itau_cnab240.h"
 #include "remittance/remessa_frame.h"
 #include "remittance/remittance.h"
+#include "remittance/safra.h"
 
 namespace kb::remittance {
 
@@ -17,29 +21,34 @@ using enum WriteFailure;
 // The member table. The CNAB 240 members write a file (of trailers) also for a payment without
 // items and, but for HSBC, check the written file after a failure and show the error
 // themselves; the older members (Pag-For, Safra, HSBC) leave ErroValidacao alone when the log
-// cancels them.
+// cancels them. Pag-For and Safra end right after the checks when the payment has no items,
+// before the file is named; Citibank needs a number in validar_cnpj_cpf.
 const Member kBradesco = {
     .generator = "GeraPagamentoEletronicoBradesco",
     .tag = "/*PRG #7326*/",
     .cancel_sets_erro_validacao = false,
     .cancel_notice = MessageBox,
+    .names_file_without_items = false,
     .write_failure = PassedOn,
 };
 const Member kBradescoV2 = {
     .generator = "GeraPagamentoEletronicoBradescoV2",
     .tag = "/*PRG #7326*/",
     .cancel_sets_erro_validacao = false,
+    .names_file_without_items = false,
     .write_failure = PassedOn,
 };
 const Member kSafra = {
     .generator = "GeraPagamentoEletronicoSafra",
     .tag = "/*PRG #7326*/",
     .cancel_sets_erro_validacao = false,
+    .names_file_without_items = false,
     .write_failure = PassedOn,
 };
 const Member kCitiBank = {
     .generator = "GeraPagamentoEletronicoCitiBank",
     .tag = "/*PRG #7977*/",
+    .requires_validar_cnpj_cpf = true,
     .write_failure = CheckedAndPassedOn,
 };
 const Member kUnibanco = {
@@ -85,11 +94,13 @@ const Member kSantander = {
     .extension = ".TXT",
     .sent_message_end = " gerado!",
 };
+// The Bradesco and generic CNAB 240 members compare the amount written with the items' total
+// (valor_total), so that a file that lacks an item is refused.
 const Member kBradescoCNAB240 = {
     .generator = "GeraPagamentoEletronicoBradescoCNAB240",
     .tag = "/*PRG #7863*/",
     .checks_cpf_cnpj = false,
-    .expected_amount = Zero,
+    .expected_amount = ItemsTotal,
     .writes_file_without_items = true,
     .write_failure = CheckedAndShown,
 };
@@ -97,7 +108,7 @@ const Member kCNAB240 = {
     .generator = "GeraPagamentoEletronicoCNAB240",
     .tag = "/*PRG #7863*/",
     .checks_cpf_cnpj = false,
-    .expected_amount = Zero,
+    .expected_amount = ItemsTotal,
     .writes_file_without_items = true,
     .write_failure = CheckedAndShown,
 };
@@ -109,17 +120,17 @@ const Member kCNAB240 = {
 
 }  // namespace
 
-void GeraPagamentoEletronicoBradesco(PaymentForm*&, PasswordDialog*) {
-  NotAvailable(kBradesco, "Bradesco Pag-For remittance file");
+void GeraPagamentoEletronicoBradesco(PaymentForm*& form, PasswordDialog* senha) {
+  RunGenerator(kBradesco, BradescoPagForLayout(PagForVersao::V1), form, senha);
 }
-void GeraPagamentoEletronicoBradescoV2(PaymentForm*&, PasswordDialog*) {
-  NotAvailable(kBradescoV2, "Bradesco Pag-For remittance file");
+void GeraPagamentoEletronicoBradescoV2(PaymentForm*& form, PasswordDialog* senha) {
+  RunGenerator(kBradescoV2, BradescoPagForLayout(PagForVersao::V2), form, senha);
 }
-void GeraPagamentoEletronicoSafra(PaymentForm*&, PasswordDialog*) {
-  NotAvailable(kSafra, "Safra remittance file");
+void GeraPagamentoEletronicoSafra(PaymentForm*& form, PasswordDialog* senha) {
+  RunGenerator(kSafra, SafraLayout(), form, senha);
 }
-void GeraPagamentoEletronicoCitiBank(PaymentForm*&, PasswordDialog*) {
-  NotAvailable(kCitiBank, "Citibank remittance file");
+void GeraPagamentoEletronicoCitiBank(PaymentForm*& form, PasswordDialog* senha) {
+  RunGenerator(kCitiBank, CitibankLayout(), form, senha);
 }
 void GeraPagamentoEletronicoUnibanco(PaymentForm*&, PasswordDialog*) {
   NotAvailable(kUnibanco, "Unibanco remittance file");
@@ -139,11 +150,11 @@ void GeraPagamentoEletronicoReal(PaymentForm*&, PasswordDialog*) {
 void GeraPagamentoEletronicoSantander(PaymentForm*&, PasswordDialog*) {
   NotAvailable(kSantander, "Santander CNAB 240 remittance file");
 }
-void GeraPagamentoEletronicoBradescoCNAB240(PaymentForm*&, PasswordDialog*) {
-  NotAvailable(kBradescoCNAB240, "Bradesco CNAB 240 remittance file");
+void GeraPagamentoEletronicoBradescoCNAB240(PaymentForm*& form, PasswordDialog* senha) {
+  RunGenerator(kBradescoCNAB240, bradesco::BradescoCnab240Bank(), form, senha);
 }
-void GeraPagamentoEletronicoCNAB240(PaymentForm*&, PasswordDialog*) {
-  NotAvailable(kCNAB240, "generic CNAB 240 remittance file");
+void GeraPagamentoEletronicoCNAB240(PaymentForm*& form, PasswordDialog* senha) {
+  RunGenerator(kCNAB240, bradesco::GenericCnab240Bank(), form, senha);
 }
 
 }  // namespace kb::remittance

@@ -26,6 +26,7 @@
 #include "platform/errors.h"
 #include "platform/format.h"
 #include "platform/text.h"
+#include "remittance/item_amounts.h"
 
 namespace kb::remittance {
 
@@ -265,45 +266,25 @@ const Record kCodigoBarras = {
 };
 const Record kSemCodigoBarras = {{"018-061", Zeros()}};
 
-const Record kSegmentoJFim = {
-    {"062-091", Q_Arquivo("razao_social_favorecido") | Cut(30) | Upper | S(30) | Folded},
-    {"092-099", Date(DateOf(Q_Arquivo("data_vencimento_sem_formato")))},
-    {"100-114", Amount(15, Num(&ItemAmounts::nominal))},
-    {"115-129", Amount(15, Num(&ItemAmounts::discounts))},
-    {"130-144", Amount(15, Num(&ItemAmounts::additions))},
-    {"145-152", Date(DateOf(Q_Pagamento("data_pagamento")))},
-    {"153-167", Amount(15, Num(&ItemAmounts::valor_bruto))},
-    {"168-182", Zeros()},
-    {"183-202", Q_Arquivo("sequencial_item_pagamento") | Cut(20) | Upper | S(20) | Folded},
-    {"203-215", Blanks()},
-    {"216-230", Blanks()},
-    {"231-240", Blanks()},
-};
+const Record kSegmentoJFim = Join({
+    SegmentoJValores(Q_Arquivo("data_vencimento_sem_formato")),
+    Record{
+        {"183-202", Q_Arquivo("sequencial_item_pagamento") | Cut(20) | Upper | S(20) | Folded},
+        {"203-215", Blanks()},
+        {"216-230", Blanks()},
+        {"231-240", Blanks()},
+    },
+});
 
 const Record kSegmentoJ = Join({kSegmentoJInicio, kCodigoBarras, kSegmentoJFim});
 const Record kSegmentoJPix = Join({kSegmentoJInicio, kSemCodigoBarras, kSegmentoJFim});
 
-const Record kSegmentoJ52Inicio = Join({
-    Detalhe("J"),
-    Record{
-        {"018-019", "52"},
-        {"020-020", PersonKind(Q_Arquivo("TIPO_PESSOA_PAGADOR"))},
-        {"021-035", Q_Arquivo("CNPJ_CPF_PAGADOR") | Digits | Cut(15) | Z(15)},
-        {"036-075", Q_Arquivo("RAZAO_SOCIAL_PAGADOR") | Folded | Cut(40) | Upper | S(40)},
-        {"076-076", PersonKind(Q_Arquivo("TIPO_PESSOA_FAVORECIDO"))},
-        {"077-091", Q_Arquivo("CNPJ_FAVORECIDO") | Digits | Cut(15) | Z(15)},
-        {"092-131", Q_Arquivo("RAZAO_SOCIAL_FAVORECIDO") | Folded | Cut(40) | Upper | S(40)},
-    },
-});
+const Record kSegmentoJ52Inicio = Join({Detalhe("J"), SegmentoJ52Partes()});
 
 const Record kSegmentoJ52 = Join({
     kSegmentoJ52Inicio,
-    Record{
-        {"132-132", PersonKind(Q_Arquivo("TIPO_PESSOA_SACADOR"))},
-        {"133-147", Q_Arquivo("CNPJ_CPF_SACADOR") | Digits | Cut(15) | Z(15)},
-        {"148-187", Q_Arquivo("RAZAO_SOCIAL_SACADOR") | Folded | Cut(40) | Upper | S(40)},
-        {"188-240", Blanks()},
-    },
+    SegmentoJ52Sacador(),
+    Record{{"188-240", Blanks()}},
 });
 
 const Record kSegmentoJ52Pix = Join({
@@ -495,51 +476,9 @@ class ItauBank : public Bank {
     return kTrailerLote;
   }
 
-  // Additions and discounts of a payable title; a transfer has none.
+  // Additions and discounts of a payable title by the shared rule; a transfer has none.
   void WorkOutAmounts(Context& ctx) const override {
-    Row& item = *ctx.arquivo;
-    ItemAmounts& a = ctx.amounts;
-    a.valor_bruto = item.Float("VALOR_BRUTO");
-    if (item.Text("tipo") == "D") {
-      const TDateTime data_pagamento = ctx.pagamento->Date("data_pagamento");
-      const TDateTime hoje = Clock::Today();
-      const double valor_bruto = a.valor_bruto;
-      const double desconto = item.Float("DESCONTO");
-      const double desconto_diario = item.Float("DESCONTO_DIARIO");
-      const TDateTime vencimento = item.Date("DATA_VENCIMENTO_ORIGINAL");
-      const bool desconto_em_dia = item.Date("DATA_DESCONTO1") >= data_pagamento;
-      auto desconto_fixo = [&] {
-        return item.Text("TIPO_DESCONTO") != "P" ? desconto : valor_bruto * (desconto / 100);
-      };
-
-      const double despesas = item.Float("DESPESAS");
-      if (despesas != 0) a.first_addition = despesas;
-      if (item.Value("DIAS_ATRASO").AsInteger() > 0) {
-        if (a.first_addition == 0) {
-          a.first_addition = item.Float("MULTA");
-          a.second_addition = item.Float("VALOR_MORA");
-        } else if (item.Float("MULTA") > 0) {
-          a.second_addition = item.Float("MULTA");
-        } else if (item.Float("MORA_DIARIA") > 0) {
-          a.second_addition = item.Float("VALOR_MORA");
-        }
-      }
-      const double abatimento = item.Float("ABATIMENTO");
-      if (abatimento > 0) a.rebate = abatimento;
-      if (a.rebate != 0) {
-        if (desconto_em_dia && desconto > 0)
-          a.discount = desconto_fixo();
-        else if (vencimento >= data_pagamento && desconto_diario > 0)
-          a.discount = desconto_diario * (vencimento - hoje);
-      } else {
-        if (desconto_em_dia) a.rebate = desconto_fixo();
-        if (vencimento >= data_pagamento && desconto_diario > 0 && hoje < vencimento)
-          a.discount = desconto_diario * (vencimento - hoje);
-      }
-      a.discounts = a.rebate + a.discount;
-      a.additions = a.first_addition + a.second_addition;
-    }
-    a.nominal = a.valor_bruto - a.additions + a.discounts;
+    ctx.amounts = WorkOutItemAmounts(*ctx.arquivo, *ctx.pagamento);
   }
 
   std::vector<std::string> ItemFaults(Row& item) const override { return ItauItemFaults(item); }

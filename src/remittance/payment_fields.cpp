@@ -21,6 +21,10 @@ const Variant& ValueOf(PaymentContext& ctx, const Column& column) {
   return RowOf(ctx, column.dataset).Value(column.name);
 }
 
+std::string TextOf(PaymentContext& ctx, const Column& column) {
+  return ValueOf(ctx, column).AsString();
+}
+
 Column::operator record::Value() const {
   return record::Fn([column = *this](PaymentContext& ctx, std::string& line) {
     record::AppendText(ValueOf(ctx, column), line);

@@ -61,6 +61,8 @@ inline Column Q_Parametro(const char* n) { return {Dataset::Parametro, record::C
 inline Column Q_Lote(const char* n) { return {Dataset::Lote, record::ColumnName(n)}; }
 inline Column Q_Arquivo(const char* n) { return {Dataset::Arquivo, record::ColumnName(n)}; }
 const Variant& ValueOf(PaymentContext& ctx, const Column& column);
+// The column's text, as AsString gives it.
+std::string TextOf(PaymentContext& ctx, const Column& column);
 
 // Numeric sources.
 record::NumberSource Num(Column column);                // the column as a number (null: 0)

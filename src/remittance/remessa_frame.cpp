@@ -52,11 +52,19 @@ void Exec(const std::string& sql, const std::function<void(db::Query&)>& bind = 
   q.ExecSQL();
 }
 
-// validar_cnpj_cpf = 1 asks for the CPF and CNPJ check; empty (or no configuration row) does not.
-bool ValidarCnpjCpf() {
+// validar_cnpj_cpf = 1 asks for the CPF and CNPJ check; empty (or no configuration row) does
+// not, unless the member needs a number there: then the run stops and says where to set it.
+bool ValidarCnpjCpf(const Member& member) {
   const Variant v = frame::ValorConfiguracao("validar_cnpj_cpf");
   int64_t n = 0;
-  return !v.IsNull() && TryStrToInt(v.AsString(), n) && n == 1;
+  const bool numero = !v.IsNull() && TryStrToInt(v.AsString(), n);
+  if (!numero && member.requires_validar_cnpj_cpf) {
+    ui::MessageDlg("A configuração \"validar_cnpj_cpf\" não está preenchida com um número! "
+                   "Informe 1 para validar o CPF/CNPJ dos fornecedores ou 0 para não validar.",
+                   ui::MsgDlgType::Error, ui::mbOK);
+    throw EAbort();
+  }
+  return numero && n == 1;
 }
 
 // The checks every member makes on a payable-title item: settled title and, when asked, the
@@ -230,14 +238,17 @@ void RunGenerator(const Member& member, const BankWriter& writer, PaymentForm*& 
   // committed as it is written.
   {
     record::DataSetRow item(itens);
-    TitleChecks titles(run, item, member.checks_cpf_cnpj && ValidarCnpjCpf());
+    record::DataSetRow conta(parametro);
+    const bool validar =
+        (member.checks_cpf_cnpj || member.requires_validar_cnpj_cpf) && ValidarCnpjCpf(member);
+    TitleChecks titles(run, item, member.checks_cpf_cnpj && validar);
     db::Connection& connection = frame::Data_Base().connection();
     const bool own_transaction = !connection.InTransaction();
     if (own_transaction) connection.StartTransaction();
     try {
       for (itens.First(); !itens.Eof(); itens.Next()) {
         if (titles.IsTitle()) titles.Check();
-        for (const std::string& fault : writer.ItemFaults(item)) run.Log(fault);
+        for (const std::string& fault : writer.ItemFaults(item, conta)) run.Log(fault);
       }
     } catch (...) {
       if (own_transaction && connection.InTransaction()) connection.Rollback();
@@ -254,6 +265,9 @@ void RunGenerator(const Member& member, const BankWriter& writer, PaymentForm*& 
     q.Open();
     if (!q.IsEmpty()) CancelWithLogReport(run);
   }
+
+  if (itens.IsEmpty() && !member.writes_file_without_items && !member.names_file_without_items)
+    return;
 
   // Directory and name.
   const std::string dir = parametro.IsEmpty()

@@ -57,6 +57,12 @@ struct Member {
   ExpectedAmount expected_amount = ExpectedAmount::ItemsTotal;
   // A payment without items still gets a file (its layout writes its own empty file).
   bool writes_file_without_items = false;
+  // A payment without items (and no file of its own) ends after its file is named, the
+  // directory checked and an existing file asked about; else right after the checks.
+  bool names_file_without_items = true;
+  // The configuration's validar_cnpj_cpf must hold a whole number: when it is empty or holds
+  // none, the run stops before any check with a message that names it.
+  bool requires_validar_cnpj_cpf = false;
   WriteFailure write_failure = WriteFailure::PassedOn;
   const char* extension = ".REM";
   // The end of the success message "Arquivo " + path + ...
@@ -72,6 +78,12 @@ class BankWriter {
   // The member's own faults of one item (the current row of Q_Arquivo), in the order they are
   // logged; the run logs them with the item's title and supplier.
   virtual std::vector<std::string> ItemFaults(record::Row& item) const = 0;
+  // The same for a member whose checks also read the account's parameters (the current row of
+  // Q_Parametro); the run calls this one. By default the item's faults alone.
+  virtual std::vector<std::string> ItemFaults(record::Row& item, record::Row& parametro) const {
+    (void)parametro;
+    return ItemFaults(item);
+  }
   // Writes every record of the file to run.sink(), counting them in run.totals.
   virtual void WriteRecords(RemittanceRun& run) const = 0;
 };

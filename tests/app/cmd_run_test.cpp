@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/db/db.h"
 #include "support/run_bin.h"
@@ -23,8 +24,8 @@ struct Saida {
 };
 
 // Runs the kemto-bank binary with the arguments (each quoted for the shell of the test only).
-Saida Roda(const std::string& argumentos) {
-  const auto r = kbtest::RunKemtoBank(argumentos);
+Saida Roda(const std::string& argumentos, const std::string& ambiente = "") {
+  const auto r = kbtest::RunKemtoBank(argumentos, ambiente);
   return {r.rc, r.text};
 }
 
@@ -58,6 +59,12 @@ TEST_F(CmdRunTest, UsageErrorsAreClear) {
       {"run ex_processar_retorno_itau " + Dir(), "needs --arquivo FILE"},
       {"run ex_gera_pagamento_eletronico_itau " + Dir(), "needs --pagamento N"},
       {"run ex_instrucao " + Dir() + " --sem-sentido", "unknown option '--sem-sentido'"},
+      {"run ex_impressao_boleto_morelho " + Dir() + " --titulos 1",
+       "needs --titulos K,K and --primeiro-boleto N"},
+      {"run ex_impressao_boleto_morelho " + Dir() + " --titulos 1,x --primeiro-boleto 1",
+       "--titulos needs keys K,K, not '1,x'"},
+      {"run ex_impressao_duplicata_marquesina " + Dir() + " --titulos 1", "needs --notas K,K"},
+      {"run ex_impressao_duplicata_durvalese " + Dir(), "needs --titulos K,K"},
   };
   for (const auto& c : kCasos) {
     SCOPED_TRACE(c.args);
@@ -93,9 +100,12 @@ TEST_F(CmdRunTest, TheInstructionFormFollowsAScript) {
     kb::db::Database d;
     d.AttachHandle(c.get());
     kb::db::Query q(&d);
-    q.SQL.Add("SELECT COUNT(*) FROM KEMTO_FIN.INSTRUCAO_TITULO");
+    // The demo database holds one instruction already: the run's two come after it.
+    q.SQL.Add("SELECT COUNT(*), MIN(SEQUENCIAL_INSTRUCAO_RECEBER) FROM KEMTO_FIN.INSTRUCAO_TITULO");
+    q.SQL.Add(" WHERE SEQUENCIAL_TITULO_RECEBER IN (1001, 1003)");
     q.Open();
     EXPECT_EQ(2, q.Fields(0).AsInteger());
+    EXPECT_EQ(2, q.Fields(1).AsInteger());
   }
   const std::filesystem::path ruim = dir_ / "ruim.roteiro";
   std::ofstream(ruim) << "set Edit_Instrucao 6\nclick b_nada\nclick B_Sair\n";
@@ -116,6 +126,79 @@ TEST_F(CmdRunTest, ReturnReaderWritesTheResultRowsAndASummary) {
   std::string cabecalho;
   std::getline(in, cabecalho);
   EXPECT_EQ(0u, cabecalho.find("ID,SITUACAO,")) << cabecalho;
+}
+
+TEST_F(CmdRunTest, GeneratorsWithoutBatchesWriteTheirFileAndSaySo) {
+  std::filesystem::remove_all(dir_);
+  ASSERT_EQ(0, Roda("db init " + Dir() + " --demo").rc);
+  const std::string remessa = (dir_ / "remessa").string();
+  std::filesystem::create_directories(remessa);
+  {
+    auto c = kb::db::Connection::OpenFolder(dir_.string());
+    c->ExecScript("UPDATE KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = '" +
+                  remessa + "';");
+  }
+  struct Caso {
+    const char* exporta;
+    const char* pagamento;
+  };
+  const Caso kCasos[] = {{"ex_gera_pagamento_eletronico_bradesco", "141"},
+                         {"ex_gera_pagamento_eletronico_bradesco_v2", "142"},
+                         {"ex_gera_pagamento_eletronico_safra", "143"},
+                         {"ex_gera_pagamento_eletronico_citibank", "144"}};
+  for (const auto& c : kCasos) {
+    SCOPED_TRACE(c.exporta);
+    const Saida s = Roda(std::string("run ") + c.exporta + " " + Dir() + " --pagamento " + c.pagamento);
+    EXPECT_EQ(0, s.rc) << s.texto;
+    EXPECT_NE(std::string::npos, s.texto.find("Information: Arquivo " + remessa + "/PG")) << s.texto;
+    EXPECT_NE(std::string::npos, s.texto.find(".REM gerado !")) << s.texto;
+    EXPECT_NE(std::string::npos, s.texto.find(std::string(c.exporta) + ": done")) << s.texto;
+  }
+  // A payment the checks refuse: the log's rows and the cancel message, and the run fails.
+  {
+    auto c = kb::db::Connection::OpenFolder(dir_.string());
+    c->ExecScript("UPDATE KEMTO_FIN.PAGAMENTO_ELETRONICO SET SITUACAO = 'A' WHERE SEQUENCIAL_PAGAMENTO = 143;"
+                  "UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET MODALIDADE_PAGAMENTO = 'C' "
+                  "WHERE SEQUENCIAL_ITEM_PAGAMENTO = 14301;");
+  }
+  const Saida s = Roda("run ex_gera_pagamento_eletronico_safra " + Dir() + " --pagamento 143");
+  EXPECT_EQ(1, s.rc) << s.texto;
+  EXPECT_NE(std::string::npos, s.texto.find("Envio do arquivo cancelado !")) << s.texto;
+}
+
+TEST_F(CmdRunTest, PrintingExportsBuildTheHostsObjectsAndShowWhatTheyWrote) {
+  const std::filesystem::path erp = dir_ / "demo";
+  kb::db::Connection::CreateFolder(erp.string(), true);
+  const std::filesystem::path ini = dir_ / "kemto-bank.ini";
+  std::ofstream(ini) << "[printer]\noutput_dir = " << (dir_ / "print").string() << "\n";
+  const std::string env = "KEMTO_BANK_CONFIG='" + ini.string() + "'";
+  const std::string db = " '" + erp.string() + "'";
+  const std::string print = (dir_ / "print").string();
+  struct Caso {
+    std::string args;
+    std::vector<std::string> mostra;
+  };
+  const Caso kCasos[] = {
+      {"run ex_imprime_boletos_nota_saida_banco_do_brasil" + db +
+           " --titulos 101,102 --primeiro-boleto 1000 --yes",
+       {"print: written " + print + "/RDprint1-001.prn",
+        "titulo 101 (000123-1): SITUACAO I, NUMERO_TITULO_BANCO 1000",
+        "titulo 102 (000125-1): SITUACAO I, NUMERO_TITULO_BANCO 1001"}},
+      // Cancelled: the input box keeps its default, the dialog abandons the job.
+      {"run ex_impressao_duplicata_durvalese" + db + " --titulos 101 --no",
+       {"Input (Condições Especiais):  [5,00%] -> cancelled (--no)",
+        "titulo 101 (000123-1): SITUACAO I, NUMERO_TITULO_BANCO 1000, SITUACAO_DUPLICATA G"}},
+      {"run ex_impressao_duplicata_marquesina" + db + " --notas 501 --yes",
+       {"print: written " + print + "/Dup.txt",
+        "titulo 101 (000123-1): SITUACAO I, NUMERO_TITULO_BANCO 1000, SITUACAO_DUPLICATA I"}},
+  };
+  for (const auto& c : kCasos) {
+    SCOPED_TRACE(c.args);
+    const Saida s = Roda(c.args, env);
+    EXPECT_EQ(0, s.rc) << s.texto;
+    for (const auto& m : c.mostra) EXPECT_NE(std::string::npos, s.texto.find(m)) << s.texto;
+  }
+  EXPECT_TRUE(std::filesystem::exists(print + "/Dup.txt"));
 }
 
 TEST_F(CmdRunTest, MissingReturnFileFails) {

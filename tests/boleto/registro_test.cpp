@@ -95,9 +95,7 @@ TEST(Registro, FormFillersSkipSilently) {
 TEST(Registro, CollectionFileStubs) {
   RegistrarBancos();
   StringList linhas;
-  // The stubs never look at the collection object (whose class lives with the collection files).
-  alignas(std::max_align_t) unsigned char lugar[64] = {};
-  TkbCobranca* cobranca = reinterpret_cast<TkbCobranca*>(lugar);
+  auto cobranca = std::make_unique<TkbCobranca>();
   auto plugin = [](const char* codigo) -> const PluginBanco& { return *ProcurarBanco(codigo); };
   EXPECT_EQ("Processamento de arquivo retorno não está disponível para o banco 347 - SUDAMERIS",
             Erro([&] { plugin("347").LerRetorno(plugin("347"), *cobranca, linhas); }));

@@ -6,22 +6,7 @@ text as the table says it must read for the item at hand. The helpers only pad a
 here shares code with the writer. Run it after changing a record by hand:
     python3 tests/golden/itau_cnab240_golden.py
 """
-import os
-
-HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def z(v, n):
-    v = str(v)
-    return "0" * (n - len(v)) + v
-
-
-def s(v, n):
-    return v + " " * (n - len(v))
-
-
-def b(n):
-    return " " * n
+from golden_fields import b, rec as record, s, write, z
 
 
 def amt(cents, n):
@@ -29,20 +14,7 @@ def amt(cents, n):
 
 
 def rec(fields, length=240):
-    line = ""
-    for pos, text in fields:
-        a, e = (int(x) for x in pos.split("-"))
-        assert a == len(line) + 1, (pos, len(line))
-        assert len(text) == e - a + 1, (pos, repr(text), len(text))
-        line += text
-    assert len(line) == length, len(line)
-    return line
-
-
-def write(name, lines):
-    with open(os.path.join(HERE, name), "wb") as f:
-        for line in lines:
-            f.write(line.encode("cp1252") + b"\r\n")
+    return record(fields, length)
 
 
 HOJE, AGORA, PAGTO = "14032024", "102030", "15032024"

@@ -143,6 +143,39 @@ TEST_F(RuntimeFiles, WrittenFileReadsBackTheSameText) {
   EXPECT_FALSE(FileExists(dir_.string()));  // a folder is not a file
 }
 
+TEST_F(RuntimeFiles, TextLoadingHonoursItsSignature) {
+  struct Caso {
+    const char* nome;
+    std::string bytes;
+    std::vector<std::string> linhas;
+  };
+  const Caso kCasos[] = {
+      {"Windows-1252", "S\xE3o\r\nPaulo\rfim", {"São", "Paulo", "fim"}},
+      {"UTF-8", "\xEF\xBB\xBFS\xC3\xA3o\n\nfim\r\n", {"São", "", "fim"}},
+      {"UTF-16 little-endian", std::string("\xFF\xFEO\0=\xD8\x00\xDF\n\0\xE3\0", 12),
+       {"O\xF0\x9F\x9C\x80", "ã"}},
+      {"UTF-16 big-endian", std::string("\xFE\xFF\0a\xDC\0\0\r\0\n\0b", 12),
+       {"a\xEF\xBF\xBD", "b"}},
+      {"empty", "", {}},
+  };
+  for (const Caso& caso : kCasos) {
+    SCOPED_TRACE(caso.nome);
+    WriteBytes("t.txt", caso.bytes);
+    EXPECT_EQ(caso.linhas, LoadTextLines(Path("t.txt")));
+  }
+  EXPECT_THROW(LoadTextLines(Path("none.txt")), EInOutError);
+}
+
+TEST_F(RuntimeFiles, ReplacingWriterGivesTheNameOnlyToAWholeFile) {
+  WriteBytes("r.txt", "old\r\n");
+  WriteLinesReplacing(Path("r.txt"), {"São", "x"});
+  EXPECT_EQ("S\xE3o\r\nx\r\n", ReadBytes("r.txt"));
+  EXPECT_THROW(WriteLinesReplacing(Path("no/r.txt"), {"a"}), EInOutError);
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir_)) ++files;
+  EXPECT_EQ(1u, files);
+}
+
 TEST(RuntimePaths, FileNameHelpers) {
   EXPECT_EQ("PG1403.REM", ExtractFileName("/srv/remessa/PG1403.REM"));
   EXPECT_EQ("/srv/remessa", ExtractFileDir("/srv/remessa/PG1403.REM"));

@@ -46,10 +46,40 @@ TEST(RuntimeFormat, MasksRoundHalfAwayFromZeroOnTheDecimalValue) {
       {"0.00;(0.00);'zero'", -0.004, "zero"},
       {"0.00;;'zero'", -3.5, "-3,50"},
       {"", 1.5, "1,5"},
+      // The printed documents' patterns.
+      {",0.00", 1234.56, "1.234,56"},
+      {",0.00", 5, "5,00"},
+      {"###,###,##0.00", 1234.5, "1.234,50"},
+      {"###,###,##0.00", 0.5, "0,50"},
+      {"###,##0.00", 12.5, "12,50"},
+      {"000000", 42, "000042"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.mask) + " " + std::to_string(c.value));
     EXPECT_EQ(c.want, FormatFloat(c.mask, c.value));
+  }
+}
+
+TEST(RuntimeFormat, NumberAndCurrencyTextsOfTheRegionalSettings) {
+  struct Case {
+    double value;
+    int decimals;
+    const char* number;
+    const char* currency;
+  };
+  const Case kCases[] = {
+      {1234.56, 2, "1.234,56", "R$ 1.234,56"},
+      {0, 2, "0,00", "R$ 0,00"},
+      {0.125, 2, "0,13", "R$ 0,13"},
+      {-1234.5, 2, "-1.234,50", "-R$ 1.234,50"},
+      {1000, 0, "1.000", "R$ 1.000"},
+      {999, 0, "999", "R$ 999"},
+      {1234567, 0, "1.234.567", "R$ 1.234.567"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.value));
+    EXPECT_EQ(c.number, FormatNumber(c.value, c.decimals));
+    EXPECT_EQ(c.currency, FormatCurrency(c.value, c.decimals));
   }
 }
 

@@ -155,6 +155,35 @@ TEST_F(ItauFileTest, BoletoPaysGrossAmountAndItsPartsAddUp) {
   }
 }
 
+TEST_F(ItauFileTest, DailyDiscountCountsOnlyWhileTheDueDateIsAhead) {
+  // Original due date 18/03, on or after the payment date (15/03); the file is written on the
+  // day shown. From the due date on there are no days left to discount, with a rebate or not.
+  struct Case {
+    const char* name;
+    TDateTime hoje;
+    double abatimento, descontos;
+  };
+  const Case kCases[] = {
+      {"two days ahead, with a rebate", D(16, 3, 2024), 3.00, 3.80},
+      {"on the due date, with a rebate", D(18, 3, 2024), 3.00, 3.00},
+      {"past the due date, with a rebate", D(20, 3, 2024), 3.00, 3.00},
+      {"past the due date, without a rebate", D(20, 3, 2024), 0, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Clock::SetFixed(c.hoje + 10.0 / 24);
+    MemoryRow item = Item(105, "20", "31", 100.00);
+    Boleto(item, "237", "5", "9666", 100.00 + c.descontos, "3456090000001234500123450",
+           D(25, 3, 2024));
+    item.Set("ABATIMENTO", c.abatimento).Set("DESCONTO_DIARIO", 0.40)
+        .Set("DATA_VENCIMENTO_ORIGINAL", Variant::FromDateTime(D(18, 3, 2024)));
+    const std::string j = Lines({item})[2];
+    EXPECT_DOUBLE_EQ(c.descontos, Cents(j, 115, 129));
+    EXPECT_DOUBLE_EQ(100.00 + c.descontos, Cents(j, 100, 114));
+    EXPECT_EQ(240u, Utf8Length(j));
+  }
+}
+
 TEST_F(ItauFileTest, TransferItemHasNoAdditionsOrDiscounts) {
   MemoryRow item = Item(201, "20", "30", 100.00);
   Boleto(item, "341", "2", "9654", 100.00, "1090000432151500678907000", D(13, 3, 2024));

@@ -433,17 +433,11 @@ TEST_F(GeneratorsTest, MembersWithoutWriterSaySoBeforeTouchingTheDatabase) {
     Routine routine;
   };
   const Case cases[] = {
-      {"GeraPagamentoEletronicoBradesco", GeraPagamentoEletronicoBradesco},
-      {"GeraPagamentoEletronicoBradescoV2", GeraPagamentoEletronicoBradescoV2},
-      {"GeraPagamentoEletronicoSafra", GeraPagamentoEletronicoSafra},
-      {"GeraPagamentoEletronicoCitiBank", GeraPagamentoEletronicoCitiBank},
       {"GeraPagamentoEletronicoUnibanco", GeraPagamentoEletronicoUnibanco},
       {"GeraPagamentoEletronicoBrasil", GeraPagamentoEletronicoBrasil},
       {"GeraPagamentoEletronicoHSBC", GeraPagamentoEletronicoHSBC},
       {"GeraPagamentoEletronicoReal", GeraPagamentoEletronicoReal},
       {"GeraPagamentoEletronicoSantander", GeraPagamentoEletronicoSantander},
-      {"GeraPagamentoEletronicoBradescoCNAB240", GeraPagamentoEletronicoBradescoCNAB240},
-      {"GeraPagamentoEletronicoCNAB240", GeraPagamentoEletronicoCNAB240},
   };
   host::TF_Enviar_Pagamento_Banco form(&frame::Data_Base());
   host::TF_Enviar_Pagamento_Banco_Senha senha;

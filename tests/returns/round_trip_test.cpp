@@ -1,5 +1,6 @@
-// Differential test: the Itaú remittance file written for the demo payment, answered the way
-// the bank answers it, read back by the Itaú return reader, finds every item it carries.
+// Differential tests: a remittance file, answered the way the bank answers it, read back by the
+// bank's return reader, finds every item it carries: the Itaú file written for the demo payment,
+// and the Bradesco and generic CNAB 240 golden files read by the Bradesco and generic readers.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "returns/retorno_frame.h"
 #include "returns/returns.h"
 #include "support/db_fixture.h"
+#include "support/golden.h"
 #include "support/test_ui.h"
 
 namespace kb::returns {
@@ -131,6 +133,87 @@ TEST_F(ItauRoundTripTest, EveryItemOfTheRemittanceIsFoundOnceWithItsAmount) {
   for (const auto& [key, item] : items) EXPECT_EQ(1, seen[key]) << "item " << key;
   EXPECT_EQ(0, form.tipo_arquivo_retorno);
   EXPECT_TRUE(form.b_processa->Enabled);
+}
+
+// The Bradesco family's files: the company reference sits at A 074, J 183, O 123 and N 018;
+// the bank fills in the occurrence codes and segment A's effective date and amount.
+std::vector<std::string> AsFamilyReturn(std::vector<std::string> lines) {
+  auto put = [](std::string& line, int pos, const std::string& text) {
+    std::u32string chars = ToU32(line);
+    chars.replace(pos - 1, text.size(), ToU32(text));
+    line = FromU32(chars);
+  };
+  put(lines.at(0), 143, "2");
+  for (std::string& line : lines) {
+    const Record r(line);
+    const std::string segment = r.Raw(14, 1);
+    if (r.Raw(8, 1) != "3" || segment == "B" || segment == "W" ||
+        (segment == "J" && r.Raw(18, 2) == "52"))
+      continue;
+    if (segment == "A") {
+      put(line, 155, r.Raw(94, 8));
+      put(line, 163, r.Raw(120, 15));
+    }
+    put(line, 231, PadRight("00", 10));
+  }
+  return lines;
+}
+
+TEST(FamilyRoundTripTest, EveryTitleOfEachGoldenFileIsFoundOnceByBothReaders) {
+  kbtest::TestDatabase db(true);
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("kb_returns_family_round_trip_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  struct Golden {
+    const char* name;
+    std::vector<int> items;  // the title items it carries (the readers look up no transfer)
+  };
+  std::vector<int> bradesco;
+  for (int item = 1601; item <= 1619; ++item) bradesco.push_back(item);
+  const Golden kGoldens[] = {
+      {"bradesco_cnab240.rem", bradesco},
+      {"cnab240_748.rem", {1701, 1702, 1703, 1704, 1705, 1706}},
+      {"cnab240_041.rem", {1701, 1702, 1704, 1705, 1706}},
+      {"cnab240_756.rem", {1701, 1702, 1704, 1705, 1706}},
+  };
+  using Reader = void (*)(ReturnForm*&);
+  const std::pair<const char*, Reader> kReaders[] = {
+      {"Bradesco", &ProcessarRetornoBradescoCNAB240}, {"generic", &ProcessarRetornoCNAB240}};
+  for (const Golden& golden : kGoldens) {
+    const std::string path = (dir / "retorno.ret").string();
+    TextFileWriter w;
+    w.Rewrite(path);
+    for (const std::string& line :
+         AsFamilyReturn(SplitLines(DecodeCp1252(kb::testing::ReadGolden(golden.name)))))
+      w.WriteLn(line);
+    w.Close();
+    for (const auto& [reader_name, reader] : kReaders) {
+      SCOPED_TRACE(std::string(golden.name) + " read by the " + reader_name + " reader");
+      host::TF_Processar_Retorno form(&frame::Data_Base());
+      ReturnForm* ref = &form;
+      form.Edit2->Text = path;
+      reader(ref);
+      std::map<std::string, int> seen;
+      db::Query& q = *form.Q_Retorno;
+      for (q.First(); !q.Eof(); q.Next()) {
+        const std::string key = q.FieldByName("NUMERO_PAGAMENTO").AsString();
+        ++seen[key];
+        EXPECT_EQ("OK", q.FieldByName("SITUACAO").AsString()) << key;
+        EXPECT_EQ("15/03/2024", q.FieldByName("DATA_PAGAMENTO").AsString()) << key;
+        EXPECT_EQ(FloatToStr(db.QueryValue("SELECT VALOR_BRUTO FROM "
+                                           "KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO WHERE "
+                                           "SEQUENCIAL_ITEM_PAGAMENTO = :k",
+                                           {{"k", key}})
+                                 .AsFloat()),
+                  q.FieldByName("VALOR_PAGAMENTO").AsString())
+            << key;
+      }
+      std::map<std::string, int> want;
+      for (int item : golden.items) want[std::to_string(item)] = 1;
+      EXPECT_EQ(want, seen);
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

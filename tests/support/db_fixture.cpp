@@ -15,11 +15,17 @@ kb::TDateTime TestDatabase::Now() {
   return kb::EncodeDateTime(p);
 }
 
-TestDatabase::TestDatabase(bool demo_data) {
+TestDatabase::TestDatabase(bool demo_data) : TestDatabase(demo_data, std::string()) {}
+
+TestDatabase::TestDatabase(bool demo_data, const std::string& folder) {
   kb::Clock::SetFixed(Now());
-  connection_ = kb::db::Connection::OpenMemory();
-  connection_->CreateSchema();
-  if (demo_data) connection_->LoadDemoData();
+  if (folder.empty()) {
+    connection_ = kb::db::Connection::OpenMemory();
+    connection_->CreateSchema();
+    if (demo_data) connection_->LoadDemoData();
+  } else {
+    connection_ = kb::db::Connection::CreateFolder(folder, demo_data);
+  }
   previous_ = kb::frame::DataModule_Library;
   data_module_ = std::make_unique<kb::frame::TDataModule_Library>();
   data_module_->Database1.AttachHandle(connection_.get());

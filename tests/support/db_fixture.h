@@ -23,6 +23,9 @@ class TestDatabase {
   static kb::TDateTime Now();
 
   explicit TestDatabase(bool demo_data = false);
+  // The same on a database folder (created; it must not hold one yet), so that a second
+  // connection can look at what the library committed.
+  TestDatabase(bool demo_data, const std::string& folder);
   ~TestDatabase();
   TestDatabase(const TestDatabase&) = delete;
   TestDatabase& operator=(const TestDatabase&) = delete;

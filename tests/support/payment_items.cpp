@@ -61,7 +61,15 @@ MemoryRow Item(int key, const char* finalidade, const char* modalidade, double v
       {"numero_referencia_tributo", ""}, {"valor_receita_bruta_acumulada", 0},
       {"inscricao_estadual_tributo", ""}, {"codigo_divida_ativa", ""},
       {"numero_parcela_notificacao", ""}, {"renavam", ""}, {"unidade_federativa", ""},
-      {"codigo_municipio", ""}, {"placa", ""}, {"valor_honorario", 0}};
+      {"codigo_municipio", ""}, {"placa", ""}, {"valor_honorario", 0},
+      // The Bradesco family's.
+      {"TAXA_BOLETO", 0}, {"tipo_conta_titulo_pagar", ""}, {"carteira", ""},
+      {"nosso_numero", ""}, {"codigo_indice", "9"}, {"INFORMACAO_PIX", ""},
+      {"tipo_documento", ""}, {"numero_titulo", ""}, {"CODIGO_COMPENSACAO", ""},
+      {"COMP_TIPO_SERVICO", ""}, {"valor_outras_entidades", 0}, {"pagamento_fgts", 0},
+      {"id_fgts", ""}, {"numero_lacre_conect_social", ""}, {"digito_lacre_conect_social", ""},
+      {"codigo_barra_boleto", ""}, {"data_vencimento_boleto", hoje},
+      {"data_pagamento_boleto", hoje}, {"digito_agencia_fornecedor", ""}};
   return item;
 }
 

@@ -224,6 +224,15 @@ bool ConsoleUi::PrintDialog(const std::string& caption) {
   return Choose(mbOK | mbCancel) == ModalResult::Ok;
 }
 
+bool ConsoleUi::PrintJobDialog(PrintSetup& setup) {
+  out_ << "Print dialog" << (setup.caption.empty() ? "" : " (" + setup.caption + ")") << ": "
+       << setup.pages << (setup.pages == 1 ? " page" : " pages") << ", printer "
+       << (setup.printer.empty() ? "(default)" : setup.printer) << ", "
+       << (setup.preview ? "preview" : "print") << ", " << setup.copies
+       << (setup.copies == 1 ? " copy" : " copies") << "\n";
+  return Choose(mbOK | mbCancel) == ModalResult::Ok;
+}
+
 ModalResult ConsoleUi::RunModal(Form& form) {
   out_ << "Form: " << form.Name << (form.Caption.empty() ? "" : " (" + form.Caption + ")")
        << "\n";

@@ -51,6 +51,9 @@ class ConsoleUi : public UiDriver {
   bool OpenFileDialog(const FileDialogRequest& request, std::string& path) override;
   bool SaveFileDialog(const FileDialogRequest& request, std::string& path) override;
   bool PrintDialog(const std::string& caption) override;
+  // Shows the job's pages and the choices as the settings made them; the user confirms or
+  // cancels.
+  bool PrintJobDialog(PrintSetup& setup) override;
   // Without a handler: with a script, its lines act on the form until it has a result (the
   // form is cancelled when the script ends); unattended runs end the form with OK (--yes) or
   // Cancel (--no); on the terminal the form's controls are listed and the user types the same

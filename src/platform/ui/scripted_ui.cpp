@@ -247,9 +247,11 @@ ScriptedUi& ScriptedUi::ExpectSaveFile(std::optional<std::string> path) {
   return *this;
 }
 
-ScriptedUi& ScriptedUi::ExpectPrintDialog(bool confirm) {
+ScriptedUi& ScriptedUi::ExpectPrintDialog(bool confirm,
+                                          std::function<void(PrintSetup&)> choose) {
   Expected e(Kind::PrintDialog, {});
   e.confirm = confirm;
+  e.choose = std::move(choose);
   queue_.push_back(std::move(e));
   return *this;
 }
@@ -391,6 +393,17 @@ bool ScriptedUi::PrintDialog(const std::string& caption) {
   auto e = Take(Kind::PrintDialog, [](const Expected&) { return true; }, seen);
   const bool ok = e && e->confirm;
   seen.answer = ok ? ModalResult::Ok : ModalResult::Cancel;
+  seen_.push_back(seen);
+  return ok;
+}
+
+bool ScriptedUi::PrintJobDialog(PrintSetup& setup) {
+  Seen seen(Kind::PrintDialog, setup.caption);
+  auto e = Take(Kind::PrintDialog, [](const Expected&) { return true; }, seen);
+  const bool ok = e && e->confirm;
+  if (ok && e->choose) e->choose(setup);
+  seen.answer = ok ? ModalResult::Ok : ModalResult::Cancel;
+  seen.setup = setup;
   seen_.push_back(seen);
   return ok;
 }

@@ -76,6 +76,7 @@ class ScriptedUi : public UiDriver {
     MsgDlgButtons buttons = 0;
     ModalResult answer = ModalResult::None;
     FileDialogRequest request;  // file dialogs
+    PrintSetup setup;           // a job's print dialog, as the user left it
   };
 
   ScriptedUi() = default;
@@ -96,7 +97,10 @@ class ScriptedUi : public UiDriver {
   // File dialogs: the chosen path, or nullopt to cancel.
   ScriptedUi& ExpectOpenFile(std::optional<std::string> path);
   ScriptedUi& ExpectSaveFile(std::optional<std::string> path);
-  ScriptedUi& ExpectPrintDialog(bool confirm = true);
+  // A print dialog (PrintDialog or a job's PrintJobDialog); choose (optional) makes the user's
+  // choices in a job's dialog before it is confirmed.
+  ScriptedUi& ExpectPrintDialog(bool confirm = true,
+                                std::function<void(PrintSetup&)> choose = {});
   // Report preview / direct print; inspect (optional) sees the report while it is shown.
   ScriptedUi& ExpectPreview(std::function<void(report::Report&)> inspect = {});
   ScriptedUi& ExpectPrint(std::function<void(report::Report&)> inspect = {});
@@ -131,6 +135,7 @@ class ScriptedUi : public UiDriver {
   bool OpenFileDialog(const FileDialogRequest& request, std::string& path) override;
   bool SaveFileDialog(const FileDialogRequest& request, std::string& path) override;
   bool PrintDialog(const std::string& caption) override;
+  bool PrintJobDialog(PrintSetup& setup) override;
   ModalResult RunModal(Form& form) override;
   void ShowNonModal(Form& form) override;
   void PreviewReport(report::Report& report) override;
@@ -150,6 +155,7 @@ class ScriptedUi : public UiDriver {
     std::optional<std::string> value;
     bool confirm = true;
     std::function<void(report::Report&)> inspect;
+    std::function<void(PrintSetup&)> choose;
     FormScript script;
   };
 

@@ -33,6 +33,17 @@ struct FileDialogRequest {
   std::string initial_dir;
 };
 
+// The print dialog of a print job: what it shows and what the user chose in it.
+struct PrintSetup {
+  std::string caption;
+  int pages = 0;         // pages of the job (shown, not chosen)
+  std::string printer;   // the printer model
+  bool preview = false;  // show the job instead of printing it
+  int copies = 1;
+  int from_page = 0;     // 0: from the first page
+  int to_page = 0;       // 0: to the last page
+};
+
 class UiDriver {
  public:
   virtual ~UiDriver() = default;
@@ -52,6 +63,9 @@ class UiDriver {
   virtual bool SaveFileDialog(const FileDialogRequest& request, std::string& path) = 0;
   // Printer set-up/print dialog: false when cancelled.
   virtual bool PrintDialog(const std::string& caption) = 0;
+  // The print dialog of a print job: false when cancelled; when confirmed, setup holds the
+  // user's choices. A driver that offers no choices answers as PrintDialog does.
+  virtual bool PrintJobDialog(PrintSetup& setup) { return PrintDialog(setup.caption); }
   // The modal loop of a form: runs until the form has a modal result (actions of the script or
   // the terminal drive its controls); returns that result.
   virtual ModalResult RunModal(Form& form) = 0;

@@ -1,0 +1,88 @@
+// The shared helpers of the whole-run remittance benchmarks.
+#include "remittance_bench.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+
+#include "exports/exports.h"
+#include "frame/data_module.h"
+#include "frame/library.h"
+#include "platform/ui/scripted_ui.h"
+
+namespace kbbench {
+
+namespace fs = std::filesystem;
+
+long PeakMemoryKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
+
+void ResetPeakMemory() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+}
+
+PaymentFolder::PaymentFolder(const std::string& name)
+    : dir(fs::temp_directory_path() / ("kb_bench_" + name + "_" + std::to_string(::getpid()))) {
+  fs::remove_all(dir);
+  fs::create_directories(dir / "remessa");
+  connection = kb::db::Connection::CreateFolder((dir / "erp").string(), false);
+}
+
+PaymentFolder::~PaymentFolder() {
+  connection.reset();
+  fs::remove_all(dir);
+}
+
+void PaymentFolder::Reset() {
+  connection->ExecScript(
+      "UPDATE KEMTO_FIN.PAGAMENTO_ELETRONICO SET SITUACAO = 'A', NOME_ARQUIVO = NULL;\n");
+  for (const auto& entry : fs::directory_iterator(dir / "remessa")) fs::remove(entry.path());
+}
+
+ExportRun RunExport(benchmark::State& state, PaymentFolder& payment, Export exporta) {
+  using Clock = std::chrono::steady_clock;
+  auto ms = [](Clock::time_point since) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+  };
+  state.PauseTiming();
+  ExportRun run;
+  payment.Reset();
+  kb::ui::ScriptedUi ui;
+  kb::ui::ScopedUi scope(ui);
+  ui.ExpectMessageContaining(kb::ui::MsgDlgType::Information, " gerado !");
+  payment.connection->StartTransaction();
+  {
+    kb::frame::Library library;
+    DBSync(nullptr, payment.connection.get(), nullptr);
+    kb::host::TF_Enviar_Pagamento_Banco form(&kb::frame::Data_Base());
+    kb::host::TF_Enviar_Pagamento_Banco_Senha senha;
+    auto start = Clock::now();
+    form.LoadPayment(1);
+    run.host_open_ms = ms(start);
+    run.sql_arquivo = form.sql_arquivo;
+    ResetPeakMemory();
+    const long before = PeakMemoryKb();
+    state.ResumeTiming();
+    start = Clock::now();
+    kb::host::TF_Enviar_Pagamento_Banco* ref = &form;
+    exporta(&ref, &senha);
+    run.export_ms = ms(start);
+    state.PauseTiming();
+    run.peak_kb = std::max(0L, PeakMemoryKb() - before);
+    LibExit();
+  }
+  payment.connection->Commit();
+  run.sent = ui.Failures().empty() && ui.Pending().empty();
+  state.ResumeTiming();
+  return run;
+}
+
+}  // namespace kbbench

@@ -1,0 +1,217 @@
+-- Demo Bradesco CNAB 240 and generic CNAB 240 payments, both paid on 15/03/2024.
+-- Account 16 at Bradesco (bank 237), payment 16 (a PIX remittance): one batch for each group of
+-- the Bradesco file (credits to Bradesco and to other banks with each compensation code, PIX by
+-- key and by QR code, boletos of Bradesco and of other banks, one of them without a value in
+-- its bar code, bills with and without FGTS, and each tax form), items 1601 to 1619.
+-- Account 17 at Sicredi (bank 748), payment 17, written by the generic writer: credits (one of
+-- modality 10, which only bank 748 takes), a boleto, an FGTS bill and a DARF, items 1701 to
+-- 1706, and a transfer (1751). Bar codes carry valid check digits.
+-- tests/golden/bradesco_cnab240.rem and cnab240_748.rem are these payments' files.
+
+INSERT INTO KEMTO_FIN.BANCO (CODIGO_BANCO, NOME, DIGITO_BANCARIO, CODIGO_ISPB, LEIAUTE_PAGFOR,
+    VERSAO_LEIAUTE_ARQUIVO_PAGFOR, VERSAO_LEIAUTE_LOTE_PAGFOR, DENSIDADE_GRAVACAO_PAGFOR,
+    REMESSA_PAGAMENTO_ELETRONICO, RETORNO_PAGAMENTO_ELETRONICO) VALUES
+  (41, 'BANCO DO ESTADO DO RIO GRANDE DO SUL S.A.', '8', '92702067', 'CNAB 240', '040', NULL,
+   '01600', 'ex_gera_pagamento_eletronico_cnab240', 'ex_processar_retorno_cnab240'),
+  (748, 'BANCO COOPERATIVO SICREDI S.A.', 'X', '01181521', 'CNAB 240', '081', '042', '01600',
+   'ex_gera_pagamento_eletronico_cnab240', 'ex_processar_retorno_cnab240');
+
+INSERT INTO KEMTO_FIN.AGENCIA (SEQUENCIAL_AGENCIA, CODIGO_BANCO, CODIGO_AGENCIA, DIGITO_AGENCIA, NOME)
+  VALUES (160, 237, '3381', '2', 'BRADESCO - AV. PAULISTA'),
+         (170, 748, '0718', '1', 'SICREDI - CENTRO');
+
+-- The demo points the remittance directories at the demo folder when it runs.
+INSERT INTO KEMTO_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_AGENCIA, NUMERO_CONTA,
+    DIGITO_CONTA, NOME, CODIGO_EMPRESA)
+  VALUES (16, 160, '0098765', '4', 'BRADESCO PAGAMENTOS', 1),
+         (17, 170, '45612', '3', 'SICREDI PAGAMENTOS', 1);
+
+INSERT INTO KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO (SEQUENCIAL_CONTA_CORRENTE,
+    SEQUENCIAL_PAGA_ELETRONICO, DIRETORIO_ARQUIVO_REMESSA, TIPO_INSCRICAO_EMPRESA, CNPJ_EMPRESA,
+    RAZAO_SOCIAL_EMPRESA, ENDERECO, CIDADE, CEP, COMPLEMENTO_CEP, UF, CODIGO_CONVENIO_PAGAMENTO)
+  VALUES (16, 0, 'remessa', 2, '11.222.333/0001-81', 'Kemto Indústria e Comércio Ltda',
+          'Av. Paulista, 1578 - 12º andar', 'São Paulo', '01310', '200', 'SP', '0004815162342'),
+         (17, 0, 'remessa', 2, '11.222.333/0001-81', 'Kemto Indústria e Comércio Ltda',
+          'Av. Paulista, 1578 - 12º andar', 'São Paulo', '01310', '200', 'SP', '4321');
+
+-- The payees.
+INSERT INTO KEMTO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, TIPO_PESSOA, RAZAO_SOCIAL, CGC, ENDERECO,
+    NUMERO_ENDERECO, BAIRRO, CIDADE, CEP, UF, EMAIL, CODIGO_BANCO, CODIGO_AGENCIA, DIGITO_AGENCIA,
+    CONTA_CORRENTE, DIGITO_CONTA_CORRENTE, TIPO_CONTA, TIPO_CHAVE, CHAVE_PIX) VALUES
+  (1601, 'J', 'Comercial Araújo & Filhos Ltda', '12.345.678/0001-95', 'Rua Barão de Itapetininga',
+   '255', 'República', 'São Paulo', '01042-001', 'SP', NULL, 237, '1425', '7', '0054321', '9',
+   '01', NULL, NULL),
+  (1602, 'J', 'Editora Páginas Ltda', '23.456.781/0001-29', 'Rua da Consolação', '930',
+   'Consolação', 'São Paulo', '01302-000', 'SP', NULL, 341, '0350', '0', '22334', '1', '01',
+   NULL, NULL),
+  (1603, 'F', 'Márcia Helena Duarte', '318.456.279-46', 'Rua Pamplona', '1200', 'Jardim Paulista',
+   'São Paulo', '01405-001', 'SP', NULL, 1, '1234', '5', '000012345', 'X', '02', NULL, NULL),
+  (1604, 'J', 'Gráfica Aliança Ltda', '34.567.892/0001-29', 'Rua do Gasômetro', '410', 'Brás',
+   'São Paulo', '03004-000', 'SP', NULL, 237, '1425', '7', '0054321', '0', '01', NULL, NULL),
+  (1605, 'J', 'Distribuidora Bom Preço Ltda', '45.678.903/0001-64', 'Rua dos Andradas', '812',
+   'Santa Ifigênia', 'São Paulo', '01208-000', 'SP', NULL, 341, '0350', '0', '12345', '6', '01',
+   NULL, NULL),
+  (1606, 'J', 'Tecelagem Santa Rita S.A.', '56.789.014/0001-90', 'Avenida Celso Garcia', '3500',
+   'Tatuapé', 'São Paulo', '03064-000', 'SP', NULL, 33, '1234', '0', '13000123', '4', '01', NULL,
+   NULL),
+  (1607, 'J', 'Transportes Ávila S.A.', '67.890.125/0001-05', 'Rodovia Anhanguera', 'km 25',
+   'Jardim Jaraguá', 'São Paulo', '05275-000', 'SP', NULL, 237, '2020', '3', '0123456', '7', '01',
+   NULL, NULL),
+  (1608, 'J', 'Construtora Horizonte Ltda', '78.901.236/0001-96', 'Avenida Brigadeiro Faria Lima',
+   '1811', 'Jardim Paulistano', 'São Paulo', '01452-001', 'SP', NULL, 104, '0630', '1',
+   '000000987654', '2', '12', NULL, NULL),
+  (1609, 'J', 'Cooperativa Agrícola Sul Ltda', '89.012.347/0001-68', 'Rua XV de Novembro', '88',
+   'Centro', 'Curitiba', '80020-310', 'PR', NULL, 756, '3069', '0', '12345678', '9', '01', NULL,
+   NULL),
+  (1610, 'J', 'Auto Peças Morumbi Ltda', '90.123.458/0001-20', 'Avenida Giovanni Gronchi', '5930',
+   'Vila Andrade', 'São Paulo', '05724-002', 'SP', NULL, 341, '1500', '0', '67890', ' 5 ', '01',
+   NULL, NULL),
+  (1611, 'F', 'José Antônio Pereira', '529.982.247-25', 'Rua Doutor Luís Gama', '310',
+   'Bela Vista', 'São Paulo', '01317-000', 'SP', NULL, 260, '0001', '0', '98765432', '1', '01',
+   '02', 'jose.pereira@exemplo.com.br'),
+  (1612, 'J', 'Loja Exemplo Comércio Eireli', '13.579.246/0001-01', 'Rua Augusta', '2000',
+   'Consolação', 'São Paulo', '01412-000', 'SP', NULL, 77, '0001', '0', '1234567', '8', '01', '02',
+   'pagamentos@lojaexemplo.com.br'),
+  (1613, 'J', 'Companhia de Energia Elétrica São Paulo', '24.681.357/0001-40', 'Avenida Marcos Penteado de Ulhôa Rodrigues',
+   '939', 'Tamboré', 'Barueri', '06460-040', 'SP', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
+   NULL),
+  (1614, 'J', 'Caixa Econômica Federal', '00.360.305/0001-04', 'Setor Bancário Sul', 'Quadra 4',
+   'Asa Sul', 'Brasília', '70092-900', 'DF', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
+  (1615, 'J', 'Receita Federal do Brasil', '00.394.460/0058-87', 'Esplanada dos Ministérios',
+   'Bloco P', 'Zona Cívico-Administrativa', 'Brasília', '70048-900', 'DF', NULL, NULL, NULL,
+   NULL, NULL, NULL, NULL, NULL, NULL),
+  (1616, 'J', 'Secretaria de Fazenda do Rio de Janeiro', '42.498.600/0001-71', 'Avenida Presidente Vargas',
+   '670', 'Centro', 'Rio de Janeiro', '20071-001', 'RJ', NULL, NULL, NULL, NULL, NULL, NULL, NULL,
+   NULL, NULL),
+  (1617, 'J', 'Secretaria da Fazenda do Estado de São Paulo', '46.177.664/0001-21',
+   'Avenida Rangel Pestana', '300', 'Sé', 'São Paulo', '01017-911', 'SP', NULL, NULL, NULL, NULL,
+   NULL, NULL, NULL, NULL, NULL),
+  (1701, 'J', 'Vinícola Serra Gaúcha Ltda', '11.223.344/0001-86', 'Rua Sinimbu', '1020',
+   'Centro', 'Caxias do Sul', '95020-002', 'RS', NULL, 748, '0718', '1', '00123', '4', '01', NULL,
+   NULL),
+  (1702, 'J', 'Metalúrgica Horizonte Ltda', '55.667.788/0001-86', 'Avenida Assis Brasil', '3970',
+   'Sarandi', 'Porto Alegre', '91010-003', 'RS', NULL, 104, '4455', '0', '000000112233', '6', '02',
+   NULL, NULL);
+
+-- The titles of payment 16. 16004 is three days late (fine 4.00, 0.30 a day) and carries
+-- expenses and a boleto fee; 16005 has a 10 % discount until after the payment date; 16015 and
+-- 16019 are five days late.
+INSERT INTO KEMTO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR,
+    NUMERO_TITULO, DATA_EMISSAO, DATA_VENCIMENTO, DATA_VENCIMENTO_ORIGINAL, VALOR, DESPESAS,
+    TAXA_BOLETO, MULTA, MORA_DIARIA, ABATIMENTO, DESCONTO, TIPO_DESCONTO, DATA_DESCONTO1,
+    NOSSO_NUMERO, TIPO_CONTA) VALUES
+  (16001, 1, 1601, '4410-1/2', '2024-02-15 00:00:00', '2024-03-15 00:00:00', '2024-03-15 00:00:00', 1500.00, 0, 0, 0, 0, 15.00, 0, NULL, NULL, NULL, NULL),
+  (16002, 1, 1602, 'NF 3310', '2024-02-20 00:00:00', '2024-03-15 00:00:00', '2024-03-15 00:00:00', 250.00, 0, 0, 0, 0, 0, 0, NULL, NULL, NULL, NULL),
+  (16003, 1, 1603, 'RPA 12', '2024-03-01 00:00:00', '2024-03-15 00:00:00', '2024-03-15 00:00:00', 780.00, 0, 0, 0, 0, 0, 0, NULL, NULL, NULL, NULL),
+  (16004, 1, 1604, 'NF 5120', '2024-02-12 00:00:00', '2024-03-12 00:00:00', '2024-03-12 00:00:00', 200.00, 1.50, 2.10, 4.00, 0.30, 0, 0, NULL, NULL, '00000054321', NULL),
+  (16005, 1, 1605, 'NF 7788', '2024-02-25 00:00:00', '2024-03-25 00:00:00', '2024-03-25 00:00:00', 275.00, 0, 0, 0, 0, 0, 10, 'P', '2024-03-20 00:00:00', NULL, NULL),
+  (16006, 1, 1606, 'NF 991', '2024-03-01 00:00:00', '2025-02-22 00:00:00', '2025-02-22 00:00:00', 320.00, 0, 0, 0, 0, 0, 0, NULL, NULL, NULL, NULL),
+  (16007, 1, 1607, 'CT-e 5510', '2024-03-01 00:00:00', '2024-03-15 00:00:00', '2024-03-15 00:00:00', 2750.10, 0, 0, 0, 0, 0, 0, NULL, NULL, NULL, NULL),
+  (16008, 1, 1608, 'NF 20455', '2024-03-01 00:00:00', '2024-03-15 00:00:00', '2024-03-15 00:00:00', 12500.00, 0, 0, 0, 0, 0, 0, NULL, NULL, NULL, NULL),
+  (16009, 1, 1609, 'NF 774', '2024-03-01 00:00:00', '2024-03-15 00:00:00', '2024-03-15 00:00:00', 640.00, 0, 0, 0, 0, 0, 0, NULL, NULL, NULL, '02'),
+  (16010, 1, 1610, 'NF 3008', '2024-03-01 00:00:00', '2024-03-15 00:00:00', '2024-03-15 00:00:00', 98.40, 0, 0, 0, 0, 0, 0, NULL, NULL, NULL, NULL),
+  (16011, 1, 1611, 'RPA 31', '2024-03-10 00:00:00', '2024-03-15 00:00:00', '2024-03-15 00:00:00', 89.90, 0, 0, 0, 0, 0, 0, NULL, NULL, NULL, NULL),
+  (16012, 1, 1612, 'PED 7781', '2024-03-14 00:00:00', '2024-03-15 00:00:00', '2024-03-15 00:00:00', 250.00, 0, 0, 0, 0, 0, 0, NULL, NULL, NULL, NULL),
+  (16013, 1, 1613, 'CONTA 02/2024', '2024-03-01 00:00:00', '2024-03-20 00:00:00', '2024-03-20 00:00:00', 187.36, 0, 0, 0, 0, 0, 0, NULL, NULL, NULL, NULL),
+  (16014, 1, 1614, 'FGTS 02/2024', '2024-03-01 00:00:00', '2024-03-20 00:00:00', '2024-03-20 00:00:00', 612.80, 0, 0, 0, 0, 0, 0, NULL, NULL, NULL, NULL),
+  (16015, 1, 1615, 'DARF IRRF 02/2024', '2024-03-01 00:00:00', '2024-03-10 00:00:00', '2024-03-10 00:00:00', 1234.56, 0, 0, 20.00, 1.00, 0, 0, NULL, NULL, NULL, NULL),
+  (16016, 1, 1615, 'GPS 02/2024', '2024-03-01 00:00:00', '2024-03-20 00:00:00', '2024-03-20 00:00:00', 845.20, 0, 0, 0, 0, 0, 0, NULL, NULL, NULL, NULL),
+  (16017, 1, 1615, 'DAS 02/2024', '2024-03-01 00:00:00', '2024-03-20 00:00:00', '2024-03-20 00:00:00', 150.00, 0, 0, 0, 0, 0, 0, NULL, NULL, NULL, NULL),
+  (16018, 1, 1616, 'DARJ 2024/000123', '2024-03-01 00:00:00', '2024-03-20 00:00:00', '2024-03-20 00:00:00', 530.00, 0, 0, 0, 0, 0, 0, NULL, NULL, NULL, NULL),
+  (16019, 1, 1617, 'GARE ICMS 02/2024', '2024-03-01 00:00:00', '2024-03-10 00:00:00', '2024-03-10 00:00:00', 3128.00, 0, 0, 64.00, 1.60, 0, 0, NULL, NULL, NULL, NULL),
+  (17001, 1, 1701, 'NF 1180', '2024-03-01 00:00:00', '2024-03-15 00:00:00', '2024-03-15 00:00:00', 980.00, 0, 0, 0, 0, 0, 0, NULL, NULL, NULL, NULL),
+  (17002, 1, 1702, 'NF 66120', '2024-02-01 00:00:00', '2024-03-13 00:00:00', '2024-03-13 00:00:00', 4300.00, 0, 0, 3.00, 0, 0, 0, NULL, NULL, NULL, NULL),
+  (17003, 1, 1701, 'NF 1181', '2024-03-01 00:00:00', '2024-03-15 00:00:00', '2024-03-15 00:00:00', 410.00, 0, 0, 0, 0, 0, 0, NULL, NULL, NULL, NULL),
+  (17004, 1, 1604, 'NF 5177', '2024-03-01 00:00:00', '2024-03-28 00:00:00', '2024-03-28 00:00:00', 415.90, 0, 0, 0, 0, 0, 0, NULL, NULL, '00000777001', NULL),
+  (17005, 1, 1614, 'FGTS 02/2024', '2024-03-01 00:00:00', '2024-03-20 00:00:00', '2024-03-20 00:00:00', 612.80, 0, 0, 0, 0, 0, 0, NULL, NULL, NULL, NULL),
+  (17006, 1, 1615, 'DARF IRPJ 02/2024', '2024-03-01 00:00:00', '2024-03-20 00:00:00', '2024-03-20 00:00:00', 2210.00, 0, 0, 0, 0, 0, 0, NULL, NULL, NULL, NULL);
+
+INSERT INTO KEMTO_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, CODIGO_EMPRESA, NUMERO_PAGAMENTO,
+    DATA_PAGAMENTO, SEQUENCIAL_CONTA_CORRENTE, SITUACAO, REMESSA_PIX)
+  VALUES (16, 1, 16, '2024-03-15 00:00:00', 16, 'A', 1),
+         (17, 1, 17, '2024-03-15 00:00:00', 17, 'A', 0);
+
+-- Payment 16. Purpose "20" pays suppliers, "22" bills and taxes. VALOR_BRUTO is what the bank
+-- pays: the title's value with its additions, less its discounts.
+INSERT INTO KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, SEQUENCIAL_PAGAMENTO,
+    SEQUENCIAL_TITULO_PAGAR, MODALIDADE_PAGAMENTO, FINALIDADE_DOC, TIPO_DOCUMENTO, VALOR_BRUTO,
+    PIX_QRCODE) VALUES
+  (1601, 16, 16001, '01', '20', '01', 1485.00, NULL),
+  (1602, 16, 16002, '02', '20', NULL, 250.00, NULL),
+  (1603, 16, 16003, '03', '20', NULL, 780.00, NULL),
+  (1607, 16, 16007, '41', '20', NULL, 2750.10, NULL),
+  (1608, 16, 16008, '41', '20', NULL, 12500.00, NULL),
+  (1609, 16, 16009, '43', '20', NULL, 640.00, NULL),
+  (1610, 16, 16010, '44', '20', NULL, 98.40, NULL),
+  (1611, 16, 16011, '45', '20', NULL, 89.90, NULL),
+  (1612, 16, 16012, '47', '20', NULL, 250.00, 'pix.lojaexemplo.com.br/qr/9d36');
+
+-- Boletos by their bar codes: Bradesco (value 200.00, due 12/03/2024, wallet 09), Itaú (275.00,
+-- due 25/03/2024, with a drawer) and Santander without a value (the bank works its factor and
+-- digit out from the due date, 22/02/2025, and VALOR_BRUTO).
+INSERT INTO KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, SEQUENCIAL_PAGAMENTO,
+    SEQUENCIAL_TITULO_PAGAR, MODALIDADE_PAGAMENTO, FINALIDADE_DOC, VALOR_BRUTO,
+    CODIGO_BARRA_BOLETO, TIPO_PESSOA_SACADOR, CNPJ_CPF_SACADOR, RAZAO_SOCIAL_SACADOR) VALUES
+  (1604, 16, 16004, '30', '20', 208.50, '23799965300000200001425090000005432100543210', NULL, NULL,
+   NULL),
+  (1605, 16, 16005, '31', '20', 250.00, '34191966600000275001090012345670350123456000', 'J',
+   '12.987.654/0001-30', 'Banco Fomento Fácil S.A.'),
+  (1606, 16, 16006, '31', '20', 320.00, '03391000000000000009123456700000000123450101', NULL, NULL,
+   NULL);
+
+-- Bills by their bar codes: electricity, and FGTS with its complement (segment W).
+INSERT INTO KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, SEQUENCIAL_PAGAMENTO,
+    SEQUENCIAL_TITULO_PAGAR, MODALIDADE_PAGAMENTO, FINALIDADE_DOC, VALOR_BRUTO,
+    CODIGO_BARRA_BOLETO, CODIGO_RECEITA_TRIBUTO, TIPO_CONTRIBUINTE, ID_CONTRIBUINTE,
+    PAGAMENTO_FGTS, ID_FGTS, NUMERO_LACRE_CONECT_SOCIAL, DIGITO_LACRE_CONECT_SOCIAL) VALUES
+  (1613, 16, 16013, '11', '22', 187.36, '83640000001873600480001234567890120324000001', NULL,
+   NULL, NULL, 0, NULL, NULL, NULL),
+  (1614, 16, 16014, '11', '22', 612.80, '85670000006512800239112223330001820240300007', '0115',
+   '1', '11.222.333/0001-81', 1, '1234567890123456', '123456789', '1');
+
+-- Taxes without bar code, the company as the taxpayer.
+INSERT INTO KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, SEQUENCIAL_PAGAMENTO,
+    SEQUENCIAL_TITULO_PAGAR, MODALIDADE_PAGAMENTO, FINALIDADE_DOC, VALOR_BRUTO,
+    CODIGO_RECEITA_TRIBUTO, TIPO_CONTRIBUINTE, ID_CONTRIBUINTE, NOME_CONTRIBUINTE, EXERCICIO,
+    NUMERO_REFERENCIA_TRIBUTO, VALOR_OUTRAS_ENTIDADES, VALOR_RECEITA_BRUTA_ACUMULADA,
+    INSCRICAO_ESTADUAL_TRIBUTO, CODIGO_DIVIDA_ATIVA, NUMERO_PARCELA_NOTIFICACAO) VALUES
+  (1615, 16, 16015, '16', '22', 1261.56, '0561', '2', '11.222.333/0001-81',
+   'Kemto Indústria e Comércio Ltda', '29022024', '12345678901234567', 2.00, NULL, NULL, NULL,
+   NULL),
+  (1616, 16, 16016, '17', '22', 890.40, '2100', '1', '11.222.333/0001-81',
+   'Kemto Indústria e Comércio Ltda', '022024', NULL, 45.20, NULL, NULL, NULL, NULL),
+  (1617, 16, 16017, '18', '22', 150.00, '6106', '2', '11.222.333/0001-81',
+   'Kemto Indústria e Comércio Ltda', '29022024', NULL, 0, 10000.00, NULL, NULL, NULL),
+  (1618, 16, 16018, '21', '22', 530.00, '0317', '2', '11.222.333/0001-81',
+   'Kemto Indústria e Comércio Ltda', '022024', NULL, 0, NULL, '12.345.678', NULL, NULL),
+  (1619, 16, 16019, '22', '22', 3200.00, '0462', '2', '11.222.333/0001-81',
+   'Kemto Indústria e Comércio Ltda', '022024', NULL, 0, NULL, '110.042.490.114',
+   '1234567890123', '7');
+
+-- Payment 17, at bank 748: the compensation code and the service complement are the item's own.
+INSERT INTO KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, SEQUENCIAL_PAGAMENTO,
+    SEQUENCIAL_TITULO_PAGAR, MODALIDADE_PAGAMENTO, FINALIDADE_DOC, VALOR_BRUTO,
+    CODIGO_COMPENSACAO, COMP_TIPO_SERVICO, CODIGO_BARRA_BOLETO) VALUES
+  (1701, 17, 17001, '01', '20', 980.00, '000', '01', NULL),
+  (1702, 17, 17002, '41', '20', 4303.00, '018', '01', NULL),
+  (1703, 17, 17003, '10', '20', 410.00, '000', '03', NULL),
+  (1704, 17, 17004, '31', '20', 415.90, NULL, NULL, '23798966900000415902856090000077700100112230');
+
+INSERT INTO KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, SEQUENCIAL_PAGAMENTO,
+    SEQUENCIAL_TITULO_PAGAR, MODALIDADE_PAGAMENTO, FINALIDADE_DOC, VALOR_BRUTO,
+    CODIGO_BARRA_BOLETO, CODIGO_RECEITA_TRIBUTO, TIPO_CONTRIBUINTE, ID_CONTRIBUINTE,
+    NOME_CONTRIBUINTE, EXERCICIO, PAGAMENTO_FGTS, ID_FGTS, NUMERO_LACRE_CONECT_SOCIAL,
+    DIGITO_LACRE_CONECT_SOCIAL) VALUES
+  (1705, 17, 17005, '11', '22', 612.80, '85670000006512800239112223330001820240300007', '0115',
+   '1', '11.222.333/0001-81', NULL, NULL, 1, '1234567890123456', '987654321', '12'),
+  (1706, 17, 17006, '16', '22', 2210.00, NULL, '2089', '2', '11.222.333/0001-81',
+   'Kemto Indústria e Comércio Ltda', '31032024', 0, NULL, NULL, NULL);
+
+-- A transfer to the company's own account at Sicredi: no compensation code of its own.
+INSERT INTO KEMTO_FIN.ITEM_PAGAMENTO_TRANSFERENCIA (ID_ITEM_PAGAMENTO_TRANSF, SEQUENCIAL_PAGAMENTO,
+    MODALIDADE_PAGAMENTO, FINALIDADE_DOC, VALOR, TIPO_PESSOA_FAVORECIDO, CNPJ_FAVORECIDO,
+    RAZAO_SOCIAL_FAVORECIDO, CODIGO_BANCO, CODIGO_AGENCIA, DIGITO_AGENCIA, CONTA_CORRENTE,
+    DIGITO_CONTA_CORRENTE, ENDERECO, BAIRRO, CIDADE, CEP, UF) VALUES
+  (1751, 17, '01', '20', 5000.00, 'J', '11.222.333/0001-81', 'Kemto Indústria e Comércio Ltda',
+   748, '0718', '1', '99887', '0', 'Av. Paulista, 1578', 'Bela Vista', 'São Paulo', '01310-200',
+   'SP');

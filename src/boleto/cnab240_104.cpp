@@ -1,0 +1,477 @@
+// CNAB 240 collection files of bank 104 (Caixa Econômica Federal), and the plug-in's two entry
+// points, which choose between its CNAB 240 and CNAB 400 layouts.
+//
+// Layout notes (positions 1-based, every record 240 characters and CR LF):
+//   remittance: file header (0) / batch header "R01" (1) / for each title segments P and Q (3),
+//   numbered 2i + 1 and 2i + 2 in the batch / batch trailer (5, the lines so far: 2n + 2) /
+//   file trailer (9, one batch, 2n + 4 records).
+//   return: file header ("104", "0" at 008, "2" at 143) / batch header "T01" at 009-011 /
+//   segments T and U. A T begins a title and the U after it completes it; a U without a T
+//   before it is a title of its own; any other line (trailers, the headers and trailers of
+//   further batches, other segments) ends the title being filled and is passed over, so every
+//   batch's T/U pairs are read and every line is looked at.
+#include <cstdio>
+#include <cstdlib>
+
+#include "boleto/arquivo_cobranca.h"
+#include "boleto/digitos.h"
+#include "boleto/texto.h"
+#include "platform/errors.h"
+#include "platform/format.h"
+
+namespace kb::boleto::banco104 {
+
+namespace {
+
+using namespace arquivo;  // NOLINT: the tables read as the layout
+using record::Blanks;
+using record::Fn;
+using record::Join;
+using record::Record;
+using record::Value;
+using record::When;
+using record::Zeros;
+
+constexpr const char* kNome = "Caixa Econ. Federal";
+
+// Movement codes of segments P and Q; "" refuses the title.
+const char* CodigoMovimento(TTipoOcorrencia o) {
+  switch (o) {
+    case toRemessaRegistrar: return "01";
+    case toRemessaBaixar: return "02";
+    case toRemessaConcederAbatimento: return "04";
+    case toRemessaCancelarAbatimento: return "05";
+    case toRemessaAlterarVencimento: return "06";
+    case toRemessaConcederDesconto: return "07";
+    case toRemessaCancelarDesconto: return "08";
+    case toRemessaProtestar: return "09";
+    case toRemessaCancelarInstrucaoProtesto: return "10";
+    case toRemessaDispensarJuros:
+    case toRemessaAlterarNomeEnderecoSacado: return "31";
+    default: return "";
+  }
+}
+
+// Who prints the boleto (segment P, 061-062); "" refuses the title.
+const char* CodigoEmissao(TEmissaoBoleto e) {
+  switch (e) {
+    case ebBancoEmite: return "11";
+    case ebClienteEmite: return "22";
+    case ebBancoReemite: return "41";
+    case ebBancoNaoReemite: return "52";
+  }
+  return "";
+}
+
+const char* CodigoEspecie(TEspecieDocumento e) {
+  switch (e) {
+    case edCheque: return "01";
+    case edDuplicataMercantil: return "02";
+    case edDuplicataMercantialIndicacao: return "03";
+    case edDuplicataServico: return "04";
+    case edDuplicataServicoIndicacao: return "05";
+    case edDuplicataRural: return "06";
+    case edLetraCambio: return "07";
+    case edNotaCreditoComercial: return "08";
+    case edNotaCreditoExportacao: return "09";
+    case edNotaCreditoIndustrial: return "10";
+    case edNotaCreditoRural: return "11";
+    case edNotaPromissoria: return "12";
+    case edNotaPromissoriaRural: return "13";
+    case edTriplicataMercantil: return "14";
+    case edTriplicataServico: return "15";
+    case edNotaSeguro: return "16";
+    case edRecibo: return "17";
+    case edFatura: return "18";
+    case edNotaDebito: return "19";
+    case edApoliceSeguro: return "20";
+    case edMensalidadeEscolar: return "21";
+    case edParcelaConsorcio: return "22";
+    default: return "99";
+  }
+}
+
+// The agency-and-account check digit: modulus 11 of agency(5) + account(12).
+Value DV() {
+  return Fn([](Contexto& c) {
+    const TkbContaBancaria& conta = c.titulo->Cedente.ContaBancaria;
+    std::string s;
+    ZerosEsquerdaEm(s, conta.CodigoAgencia, 5);
+    ZerosEsquerdaEm(s, conta.NumeroConta, 12);
+    return DigitoModulo11(s, 9, false);
+  });
+}
+
+// The whole days between two date-times (a time of day on either counts).
+long long DiasEntre(TDateTime a, TDateTime b) {
+  return std::llabs(ToMilliseconds(a) - ToMilliseconds(b)) / 86'400'000;
+}
+
+bool Ate(TDateTime vencimento, TDateTime data) {
+  return ToMilliseconds(vencimento) >= ToMilliseconds(data);
+}
+
+// The beneficiary's account: agency(5), its digit, account(12), its digit, DV.
+Record ContaCedente(int de) {
+  auto pos = [](int a, int b) {
+    char t[16];
+    std::snprintf(t, sizeof t, "%03d-%03d", a, b);
+    return std::string(t);
+  };
+  return {
+      {pos(de, de + 4), N(5, DaContaCedente(&TkbContaBancaria::CodigoAgencia))},
+      {pos(de + 5, de + 5), N(1, DaContaCedente(&TkbContaBancaria::DigitoAgencia))},
+      {pos(de + 6, de + 17), N(12, DaContaCedente(&TkbContaBancaria::NumeroConta))},
+      {pos(de + 18, de + 18), N(1, DaContaCedente(&TkbContaBancaria::DigitoConta))},
+      {pos(de + 19, de + 19), DV()},
+  };
+}
+
+Value Movimento() {
+  return Fn([](Contexto& c) { return CodigoMovimento(c.titulo->TipoOcorrencia); });
+}
+
+// The first positions of a detail: bank, batch 1, "3", the record's number, the segment.
+Record Segmento(const char* segmento, int primeiro) {
+  return {
+      {"001-003", "104"},
+      {"004-007", "0001"},
+      {"008-008", "3"},
+      {"009-013", N(5, [primeiro](Contexto& c) -> long long { return 2 * c.indice + primeiro; })},
+      {"014-014", segmento},
+      {"015-015", Blanks()},
+      {"016-017", Movimento()},
+  };
+}
+
+const Record kHeaderArquivo = Join({
+    Record{
+        {"001-003", "104"},
+        {"004-007", "0000"},
+        {"008-008", "0"},
+        {"009-017", Blanks()},
+        {"018-018", InscricaoCedente("1", "2", "3")},
+        {"019-032", N(14, DoCedente(&TkbCedente::NumeroCPFCGC))},
+        {"033-048", N(16, DoCedente(&TkbCedente::CodigoCedente))},
+        {"049-052", Blanks()},
+    },
+    ContaCedente(53),
+    Record{
+        {"073-102", A(30, DoCedente(&TkbCedente::Nome))},
+        {"103-132", A(30, "CAIXA ECONOMICA FEDERAL")},
+        {"133-142", Blanks()},
+        {"143-143", "1"},
+        {"144-151", DataDoArquivo("ddmmyyyy")},
+        {"152-157", DataDoArquivo("hhnnss")},
+        {"158-163", N(6, [](Contexto& c) -> long long { return c.cobranca->NumeroArquivo; })},
+        {"164-166", "030"},
+        {"167-171", Zeros()},
+        {"172-191", Blanks()},
+        {"192-211", When([](Contexto& c) { return c.cobranca->TipoMovimento == tmRemessaTeste; },
+                         A(20, "REMESSA-TESTE"), Blanks())},
+        {"212-240", Blanks()},
+    },
+});
+
+const Record kHeaderLote = Join({
+    Record{
+        {"001-003", "104"},
+        {"004-007", "0001"},
+        {"008-008", "1"},
+        {"009-009", "R"},
+        {"010-011", "01"},
+        {"012-013", "00"},
+        {"014-016", "020"},
+        {"017-017", Blanks()},
+        {"018-018", InscricaoCedente("1", "2", "3")},
+        {"019-033", N(15, DoCedente(&TkbCedente::NumeroCPFCGC))},
+        {"034-049", N(16, DoCedente(&TkbCedente::CodigoCedente))},
+        {"050-053", Blanks()},
+    },
+    ContaCedente(54),
+    Record{
+        {"074-103", A(30, DoCedente(&TkbCedente::Nome))},
+        {"104-183", Blanks()},
+        {"184-191", N(8, [](Contexto& c) -> long long { return c.cobranca->NumeroArquivo; })},
+        {"192-199", DataDoArquivo("ddmmyyyy")},
+        {"200-240", Blanks()},
+    },
+});
+
+bool ComJuros(Contexto& c) { return c.titulo->ValorMoraJuros > Currency(); }
+bool ComDesconto(Contexto& c) { return c.titulo->ValorDesconto > Currency(); }
+bool Protesto(Contexto& c) { return !Ate(c.titulo->DataVencimento, c.titulo->DataProtesto); }
+bool Baixa(Contexto& c) { return !Ate(c.titulo->DataVencimento, c.titulo->DataBaixa); }
+
+// A date of the title when it is not 0, else eight zeros.
+Value DataOuZeros(TDateTime TkbTitulo::*data) {
+  return When([data](Contexto& c) { return c.titulo->*data != 0; }, Data("ddmmyyyy", data),
+              "00000000");
+}
+
+const Record kSegmentoP = Join({
+    Segmento("P", 1),
+    ContaCedente(18),
+    Record{
+        {"038-046", Blanks()},
+        {"047-057", N(11, DoTitulo(&TkbTitulo::NossoNumero))},
+        {"058-058", "1"},
+        {"059-059", "1"},
+        {"060-060", "1"},
+        {"061-062", Fn([](Contexto& c) { return CodigoEmissao(c.titulo->EmissaoBoleto); })},
+        {"063-073", N(11, DoTitulo(&TkbTitulo::SeuNumero))},
+        {"074-077", Blanks()},
+        {"078-085", Data("ddmmyyyy", &TkbTitulo::DataVencimento)},
+        {"086-100", Centavos(15, &TkbTitulo::ValorDocumento)},
+        {"101-105", Zeros()},
+        {"106-106", Blanks()},
+        {"107-108", Fn([](Contexto& c) { return CodigoEspecie(c.titulo->EspecieDocumento); })},
+        {"109-109", Aceite()},
+        {"110-117", Data("ddmmyyyy", &TkbTitulo::DataDocumento)},
+        {"118-118", When(ComJuros, "1", "4")},
+        {"119-126", When(ComJuros, DataOuZeros(&TkbTitulo::DataMoraJuros), Zeros())},
+        {"127-141", When(ComJuros, Centavos(15, &TkbTitulo::ValorMoraJuros), Zeros())},
+        {"142-142", When(ComDesconto, "1", "0")},
+        {"143-150", When(ComDesconto, DataOuZeros(&TkbTitulo::DataDesconto), Zeros())},
+        {"151-165", When(ComDesconto, Centavos(15, &TkbTitulo::ValorDesconto), Zeros())},
+        {"166-180", Centavos(15, &TkbTitulo::ValorIOF)},
+        {"181-195", Centavos(15, &TkbTitulo::ValorAbatimento)},
+        {"196-220", A(25, DoTitulo(&TkbTitulo::SeuNumero))},
+        {"221-221", When(Protesto, "1", "3")},
+        {"222-223", When(Protesto, N(2, [](Contexto& c) -> long long {
+                           return DiasEntre(c.titulo->DataVencimento, c.titulo->DataProtesto);
+                         }),
+                         "00")},
+        {"224-224", When(Baixa, "1", "2")},
+        {"225-227", When(Baixa, N(3, [](Contexto& c) -> long long {
+                           return DiasEntre(c.titulo->DataVencimento, c.titulo->DataBaixa);
+                         }),
+                         "000")},
+        {"228-229", "09"},
+        {"230-240", Blanks()},
+    },
+});
+
+const Record kSegmentoQ = Join({
+    Segmento("Q", 2),
+    Record{
+        {"018-018", InscricaoSacado("1", "2", "9")},
+        {"019-033", N(15, DoSacado(&TkbPessoa::NumeroCPFCGC))},
+        {"034-073", A(40, DoSacado(&TkbPessoa::Nome))},
+        {"074-113", EnderecoSacado(40)},
+        {"114-128", A(15, DoEnderecoSacado(&TkbEndereco::Bairro))},
+        {"129-136", CepSacado()},
+        {"137-151", A(15, DoEnderecoSacado(&TkbEndereco::Cidade))},
+        {"152-153", EstadoSacado()},
+        {"154-154", "0"},
+        {"155-169", Zeros()},
+        {"170-240", Blanks()},
+    },
+});
+
+const Record kTrailerLote = {
+    {"001-003", "104"},
+    {"004-007", "0001"},
+    {"008-008", "5"},
+    {"009-017", Blanks()},
+    {"018-023", N(6, [](Contexto& c) -> long long { return c.linhas; })},
+    {"024-046", Zeros()},
+    {"047-069", Blanks()},
+    {"070-092", Zeros()},
+    {"093-240", Blanks()},
+};
+
+const Record kTrailerArquivo = {
+    {"001-003", "104"},
+    {"004-007", "9999"},
+    {"008-008", "9"},
+    {"009-017", Blanks()},
+    {"018-023", "000001"},
+    {"024-029", N(6, [](Contexto& c) -> long long { return c.linhas + 1; })},
+    {"030-240", Blanks()},
+};
+
+[[noreturn]] void TituloDeOutroBanco(const TkbTitulo& t) {
+  throw Exception(Mensagem("O título (Nosso Número: %s) não pertence ao banco %s (%s)",
+                           {t.NossoNumero, "104", kNome}));
+}
+
+// ---- The return ----
+
+TTipoOcorrencia OcorrenciaRetorno(long long codigo) {
+  switch (codigo) {
+    case 2: return toRetornoRegistroConfirmado;
+    case 3:
+    case 30: return toRetornoRegistroRecusado;
+    case 6:
+    case 17: return toRetornoLiquidado;
+    case 9: return toRetornoBaixado;
+    case 12: return toRetornoRecebimentoInstrucaoConcederAbatimento;
+    case 13: return toRetornoRecebimentoInstrucaoCancelarAbatimento;
+    case 14: return toRetornoRecebimentoInstrucaoAlterarVencimento;
+    case 19: return toRetornoRecebimentoInstrucaoProtestar;
+    case 20: return toRetornoRecebimentoInstrucaoSustarProtesto;
+    case 23: return toRetornoEncaminhadoACartorio;
+    case 24: return toRetornoRetiradoDeCartorio;
+    case 25: return toRetornoProtestado;
+    case 26: return toRetornoComandoRecusado;
+    case 27: return toRetornoRecebimentoInstrucaoAlterarDados;
+    case 28: return toRetornoDebitoTarifas;
+    case 36: return toRetornoRecebimentoInstrucaoConcederDesconto;
+    case 37: return toRetornoRecebimentoInstrucaoCancelarDesconto;
+    case 43: return toRetornoProtestoOuSustacaoEstornado;
+    case 44: return toRetornoBaixaOuLiquidacaoEstornada;
+    case 45: return toRetornoDadosAlterados;
+    default: return toRetornoOutrasOcorrencias;
+  }
+}
+
+void LerSegmentoT(const LinhaRetorno& l, TkbTitulo& t) {
+  t.OcorrenciaOriginal = l.Campo(16, 17);
+  t.TipoOcorrencia = OcorrenciaRetorno(l.Inteiro(16, 17));
+  t.NossoNumero = l.Campo(47, 56);
+  t.SeuNumero = l.Campo(59, 69);
+  t.DataVencimento = l.Data(74, 76, 78, 4);
+  t.ValorDocumento = l.Valor(82, 96);
+  t.Sacado.TipoInscricao = InscricaoLida(l.Campo(133, 133), "1", "2");
+  t.Sacado.NumeroCPFCGC = l.Campo(134, 148);
+  t.Sacado.Nome = l.Aparado(149, 188);
+  t.ValorDespesaCobranca = l.Valor(199, 213);
+  t.MotivoRejeicaoComando = l.Campo(214, 223);
+}
+
+void LerSegmentoU(const LinhaRetorno& l, TkbTitulo& t) {
+  t.ValorMoraJuros = l.Valor(18, 32);
+  t.ValorDesconto = l.Valor(33, 47);
+  t.ValorAbatimento = l.Valor(48, 62);
+  t.ValorIOF = l.Valor(63, 77);
+  t.ValorOutrasDespesas = l.Valor(108, 122, true);
+  t.ValorOutrosCreditos = l.Valor(123, 137, true);
+  t.DataCredito = l.Data(146, 148, 150, 4);
+}
+
+}  // namespace
+
+bool GerarRemessa(const PluginBanco&, TkbCobranca& ACobranca, StringList& Remessa) {
+  switch (ACobranca.LayoutArquivo) {
+    case laCNAB240: return GerarRemessaCNAB240(ACobranca, Remessa);
+    case laCNAB400: return GerarRemessaCNAB400(ACobranca, Remessa);
+    case laOutro: break;
+  }
+  return false;
+}
+
+bool LerRetorno(const PluginBanco&, TkbCobranca& ACobranca, const StringList& Retorno) {
+  const size_t tamanho = LinhaRetorno(PrimeiraLinha(ACobranca, Retorno)).Tamanho();
+  if (tamanho == 240) {
+    ACobranca.LayoutArquivo = laCNAB240;
+    return LerRetornoCNAB240(ACobranca, Retorno);
+  }
+  if (tamanho == 400) {
+    ACobranca.LayoutArquivo = laCNAB400;
+    return LerRetornoCNAB400(ACobranca, Retorno);
+  }
+  ACobranca.LayoutArquivo = laOutro;
+  throw Exception("Tamanho de registro inválido: " + std::to_string(tamanho));
+}
+
+bool GerarRemessaCNAB240(TkbCobranca& ACobranca, StringList& Remessa) {
+  Remessa.Clear();
+  if (ACobranca.Titulos.Count() == 0) throw Exception("Não há títulos para gerar remessa");
+  Contexto c;
+  c.cobranca = &ACobranca;
+  c.titulo = &ACobranca.Titulos[0];
+  if (BancoDoTitulo(*c.titulo) != "104") TituloDeOutroBanco(*c.titulo);
+  std::string linha;
+  linha.reserve(242);
+  auto adicionar = [&](const Record& registro) {
+    c.linhas = static_cast<int>(Remessa.Count());
+    record::BuildRecord(registro, c, linha);
+    Remessa.Add(linha);
+  };
+  adicionar(kHeaderArquivo);
+  adicionar(kHeaderLote);
+  for (int i = 0; i < ACobranca.Titulos.Count(); ++i) {
+    const TkbTitulo& t = ACobranca.Titulos[i];
+    if (BancoDoTitulo(t) != "104") TituloDeOutroBanco(t);
+    if (!*CodigoMovimento(t.TipoOcorrencia)) OcorrenciaInvalida(t);
+    if (!*CodigoEmissao(t.EmissaoBoleto))
+      throw Exception(Mensagem(
+          "Identificação inválida de emissão de boleto em remessa - Nosso número: %s / Seu "
+          "número: %s",
+          {t.NossoNumero, t.SeuNumero}));
+    c.titulo = &t;
+    c.indice = i;
+    adicionar(kSegmentoP);
+    adicionar(kSegmentoQ);
+  }
+  adicionar(kTrailerLote);
+  adicionar(kTrailerArquivo);
+  return true;
+}
+
+bool LerRetornoCNAB240(TkbCobranca& ACobranca, const StringList& Retorno) {
+  const LinhaRetorno header(PrimeiraLinha(ACobranca, Retorno, 240, laCNAB240));
+  if (!header.Igual(143, 143, "2"))
+    throw Exception(ACobranca.NomeArquivo +
+                    " não é um arquivo de retorno de cobrança com layout CNAB240");
+  if (!header.Igual(1, 3, "104")) RetornoDeOutroBanco("104", kNome);
+  if (!header.Igual(8, 8, "0"))
+    throw Exception(
+        "Este não é um registro HEADER válido para arquivo de retorno de cobrança com layout "
+        "CNAB240");
+  // The beneficiary of every title of the file.
+  TkbCedente ced;
+  ced.TipoInscricao = InscricaoLida(header.Campo(18, 18), "1", "2");
+  ced.NumeroCPFCGC = header.Campo(19, 32);
+  ced.CodigoCedente = header.Campo(33, 48);
+  ced.ContaBancaria.CodigoAgencia = header.Campo(53, 57);
+  ced.ContaBancaria.DigitoAgencia = header.Campo(58, 58);
+  ced.ContaBancaria.NumeroConta = header.Campo(59, 70);
+  ced.ContaBancaria.DigitoConta = header.Campo(71, 71);
+  ced.Nome = header.Aparado(73, 102);
+  ced.ContaBancaria.Banco.SetCodigo("104");
+
+  const std::string segunda = Retorno.Count() > 1 ? Retorno[1] : std::string();
+  const LinhaRetorno lote(segunda);
+  if (!lote.Igual(9, 11, "T01")) throw Exception("Este não é um lote de retorno de cobrança");
+  ACobranca.NumeroArquivo = static_cast<int>(StrToInt(lote.Aparado(184, 191)));
+  ACobranca.DataArquivo = lote.Data(192, 194, 196, 4);
+
+  std::unique_ptr<TkbTitulo> titulo;  // the title being filled
+  bool com_u = false;                 // it has had its segment U
+  auto fechar = [&] {
+    if (titulo) Adicionar(ACobranca, std::move(titulo));
+    titulo.reset();
+  };
+  auto novo = [&] {
+    fechar();
+    titulo = std::make_unique<TkbTitulo>();
+    titulo->Cedente.Assign(ced);
+    com_u = false;
+  };
+  for (size_t i = 2; i < Retorno.Count(); ++i) {
+    const LinhaRetorno l(Retorno[i]);
+    const std::string segmento = l.Campo(14, 14);
+    if (segmento == "T") {
+      novo();
+      LerSegmentoT(l, *titulo);
+    } else if (segmento == "U") {
+      if (!titulo || com_u) novo();
+      LerSegmentoU(l, *titulo);
+      com_u = true;
+    } else {
+      fechar();
+    }
+  }
+  fechar();
+  return true;
+}
+
+Registros RegistrosCnab240() {
+  return {{"header de arquivo", &kHeaderArquivo}, {"header de lote", &kHeaderLote},
+          {"segmento P", &kSegmentoP},             {"segmento Q", &kSegmentoQ},
+          {"trailer de lote", &kTrailerLote},      {"trailer de arquivo", &kTrailerArquivo}};
+}
+
+}  // namespace kb::boleto::banco104

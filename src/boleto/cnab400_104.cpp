@@ -1,0 +1,160 @@
+// CNAB 400 collection files of bank 104 (Caixa Econômica Federal).
+//
+// Layout notes (positions 1-based, every record 400 characters and CR LF):
+//   remittance: header "01REMESSA01" with the file number at 390-394 / one detail "1" per title
+//   / trailer "9". The detail carries registration ("01" at 109-110) and nothing else, so a
+//   title whose occurrence is not a registration is refused rather than sent as one.
+//   return: header "02RETORNO01COBRANCA" with "104" at 077-079; details are the lines that begin
+//   with "1", every line after the header looked at.
+#include "boleto/arquivo_cobranca.h"
+#include "boleto/texto.h"
+#include "platform/errors.h"
+#include "platform/format.h"
+
+namespace kb::boleto::banco104 {
+
+namespace {
+
+using namespace arquivo;  // NOLINT: the tables read as the layout
+using record::Blanks;
+using record::Fn;
+using record::Record;
+using record::Zeros;
+
+constexpr const char* kNome = "Caixa Econ. Federal";
+
+const Record kHeader = {
+    {"001-011", "01REMESSA01"},
+    {"012-026", A(15, "COBRANCA")},
+    {"027-030", N(4, DaContaCedente(&TkbContaBancaria::CodigoAgencia))},
+    {"031-041", N(11, DaContaCedente(&TkbContaBancaria::NumeroConta))},
+    {"042-042", A(1, DaContaCedente(&TkbContaBancaria::DigitoConta))},
+    {"043-046", Blanks()},
+    {"047-076", A(30, DoCedente(&TkbCedente::Nome))},
+    {"077-079", N(3, BancoCedente())},
+    {"080-094", A(15, "C ECON FEDERAL")},
+    {"095-100", DataDoArquivo("ddmmyy")},
+    {"101-389", Blanks()},
+    {"390-394", N(5, [](Contexto& c) -> long long { return c.cobranca->NumeroArquivo; })},
+    {"395-400", "000001"},
+};
+
+const Record kDetalhe = {
+    {"001-001", "1"},
+    {"002-003", InscricaoCedente("01", "02", "03")},
+    {"004-017", N(14, DoCedente(&TkbCedente::NumeroCPFCGC))},
+    {"018-021", N(4, DaContaCedente(&TkbContaBancaria::CodigoAgencia))},
+    {"022-032", N(11, DaContaCedente(&TkbContaBancaria::NumeroConta))},
+    {"033-033", A(1, DaContaCedente(&TkbContaBancaria::DigitoConta))},
+    {"034-035", Blanks()},
+    {"036-037", "00"},
+    {"038-062", A(25, DoTitulo(&TkbTitulo::SeuNumero))},
+    {"063-072", N(10, DoTitulo(&TkbTitulo::NossoNumero))},
+    {"073-073", Fn([](Contexto& c, std::string& line) {
+       ZerosEsquerdaEm(line, c.titulo->CalcularDigitoNossoNumero(), 1);
+     })},
+    {"074-076", Blanks()},
+    // The instruction lines, each ended by CR LF: the fitting turns the ends between lines
+    // into blanks.
+    {"077-106", Fn([](Contexto& c, std::string& line) {
+       AjustarTextoEm(line, c.titulo->Instrucoes.Text(), 30, true, U' ');
+     })},
+    {"107-108", N(2, DoTitulo(&TkbTitulo::Carteira))},
+    {"109-110", "01"},
+    {"111-120", A(10, DoTitulo(&TkbTitulo::SeuNumero))},
+    {"121-126", Data("ddmmyy", &TkbTitulo::DataVencimento)},
+    {"127-139", Centavos(13, &TkbTitulo::ValorDocumento)},
+    {"140-142", N(3, BancoCedente())},
+    {"143-147", Zeros()},
+    {"148-149", "09"},
+    {"150-150", "N"},
+    {"151-156", Data("ddmmyy", &TkbTitulo::DataDocumento)},
+    {"157-160", Blanks()},
+    {"161-218", Zeros()},
+    {"219-220", InscricaoSacado("01", "02", "03")},
+    {"221-234", N(14, DoSacado(&TkbPessoa::NumeroCPFCGC))},
+    {"235-274", A(40, DoSacado(&TkbPessoa::Nome))},
+    {"275-314", EnderecoSacado(40)},
+    {"315-326", A(12, DoEnderecoSacado(&TkbEndereco::Bairro))},
+    {"327-334", CepSacado()},
+    {"335-349", A(15, DoEnderecoSacado(&TkbEndereco::Cidade))},
+    {"350-351", EstadoSacado()},
+    {"352-367", Zeros()},
+    {"368-389", Blanks()},
+    {"390-393", "0000"},
+    {"394-394", "1"},
+    {"395-400", N(6, [](Contexto& c) -> long long { return c.indice + 2; })},
+};
+
+const Record& kTrailer = TrailerCnab400();
+
+TTipoOcorrencia OcorrenciaRetorno(long long codigo) {
+  switch (codigo) {
+    case 1: return toRetornoRegistroConfirmado;
+    case 2:
+    case 23:
+    case 24: return toRetornoBaixado;
+    case 3: return toRetornoAbatimentoConcedido;
+    case 4: return toRetornoAbatimentoCancelado;
+    case 5: return toRetornoVencimentoAlterado;
+    case 6: case 7: case 8: case 9: case 10: case 11: case 12: case 30:
+      return toRetornoDadosAlterados;
+    case 20: return toRetornoTituloEmSer;
+    case 21:
+    case 22: return toRetornoLiquidado;
+    case 25: return toRetornoProtestado;
+    case 26: return toRetornoEncaminhadoACartorio;
+    case 27: return toRetornoProtestoSustado;
+    case 28:
+    case 29: return toRetornoProtestoOuSustacaoEstornado;
+    case 31:
+    case 32: return toRetornoDebitoTarifas;
+    case 33: return toRetornoBaixaOuLiquidacaoEstornada;
+    case 99: return toRetornoRegistroRecusado;
+    default: return toRetornoOutrasOcorrencias;
+  }
+}
+
+// One detail record (the file's bank and beneficiary name are set already); the payer's kind
+// is not in the record and stays tiPessoaFisica.
+void LerDetalhe(const LinhaRetorno& l, TkbTitulo& t) {
+  t.Cedente.ContaBancaria.NumeroConta = l.Campo(22, 32);
+  t.Cedente.ContaBancaria.DigitoConta = l.Campo(33, 33);
+  t.NossoNumero = l.Campo(63, 72);
+  t.OcorrenciaOriginal = l.Campo(80, 82);
+  t.TipoOcorrencia = OcorrenciaRetorno(l.Inteiro(80, 82));
+  t.MotivoRejeicaoComando = t.OcorrenciaOriginal;
+  t.Carteira = l.Campo(107, 108);
+  LerComunsCnab400(l, t);
+  t.DataCredito = l.Data(294, 296, 298, 2);
+}
+
+}  // namespace
+
+bool GerarRemessaCNAB400(TkbCobranca& ACobranca, StringList& Remessa) {
+  return GerarCnab400(ACobranca, Remessa, kHeader, kDetalhe, kTrailer, [](const TkbTitulo& t) {
+    if (BancoDoTitulo(t) != "104")
+      throw Exception(Mensagem("Titulo não pertence ao banco %s - %s", {"104", kNome}));
+    // The record registers the title: any other occurrence would reach the bank as one.
+    if (t.TipoOcorrencia != toRemessaRegistrar) OcorrenciaInvalida(t);
+  });
+}
+
+bool LerRetornoCNAB400(TkbCobranca& ACobranca, const StringList& Retorno) {
+  const LinhaRetorno header(PrimeiraLinha(ACobranca, Retorno, 400, laCNAB400));
+  if (!header.Igual(1, 19, "02RETORNO01COBRANCA"))
+    throw Exception(ACobranca.NomeArquivo +
+                    " não é um arquivo de retorno de cobrança com layout CNAB400");
+  if (!header.Igual(77, 79, "104")) RetornoDeOutroBanco("104", kNome);
+  const std::string cedente = header.Aparado(47, 76);
+  ACobranca.DataArquivo = header.Data(95, 97, 99, 2);
+  ACobranca.NumeroArquivo = static_cast<int>(StrToInt(header.Aparado(390, 394)));
+  LerDetalhesCnab400(ACobranca, Retorno, "104", cedente, &LerDetalhe);
+  return true;
+}
+
+Registros RegistrosCnab400() {
+  return {{"header", &kHeader}, {"detalhe", &kDetalhe}, {"trailer", &kTrailer}};
+}
+
+}  // namespace kb::boleto::banco104

@@ -1,0 +1,259 @@
+// Raw printer text: the document, its file written whole and renamed into place, and the
+// spooler started with an argument vector and reaped in the background.
+#include "platform/print/raw_text.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "platform/errors.h"
+#include "platform/settings.h"
+#include "platform/text.h"
+
+extern char** environ;
+
+namespace kb::print {
+
+namespace {
+
+// The journal and the count of spoolers still running. Never freed: the reaper threads may
+// outlive every other object of the process.
+struct JournalState {
+  std::mutex mutex;
+  std::condition_variable ended;
+  std::function<void(const std::string&)> sink;
+  int running = 0;
+};
+
+JournalState& Journal() {
+  static JournalState* state = new JournalState;
+  return *state;
+}
+
+std::string SystemReason(int error) { return std::strerror(error); }
+
+[[noreturn]] void Fail(const std::string& what, const std::string& path, int error) {
+  throw EInOutError(what + " \"" + path + "\": " + SystemReason(error));
+}
+
+// A name no other writer uses: the target's name behind a dot, the process and a random part.
+std::string TemporaryName(const std::string& name) {
+  static std::atomic<unsigned> counter{0};
+  static const unsigned seed = std::random_device{}();
+  std::ostringstream s;
+  s << "." << name << "." << ::getpid() << "." << std::hex << seed << "." << counter++ << ".tmp";
+  return s.str();
+}
+
+void WriteAll(int fd, std::string_view bytes, const std::string& path) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail("Cannot write file", path, errno);
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+// Reads the spooler's output until it closes it, waits for its end and notes both.
+void Reap(pid_t pid, int output, std::string program) {
+  std::string text;
+  char buffer[512];
+  for (;;) {
+    const ssize_t n = ::read(output, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (text.size() < 4096) text.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(output);
+  int status = 0;
+  pid_t r;
+  do {
+    r = ::waitpid(pid, &status, 0);
+  } while (r < 0 && errno == EINTR);
+  std::string line = program + " (pid " + std::to_string(pid) + ") ";
+  if (r < 0) {
+    line += "ended; its status is unknown";
+  } else if (WIFEXITED(status)) {
+    line += WEXITSTATUS(status) == 0 ? "ended"
+                                     : "failed with status " + std::to_string(WEXITSTATUS(status));
+  } else if (WIFSIGNALED(status)) {
+    line += "was stopped by signal " + std::to_string(WTERMSIG(status));
+  } else {
+    line += "ended";
+  }
+  const std::string said = Trim(ReplaceAll(ReplaceAll(text, "\r", " "), "\n", " "));
+  if (!said.empty()) line += ": " + said;
+  JournalState& j = Journal();
+  std::lock_guard<std::mutex> lock(j.mutex);
+  try {
+    if (j.sink) j.sink(line);
+  } catch (...) {
+    // A journal that cannot take the line loses it; the count still goes down.
+  }
+  --j.running;
+  j.ended.notify_all();
+}
+
+std::vector<std::string> SplitBlanks(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  std::string w;
+  while (in >> w) words.push_back(w);
+  return words;
+}
+
+}  // namespace
+
+RawPrinterTarget RawPrinterTarget::FromSettings() {
+  const Settings& s = Settings::Instance();
+  RawPrinterTarget t;
+  t.folder = Trim(s.Get("printer", "output_dir", ""));
+  if (t.folder.empty()) t.folder = ".";
+  const std::string kind = AnsiLowerCase(Trim(s.Get("printer", "target", "")));
+  if (kind.empty() || kind == "file") {
+    t.kind = Kind::File;
+  } else if (kind == "spooler") {
+    t.kind = Kind::Spooler;
+  } else {
+    throw Exception("printer.target: \"" + kind + "\" is neither \"file\" nor \"spooler\"");
+  }
+  const std::string program = Trim(s.Get("printer", "spooler", ""));
+  if (!program.empty()) t.program = program;
+  t.arguments = SplitBlanks(s.Get("printer", "spooler_args", ""));
+  return t;
+}
+
+void RawText::Write(std::string_view utf8) { AppendCp1252(utf8, bytes_); }
+
+void RawText::WriteLn(std::string_view utf8) {
+  AppendCp1252(utf8, bytes_);
+  bytes_ += "\r\n";
+}
+
+void RawText::WriteBytes(std::string_view bytes) { bytes_.append(bytes); }
+
+std::string WriteRawFile(const std::string& folder, const std::string& name,
+                         std::string_view bytes) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path dir = fs::absolute(folder.empty() ? "." : folder, ec);
+  if (ec) Fail("Cannot find folder", folder, ec.value());
+  fs::create_directories(dir, ec);
+  if (ec) Fail("Cannot create folder", dir.string(), ec.value());
+  const std::string path = (dir / name).lexically_normal().string();
+
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temporary = (dir / TemporaryName(name)).string();
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) Fail("Cannot create file", path, errno);
+  }
+  if (fd < 0) Fail("Cannot create file", path, EEXIST);
+  try {
+    WriteAll(fd, bytes, path);
+  } catch (...) {
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    throw;
+  }
+  if (::close(fd) != 0) {
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    Fail("Cannot write file", path, error);
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    Fail("Cannot create file", path, error);
+  }
+  return path;
+}
+
+void SendToPrinter(const RawPrinterTarget& target, const std::string& path) {
+  if (target.kind == RawPrinterTarget::Kind::File) return;
+  std::vector<std::string> words;
+  words.push_back(target.program);
+  words.insert(words.end(), target.arguments.begin(), target.arguments.end());
+  words.push_back(path);
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) Fail("Cannot start the spooler for", path, errno);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+  pid_t pid = 0;
+  const int error = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  if (error != 0) {
+    ::close(out[0]);
+    throw EInOutError("Cannot start the spooler \"" + target.program + "\" for \"" + path +
+                      "\": " + SystemReason(error));
+  }
+  JournalState& j = Journal();
+  {
+    std::lock_guard<std::mutex> lock(j.mutex);
+    ++j.running;
+    if (j.sink)
+      j.sink("sent " + path + " to " + target.program + " (pid " + std::to_string(pid) + ")");
+  }
+  try {
+    std::thread(Reap, pid, out[0], target.program).detach();
+  } catch (...) {
+    // No thread for it: the spooler runs on; its end is not noted.
+    ::close(out[0]);
+    std::lock_guard<std::mutex> lock(j.mutex);
+    --j.running;
+    j.ended.notify_all();
+  }
+}
+
+std::string PrintRawText(const RawPrinterTarget& target, const std::string& name,
+                         std::string_view bytes) {
+  const std::string path = WriteRawFile(target.folder, name, bytes);
+  NotePrintJournal("written " + path);
+  SendToPrinter(target, path);
+  return path;
+}
+
+void SetPrintJournal(std::function<void(const std::string&)> sink) {
+  JournalState& j = Journal();
+  std::lock_guard<std::mutex> lock(j.mutex);
+  j.sink = std::move(sink);
+}
+
+void NotePrintJournal(const std::string& line) {
+  JournalState& j = Journal();
+  std::lock_guard<std::mutex> lock(j.mutex);
+  if (j.sink) j.sink(line);
+}
+
+bool WaitForSpoolers(int timeout_ms) {
+  JournalState& j = Journal();
+  std::unique_lock<std::mutex> lock(j.mutex);
+  return j.ended.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                          [&] { return j.running == 0; });
+}
+
+}  // namespace kb::print

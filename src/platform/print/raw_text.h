@@ -1,0 +1,69 @@
+// Raw printer text: a document of Windows-1252 bytes with CR LF line ends ("Dup.txt",
+// "Cheque.txt", a matrix printer's ESC/P stream), written whole into the output folder under a
+// temporary name and renamed into place, then handed to the printer target: kept as a file, or
+// given to a spooler started with an argument vector (never a shell). The spooler is not waited
+// for; it is reaped in the background and its outcome goes to the print journal.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kb::print {
+
+// Where raw printer text goes.
+struct RawPrinterTarget {
+  enum class Kind { File, Spooler };
+  std::string folder = ".";                 // the output folder
+  Kind kind = Kind::File;                   // File: written only; Spooler: then sent
+  std::string program = "lp";               // the spooler, found on PATH when it has no "/"
+  std::vector<std::string> arguments;       // fixed arguments, before the file's path
+
+  // From the [printer] settings: output_dir (default "."), target ("file", the default, or
+  // "spooler"), spooler (default "lp"), spooler_args (fixed arguments separated by blanks).
+  // Raises kb::Exception for a target it does not know.
+  static RawPrinterTarget FromSettings();
+};
+
+// A raw text document: text (UTF-8) goes in as Windows-1252 (a character without a form there
+// becomes "?"), lines end with CR LF; bytes go in as they are.
+class RawText {
+ public:
+  void Write(std::string_view utf8);
+  void WriteLn(std::string_view utf8 = {});
+  void WriteBytes(std::string_view bytes);
+  const std::string& bytes() const { return bytes_; }
+  void Clear() { bytes_.clear(); }
+
+ private:
+  std::string bytes_;
+};
+
+// Writes the bytes as folder/name: into a new file of a temporary name in the folder (never
+// opened through a link), then renamed over the name, so a link planted there is replaced, not
+// followed, and the name never holds half a document. Returns the absolute path. Raises
+// EInOutError with the path and the system's reason; nothing is left behind then.
+std::string WriteRawFile(const std::string& folder, const std::string& name,
+                         std::string_view bytes);
+
+// Hands a written file to the target. File: nothing more. Spooler: starts the program with its
+// fixed arguments and the path as one more argument, without a shell and without waiting; its
+// output and exit status reach the print journal when it ends. Raises EInOutError when the
+// spooler cannot be started.
+void SendToPrinter(const RawPrinterTarget& target, const std::string& path);
+
+// WriteRawFile and SendToPrinter in one step; notes the path in the print journal.
+std::string PrintRawText(const RawPrinterTarget& target, const std::string& name,
+                         std::string_view bytes);
+
+// The print journal: a line for each file written, each spooler started and each spooler's
+// end. The sink (none at first: lines are dropped) may be called from the spoolers' reaper
+// threads, one line at a time; a host that sets it clears it before what it uses goes away.
+void SetPrintJournal(std::function<void(const std::string&)> sink);
+void NotePrintJournal(const std::string& line);
+// Waits up to timeout_ms until every spooler started has ended and been noted; true when none
+// is left running.
+bool WaitForSpoolers(int timeout_ms);
+
+}  // namespace kb::print

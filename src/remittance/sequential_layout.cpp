@@ -1,0 +1,90 @@
+// The one-pass writing of the layouts without batches.
+#include "remittance/sequential_layout.h"
+
+#include "host/payment_form.h"
+#include "platform/datetime.h"
+#include "platform/db/db.h"
+#include "platform/text.h"
+
+namespace kb::remittance {
+
+HostItemSource::HostItemSource(RemittanceRun& run)
+    : run_(run),
+      pagamento_(*run.form().Q_Pagamento),
+      parametro_(*run.form().Q_Parametro),
+      arquivo_(*run.form().Q_Arquivo) {}
+
+void HostItemSource::First() { run_.form().Q_Arquivo->First(); }
+bool HostItemSource::Eof() { return run_.form().Q_Arquivo->Eof(); }
+void HostItemSource::Next() { run_.form().Q_Arquivo->Next(); }
+
+MemoryItemSource::MemoryItemSource(record::MemoryRow pagamento, record::MemoryRow parametro,
+                                   std::vector<record::MemoryRow> itens)
+    : pagamento_(std::move(pagamento)), parametro_(std::move(parametro)), itens_(std::move(itens)) {}
+
+record::Row& MemoryItemSource::Arquivo() {
+  if (itens_.empty()) return null_row_;
+  return itens_[item_ < itens_.size() ? item_ : itens_.size() - 1];
+}
+
+const AmountPolicy& SequentialLayout::Amounts() const {
+  static const AmountPolicy shared;
+  return shared;
+}
+
+void SequentialLayout::CountItem(FileTotals& totals) const { totals.qtde_registros_detalhe += 1; }
+
+void SequentialLayout::CountTrailer(FileTotals&) const {}
+
+void SequentialLayout::Write(ItemSource& source, record::LineSink& sink, FileTotals& totals) const {
+  SequentialContext ctx;
+  ctx.pagamento = &source.Pagamento();
+  ctx.parametro = &source.Parametro();
+  ctx.totals = &totals;
+  ctx.now = Clock::Now();
+  totals = FileTotals{};
+  std::string line;
+  line.reserve(640);
+  auto write = [&](const record::Record& record) {
+    record::BuildRecord(record, ctx, line);
+    sink.Line(line);
+  };
+
+  ctx.sequencia = 1;
+  ctx.arquivo = &source.Arquivo();
+  if (const record::Record* header = Header()) write(*header);
+  const AmountPolicy& policy = Amounts();
+  for (source.First(); !source.Eof(); source.Next()) {
+    ctx.arquivo = &source.Arquivo();
+    ctx.sequencia += 1;
+    ctx.amounts = WorkOutItemAmounts(*ctx.arquivo, *ctx.pagamento, policy);
+    write(ItemRecord(ctx));
+    totals.valor_total_gerado += ctx.amounts.valor_bruto;
+    CountItem(totals);
+  }
+  ctx.arquivo = &source.Arquivo();
+  ctx.amounts = ItemAmounts{};
+  ctx.sequencia += 1;
+  CountTrailer(totals);
+  write(Trailer());
+}
+
+bool FavorecidoInformado(PaymentContext& ctx) {
+  return ValueOf(ctx, item::kFavorecidoInformado).AsInteger() != 0;
+}
+
+std::string NumeroTituloSemSeparadores(const std::string& numero_titulo) {
+  std::string numero = Utf8Left(numero_titulo, 10);
+  for (const char* separador : {"-", "/"}) {
+    const size_t at = numero.find(separador);
+    if (at != std::string::npos) numero.erase(at, 1);
+  }
+  return numero;
+}
+
+void SequentialLayout::WriteRecords(RemittanceRun& run) const {
+  HostItemSource source(run);
+  Write(source, run.sink(), run.totals);
+}
+
+}  // namespace kb::remittance

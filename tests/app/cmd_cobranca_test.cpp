@@ -1,0 +1,151 @@
+// kemto-bank cobranca: a title file written as bank 104's CNAB 240 remittance (the golden file's
+// bytes), a return read with its CSV, and the usage and refusal exits.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "support/golden.h"
+#include "support/kemto_bank_bin.h"
+
+namespace {
+
+using kb::testing::RunKemtoBank;
+namespace fs = std::filesystem;
+
+class CmdCobrancaTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!kb::testing::HaveKemtoBankBin()) GTEST_SKIP() << "KB_TEST_BIN not set (run through ctest)";
+    dir_ = fs::temp_directory_path() /
+           ("kb_cmd_cobranca_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Arquivo(const std::string& texto) {
+    const fs::path path = dir_ / "titulos.ini";
+    std::ofstream(path, std::ios::binary) << texto;
+    return path.string();
+  }
+  std::string Em(const std::string& nome) const { return (dir_ / nome).string(); }
+  fs::path dir_;
+};
+
+// The title of tests/golden/cobranca/cnab240_104.rem.
+constexpr const char* kCaixa =
+    "[caixa]\n"
+    "Cedente.TipoInscricao=tiPessoaJuridica\n"
+    "Cedente.NumeroCPFCGC=11222333000181\n"
+    "Cedente.Nome=Kemto Indústria e Comércio Ltda\n"
+    "Cedente.CodigoCedente=123456\n"
+    "Cedente.ContaBancaria.Banco.Codigo=104\n"
+    "Cedente.ContaBancaria.CodigoAgencia=1234\n"
+    "Cedente.ContaBancaria.DigitoAgencia=5\n"
+    "Cedente.ContaBancaria.NumeroConta=12345678\n"
+    "Cedente.ContaBancaria.DigitoConta=9\n"
+    "Sacado.TipoInscricao=tiOutro\n"
+    "Sacado.NumeroCPFCGC=12345678909\n"
+    "Sacado.Nome=José Conceição\n"
+    "Sacado.Endereco.Rua=Rua das Flores\n"
+    "Sacado.Endereco.Numero=100\n"
+    "Sacado.Endereco.Complemento=Apto 12\n"
+    "Sacado.Endereco.Bairro=Jardim Paulistano Norte\n"
+    "Sacado.Endereco.CEP=01310100\n"
+    "Sacado.Endereco.Cidade=São Paulo\n"
+    "Sacado.Endereco.Estado=SP\n"
+    "NossoNumero=12345678\n"
+    "SeuNumero=NF1234\n"
+    "EmissaoBoleto=ebClienteEmite\n"
+    "DataVencimento=10/04/2025\n"
+    "ValorDocumento=3.210,45\n"
+    "EspecieDocumento=edDuplicataMercantil\n"
+    "DataDocumento=01/03/2025\n"
+    "ValorMoraJuros=1,50\n"
+    "DataMoraJuros=10/04/2025\n"
+    "ValorDesconto=10,00\n"
+    "ValorAbatimento=0,50\n"
+    "DataProtesto=15/04/2025\n"
+    "DataBaixa=10/05/2025\n";
+
+TEST_F(CmdCobrancaTest, WritesTheRemittanceOfATitleFileAndPrintsItsReport) {
+  const std::string titulos = Arquivo(kCaixa);
+  for (const bool teste : {false, true}) {
+    SCOPED_TRACE(teste);
+    std::vector<std::string> args = {"cobranca", "remessa",  titulos,  "--arquivo",
+                                     Em("CB.REM"), "--layout", "cnab240", "--numero",
+                                     "42",       "--data",   "05/03/2025 10:20:30"};
+    if (teste) args.push_back("--teste");
+    const auto r = RunKemtoBank(args);
+    EXPECT_EQ(0, r.status) << r.out;
+    EXPECT_TRUE(kb::testing::MatchesGolden(
+        teste ? "cobranca/cnab240_104_teste.rem" : "cobranca/cnab240_104.rem",
+        kb::testing::ReadBytes(Em("CB.REM"))));
+    EXPECT_NE(std::string::npos, r.out.find("Data do arquivo  : 05/03/2025 10:20:30\n"));
+    EXPECT_NE(std::string::npos,
+              r.out.find(teste ? "Tipo de movimento: Remessa - Teste"
+                                 : "Tipo de movimento: Remessa\n"));
+    EXPECT_NE(std::string::npos, r.out.find("Valor documento  : 3.210,45\n"));
+  }
+}
+
+TEST_F(CmdCobrancaTest, RefusalsLeaveNoFile) {
+  // A write-off in bank 104's CNAB 400: refused, exit 1, nothing written.
+  const std::string titulos =
+      Arquivo(std::string(kCaixa) + "TipoOcorrencia=toRemessaBaixar\n");
+  auto r = RunKemtoBank({"cobranca", "remessa", titulos, "--arquivo", Em("CB.REM")});
+  EXPECT_EQ(1, r.status);
+  EXPECT_NE(std::string::npos,
+            r.out.find(
+                "Ocorrência inválida em remessa - Nosso número: 12345678 / Seu número: NF1234"))
+      << r.out;
+  EXPECT_FALSE(fs::exists(Em("CB.REM")));
+  // A bank whose plug-in answers False.
+  r = RunKemtoBank({"cobranca", "remessa",
+                    Arquivo("[b]\nCedente.ContaBancaria.Banco.Codigo=237\n"), "--arquivo",
+                    Em("CB.REM")});
+  EXPECT_EQ(1, r.status);
+  EXPECT_NE(std::string::npos, r.out.find("no file written"));
+  EXPECT_FALSE(fs::exists(Em("CB.REM")));
+}
+
+TEST_F(CmdCobrancaTest, ReadsAReturnWithItsCsv) {
+  const auto r = RunKemtoBank({"cobranca", "retorno",
+                               std::string(KB_GOLDEN_DIR) + "/cobranca/retorno_104_cnab400.ret",
+                               "--csv", Em("t.csv")});
+  EXPECT_EQ(0, r.status) << r.out;
+  EXPECT_NE(std::string::npos, r.out.find("Tipo ocorrência  : O título foi liquidado\n"));
+  EXPECT_NE(std::string::npos, r.out.find("Valor do crédito : 3.209,25\n"));
+  const std::string csv = kb::testing::ReadBytes(Em("t.csv"));
+  EXPECT_NE(std::string::npos,
+            csv.find("104,0000000151,NF 5678,01,toRetornoLiquidado,021,021,,17/03/2025,"
+                     "\"3210,45\",\"1,20\",\"0,00\",\"0,00\",\"0,00\",\"0,00\",\"0,00\",\"0,00\",,"
+                     "JOSE CONCEICAO\n"))
+      << csv;
+  EXPECT_EQ(3, std::count(csv.begin(), csv.end(), '\n'));
+}
+
+TEST_F(CmdCobrancaTest, UsageAndShortFiles) {
+  EXPECT_EQ(2, RunKemtoBank({"cobranca"}).status);
+  EXPECT_EQ(2, RunKemtoBank({"cobranca", "remessa", Arquivo(kCaixa)}).status);  // no --arquivo
+  EXPECT_EQ(2, RunKemtoBank({"cobranca", "remessa", Arquivo(kCaixa), "--arquivo", Em("x"),
+                             "--layout", "cnab500"})
+                   .status);
+  EXPECT_EQ(2, RunKemtoBank({"cobranca", "remessa", Arquivo(kCaixa), "--arquivo", Em("x"),
+                             "--data", "31/02/2025"})
+                   .status);
+  EXPECT_EQ(2, RunKemtoBank({"cobranca", "retorno", Em("r"), "--txt"}).status);
+  std::ofstream(Em("curto.ret")) << "linha 1\r\nlinha 2\r\n";
+  const auto r = RunKemtoBank({"cobranca", "retorno", Em("curto.ret")});
+  EXPECT_EQ(1, r.status);
+  EXPECT_NE(std::string::npos, r.out.find("fewer than three lines"));
+  const auto sem = RunKemtoBank({"cobranca", "retorno", Em("nenhum.ret")});
+  EXPECT_EQ(1, sem.status);
+  EXPECT_NE(std::string::npos, sem.out.find("O arquivo " + Em("nenhum.ret") + " não foi localizado"));
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+// CNAB 400 collection files of bank 104: the two-title remittance against its golden file, the
+// registration it always writes (and so the refusal of any other occurrence), and the return.
+#include "boleto/arquivo_cobranca.h"
+#include "boleto/cobranca_fixture.h"
+
+namespace kb::boleto {
+namespace {
+
+using namespace testing;  // NOLINT
+
+TEST(Cnab400Caixa, TwoTitlesGiveTheGoldenFile) {
+  PastaTemporaria pasta;
+  auto c = Cobranca104Cnab400();
+  c->NomeArquivo = pasta / "cb.rem";
+  ASSERT_TRUE(c->GerarRemessa());
+  EXPECT_TRUE(kb::testing::MatchesGolden("cobranca/cnab400_104.rem",
+                                         kb::testing::ReadBytes(c->NomeArquivo)));
+}
+
+TEST(Cnab400Caixa, OnlyRegistrationsAreWritten) {
+  // The record says "01" (registration) whatever the title asks: a write-off or any other
+  // occurrence is refused, naming the title, and no file is written.
+  PastaTemporaria pasta;
+  for (const TTipoOcorrencia o :
+       {toRemessaBaixar, toRemessaProtestar, toRemessaAlterarVencimento, toRetornoLiquidado}) {
+    SCOPED_TRACE(NomesEnum<TTipoOcorrencia>()[o]);
+    auto c = Cobranca104Cnab400();
+    c->NomeArquivo = pasta / "cb.rem";
+    c->Titulos[1].TipoOcorrencia = o;
+    c->Titulos[1].SeuNumero = "NF 9";
+    EXPECT_EQ("Ocorrência inválida em remessa - Nosso número: 1 / Seu número: NF 9",
+              Erro([&] { c->GerarRemessa(); }));
+    EXPECT_TRUE(std::filesystem::is_empty(pasta.path()));
+  }
+  auto c = Cobranca104Cnab400();
+  c->NomeArquivo = pasta / "cb.rem";
+  c->Titulos[1].Cedente.ContaBancaria.Banco.SetCodigo("1041");  // fitted: 041
+  EXPECT_EQ("Titulo não pertence ao banco 104 - Caixa Econ. Federal",
+            Erro([&] { c->GerarRemessa(); }));
+  EXPECT_TRUE(std::filesystem::is_empty(pasta.path()));
+}
+
+TEST(Cnab400Caixa, InstructionLinesShareThirtyPositions) {
+  struct Caso {
+    std::initializer_list<std::string> linhas;
+    const char* esperado;
+  };
+  const Caso kCasos[] = {
+      {{"Não protestar"}, "NAO PROTESTAR                 "},
+      {{"  curta", "b"}, "CURTA  B                      "},
+      {{"Uma instrução com mais de trinta caracteres"}, "UMA INSTRUCAO COM MAIS DE TRIN"},
+  };
+  for (const Caso& caso : kCasos) {
+    auto c = Cobranca104Cnab400();
+    c->Titulos[0].Instrucoes.Clear();
+    for (const std::string& l : caso.linhas) c->Titulos[0].Instrucoes.Add(l);
+    EXPECT_EQ(caso.esperado, Pos(Linhas(*c, "104")[1], 77, 106));
+  }
+}
+
+// ---- The return ----
+
+std::string Header(const char* data = "150325", const char* numero = "00042") {
+  return Registro(400, {{1, "02RETORNO01COBRANCA"}, {47, "KEMTO  "}, {77, "104"}, {95, data},
+                        {390, numero}});
+}
+
+std::string Detalhe(std::initializer_list<std::pair<int, std::string>> mudancas = {}) {
+  return Mudar(Registro(400, {{1, "1"}, {80, "021"}, {153, std::string(13, '0')},
+                              {176, std::string(13, '0')}, {215, std::string(39, '0')},
+                              {241, std::string(13, '0')}, {267, std::string(26, '0')},
+                              {294, "000000"}}),
+               mudancas);
+}
+
+TEST(Cnab400Caixa, ReturnFixtureGivesItsTitles) {
+  RegistrarBancos();
+  TkbCobranca c;
+  c.NomeArquivo = Golden("retorno_104_cnab400.ret");
+  ASSERT_TRUE(c.LerRetorno());
+  EXPECT_EQ(laCNAB400, c.LayoutArquivo);
+  EXPECT_EQ(Dia(15, 3, 2025), c.DataArquivo);
+  EXPECT_EQ(42, c.NumeroArquivo);
+  ASSERT_EQ(2, c.Titulos.Count());
+  const TkbTitulo& pago = c.Titulos[0];
+  EXPECT_EQ("104", pago.Cedente.ContaBancaria.Banco.Codigo());
+  EXPECT_EQ("KEMTO INDUSTRIA E COMERCIO", pago.Cedente.Nome);
+  EXPECT_EQ(tiPessoaJuridica, pago.Cedente.TipoInscricao);
+  EXPECT_EQ("11222333000181", pago.Cedente.NumeroCPFCGC);
+  EXPECT_EQ("1234", pago.Cedente.ContaBancaria.CodigoAgencia);
+  EXPECT_EQ("00012345678", pago.Cedente.ContaBancaria.NumeroConta);
+  EXPECT_EQ("9", pago.Cedente.ContaBancaria.DigitoConta);
+  EXPECT_EQ("NF 5678" + std::string(18, ' '), pago.SeuNumero);
+  EXPECT_EQ("0000000151", pago.NossoNumero);
+  EXPECT_EQ(toRetornoLiquidado, pago.TipoOcorrencia);
+  EXPECT_EQ("021", pago.MotivoRejeicaoComando);
+  EXPECT_EQ("01", pago.Carteira);
+  EXPECT_EQ(Valor(32'104'500), pago.ValorDocumento);
+  EXPECT_EQ(Valor(12'000), pago.ValorDespesaCobranca);
+  EXPECT_EQ(Dia(17, 3, 2025), pago.DataCredito);
+  EXPECT_EQ("JOSE CONCEICAO" + std::string(16, ' '), pago.Sacado.Nome);
+  EXPECT_EQ(tiPessoaFisica, pago.Sacado.TipoInscricao);  // not in the record
+
+  const TkbTitulo& recusado = c.Titulos[1];
+  EXPECT_EQ(toRetornoRegistroRecusado, recusado.TipoOcorrencia);
+  EXPECT_EQ("099", recusado.MotivoRejeicaoComando);
+  EXPECT_EQ(tiOutro, recusado.Cedente.TipoInscricao);
+  EXPECT_EQ(0, recusado.DataCredito);
+}
+
+TEST(Cnab400Caixa, ReturnOccurrenceCodes) {
+  const std::pair<const char*, TTipoOcorrencia> kCodigos[] = {
+      {"001", toRetornoRegistroConfirmado}, {"002", toRetornoBaixado},
+      {"023", toRetornoBaixado},            {"024", toRetornoBaixado},
+      {"003", toRetornoAbatimentoConcedido}, {"004", toRetornoAbatimentoCancelado},
+      {"005", toRetornoVencimentoAlterado}, {"006", toRetornoDadosAlterados},
+      {"012", toRetornoDadosAlterados},     {"030", toRetornoDadosAlterados},
+      {"020", toRetornoTituloEmSer},        {"021", toRetornoLiquidado},
+      {"022", toRetornoLiquidado},          {"025", toRetornoProtestado},
+      {"026", toRetornoEncaminhadoACartorio}, {"027", toRetornoProtestoSustado},
+      {"028", toRetornoProtestoOuSustacaoEstornado},
+      {"029", toRetornoProtestoOuSustacaoEstornado},
+      {"031", toRetornoDebitoTarifas},      {"032", toRetornoDebitoTarifas},
+      {"033", toRetornoBaixaOuLiquidacaoEstornada},
+      {"099", toRetornoRegistroRecusado},   {"013", toRetornoOutrasOcorrencias},
+      {"000", toRetornoOutrasOcorrencias},  {"199", toRetornoOutrasOcorrencias},
+  };
+  for (const auto& [codigo, ocorrencia] : kCodigos) {
+    SCOPED_TRACE(codigo);
+    TkbCobranca c;
+    LerCom("104", c, Lista({Header(), Detalhe({{80, codigo}})}));
+    ASSERT_EQ(1, c.Titulos.Count());
+    EXPECT_EQ(ocorrencia, c.Titulos[0].TipoOcorrencia);
+    EXPECT_EQ(codigo, c.Titulos[0].MotivoRejeicaoComando);
+  }
+}
+
+TEST(Cnab400Caixa, YearPivotAndEveryLineLookedAt) {
+  TkbCobranca c;
+  LerCom("104", c, Lista({Header("010170"), Detalhe({{294, "020269"}})}));  // no trailer
+  EXPECT_EQ(Dia(1, 1, 1970), c.DataArquivo);
+  ASSERT_EQ(1, c.Titulos.Count());
+  EXPECT_EQ(Dia(2, 2, 2069), c.Titulos[0].DataCredito);
+  EXPECT_EQ("KEMTO", c.Titulos[0].Cedente.Nome);
+}
+
+TEST(Cnab400Caixa, BadReturnsAreRefusedWithTheirMessages) {
+  struct Caso {
+    const char* nome;
+    StringList linhas;
+    const char* erro;
+    TLayoutArquivo layout;
+    int titulos;
+  };
+  const Caso kCasos[] = {
+      {"a remittance header", Lista({Registro(400, {{1, "01REMESSA01COBRANCA"}, {77, "104"}})}),
+       "ret.txt não é um arquivo de retorno de cobrança com layout CNAB400", laCNAB400, 0},
+      {"another bank", Lista({Mudar(Header(), {{77, "001"}})}),
+       "Este não é um retorno de cobrança do banco 104 - Caixa Econ. Federal", laCNAB400, 0},
+      {"a blank file number", Lista({Header("150325", "     ")}),
+       "'' is not a valid integer value", laCNAB400, 0},
+      {"a damaged occurrence", Lista({Header(), Detalhe(), Detalhe({{80, "0 1"}})}),
+       "'0 1' is not a valid integer value", laCNAB400, 1},
+      {"a damaged amount", Lista({Header(), Detalhe({{228, "-----"}})}),
+       "'-----00000000' is not a valid floating point value", laCNAB400, 0},
+      {"an impossible credit date", Lista({Header(), Detalhe({{294, "290225"}})}),
+       "Invalid argument to date encode", laCNAB400, 0},
+  };
+  for (const Caso& caso : kCasos) {
+    SCOPED_TRACE(caso.nome);
+    TkbCobranca c;
+    c.NomeArquivo = "ret.txt";
+    EXPECT_EQ(caso.erro, Erro([&] { LerCom("104", c, caso.linhas); }));
+    EXPECT_EQ(caso.layout, c.LayoutArquivo);
+    EXPECT_EQ(caso.titulos, c.Titulos.Count());
+  }
+  TkbCobranca c;
+  EXPECT_EQ("Tamanho de registro diferente de 400 bytes. Tamanho = 240 bytes",
+            Erro([&] { banco104::LerRetornoCNAB400(c, Lista({std::string(240, ' ')})); }));
+  EXPECT_EQ(laOutro, c.LayoutArquivo);
+}
+
+}  // namespace
+}  // namespace kb::boleto
