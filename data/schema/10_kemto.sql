@@ -1,6 +1,6 @@
--- The frame's objects in the ERP's schemas: session hand-over, configuration, IN-clause lists,
--- companies, accounting inconsistencies, and the catalogues behind the stand-ins (sequences,
--- roles, logins, rights, readable error texts). Dates are ISO text "YYYY-MM-DD HH:MM:SS".
+-- The frame's objects in the ERP's schemas: session hand-over, configuration, companies,
+-- accounting inconsistencies, and the catalogues behind the stand-ins (sequences, roles, logins,
+-- rights, readable error texts). Dates are ISO text "YYYY-MM-DD HH:MM:SS".
 
 -- The host's session parameters for the library: rows named "*BDE*<parameter>".
 CREATE TABLE KEMTO.KEMTO_SESSION (
@@ -18,21 +18,8 @@ CREATE TABLE KEMTO.CONFIG_KEMTO (
   CALCULO_MULTA            VARCHAR2(20)
 );
 
--- Value lists for IN clauses, by key; each row fills one of NUMERO, DATA, CARACTER.
-CREATE TABLE KEMTO.CLAUSULA_IN (
-  CHAVE     NUMBER(10) NOT NULL,
-  NUMERO    NUMBER,
-  DATA      DATE,
-  CARACTER  VARCHAR2(4000)
-);
-CREATE INDEX KEMTO.CLAUSULA_IN_CHAVE ON CLAUSULA_IN (CHAVE);
--- Values arrive as text and the database converts them to the column's type, with the
--- session's national settings (decimal comma, dates "DD/MM/YYYY").
-CREATE TRIGGER KEMTO.CLAUSULA_IN_CONVERTE AFTER INSERT ON CLAUSULA_IN
-WHEN typeof(NEW.NUMERO) = 'text' OR (typeof(NEW.DATA) = 'text' AND NEW.DATA NOT LIKE '____-__-__ __:__:__')
-BEGIN
-  UPDATE CLAUSULA_IN SET NUMERO = TO_NUMBER(NUMERO), DATA = TO_DATE(DATA) WHERE rowid = NEW.rowid;
-END;
+-- KEMTO.CLAUSULA_IN, the value lists for IN clauses by key, is the session's own table: each
+-- connection makes its own (src/platform/db/connection.cpp), and no other connection sees its rows.
 
 -- Companies.
 CREATE TABLE KEMTO_FIS.EMPRESA (

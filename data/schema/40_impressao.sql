@@ -1,7 +1,8 @@
--- Receivable side of the ERP, as the boleto and duplicata printing reads it: customers,
--- representatives, collection species, receivable titles with their notes and relations,
--- outgoing invoices, sales orders, point-of-sale sales and rural properties, and the collection
--- instructions a duplicata looks at. Amounts are NUMERIC in reais; dates are DATE (stored as
+-- Receivable side of the ERP, as the boleto and duplicata printing and the collection
+-- instructions read it: customers, representatives, collection species, receivable titles with
+-- their notes and relations, outgoing invoices, sales orders, point-of-sale sales and rural
+-- properties, and the catalogue of collection instructions with the instructions given to
+-- titles. Amounts are NUMERIC in reais; dates are DATE (stored as
 -- "YYYY-MM-DD HH:MM:SS").
 
 -- How the duplicata gives the due date: "O" the title's first due date, else the due date.
@@ -12,6 +13,7 @@ ALTER TABLE KEMTO.CONFIG_KEMTO ADD COLUMN IMPRESSAO_VENCIMENTO_FAT VARCHAR2(1);
 CREATE TABLE KEMTO_FIN.CLIENTE (
   CODIGO_CLIENTE      INTEGER PRIMARY KEY,
   RAZAO_SOCIAL        VARCHAR2(60) NOT NULL,
+  NOME_FANTASIA       VARCHAR2(60),
   TIPO_PESSOA         VARCHAR2(1) NOT NULL DEFAULT 'J',
   CGC                 VARCHAR2(18),
   INSCRICAO_ESTADUAL  VARCHAR2(20),
@@ -37,34 +39,49 @@ CREATE TABLE KEMTO_FIN.REPRESENTANTE (
   DUPLICATA_POR_NOTA    VARCHAR2(1) NOT NULL DEFAULT 'N'
 );
 
--- Collection species: the minimum amount of a boleto, the fee added below it, a note.
+-- Collection species: how a title is collected. TIPO "CO" is collection through the bank
+-- CODIGO_BANCO, whose daily interest (percent of the value a day) and fine the species gives;
+-- the minimum amount of a boleto, the fee added below it, a note.
 CREATE TABLE KEMTO_FIN.ESPECIE_COBRANCA (
-  CODIGO_ESPECIE_COBRANCA  INTEGER PRIMARY KEY,
+  ID_ESPECIE_COBRANCA      INTEGER PRIMARY KEY,
   DESCRICAO                VARCHAR2(60) NOT NULL,
+  TIPO                     VARCHAR2(2),
+  CODIGO_BANCO             INTEGER,
+  PERCENTUAL_MORA_DIARIA   NUMERIC,
+  MULTA                    NUMERIC,
   VALOR_MINIMO_BOLETO      NUMERIC,
   TAXA_ADICIONAL           NUMERIC,
   OBSERVACAO               VARCHAR2(100)
 );
 
--- Receivable titles. MORA is the interest per day of delay as a fraction of the amount.
--- SITUACAO "I": boleto printed (NUMERO_TITULO_BANCO holds its number); SITUACAO_DUPLICATA "G"
--- generated, "I" printed; DATA_BAIXA set once settled.
+-- Receivable titles. MORA is the interest per day of delay as a fraction of the amount (the
+-- boletos print it); MULTA and MORA_DIARIA are the fine and the daily interest the collecting
+-- bank charges, as the collection instructions set them from the species. CODIGO_EMPRESA_LOCAL
+-- is the branch that issued the title; ORIGEM "D": from an invoice's duplicatas; CODIGO_BANCO
+-- the bank that collects it. SITUACAO "I": boleto printed (NUMERO_TITULO_BANCO holds its
+-- number); SITUACAO_DUPLICATA "G" generated, "I" printed; DATA_BAIXA set once settled.
 CREATE TABLE KEMTO_FIN.TITULO_RECEBER (
   SEQUENCIAL_TITULO_RECEBER  INTEGER PRIMARY KEY,
   CODIGO_EMPRESA             INTEGER NOT NULL DEFAULT 1,
-  CODIGO_CLIENTE             INTEGER NOT NULL,
+  CODIGO_EMPRESA_LOCAL       INTEGER NOT NULL DEFAULT 1,
+  CODIGO_CLIENTE             INTEGER,
   CODIGO_REPRESENTANTE       INTEGER,
-  CODIGO_ESPECIE_COBRANCA    INTEGER,
+  SEQUENCIAL_ESPECIE_TITULO  INTEGER,
+  ID_ESPECIE_COBRANCA        INTEGER,
   CODIGO_BANCO               INTEGER,
-  NUMERO_TITULO              VARCHAR2(20) NOT NULL,
-  DATA_EMISSAO               DATE NOT NULL,
-  DATA_VENCIMENTO            DATE NOT NULL,
+  NUMERO_TITULO              VARCHAR2(30) NOT NULL,
+  DATA_EMISSAO               DATE,
+  DATA_VENCIMENTO            DATE,
   DATA_VENCIMENTO_ORIGINAL   DATE,
-  VALOR                      NUMERIC NOT NULL,
+  VALOR                      NUMERIC NOT NULL DEFAULT 0,
   DESCONTO                   NUMERIC,
   DATA_DESCONTO              DATE,
-  ABATIMENTO                 NUMERIC,
+  ABATIMENTO                 NUMERIC DEFAULT 0,
   MORA                       NUMERIC,
+  MULTA                      NUMERIC NOT NULL DEFAULT 0,
+  MORA_DIARIA                NUMERIC NOT NULL DEFAULT 0,
+  ORIGEM                     VARCHAR2(1),
+  SEQUENCIAL_BORDERO         INTEGER,
   DATA_BAIXA                 DATE,
   SITUACAO                   VARCHAR2(1),
   SITUACAO_DUPLICATA         VARCHAR2(1),
@@ -134,19 +151,28 @@ CREATE TABLE KEMTO_COOP.PROPRIEDADE_RURAL (
   UF                    VARCHAR2(2)
 );
 
--- Collection instructions and the instructions given to titles. CAMPO_MODIFICACAO names what
--- the instruction changes ("A": the abatement).
+-- The catalogue of collection instructions. COMPLEMENTO 1: the instruction takes a complement
+-- of the kind TIPO_COMPLEMENTO ("D" a date, "C" a text, "N" a number not below 0, "V" none to
+-- type); CAMPO_MODIFICACAO "I": the instruction changes the title's collection species, "A":
+-- the abatement; GERA_REMESSA 1: the instruction goes to the bank in the collection file.
 CREATE TABLE KEMTO_FIN.INSTRUCAO_COBRANCA (
-  CODIGO_INSTRUCAO   INTEGER PRIMARY KEY,
-  DESCRICAO          VARCHAR2(60) NOT NULL,
-  TIPO_COMPLEMENTO   VARCHAR2(1),
-  COMPLEMENTO        VARCHAR2(60),
-  CAMPO_MODIFICACAO  VARCHAR2(1),
-  GERA_REMESSA       VARCHAR2(1)
+  CODIGO_INSTRUCAO_COBRANCA INTEGER PRIMARY KEY,
+  DESCRICAO VARCHAR2(40) NOT NULL,
+  TIPO_COMPLEMENTO VARCHAR2(1),
+  COMPLEMENTO NUMBER(1) NOT NULL DEFAULT 0,
+  CAMPO_MODIFICACAO VARCHAR2(1),
+  GERA_REMESSA NUMBER(1) NOT NULL DEFAULT 0
 );
+
+-- The instructions recorded for titles; USUARIO is the database user's number (Oracle's uid).
 CREATE TABLE KEMTO_FIN.INSTRUCAO_TITULO (
-  SEQUENCIAL_INSTRUCAO_TITULO  INTEGER PRIMARY KEY,
-  SEQUENCIAL_TITULO_RECEBER    INTEGER NOT NULL,
-  CODIGO_INSTRUCAO             INTEGER NOT NULL,
-  DATA_INSTRUCAO               DATE
+  SEQUENCIAL_INSTRUCAO_RECEBER INTEGER PRIMARY KEY,
+  CODIGO_INSTRUCAO_COBRANCA INTEGER NOT NULL,
+  SEQUENCIAL_TITULO_RECEBER INTEGER NOT NULL,
+  DATA DATE NOT NULL,
+  USUARIO INTEGER,
+  COMPLEMENTO VARCHAR2(30),
+  OBSERVACAO VARCHAR2(1024),
+  SEQ_CONTA_CORRENTE INTEGER
 );
+CREATE INDEX KEMTO_FIN.INSTRUCAO_TITULO_TITULO ON INSTRUCAO_TITULO (SEQUENCIAL_TITULO_RECEBER);

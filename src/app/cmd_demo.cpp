@@ -25,6 +25,7 @@ int CmdDemo(const Args& args) {
   DemoPagForSafraCitibank(ctx);
   DemoReturns(ctx);
   DemoSharedDatabase(ctx);
+  DemoInstrucoes(ctx);
   DemoPix(ctx);
   DemoBoleto(ctx);
   DemoBoletoForms(ctx);

@@ -24,6 +24,7 @@
 #include "platform/print/raw_text.h"
 #include "platform/print/rdprint.h"
 #include "platform/ui/console_ui.h"
+#include "platform/ui/forms.h"
 
 namespace kb::app {
 
@@ -43,6 +44,7 @@ struct RunOptions {
   std::optional<std::string> notas;            // Marquesina duplicatas: "K,K"
   std::optional<std::string> primeiro_boleto;  // boletos
   bool modal = false;
+  std::optional<std::string> script;  // --script: the actions and answers of the forms
   std::optional<bool> answer;  // --yes / --no
 };
 
@@ -57,7 +59,9 @@ void PrintUsage(std::ostream& out) {
          "                                               --titulos K,K --primeiro-boleto N\n"
          "  ex_impressao_duplicata_marquesina:           --notas K,K\n"
          "  ex_impressao_duplicata_durvalese:            --titulos K,K\n"
-         "  form operations (ex_instrucao, ex_impressao_cheque_pradone): [--modal]\n"
+         "  form operations (ex_instrucao, ex_impressao_cheque_pradone): [--modal] [--script FILE]\n"
+         "    (the script's lines act on the forms and answer the dialogs; without one they are\n"
+         "    read from the terminal; README.md lists them)\n"
          "  every export: [--yes | --no] answers the confirmations\n"
          "Exports:\n";
   for (const auto& e : exports::TabelaExports())
@@ -96,6 +100,8 @@ std::optional<std::string> Parse(const Args& args, RunOptions& o) {
       if (!value(o.primeiro_boleto)) return "--primeiro-boleto needs a number";
     } else if (a == "--modal") {
       o.modal = true;
+    } else if (a == "--script") {
+      if (!value(o.script)) return "--script needs a file";
     } else if (a == "--yes") {
       o.answer = true;
     } else if (a == "--no") {
@@ -195,6 +201,17 @@ void PrintReturnSummary(host::TF_Processar_Retorno& form, std::ostream& out) {
     out << "  SITUACAO " << (state.empty() ? "(empty)" : state) << ": " << n << "\n";
   out << "Label8: " << form.Label8->Caption << "\n";
   out << "b_processa: " << (form.b_processa->Enabled ? "enabled" : "disabled") << "\n";
+}
+
+void PrintErrorForm(ui::ConsoleUi& console, std::ostream& out) {
+  console.OnModal("F_Erro", [&out](ui::Form& form) {
+    const auto* memo = form.Find<ui::Memo>("Memo1");
+    std::string text;
+    if (memo)
+      for (const auto& line : memo->Lines) text += (text.empty() ? "" : "\n") + line;
+    out << "Error: " << text << "\n";
+    return ui::ModalResult::Ok;
+  });
 }
 
 namespace {
@@ -297,6 +314,16 @@ int CmdRun(const Args& args) {
     if (por_notas && !o.notas) return UsageError(o.export_name + " needs --notas K,K");
     if (!por_notas && !o.titulos) return UsageError(o.export_name + " needs --titulos K,K");
   }
+  if (o.script && e->tipo != exports::TipoExport::Formulario)
+    return UsageError("--script is for the form operations");
+  std::ifstream script;
+  if (o.script) {
+    script.open(*o.script, std::ios::binary);
+    if (!script) {
+      std::cerr << "kemto-bank run: cannot read the script " << *o.script << "\n";
+      return kFailed;
+    }
+  }
 
   ui::ConsoleOptions console_options;
   if (o.answer)
@@ -307,7 +334,9 @@ int CmdRun(const Args& args) {
     console_options.open_path = *o.arquivo;  // answers the generator's file dialog
     console_options.save_path = *o.arquivo;
   }
+  if (o.script) console_options.script = &script;
   ui::ConsoleUi console(std::cin, std::cout, console_options);
+  PrintErrorForm(console, std::cout);
   ui::ScopedUi ui_scope(console);
 
   if (const std::string problem = FolderProblem(o.dir); !problem.empty()) {
@@ -333,7 +362,15 @@ int CmdRun(const Args& args) {
   try {
     DBSync(nullptr, connection.get(), nullptr);
     rc = CallExport(*e, o, host_db);
-    if (rc == 0) std::cout << o.export_name << ": done\n";
+    if (rc == 0) {
+      std::cout << o.export_name << ": done\n";
+      if (console.ScriptFaults() > 0) {
+        // What the user confirmed stays confirmed; the run says the script did not fit.
+        std::cerr << "kemto-bank run: " << console.ScriptFaults()
+                  << " line(s) of the script did not fit what the form showed\n";
+        rc = kFailed;
+      }
+    }
   } catch (const EAbort&) {
     std::cerr << o.export_name << ": stopped\n";
     rc = kFailed;

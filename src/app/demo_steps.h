@@ -84,6 +84,7 @@ void DemoBrasilRealRemittance(DemoContext& ctx);  // Banco do Brasil and Banco R
 void DemoPagForSafraCitibank(DemoContext& ctx);   // the Pag-For, Safra and Citibank files
 void DemoReturns(DemoContext& ctx);             // reading the return files
 void DemoSharedDatabase(DemoContext& ctx);      // another run holding the database; read-only
+void DemoInstrucoes(DemoContext& ctx);          // collection instructions on demo titles
 void DemoPix(DemoContext& ctx);                 // the Itaú PIX PSP on the loopback bank
 void DemoBoleto(DemoContext& ctx);              // boletos of a few banks: codes and bar images
 void DemoBoletoForms(DemoContext& ctx);         // the boleto forms as PDF files and pictures

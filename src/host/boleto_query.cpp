@@ -37,7 +37,7 @@ Q_Impressao_Boleto::Q_Impressao_Boleto(db::Database* db) : db::Query(db), db_(db
       "  join KEMTO_FIN.CLIENTE c on c.codigo_cliente = t.codigo_cliente",
       "  join KEMTO_FIS.EMPRESA e on e.codigo_empresa = t.codigo_empresa",
       "  left join KEMTO_FIN.ESPECIE_COBRANCA s",
-      "    on s.codigo_especie_cobranca = t.codigo_especie_cobranca",
+      "    on s.id_especie_cobranca = t.id_especie_cobranca",
       " where t.sequencial_titulo_receber in",
       "       (select NUMERO from KEMTO.CLAUSULA_IN where CHAVE = 1)",
       " order by t.sequencial_titulo_receber"};

@@ -65,7 +65,7 @@ const char* const kSqlTitulos[] = {
     "         where rt.sequencial_titulo_receber = t.sequencial_titulo_receber) nota_dia_saida",
     "  from KEMTO_FIN.TITULO_RECEBER t",
     "  join KEMTO_FIN.CLIENTE c on c.codigo_cliente = t.codigo_cliente",
-    "  join KEMTO_FIN.ESPECIE_COBRANCA ec on ec.codigo_especie_cobranca = t.codigo_especie_cobranca",
+    "  join KEMTO_FIN.ESPECIE_COBRANCA ec on ec.id_especie_cobranca = t.id_especie_cobranca",
     "  cross join KEMTO.CONFIG_KEMTO cfg",
     "  left join KEMTO_FIN.REPRESENTANTE r on r.codigo_representante = t.codigo_representante",
     "  left join KEMTO_FIN.BANCO b on b.codigo_banco = t.codigo_banco",
@@ -88,7 +88,7 @@ const char* const kSqlProdutor[] = {
 const char* const kSqlAcordo[] = {
     "select it.sequencial_titulo_receber",
     "  from KEMTO_FIN.INSTRUCAO_TITULO it",
-    "  join KEMTO_FIN.INSTRUCAO_COBRANCA ic on ic.codigo_instrucao = it.codigo_instrucao",
+    "  join KEMTO_FIN.INSTRUCAO_COBRANCA ic on ic.codigo_instrucao_cobranca = it.codigo_instrucao_cobranca",
     " where it.sequencial_titulo_receber = :p_sequencial_titulo_receber",
     "   and ic.campo_modificacao = 'A'",
     "   and exists (select 1",

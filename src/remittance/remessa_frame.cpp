@@ -10,6 +10,7 @@
 
 #include "frame/data_module.h"
 #include "frame/kemto.h"
+#include "frame/transacao.h"
 #include "platform/datetime.h"
 #include "platform/format.h"
 #include "platform/text.h"
@@ -184,8 +185,7 @@ void RecordSentPayment(RemittanceRun& run) {
   const double conta = pagamento.FieldByName("sequencial_conta_corrente").AsFloat();
   const double sequencial = pagamento.FieldByName("sequencial_pagamento").AsFloat();
   const std::string tag = run.tag();
-  Exec("SAVEPOINT KB_REMESSA_ENVIADA");
-  try {
+  auto updates = [&] {
     Exec("UPDATE " + tag + " KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO " +
              "   SET SEQUENCIAL_PAGA_ELETRONICO = NVL(SEQUENCIAL_PAGA_ELETRONICO,0) + 1 " +
              " WHERE SEQUENCIAL_CONTA_CORRENTE = :SEQUENCIAL",
@@ -200,12 +200,8 @@ void RecordSentPayment(RemittanceRun& run) {
     Exec("UPDATE " + tag + " KEMTO_FIN.PAGAMENTO_ELETRONICO " + "   SET SITUACAO = 'E' " +
              " WHERE SEQUENCIAL_PAGAMENTO = :sequencial_pagamento",
          [&](db::Query& q) { q.ParamByName("sequencial_pagamento").SetAsFloat(sequencial); });
-  } catch (...) {
-    Exec("ROLLBACK TO SAVEPOINT KB_REMESSA_ENVIADA");
-    Exec("RELEASE SAVEPOINT KB_REMESSA_ENVIADA");
-    throw;
-  }
-  Exec("RELEASE SAVEPOINT KB_REMESSA_ENVIADA");
+  };
+  frame::TudoOuNada("KB_REMESSA_ENVIADA", updates);
 }
 
 // What a run that cannot have the database (another run holds it longer than the busy timeout

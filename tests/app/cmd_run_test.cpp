@@ -74,11 +74,44 @@ TEST_F(CmdRunTest, UsageErrorsAreClear) {
 }
 
 TEST_F(CmdRunTest, ExportNotBuiltYetSaysSoAndFails) {
-  const Saida s = Roda("run ex_instrucao " + Dir() + " --modal");
+  const Saida s = Roda("run ex_impressao_cheque_pradone " + Dir() + " --modal");
   EXPECT_EQ(3, s.rc);
-  EXPECT_NE(std::string::npos, s.texto.find("ex_instrucao: collection instructions are not yet "
-                                            "available"))
+  EXPECT_NE(std::string::npos, s.texto.find("ex_impressao_cheque_pradone: cheque printing"))
       << s.texto;
+}
+
+// The instruction form on the terminal's script: the demo's two instructions confirmed and
+// committed by the run; a script line that does not fit the form fails the run.
+TEST_F(CmdRunTest, TheInstructionFormFollowsAScript) {
+  const std::filesystem::path demo = dir_ / "demo";
+  kb::db::Connection::CreateFolder(demo.string(), true);
+  const std::string roteiro = kb::db::Connection::DataDir() + "/demo/instrucoes.roteiro";
+  Saida s = Roda("run ex_instrucao '" + demo.string() + "' --modal --script '" + roteiro + "'");
+  EXPECT_EQ(0, s.rc) << s.texto;
+  size_t confirmadas = 0;
+  for (size_t at = s.texto.find("Information: Operação confirmada !"); at != std::string::npos;
+       at = s.texto.find("Information: Operação confirmada !", at + 1))
+    ++confirmadas;
+  EXPECT_EQ(2u, confirmadas) << s.texto;
+  EXPECT_NE(std::string::npos, s.texto.find("ex_instrucao: done")) << s.texto;
+  {
+    auto c = kb::db::Connection::OpenFolder(demo.string());
+    kb::db::Database d;
+    d.AttachHandle(c.get());
+    kb::db::Query q(&d);
+    // The demo database holds one instruction already: the run's two come after it.
+    q.SQL.Add("SELECT COUNT(*), MIN(SEQUENCIAL_INSTRUCAO_RECEBER) FROM KEMTO_FIN.INSTRUCAO_TITULO");
+    q.SQL.Add(" WHERE SEQUENCIAL_TITULO_RECEBER IN (1001, 1003)");
+    q.Open();
+    EXPECT_EQ(2, q.Fields(0).AsInteger());
+    EXPECT_EQ(2, q.Fields(1).AsInteger());
+  }
+  const std::filesystem::path ruim = dir_ / "ruim.roteiro";
+  std::ofstream(ruim) << "set Edit_Instrucao 6\nclick b_nada\nclick B_Sair\n";
+  s = Roda("run ex_instrucao '" + demo.string() + "' --modal --script '" + ruim.string() + "'");
+  EXPECT_EQ(1, s.rc) << s.texto;
+  EXPECT_NE(std::string::npos, s.texto.find("script line 2: no control b_nada")) << s.texto;
+  EXPECT_NE(std::string::npos, s.texto.find("1 line(s) of the script did not fit")) << s.texto;
 }
 
 TEST_F(CmdRunTest, ReturnReaderWritesTheResultRowsAndASummary) {

@@ -92,7 +92,7 @@ TEST(DataModuleTest, FreeingTheDataModuleLeavesTheHostsConnectionOpen) {
   }
   EXPECT_EQ(nullptr, DataModule_Library);
   EXPECT_THROW(kb::frame::Data_Base(), kb::EDatabaseError);
-  EXPECT_NO_THROW(c->ExecScript("INSERT INTO KEMTO.CLAUSULA_IN (CHAVE) VALUES (1)"));
+  EXPECT_NO_THROW(c->ExecScript("INSERT INTO KEMTO.KEMTO_SESSION (NAME) VALUES ('x')"));
 }
 
 TEST(DataModuleTest, DefaultParametersComeFromTheSettings) {

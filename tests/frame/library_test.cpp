@@ -121,7 +121,7 @@ TEST_F(LibraryTest, DBSyncExportAndLibExitTwiceInOneProcess) {
 
       // An export whose routine is not built yet says so before it touches anything.
       Data_Base().EnableTrace(true);
-      EXPECT_THROW(ex_instrucao(nullptr, true), ENotAvailable);
+      EXPECT_THROW(ex_impressao_cheque_pradone(nullptr, true), ENotAvailable);
       EXPECT_TRUE(Data_Base().Trace().empty());
 
       ::LibExit();

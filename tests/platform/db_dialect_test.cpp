@@ -65,6 +65,23 @@ TEST_F(DialectTest, BlockWithInsertAndCommitAsTheLogIsWritten) {
   EXPECT_EQ("Título já baixado", rows[0][2].AsString());
 }
 
+// Going back to a savepoint takes back only what followed it: the host's work before it and its
+// transaction stay.
+TEST_F(DialectTest, RollbackToASavepointKeepsTheTransaction) {
+  db_.connection().StartTransaction();
+  Exec("INSERT INTO KEMTO_FIN.LOG_REMESSA_PAGFOR (OBSERVACAO) VALUES ('do host')");
+  Exec("SAVEPOINT KB_TESTE");
+  Exec("INSERT INTO KEMTO_FIN.LOG_REMESSA_PAGFOR (OBSERVACAO) VALUES ('desfeito')");
+  Exec("ROLLBACK TO SAVEPOINT KB_TESTE");
+  Exec("RELEASE SAVEPOINT KB_TESTE");
+  ASSERT_TRUE(db_.connection().InTransaction());
+  EXPECT_EQ("do host", QueryValue("select observacao from kemto_fin.log_remessa_pagfor").AsString());
+  EXPECT_EQ(1, QueryValue("select count(*) from kemto_fin.log_remessa_pagfor").AsInteger());
+  EXPECT_EQ(Step::Kind::Sql, Translate("rollback to kb_teste").steps[0].kind);
+  EXPECT_EQ(Step::Kind::Rollback, Translate("ROLLBACK").steps[0].kind);
+  EXPECT_EQ(Step::Kind::Rollback, Translate("BEGIN ROLLBACK; END;").steps[0].kind);
+}
+
 TEST_F(DialectTest, PackageCallsInBlocksAndExpressions) {
   Exec("BEGIN KEMTO.PKG_KEMTO.SET_EMPRESA(:empresa); END;", {{"empresa", 3.0}});
   EXPECT_EQ(3, QueryValue("select KEMTO.PKG_KEMTO.Get_Empresa EMPRESA from dual").AsInteger());

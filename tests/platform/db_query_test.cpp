@@ -107,7 +107,7 @@ TEST_F(QueryTest, EngineErrorsReachTheCaller) {
   }
   EXPECT_FALSE(q.Active());
   // A statement that gives no rows cannot be opened, but it did run.
-  Script("INSERT INTO KEMTO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 1)");
+  Exec("INSERT INTO KEMTO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 1)");
   Query d(&Data_Base());
   d.SQL.Add("DELETE KEMTO.CLAUSULA_IN");
   EXPECT_THROW(d.Open(), kb::EDatabaseError);
@@ -115,7 +115,7 @@ TEST_F(QueryTest, EngineErrorsReachTheCaller) {
 }
 
 TEST_F(QueryTest, RowsAffected) {
-  Script("INSERT INTO KEMTO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (5, 1), (5, 2), (6, 3)");
+  Exec("INSERT INTO KEMTO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (5, 1), (5, 2), (6, 3)");
   Query q(&Data_Base());
   q.SQL.Add("DELETE KEMTO.CLAUSULA_IN WHERE CHAVE = :Chave");
   q.ParamByName("Chave").SetAsInteger(5);
@@ -224,19 +224,19 @@ TEST_F(FolderTest, ATransactionOverTwoSchemasIsOneCommit) {
   c->StartTransaction();
   c->ExecScript(
       "INSERT INTO KEMTO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Kemto');"
-      "INSERT INTO KEMTO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 1)");
+      "INSERT INTO KEMTO.KEMTO_SESSION (NAME, N_VALUE) VALUES ('a', 1)");
   c->Rollback();
   c->StartTransaction();
   c->ExecScript(
       "INSERT INTO KEMTO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (2, 'Dois');"
-      "INSERT INTO KEMTO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (2, 2)");
+      "INSERT INTO KEMTO.KEMTO_SESSION (NAME, N_VALUE) VALUES ('b', 2)");
   c->Commit();
   c.reset();
   auto again = Connection::OpenFolder(dir_.string());
   Database d;
   d.AttachHandle(again.get());
   Query q(&d);
-  q.SQL.Add("select (select count(*) from kemto_fis.empresa) || '/' || (select sum(chave) from kemto.clausula_in) from dual");
+  q.SQL.Add("select (select count(*) from kemto_fis.empresa) || '/' || (select sum(n_value) from kemto.kemto_session) from dual");
   q.Open();
   EXPECT_EQ("1/2", q.Fields(0).AsString());
 }
@@ -408,6 +408,43 @@ TEST_F(FolderTest, OutsideATransactionAReopenSeesAnotherConnectionsWrites) {
   second->ExecScript("INSERT INTO KEMTO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Kemto')");
   q.Open();
   EXPECT_EQ(1, q.Fields(0).AsInteger());
+}
+
+// KEMTO.CLAUSULA_IN is each session's own: two clerks' lists of one key never meet, not even
+// after a commit, and emptying a list empties only the session's own rows.
+TEST_F(FolderTest, ValueListsAreSeenOnlyByTheConnectionThatWroteThem) {
+  Connection::CreateFolder(dir_.string(), false);
+  auto first = Connection::OpenFolder(dir_.string());
+  auto second = Connection::OpenFolder(dir_.string());
+  Database a("A"), b("B");
+  a.AttachHandle(first.get());
+  b.AttachHandle(second.get());
+  auto run = [](Database& d, const std::string& sql) {
+    Query q(&d);
+    q.SQL.Add(sql);
+    q.ExecSQL();
+  };
+  auto count = [](Database& d) {
+    Query q(&d);
+    q.SQL.Add("SELECT COUNT(*) N, SUM(KEMTO.CLAUSULA_IN.NUMERO) S FROM KEMTO.CLAUSULA_IN WHERE CHAVE = 6");
+    q.Open();
+    return q.Fields(0).AsString() + "/" + q.Fields(1).AsString();
+  };
+  run(a, "INSERT INTO KEMTO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (6, '10')");
+  first->StartTransaction();
+  run(a, "INSERT INTO KEMTO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (6, 5)");
+  first->Commit();
+  run(b, "INSERT INTO KEMTO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (6, 7)");
+  EXPECT_EQ("2/15", count(a));  // the text '10' converted to a number, as before
+  EXPECT_EQ("1/7", count(b));
+  run(b, "DELETE KEMTO.CLAUSULA_IN WHERE CHAVE = 6");
+  EXPECT_EQ("2/15", count(a));
+  EXPECT_EQ("0/", count(b));
+  // A rollback takes back the session's rows as it does the tables'.
+  first->StartTransaction();
+  run(a, "DELETE KEMTO.CLAUSULA_IN WHERE CHAVE = 6");
+  first->Rollback();
+  EXPECT_EQ("2/15", count(a));
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <sstream>
 
+#include "platform/errors.h"
 #include "platform/report/report.h"
 #include "platform/ui/console_ui.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/ui_script.h"
 
 namespace kb::ui {
 namespace {
@@ -127,6 +129,128 @@ TEST(ConsoleUi, ModalFormsRunTheirHandlerOrTakeTerminalCommands) {
   form.ModalResultValue = ModalResult::None;
   Console unattended(Opts(Answer::No));
   EXPECT_EQ(unattended.ui.RunModal(form), ModalResult::Cancel);
+}
+
+// A form as the library's forms are: an edit whose exit handler refuses a blank code, a button
+// that opens a modal detail form, a button that asks before it tells.
+struct PedidoForm {
+  PedidoForm() {
+    codigo = new Edit(&form, "Edit_Codigo");
+    codigo->OnExit = [this] {
+      if (codigo->Text.empty()) {
+        MessageDlg("Informe o código!", MsgDlgType::Warning, mbOK);
+        throw EAbort();
+      }
+    };
+    nome = new Edit(&form, "Edit_Nome");
+    auto* detalhe = new Button(&form, "B_Detalhe");
+    detalhe->OnClick = [this] { observacao_ok = detail.ShowModal() == ModalResult::Ok; };
+    auto* grava = new Button(&form, "B_Grava");
+    grava->OnClick = [this] {
+      if (MessageDlg("Grava?", MsgDlgType::Confirmation, mbYes | mbNo) != ModalResult::Yes) return;
+      gravado = true;
+      MessageDlg("Operação confirmada !", MsgDlgType::Information, mbOK);
+    };
+    obs = new Memo(&detail, "Memo_Obs");
+    auto* ok = new Button(&detail, "B_OK");
+    ok->ModalResultValue = ModalResult::Ok;
+  }
+  Form form{nullptr, "F_Pedido"};
+  Form detail{nullptr, "F_Detalhe"};
+  Edit* codigo;
+  Edit* nome;
+  Memo* obs;
+  bool observacao_ok = false;
+  bool gravado = false;
+};
+
+TEST(ConsoleUi, AScriptDrivesNestedModalFormsAndAnswersTheDialogs) {
+  PedidoForm p;
+  std::istringstream script(
+      "# the code is left blank first: its exit handler keeps the focus\n"
+      "set Edit_Codigo\n"
+      "set Edit_Nome Ana\n"
+      "set Edit_Codigo 12\n"
+      "set Edit_Nome Ana\n"
+      "\n"
+      "click B_Detalhe\n"
+      "set Memo_Obs primeira\\nsegunda\n"
+      "click B_OK\n"
+      "click B_Grava\n"
+      "answer Yes\n"
+      "click nada\n"
+      "answer No\n"
+      "select Edit_Nome x\n");
+  ConsoleOptions o = Opts(Answer::Ask);
+  o.script = &script;
+  Console con(o);
+  ScopedUi scope(con.ui);
+  EXPECT_EQ(con.ui.RunModal(p.form), ModalResult::Cancel);  // the script ended
+  EXPECT_EQ(p.codigo->Text, "12");
+  EXPECT_EQ(p.nome->Text, "Ana");
+  EXPECT_TRUE(p.observacao_ok);
+  EXPECT_EQ(p.obs->Lines.lines(), (std::vector<std::string>{"primeira", "segunda"}));
+  EXPECT_TRUE(p.gravado);
+  const std::string out = con.out.str();
+  EXPECT_THAT(out, HasSubstr("> set Edit_Nome Ana\nWarning: Informe o código!\n  -> OK\n"
+                             "  script line 3: the focus stayed on Edit_Codigo\n"));
+  EXPECT_THAT(out, HasSubstr("> click B_Detalhe\nForm: F_Detalhe\n> set Memo_Obs"));
+  EXPECT_THAT(out, HasSubstr("Confirmation: Grava?\n> answer Yes\n"
+                             "Information: Operação confirmada !\n  -> OK\n"));
+  EXPECT_THAT(out, HasSubstr("script line 12: no control nada\n"));
+  EXPECT_THAT(out, HasSubstr("script line 13: no dialog is waiting for \"answer No\"\n"));
+  EXPECT_THAT(out, HasSubstr("script line 14: select needs numbers, not 'x'\n"));
+  EXPECT_THAT(out, HasSubstr("the script ends: F_Pedido is cancelled\n"));
+  EXPECT_EQ(con.ui.ScriptFaults(), 4);
+}
+
+TEST(ConsoleUi, AQuestionWithoutItsAnswerLineTakesTheAnswerThatEndsIt) {
+  PedidoForm p;
+  std::istringstream script("set Edit_Codigo 1\nclick B_Grava\nanswer Retry\nclick B_Grava\nok\n");
+  ConsoleOptions o = Opts(Answer::Yes);  // --yes does not answer for a script
+  o.script = &script;
+  Console con(o);
+  ScopedUi scope(con.ui);
+  EXPECT_EQ(con.ui.RunModal(p.form), ModalResult::Ok);
+  EXPECT_FALSE(p.gravado);
+  EXPECT_THAT(con.out.str(), HasSubstr("script line 3: the dialog has no button Retry\n  -> No\n"));
+  EXPECT_THAT(con.out.str(), HasSubstr("script line 4: the question needs an answer line\n  -> No\n"));
+  EXPECT_EQ(con.ui.ScriptFaults(), 2);
+}
+
+TEST(ConsoleUi, ScriptLinesReadAsActionsAnswersAndKeys) {
+  struct Case {
+    const char* line;
+    ScriptLine::Kind kind;
+    const char* control;
+    size_t steps;
+  };
+  const Case kCases[] = {
+      {"  # nada", ScriptLine::Kind::Empty, "", 0},
+      {"set Word_Search  dois espaços", ScriptLine::Kind::Action, "Word_Search", 2},
+      {"LEAVE Edit_Instrucao", ScriptLine::Kind::Action, "Edit_Instrucao", 1},
+      {"select DBGrid1 0 2 3", ScriptLine::Kind::Action, "DBGrid1", 1},
+      {"date AdrockDateTimeEdit1 01/03/2024", ScriptLine::Kind::Action, "AdrockDateTimeEdit1", 1},
+      {"key F3", ScriptLine::Kind::Action, "", 1},
+      {"key Ctrl+Del", ScriptLine::Kind::Action, "", 1},
+      {"answer ok C:\\retorno.ret", ScriptLine::Kind::Answer, "", 0},
+      {"cancel", ScriptLine::Kind::Result, "", 0},
+      {"show Label6", ScriptLine::Kind::Show, "Label6", 0},
+      {"key F13", ScriptLine::Kind::Bad, "", 0},
+      {"date X 31/02/2024", ScriptLine::Kind::Bad, "X", 0},
+      {"answer talvez", ScriptLine::Kind::Bad, "", 0},
+      {"pula X", ScriptLine::Kind::Bad, "X", 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.line);
+    const ScriptLine l = ParseScriptLine(c.line);
+    EXPECT_EQ(l.kind, c.kind);
+    EXPECT_EQ(l.control, c.control);
+    EXPECT_EQ(l.steps.Steps().size(), c.steps);
+  }
+  EXPECT_EQ(ParseScriptLine("answer OK C:\\retorno.ret").value, "C:\\retorno.ret");
+  EXPECT_EQ(ParseScriptLine("set Word_Search  dois espaços").steps.Steps()[1].description,
+            "set the text of Word_Search to \" dois espaços\"");
 }
 
 TEST(ConsoleUi, ReportsAreWrittenAsPdfWithTheirPathPrinted) {

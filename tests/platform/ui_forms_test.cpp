@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/datetime.h"
+#include "platform/db/db.h"
 #include "platform/errors.h"
 #include "platform/ui/forms.h"
 #include "support/test_ui.h"
@@ -196,6 +198,115 @@ TEST(UiForm, ContextMenuShortcutRunsItsItem) {
   EXPECT_EQ(left, 1);
   EXPECT_EQ(ShortCut({'P', true}).Text(), "Ctrl+P");
   EXPECT_EQ(ShortCut({kKeyEscape}).Text(), "Esc");
+}
+
+// Keys without a character: the focused control's own menu first, then the menus of what it
+// sits in up to the form's, and only then the control's key-down handler.
+TEST(UiForm, KeysWithoutACharacterGoToTheMenusOutwardThenToTheControl) {
+  Form f(nullptr, "F");
+  auto* panel = new Panel(&f, "Panel1");
+  auto* grid = new DBGrid(panel, "DBGrid1");
+  auto* edit = new Edit(panel, "Edit1");
+  std::vector<std::string> ran;
+  grid->PopupMenuValue = new PopupMenu(&f, "PopupGrid");
+  grid->PopupMenuValue->Add("Adiciona1", "&Adiciona", {kKeyInsert}, [&] { ran.push_back("grid Ins"); });
+  f.PopupMenuValue = new PopupMenu(&f, "PopupForm");
+  f.PopupMenuValue->Add("Sair1", "&Sair", {kKeyEscape}, [&] { ran.push_back("form Esc"); });
+  f.PopupMenuValue->Add("Novo1", "&Novo", {kKeyInsert}, [&] { ran.push_back("form Ins"); });
+  edit->OnKeyDown = [&](const ShortCut& k) { ran.push_back("edit " + k.Text()); };
+  grid->SetFocus();
+  f.KeyDown({kKeyInsert});
+  f.KeyDown({kKeyEscape});
+  edit->SetFocus();
+  f.KeyDown({kKeyInsert});
+  f.KeyDown({0, false, 3});
+  f.KeyDown({kKeyDelete, true});
+  EXPECT_EQ(ran, (std::vector<std::string>{"grid Ins", "form Esc", "form Ins", "edit F3",
+                                           "edit Ctrl+Del"}));
+}
+
+TEST(UiForm, AnExitHandlerThatRefusesKeepsTheFocus) {
+  Form f(nullptr, "F");
+  auto* a = new Edit(&f, "A");
+  auto* b = new Edit(&f, "B");
+  a->OnExit = [&] {
+    if (a->Text.empty()) throw EAbort();
+  };
+  a->SetFocus();
+  EXPECT_THROW(b->SetFocus(), EAbort);
+  EXPECT_EQ(f.ActiveControl, a);
+  a->SetText("1");
+  b->SetFocus();
+  EXPECT_EQ(f.ActiveControl, b);
+  // A handler that moved the focus itself keeps its choice.
+  b->OnExit = [&] {
+    a->SetFocus();
+    throw EAbort();
+  };
+  EXPECT_THROW(f.SetActiveControl(nullptr), EAbort);
+  EXPECT_EQ(f.ActiveControl, a);
+}
+
+TEST(UiDataControls, EditsWriteWhatIsTypedIntoTheCurrentRowAndShowItAgain) {
+  db::MemDataSet row;
+  row.DefineField("COMPLEMENTO", db::FieldType::String, 5);
+  row.DefineField("OBSERVACAO", db::FieldType::String, 0);
+  row.DefineField("DATA", db::FieldType::DateTime);
+  row.Open();
+  row.Append();
+  Form f(nullptr, "F");
+  auto* complemento = new DBEdit(&f, "DBEdit1");
+  complemento->DataSource = &row;
+  complemento->DataField = "COMPLEMENTO";
+  auto* memo = new DBMemo(&f, "DBMemo1");
+  memo->DataSource = &row;
+  memo->DataField = "OBSERVACAO";
+  memo->MaxLength = 8;
+  auto* data = new DBDateEdit(&f, "AdrockDBDateTimeEdit1");
+  data->DataSource = &row;
+  data->DataField = "DATA";
+  complemento->SetText("15/04/2024");
+  memo->Lines = StringList{"linha 1", "linha 2"};
+  memo->OnChange();
+  data->SetDate(EncodeDate(2024, 3, 15));
+  row.Post();
+  EXPECT_EQ(row.FieldByName("COMPLEMENTO").AsString(), "15/04");  // the field's size cuts
+  EXPECT_EQ(row.FieldByName("OBSERVACAO").AsString(), "linha 1\r");  // 8 characters at most
+  EXPECT_EQ(row.FieldByName("DATA").AsDateTime(), EncodeDate(2024, 3, 15));
+  // Typing into a browsed row puts it into edit mode; DataChange shows the field again.
+  complemento->SetText(".");
+  EXPECT_EQ(row.State(), db::DataSetState::Edit);
+  row.Post();
+  complemento->Text = "x";
+  complemento->DataChange();
+  EXPECT_EQ(complemento->Text, ".");
+}
+
+TEST(UiDataControls, LookupBoxShowsTheListsCurrentRowAndChoosingMovesIt) {
+  db::MemDataSet empresas;
+  empresas.DefineField("CODIGO_EMPRESA", db::FieldType::Integer);
+  empresas.DefineField("RAZAO_SOCIAL", db::FieldType::String, 60);
+  empresas.Open();
+  for (auto [codigo, nome] : {std::pair<int, const char*>{1, "( 01) Kemto"}, {0, "<Todas>"}}) {
+    empresas.Append();
+    empresas.Fields(0).SetAsInteger(codigo);
+    empresas.Fields(1).SetAsString(nome);
+    empresas.Post();
+  }
+  Form f(nullptr, "F");
+  auto* box = new DBLookupComboBox(&f, "DBLookupComboBox1");
+  box->ListSource = &empresas;
+  box->KeyField = "CODIGO_EMPRESA";
+  box->ListField = "RAZAO_SOCIAL";
+  box->ListChange();
+  EXPECT_EQ(box->Items.lines(), (std::vector<std::string>{"( 01) Kemto", "<Todas>"}));
+  box->SetKeyValue(Variant(0));
+  EXPECT_EQ(box->Text(), "<Todas>");
+  EXPECT_EQ(empresas.RecNo(), 2);
+  EXPECT_EQ(box->KeyValue().AsInteger(), 0);
+  box->SetItemIndex(0);
+  EXPECT_EQ(empresas.RecNo(), 1);
+  EXPECT_EQ(box->KeyValue().AsInteger(), 1);
 }
 
 TEST(UiApplication, GuardDropsTheSilentAbortAndShowsOtherErrors) {

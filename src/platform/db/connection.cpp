@@ -189,6 +189,26 @@ std::unique_ptr<Connection::Impl> OpenImpl(const std::string& main_file, const s
     sqlite3_exec(impl->db, "PRAGMA query_only = ON", nullptr, nullptr, nullptr);
   RegisterSqlFunctions(*impl);
   RegisterErpObjects(*impl);
+  // The session's own tables (Oracle's global temporary tables): each connection has its own
+  // rows, which no other connection sees. The system's texts name them in their schema
+  // (KEMTO.CLAUSULA_IN); the rewrite sends them here (dialect::SessionTable).
+  static const char kSessionTables[] =
+      // Value lists for IN clauses, by key; each row fills one of NUMERO, DATA, CARACTER.
+      "CREATE TEMP TABLE CLAUSULA_IN (CHAVE NUMBER(10) NOT NULL, NUMERO NUMBER, DATA DATE,"
+      " CARACTER VARCHAR2(4000));"
+      "CREATE INDEX temp.CLAUSULA_IN_CHAVE ON CLAUSULA_IN (CHAVE);"
+      // Values arrive as text and the database converts them to the column's type, with the
+      // session's national settings (decimal comma, dates \"DD/MM/YYYY\").
+      "CREATE TEMP TRIGGER CLAUSULA_IN_CONVERTE AFTER INSERT ON CLAUSULA_IN"
+      " WHEN typeof(NEW.NUMERO) = 'text' OR (typeof(NEW.DATA) = 'text' AND"
+      " NEW.DATA NOT LIKE '____-__-__ __:__:__')"
+      " BEGIN UPDATE CLAUSULA_IN SET NUMERO = TO_NUMBER(NUMERO), DATA = TO_DATE(DATA)"
+      " WHERE rowid = NEW.rowid; END;";
+  if (sqlite3_exec(impl->db, kSessionTables, nullptr, nullptr, &err) != SQLITE_OK) {
+    std::string msg = err ? err : "unknown error";
+    sqlite3_free(err);
+    throw EDatabaseError("Cannot open database " + main_file + ": " + msg);
+  }
   return impl;
 }
 

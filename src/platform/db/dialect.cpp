@@ -154,6 +154,13 @@ class Rewriter {
         w_.Put(FunctionSqlName(chain) + (NextIs(last, end, "(") ? "" : "()"), k.space_before);
         return last;
       }
+      // A session table (schema.table), also as the qualifier of one of its columns.
+      const size_t column = chain.find('.', chain.find('.') + 1);
+      const std::string session = SessionTable(chain.substr(0, column));
+      if (!session.empty()) {
+        w_.Put(session + (column == std::string::npos ? "" : chain.substr(column)), k.space_before);
+        return last;
+      }
       w_.Put(chain, k.space_before);
       return last;
     }
@@ -270,6 +277,14 @@ bool TrySetRole(const std::string& sql, Step& step) {
   return true;
 }
 
+// "ROLLBACK [WORK] TO [SAVEPOINT] name" takes back only what followed the savepoint: a
+// statement of its own, not the end of the transaction.
+bool RollsBackToSavepoint(const std::vector<Token>& t, size_t at) {
+  size_t next = at + 1;
+  if (next < t.size() && IsWord(t[next], "WORK")) ++next;
+  return next < t.size() && IsWord(t[next], "TO");
+}
+
 // An anonymous block "BEGIN stmt; stmt; END;": calls of the ERP's routines, DML and COMMIT.
 void TranslateBlock(const std::vector<Token>& t, std::string_view sql, Translation& out) {
   size_t end = t.size();
@@ -290,7 +305,7 @@ void TranslateBlock(const std::vector<Token>& t, std::string_view sql, Translati
       const Token& first = t[i];
       if (IsWord(first, "COMMIT")) {
         step.kind = Step::Kind::Commit;
-      } else if (IsWord(first, "ROLLBACK")) {
+      } else if (IsWord(first, "ROLLBACK") && !RollsBackToSavepoint(t, i)) {
         step.kind = Step::Kind::Rollback;
       } else if (IsWord(first, "NULL")) {
         step.kind = Step::Kind::Nothing;
@@ -424,6 +439,13 @@ std::vector<Token> Tokenize(std::string_view s) {
   return out;
 }
 
+std::string SessionTable(const std::string& upper_name) {
+  static const char* const kSessionTables[] = {"KEMTO.CLAUSULA_IN"};
+  for (const char* t : kSessionTables)
+    if (upper_name == t) return "temp." + upper_name.substr(upper_name.find('.') + 1);
+  return {};
+}
+
 bool IsKnownFunction(const std::string& upper_name) { return FunctionNames().count(upper_name) > 0; }
 
 std::string FunctionSqlName(const std::string& upper_name) {
@@ -486,7 +508,7 @@ Translation Translate(const std::string& oracle_sql) {
     out.steps.push_back(Step{Step::Kind::Commit, {}, {}, {}, {}});
     return out;
   }
-  if (IsWord(t[0], "ROLLBACK")) {
+  if (IsWord(t[0], "ROLLBACK") && !RollsBackToSavepoint(t, 0)) {
     out.steps.push_back(Step{Step::Kind::Rollback, {}, {}, {}, {}});
     return out;
   }

@@ -51,6 +51,10 @@ bool IsKnownFunction(const std::string& upper_name);
 std::string FunctionSqlName(const std::string& upper_name);
 void RegisterFunctionName(const std::string& upper_name);
 
+// The session's own table a schema-qualified name stands for ("KEMTO.CLAUSULA_IN" ->
+// "temp.CLAUSULA_IN"), or empty when the name is an ordinary table's.
+std::string SessionTable(const std::string& upper_name);
+
 // Translates one statement of the system (as its lines give it) for SQLite. Raises
 // EDatabaseError for a construct the rewrite does not take.
 Translation Translate(const std::string& oracle_sql);

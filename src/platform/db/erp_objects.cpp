@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "platform/currency.h"
 #include "platform/db/dialect.h"
 #include "platform/db/sqlite_impl.h"
 #include "platform/text.h"
@@ -125,6 +126,62 @@ Variant CurrVal(ErpSession& s, const std::vector<Variant>& a) {
   return v;
 }
 
+// ---- Rights the ERP keeps per database user: KEMTO_FIN.PKG_INSTRUCAO_COBRANCA.PERMISSAO_USUARIO
+// (may the user give the instruction of that code?) and KEMTO.PERMISSAO_EMPRESA (may the user
+// work for the company of that code?) answer what KEMTO.KB_PERMISSAO stores for the function,
+// the session's user and the key. Without a row the answer is 0: a right nobody granted is
+// refused.
+
+Variant Permissao(ErpSession& s, const char* funcao, const Variant& chave) {
+  if (chave.IsNull()) return Variant(int64_t{0});
+  Variant r = s.SelectValue(
+      "SELECT RESPOSTA FROM KEMTO.KB_PERMISSAO WHERE FUNCAO = ?1 AND USUARIO = ?2 AND CHAVE = ?3",
+      {Variant(funcao), Variant(s.connection().user()), chave});
+  return r.IsNull() ? Variant(int64_t{0}) : r;
+}
+
+const char kPermissaoInstrucao[] = "KEMTO_FIN.PKG_INSTRUCAO_COBRANCA.PERMISSAO_USUARIO";
+const char kPermissaoEmpresa[] = "KEMTO.PERMISSAO_EMPRESA";
+
+Variant PermissaoInstrucao(ErpSession& s, const std::vector<Variant>& a) {
+  return Permissao(s, kPermissaoInstrucao, a.at(0));
+}
+
+Variant PermissaoEmpresa(ErpSession& s, const std::vector<Variant>& a) {
+  return Permissao(s, kPermissaoEmpresa, a.at(0));
+}
+
+// ---- KEMTO_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO: what is still to receive of a title: its value
+// less its rebate and the amounts received (KEMTO_FIN.RECEBIMENTO_TITULO), never below 0, summed
+// exactly to the ten-thousandth; 0 for a settled title; null when there is no such title.
+
+Variant ValorAberto(ErpSession& s, const std::vector<Variant>& a) {
+  auto titulo = s.Select(
+      "SELECT VALOR, ABATIMENTO, DATA_BAIXA FROM KEMTO_FIN.TITULO_RECEBER "
+      "WHERE SEQUENCIAL_TITULO_RECEBER = ?1",
+      {a.at(0)});
+  if (titulo.empty()) return {};
+  if (!titulo[0][2].IsNull()) return Variant(0.0);
+  Currency aberto = Currency::FromDouble(titulo[0][0].AsFloat()) -
+                    Currency::FromDouble(titulo[0][1].AsFloat());
+  for (const auto& r : s.Select("SELECT VALOR FROM KEMTO_FIN.RECEBIMENTO_TITULO "
+                                "WHERE SEQUENCIAL_TITULO_RECEBER = ?1",
+                                {a.at(0)}))
+    aberto -= Currency::FromDouble(r[0].AsFloat());
+  return Variant(aberto < Currency() ? 0.0 : aberto.ToDouble());
+}
+
+// ---- KEMTO_FIN.DESCRICAO_TITULO_RECEBER: the name a title is known by, its payer's RAZAO_SOCIAL
+// (KEMTO_FIN.CLIENTE); null when the title or its payer is missing.
+
+Variant DescricaoTituloReceber(ErpSession& s, const std::vector<Variant>& a) {
+  return s.SelectValue(
+      "SELECT C.RAZAO_SOCIAL FROM KEMTO_FIN.TITULO_RECEBER T "
+      "JOIN KEMTO_FIN.CLIENTE C ON C.CODIGO_CLIENTE = T.CODIGO_CLIENTE "
+      "WHERE T.SEQUENCIAL_TITULO_RECEBER = ?1",
+      {a.at(0)});
+}
+
 using K = ErpObject::Kind;
 
 // Every stand-in, by the name the SQL texts call it.
@@ -135,6 +192,10 @@ const std::vector<ErpObject> kErpObjects = {
     {"KEMTO.PKG_ERRO.MENSAGEM_ERRO", K::Function, 1, MensagemErro},
     {"KEMTO_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA", K::Procedure, 0, GravaInconsistencia},
     {"KEMTO_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA", K::Procedure, 0, ZeraInconsistencia},
+    {kPermissaoInstrucao, K::Function, 1, PermissaoInstrucao},
+    {kPermissaoEmpresa, K::Function, 1, PermissaoEmpresa},
+    {"KEMTO_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO", K::Function, 1, ValorAberto},
+    {"KEMTO_FIN.DESCRICAO_TITULO_RECEBER", K::Function, 1, DescricaoTituloReceber},
     {"SET ROLE", K::Procedure, 2, SetRole},
     {"KB_NEXTVAL", K::Function, 1, NextVal},
     {"KB_CURRVAL", K::Function, 1, CurrVal},

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <iomanip>
 #include <sstream>
 
+#include "platform/db/db.h"
 #include "platform/pdf/pdf.h"
 #include "platform/report/form_report.h"
 #include "platform/report/report.h"
@@ -73,6 +75,7 @@ bool ConsoleUi::ReadLine(std::string& line) {
 }
 
 ModalResult ConsoleUi::Choose(MsgDlgButtons buttons) {
+  if (options_.script) return ScriptAnswer(buttons);
   std::vector<const ButtonName*> offered;
   for (const auto& b : kButtons) {
     if (buttons & b.button) offered.push_back(&b);
@@ -142,6 +145,13 @@ bool ConsoleUi::InputQuery(const std::string& caption, const std::string& prompt
                            std::string& value) {
   out_ << "Input" << (caption.empty() ? "" : " (" + caption + ")") << ": " << prompt << " ["
        << value << "]";
+  if (options_.script) {
+    out_ << "\n";
+    std::optional<std::string> given;
+    if (ScriptAnswer(mbOK | mbCancel, &given) != ModalResult::Ok) return false;
+    if (given) value = *given;
+    return true;
+  }
   if (options_.answer != ConsoleOptions::Answer::Ask) {
     const bool yes = options_.answer == ConsoleOptions::Answer::Yes;
     out_ << (yes ? " -> kept (--yes)\n" : " -> cancelled (--no)\n");
@@ -158,6 +168,17 @@ bool ConsoleUi::InputQuery(const std::string& caption, const std::string& prompt
 }
 
 bool ConsoleUi::AskPath(const FileDialogRequest& request, std::string& path) {
+  if (options_.script) {
+    out_ << "\n";
+    std::optional<std::string> given;
+    if (ScriptAnswer(mbOK | mbCancel, &given) != ModalResult::Ok) return false;
+    if (!given) {
+      Fault("a file dialog needs a path after OK");
+      return false;
+    }
+    path = *given;
+    return true;
+  }
   if (options_.answer != ConsoleOptions::Answer::Ask) {
     out_ << ": cancelled (no file given)\n";
     return false;
@@ -228,6 +249,21 @@ ModalResult ConsoleUi::RunModal(Form& form) {
     form.ModalResultValue = r == ModalResult::None ? ModalResult::Cancel : r;
     return form.ModalResultValue;
   }
+  if (options_.script) {
+    while (form.ModalResultValue == ModalResult::None) {
+      ScriptLine line;
+      if (!NextScriptLine(line)) {
+        out_ << "  the script ends: " << form.Name << " is cancelled\n";
+        form.ModalResultValue = ModalResult::Cancel;
+        break;
+      }
+      out_ << "> " << line.text << "\n";
+      running_line_ = line.number;
+      RunLine(form, line);
+      running_line_ = line.number;
+    }
+    return form.ModalResultValue;
+  }
   if (options_.answer != ConsoleOptions::Answer::Ask) {
     form.ModalResultValue = options_.answer == ConsoleOptions::Answer::Yes ? ModalResult::Ok
                                                                            : ModalResult::Cancel;
@@ -235,51 +271,188 @@ ModalResult ConsoleUi::RunModal(Form& form) {
     return form.ModalResultValue;
   }
   while (form.ModalResultValue == ModalResult::None) {
-    for (Control* c : form.TabControls()) {
-      out_ << "  " << c->Name;
-      if (auto* e = dynamic_cast<Edit*>(c)) out_ << " = " << e->Text;
-      if (auto* cb = dynamic_cast<ComboBox*>(c)) out_ << " = " << cb->Text();
-      if (auto* ch = dynamic_cast<CheckBox*>(c)) out_ << (ch->Checked ? " [x]" : " [ ]");
-      if (dynamic_cast<Button*>(c)) out_ << " (" << c->Caption << ")";
-      out_ << "\n";
-    }
-    out_ << "  set NAME TEXT | click NAME | ok | cancel? ";
+    ListControls(form);
+    out_ << "  set NAME TEXT | leave NAME | click NAME | select NAME N | show NAME | ok | cancel"
+            " (kemto-bank's README lists every action)? ";
     std::string line;
     if (!ReadLine(line)) {
       out_ << "\n";
       form.ModalResultValue = ModalResult::Cancel;
       break;
     }
-    std::istringstream words(line);
-    std::string verb, name;
-    words >> verb >> name;
-    verb = Upper(verb);
-    if (verb == "OK") {
-      form.ModalResultValue = ModalResult::Ok;
-    } else if (verb == "CANCEL") {
-      form.ModalResultValue = ModalResult::Cancel;
-    } else if (verb == "SET" || verb == "CLICK") {
-      auto* c = form.Find<Control>(name);
-      if (!c) {
-        out_ << "  no control " << name << "\n";
-        continue;
-      }
-      std::string text;
-      std::getline(words >> std::ws, text);
-      App().Guard(c, [&] {
-        if (verb == "CLICK") {
-          c->Click();
-        } else if (auto* e = dynamic_cast<Edit*>(c)) {
-          e->SetText(text);
-        } else if (auto* cb = dynamic_cast<ComboBox*>(c)) {
-          cb->SetText(text);
-        } else if (auto* ch = dynamic_cast<CheckBox*>(c)) {
-          ch->SetChecked(Upper(text) == "1" || Upper(text) == "YES" || Upper(text) == "X");
-        }
-      });
-    }
+    RunLine(form, ParseScriptLine(line));
   }
   return form.ModalResultValue;
+}
+
+bool ConsoleUi::NextScriptLine(ScriptLine& line) {
+  if (peeked_) {
+    line = std::move(*peeked_);
+    peeked_.reset();
+    return true;
+  }
+  std::string text;
+  while (options_.script && std::getline(*options_.script, text)) {
+    ++line_number_;
+    line = ParseScriptLine(text);
+    line.number = line_number_;
+    if (line.kind != ScriptLine::Kind::Empty) return true;
+  }
+  return false;
+}
+
+const ScriptLine* ConsoleUi::PeekScriptLine() {
+  if (!peeked_) {
+    ScriptLine line;
+    if (!NextScriptLine(line)) return nullptr;
+    peeked_ = std::move(line);
+  }
+  return &*peeked_;
+}
+
+ModalResult ConsoleUi::ScriptAnswer(MsgDlgButtons buttons, std::optional<std::string>* value) {
+  std::vector<const ButtonName*> offered;
+  for (const auto& b : kButtons) {
+    if (buttons & b.button) offered.push_back(&b);
+  }
+  const ScriptLine* next = PeekScriptLine();
+  if (next && next->kind == ScriptLine::Kind::Answer) {
+    ScriptLine answer;
+    NextScriptLine(answer);
+    out_ << "> " << answer.text << "\n";
+    running_line_ = answer.number;
+    bool fits = offered.empty() && answer.result == ModalResult::Ok;
+    for (const auto* b : offered) fits = fits || b->result == answer.result;
+    if (fits) {
+      if (value) *value = answer.value;
+      return answer.result;
+    }
+    Fault("the dialog has no button " + DescribeResult(answer.result));
+  } else if (offered.size() <= 1) {
+    const ModalResult r = offered.empty() ? ModalResult::Ok : offered[0]->result;
+    out_ << "  -> " << DescribeResult(r) << "\n";
+    return r;
+  } else {
+    Fault("the question needs an answer line");
+  }
+  const ModalResult r = SafeAnswer(buttons);
+  out_ << "  -> " << DescribeResult(r) << "\n";
+  return r;
+}
+
+void ConsoleUi::Fault(const std::string& what) {
+  ++faults_;
+  if (options_.script)
+    out_ << "  script line " << running_line_ << ": " << what << "\n";
+  else
+    out_ << "  " << what << "\n";
+}
+
+void ConsoleUi::RunLine(Form& form, const ScriptLine& line) {
+  switch (line.kind) {
+    case ScriptLine::Kind::Empty:
+      return;
+    case ScriptLine::Kind::Bad:
+      return Fault(line.error);
+    case ScriptLine::Kind::Answer:
+      return Fault("no dialog is waiting for \"" + line.text + "\"");
+    case ScriptLine::Kind::Result:
+      form.ModalResultValue = line.result;
+      return;
+    case ScriptLine::Kind::List:
+      return ListControls(form);
+    case ScriptLine::Kind::Show:
+      return ShowControl(form, line.control);
+    case ScriptLine::Kind::Action:
+      break;
+  }
+  Component* target = nullptr;
+  if (!line.control.empty()) {
+    target = form.FindComponent(line.control);
+    if (!target) return Fault("no control " + line.control);
+    auto* control = dynamic_cast<Control*>(target);
+    auto* item = dynamic_cast<MenuItem*>(target);
+    if (item && !(item->Enabled && item->Visible)) return Fault(line.control + " is disabled");
+    if (control && line.takes_focus && !control->CanFocus())
+      return Fault(line.control + " cannot take the focus (disabled or hidden)");
+    if (control && !line.takes_focus && !(control->Enabled && control->Visible) &&
+        !dynamic_cast<Form*>(control))
+      return Fault(line.control + " is disabled or hidden");
+    auto* edit = dynamic_cast<Edit*>(target);
+    auto* memo = dynamic_cast<Memo*>(target);
+    if (line.types && ((edit && edit->ReadOnly) || (memo && memo->ReadOnly)))
+      return Fault(line.control + " is read-only");
+  }
+  auto* button = dynamic_cast<Button*>(target);
+  if (line.clicks && button && button->CanFocus() && !button->Focused()) {
+    // A click on a button takes the focus there first: the control left runs its exit check.
+    const std::string fault = RunStep(form, FormScript().Focus(line.control).Steps()[0]);
+    if (!fault.empty()) return Fault(fault);
+    if (!button->Focused())
+      return Fault("the focus stayed on " +
+                   (form.ActiveControl ? form.ActiveControl->Name : std::string("the form")));
+  }
+  const auto& steps = line.steps.Steps();
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const std::string fault = RunStep(form, steps[i]);
+    if (!fault.empty()) return Fault(fault);
+    if (i + 1 < steps.size() && line.takes_focus && target &&
+        form.ActiveControl != dynamic_cast<Control*>(target)) {
+      // The control left could not be left (its exit handler refused): nothing is typed.
+      return Fault("the focus stayed on " +
+                   (form.ActiveControl ? form.ActiveControl->Name : std::string("the form")));
+    }
+    if (form.ModalResultValue != ModalResult::None) return;
+  }
+}
+
+void ConsoleUi::ListControls(Form& form) {
+  for (Control* c : form.TabControls()) {
+    out_ << "  " << c->Name;
+    if (auto* e = dynamic_cast<Edit*>(c)) out_ << " = " << e->Text;
+    if (auto* cb = dynamic_cast<ComboBox*>(c)) out_ << " = " << cb->Text();
+    if (auto* ch = dynamic_cast<CheckBox*>(c)) out_ << (ch->Checked ? " [x]" : " [ ]");
+    if (dynamic_cast<Button*>(c)) out_ << " (" << c->Caption << ")";
+    out_ << "\n";
+  }
+}
+
+void ConsoleUi::ShowControl(Form& form, const std::string& name) {
+  Component* target = form.FindComponent(name);
+  if (!target) return Fault("no control " + name);
+  if (auto* grid = dynamic_cast<DBGrid*>(target)) {
+    db::DataSet* ds = grid->DataSource;
+    out_ << "  " << name << ":";
+    std::vector<int> fields;
+    for (const auto& col : grid->Columns) {
+      if (!col.Visible) continue;
+      out_ << " | " << col.Caption;
+      db::Field* f = ds && ds->Active() ? ds->FindField(col.FieldName) : nullptr;
+      fields.push_back(f ? f->Index() : -1);
+    }
+    out_ << "\n";
+    const int rows = ds && ds->Active() ? ds->RecordCount() : 0;
+    for (int r = 0; r < rows; ++r) {
+      out_ << "  " << (r + 1 == ds->RecNo() ? '*' : ' ')
+           << (grid->SelectedRows.count(r + 1) ? '+' : ' ') << std::setw(3) << r;
+      for (int f : fields) out_ << " | " << (f < 0 ? "" : ds->RawValue(r, f).AsString());
+      out_ << "\n";
+    }
+    if (rows == 0) out_ << "  (no rows)\n";
+    return;
+  }
+  auto* c = dynamic_cast<Control*>(target);
+  if (!c) return Fault(name + " is no control");
+  out_ << "  " << name;
+  if (auto* e = dynamic_cast<Edit*>(c))
+    out_ << " = " << e->Text;
+  else if (auto* cb = dynamic_cast<ComboBox*>(c))
+    out_ << " = " << cb->Text();
+  else if (auto* ch = dynamic_cast<CheckBox*>(c))
+    out_ << (ch->Checked ? " [x]" : " [ ]");
+  else if (!c->Caption.empty())
+    out_ << ": " << c->Caption;
+  out_ << (c->Visible ? "" : " (hidden)") << (c->Enabled ? "" : " (disabled)") << "\n";
 }
 
 void ConsoleUi::ShowNonModal(Form& form) {

@@ -7,10 +7,12 @@
 #include <functional>
 #include <istream>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 
 #include "platform/ui/ui_driver.h"
+#include "platform/ui/ui_script.h"
 
 namespace kb::ui {
 
@@ -21,6 +23,9 @@ struct ConsoleOptions {
   std::string output_dir = ".";  // where previewed and printed reports are written
   std::string open_path;         // the answer of the first open dialog, when set
   std::string save_path;         // the answer of every save dialog, when set
+  // The actions on the modal forms and the answers of the dialogs, one a line (ui_script.h);
+  // when set, they are read from here instead of the terminal, and --yes / --no do not apply.
+  std::istream* script = nullptr;
 };
 
 class ConsoleUi : public UiDriver {
@@ -33,6 +38,9 @@ class ConsoleUi : public UiDriver {
 
   // The PDF files written, in order.
   const std::vector<std::string>& WrittenReports() const { return written_; }
+  // Lines of the script (or the terminal) that did not fit what the user met: an unknown or
+  // disabled control, a question without an answer line, an answer nobody asked for.
+  int ScriptFaults() const { return faults_; }
 
   ModalResult MessageDlg(const std::string& text, MsgDlgType type,
                          MsgDlgButtons buttons) override;
@@ -46,9 +54,10 @@ class ConsoleUi : public UiDriver {
   // Shows the job's pages and the choices as the settings made them; the user confirms or
   // cancels.
   bool PrintJobDialog(PrintSetup& setup) override;
-  // Without a handler: unattended runs end the form with OK (--yes) or Cancel (--no); on the
-  // terminal the form's controls are listed and the user types "set NAME TEXT",
-  // "click NAME", "ok" or "cancel".
+  // Without a handler: with a script, its lines act on the form until it has a result (the
+  // form is cancelled when the script ends); unattended runs end the form with OK (--yes) or
+  // Cancel (--no); on the terminal the form's controls are listed and the user types the same
+  // lines as a script holds ("set NAME TEXT", "click NAME", "ok", "cancel", ...).
   ModalResult RunModal(Form& form) override;
   void ShowNonModal(Form& form) override;
   void PreviewReport(report::Report& report) override;
@@ -62,6 +71,17 @@ class ConsoleUi : public UiDriver {
  private:
   // One line from the terminal; false at its end.
   bool ReadLine(std::string& line);
+  // The next line of the script that is not empty, taken or only looked at; false at its end.
+  bool NextScriptLine(ScriptLine& line);
+  const ScriptLine* PeekScriptLine();
+  // The answer of a dialog from the script: its answer line, or the one button; the button
+  // that ends what asked when the line is missing or names a button not offered.
+  ModalResult ScriptAnswer(MsgDlgButtons buttons, std::optional<std::string>* value = nullptr);
+  void Fault(const std::string& what);
+  // Runs a line of the modal loop on the form; false at the end of the input.
+  void RunLine(Form& form, const ScriptLine& line);
+  void ListControls(Form& form);
+  void ShowControl(Form& form, const std::string& name);
   ModalResult Choose(MsgDlgButtons buttons);
   // A file dialog's answer from the terminal (an empty line cancels); unattended: cancelled.
   bool AskPath(const FileDialogRequest& request, std::string& path);
@@ -76,6 +96,10 @@ class ConsoleUi : public UiDriver {
   std::vector<std::string> written_;
   std::string clipboard_;
   bool open_path_given_ = false;  // open_path has answered a dialog
+  int line_number_ = 0;   // lines of the script read so far
+  int running_line_ = 0;  // the line being run (faults name it)
+  std::optional<ScriptLine> peeked_;
+  int faults_ = 0;
 };
 
 }  // namespace kb::ui

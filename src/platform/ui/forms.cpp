@@ -298,6 +298,8 @@ std::string ShortCut::Text() const {
   if (function_key > 0) return (ctrl ? "Ctrl+F" : "F") + std::to_string(function_key);
   if (key == kKeyEscape) return ctrl ? "Ctrl+Esc" : "Esc";
   if (key == kKeyEnter) return ctrl ? "Ctrl+Enter" : "Enter";
+  if (key == kKeyInsert) return ctrl ? "Ctrl+Ins" : "Ins";
+  if (key == kKeyDelete) return ctrl ? "Ctrl+Del" : "Del";
   if (key == 0) return "";
   const std::string k(1, static_cast<char>(std::toupper(static_cast<unsigned char>(key))));
   return ctrl ? "Ctrl+" + k : k;
@@ -454,7 +456,17 @@ void Form::SetActiveControl(Control* c) {
   if (c == ActiveControl) return;
   Control* old = ActiveControl;
   ActiveControl = nullptr;
-  if (old && old->OnExit) old->OnExit();
+  if (old && old->OnExit) {
+    try {
+      old->OnExit();
+    } catch (...) {
+      // An exit handler that refuses (a message, the silent abort) keeps the focus, unless it
+      // moved the focus itself.
+      if (!ActiveControl) ActiveControl = old;
+      throw;
+    }
+    if (ActiveControl) return;  // the exit handler moved the focus itself: its choice stands
+  }
   ActiveControl = c;
   if (c && c->OnEnter) c->OnEnter();
 }
@@ -480,6 +492,16 @@ void Form::KeyPress(char key) {
 
 bool Form::ShortCutPress(const ShortCut& shortcut) {
   return PopupMenuValue && PopupMenuValue->ShortCutPress(shortcut);
+}
+
+void Form::KeyDown(const ShortCut& key) {
+  bool form_asked = false;
+  for (Control* c = ActiveControl; c && !form_asked; c = c->Parent()) {
+    if (c->PopupMenuValue && c->PopupMenuValue->ShortCutPress(key)) return;
+    form_asked = c == this;
+  }
+  if (!form_asked && ShortCutPress(key)) return;
+  if (ActiveControl && ActiveControl->OnKeyDown) ActiveControl->OnKeyDown(key);
 }
 
 // ---- Application ----

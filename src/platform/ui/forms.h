@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/stringlist.h"
+#include "platform/variant.h"
 #include "platform/ui/ui_driver.h"
 
 namespace kb::db {
@@ -23,6 +24,9 @@ constexpr char kKeyEnter = '\r';
 constexpr char kKeyEscape = '\x1b';
 constexpr char kKeyBackspace = '\b';
 constexpr char kKeyTab = '\t';
+// Keys without a character of their own, as key-down shortcuts carry them.
+constexpr char kKeyInsert = '\x1a';
+constexpr char kKeyDelete = '\x7f';
 
 // Component names compare without regard to case (they are plain ASCII identifiers).
 bool SameName(const std::string& a, const std::string& b);
@@ -59,6 +63,8 @@ class Component {
 };
 
 class Form;
+class PopupMenu;
+struct ShortCut;
 
 class Control : public Component {
  public:
@@ -77,6 +83,11 @@ class Control : public Component {
   std::function<void()> OnEnter;
   std::function<void()> OnExit;
   std::function<void()> OnDblClick;
+  // A key without a character (F3, Ins, Ctrl+Del, ...) pressed while the control has the focus.
+  std::function<void(const ShortCut& key)> OnKeyDown;
+  // The control's context menu: its shortcuts work while the control (or one inside it) has
+  // the focus.
+  PopupMenu* PopupMenuValue = nullptr;
   // Runs OnClick when the control is enabled and visible.
   virtual void Click();
   virtual void DblClick();
@@ -341,6 +352,72 @@ class CxGrid : public DBGrid {
   std::string ClassName() const override { return "TcxGridSite"; }
 };
 
+// Data-aware edits (TDBEdit, TDBMemo, a date editor bound to a field, TDBLookupComboBox): they
+// show a field of the current row of their dataset and write what the user types into it,
+// putting the dataset into edit mode when it browses. They keep OnChange for that link, so
+// their owner does not set it. DataChange loads the field again (after the row changed); the
+// controls never own their dataset.
+class DBEdit : public Edit {
+ public:
+  explicit DBEdit(Component* owner = nullptr, std::string name = {});
+  std::string ClassName() const override { return "TDBEdit"; }
+  db::DataSet* DataSource = nullptr;
+  std::string DataField;
+  std::string EditMask;  // noted only ("99/99/0000"): what is typed is written as typed
+  std::string Color;     // "clWindow", "clMenu" (noted only)
+  void DataChange();
+
+ private:
+  void UpdateRecord();
+};
+
+class DBMemo : public Memo {
+ public:
+  explicit DBMemo(Component* owner = nullptr, std::string name = {});
+  std::string ClassName() const override { return "TDBMemo"; }
+  db::DataSet* DataSource = nullptr;
+  std::string DataField;
+  int MaxLength = 0;  // characters; 0 = no limit
+  // The lines as one text, joined by CR LF.
+  std::string Text() const;
+  void DataChange();
+
+ private:
+  void UpdateRecord();
+};
+
+class DBDateEdit : public DateEdit {
+ public:
+  explicit DBDateEdit(Component* owner = nullptr, std::string name = {});
+  std::string ClassName() const override { return "TDBDateEdit"; }
+  db::DataSet* DataSource = nullptr;
+  std::string DataField;
+  void DataChange();
+
+ private:
+  void UpdateRecord();
+};
+
+// A lookup box over a list dataset: its items are the ListField of the list's rows, and the
+// row shown is the list's current row (choosing an item moves the list there).
+class DBLookupComboBox : public ComboBox {
+ public:
+  explicit DBLookupComboBox(Component* owner = nullptr, std::string name = {});
+  std::string ClassName() const override { return "TDBLookupComboBox"; }
+  db::DataSet* ListSource = nullptr;
+  std::string KeyField;
+  std::string ListField;
+  // Reads the items from the list (after it opened) and shows its current row.
+  void ListChange();
+  // Shows the row whose key field equals the value (text compared); no item when none.
+  void SetKeyValue(const Variant& value);
+  // The key of the row shown; null when none.
+  Variant KeyValue() const;
+
+ private:
+  void Choose();
+};
+
 class Application;
 
 class Form : public Control {
@@ -352,7 +429,6 @@ class Form : public Control {
   ModalResult ModalResultValue = ModalResult::None;
   bool KeyPreview = false;
   Control* ActiveControl = nullptr;
-  PopupMenu* PopupMenuValue = nullptr;  // the form's context menu (shortcuts)
 
   // Events of the ERP's form.
   std::function<void()> OnCreate;
@@ -379,12 +455,18 @@ class Form : public Control {
   // Moves the focus to the next control in tab order (wraps; stays when there is none).
   void SelectNext();
   // Gives the focus to a control (nullptr takes it away from every control), running OnExit of
-  // the old one and OnEnter of the new one.
+  // the old one and OnEnter of the new one. When OnExit moves the focus itself, it stays where
+  // the handler put it; when OnExit raises, the focus stays where it was (or where the handler
+  // put it) and the exception goes on.
   void SetActiveControl(Control* c);
   // Key handling: runs OnKeyPress when KeyPreview, then gives the key to the active control.
   void KeyPress(char key);
   // A shortcut pressed on the form: the context menu's item with that shortcut runs.
   bool ShortCutPress(const ShortCut& shortcut);
+  // A key without a character: the context menus of the focused control and of the controls
+  // it sits in, up to the form's, take it as a shortcut; else the focused control's OnKeyDown
+  // gets it.
+  void KeyDown(const ShortCut& key);
 
   template <class T>
   T* Find(const std::string& name) const {

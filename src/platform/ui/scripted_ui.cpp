@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/db/db.h"
 #include "platform/errors.h"
 #include "platform/report/form_report.h"
 #include "platform/report/report.h"
@@ -138,6 +139,45 @@ FormScript& FormScript::SetDate(const std::string& control, double date) {
 
 FormScript& FormScript::Focus(const std::string& control) {
   return Add("focus " + control, control, [](Form&, Component* c) { AsControl(c).SetFocus(); });
+}
+
+FormScript& FormScript::Leave(const std::string& control) {
+  return Add("leave " + control, control, [](Form& f, Component* c) {
+    Control& ctl = AsControl(c);
+    if (!ctl.Focused()) ctl.SetFocus();
+    if (ctl.Focused()) f.SetActiveControl(nullptr);
+  });
+}
+
+FormScript& FormScript::Choose(const std::string& control, std::vector<int> rows) {
+  std::string list;
+  for (int r : rows) list += (list.empty() ? "" : " ") + std::to_string(r);
+  return Add("choose " + list + " of " + control, control, [rows](Form&, Component* c) {
+    if (auto* grid = dynamic_cast<DBGrid*>(c)) {
+      grid->SelectedRows.clear();
+      for (int r : rows) {
+        if (!grid->DataSource || !grid->DataSource->Active() || r < 0 ||
+            r >= grid->DataSource->RecordCount())
+          throw Misuse{c->Name + " has no row " + std::to_string(r)};
+        grid->SelectRow(r);
+      }
+      return;
+    }
+    if (rows.size() != 1) throw Misuse{c->Name + " takes one item"};
+    if (auto* cb = dynamic_cast<ComboBox*>(c)) {
+      if (rows[0] < 0 || rows[0] >= static_cast<int>(cb->Items.Count()))
+        throw Misuse{c->Name + " has no item " + std::to_string(rows[0])};
+      cb->SetItemIndex(rows[0]);
+    } else if (auto* rg = dynamic_cast<RadioGroup*>(c)) {
+      rg->SetItemIndex(rows[0]);
+    } else {
+      throw Misuse{c->Name + " has no items"};
+    }
+  });
+}
+
+FormScript& FormScript::KeyDown(const ShortCut& key) {
+  return Add("press " + key.Text(), {}, [key](Form& f, Component*) { f.KeyDown(key); });
 }
 
 FormScript& FormScript::Key(char key) {
@@ -396,6 +436,22 @@ ModalResult ScriptedUi::RunModal(Form& form) {
   return form.ModalResultValue;
 }
 
+std::string RunStep(Form& form, const FormScript::Step& step) {
+  Component* target = nullptr;
+  if (!step.control.empty()) {
+    target = form.FindComponent(step.control);
+    if (!target)
+      return "the form " + form.Name + " has no " + step.control + " (step: " +
+             step.description + ")";
+  }
+  try {
+    App().Guard(target ? target : &form, [&] { step.run(form, target); });
+  } catch (const Misuse& m) {
+    return "step \"" + step.description + "\" on " + form.Name + ": " + m.what;
+  }
+  return {};
+}
+
 void ScriptedUi::RunScript(Form& form, const FormScript& script) {
   for (const auto& step : script.Steps()) {
     if (form.ModalResultValue != ModalResult::None) {
@@ -403,20 +459,8 @@ void ScriptedUi::RunScript(Form& form, const FormScript& script) {
                           step.description);
       return;
     }
-    Component* target = nullptr;
-    if (!step.control.empty()) {
-      target = form.FindComponent(step.control);
-      if (!target) {
-        failures_.push_back("the form " + form.Name + " has no " + step.control +
-                            " (step: " + step.description + ")");
-        continue;
-      }
-    }
-    try {
-      App().Guard(target ? target : &form, [&] { step.run(form, target); });
-    } catch (const Misuse& m) {
-      failures_.push_back("step \"" + step.description + "\" on " + form.Name + ": " + m.what);
-    }
+    const std::string fault = RunStep(form, step);
+    if (!fault.empty()) failures_.push_back(fault);
   }
 }
 

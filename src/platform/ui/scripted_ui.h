@@ -14,6 +14,7 @@ namespace kb::ui {
 
 class Form;
 class Component;
+struct ShortCut;
 
 // Steps on a modal form's controls, run in order as the user would do them: an exception from
 // a step goes to the application's handler (as from a click in the form's message loop), and
@@ -29,7 +30,13 @@ class FormScript {
   FormScript& Select(const std::string& control, int index);
   FormScript& SetDate(const std::string& control, double date);
   FormScript& Focus(const std::string& control);
+  // The focus leaves the control (it takes it first when it has not got it): its OnExit runs.
+  FormScript& Leave(const std::string& control);
+  // A grid's rows (0-based) in place of its selection, the last one current; or a combo's or
+  // radio group's item (one index).
+  FormScript& Choose(const std::string& control, std::vector<int> rows);
   FormScript& Key(char key);                  // a key pressed on the form (Form::KeyPress)
+  FormScript& KeyDown(const ShortCut& key);   // a key without a character (Form::KeyDown)
   FormScript& Type(const std::string& text);  // each byte as a key
   FormScript& Close();                        // Form::Close
   // Anything else (also checks on the form's state, with gtest in the test's own lambda).
@@ -47,6 +54,11 @@ class FormScript {
                   std::function<void(Form&, Component*)> run);
   std::vector<Step> steps_;
 };
+
+// Runs one step on the form as the user would: an exception of the form's own code goes to
+// the application's handler. Returns what was wrong with the step itself (a control the form
+// lacks, a control of another kind), empty when it ran.
+std::string RunStep(Form& form, const FormScript::Step& step);
 
 class ScriptedUi : public UiDriver {
  public:

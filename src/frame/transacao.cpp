@@ -1,0 +1,44 @@
+// TudoOuNada: the work's own transaction, or a savepoint inside the host's.
+#include "frame/transacao.h"
+
+#include "frame/data_module.h"
+#include "platform/db/db.h"
+
+namespace kb::frame {
+
+namespace {
+
+void Exec(const std::string& sql) {
+  db::Query q(&Data_Base());
+  q.SQL.Add(sql);
+  q.ExecSQL();
+}
+
+}  // namespace
+
+void TudoOuNada(SqlName savepoint, const std::function<void()>& trabalho) {
+  db::Connection& connection = Data_Base().connection();
+  if (!connection.InTransaction()) {
+    connection.StartTransaction();
+    try {
+      trabalho();
+      connection.Commit();
+    } catch (...) {
+      if (connection.InTransaction()) connection.Rollback();
+      throw;
+    }
+    return;
+  }
+  const std::string nome = savepoint.str();
+  Exec("SAVEPOINT " + nome);
+  try {
+    trabalho();
+  } catch (...) {
+    Exec("ROLLBACK TO SAVEPOINT " + nome);
+    Exec("RELEASE SAVEPOINT " + nome);
+    throw;
+  }
+  Exec("RELEASE SAVEPOINT " + nome);
+}
+
+}  // namespace kb::frame
