@@ -71,11 +71,11 @@ InstrucaoTest::InstrucaoTest(bool pasta) {
            ("kb_instrucao_" + std::to_string(::getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
-    connection_ = kb::db::Connection::OpenFolder(dir_.string());
+    connection_ = kb::db::Connection::CreateFolder(dir_.string(), false);
   } else {
     connection_ = kb::db::Connection::OpenMemory();
+    connection_->CreateSchema();
   }
-  connection_->CreateSchema();
   connection_->ExecScript(kInstrucaoFixture);
   library_ = std::make_unique<kb::frame::Library>();
   kb::frame::DataModule_Library->Database1.AttachHandle(connection_.get());

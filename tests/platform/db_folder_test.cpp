@@ -97,7 +97,7 @@ TEST_F(DbFolderTest, TransactionsStayAtomicAcrossTheSchemaFiles) {
   c->StartTransaction();
   c->ExecScript(
       "INSERT INTO KEMTO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Kemto');"
-      "INSERT INTO KEMTO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 1)");
+      "INSERT INTO KEMTO.KEMTO_SESSION (NAME, N_VALUE) VALUES ('teste', 1)");
   for (const char* file : {"KEMTO_FIS.db", "KEMTO.db"}) {
     EXPECT_TRUE(fs::exists(dir_ / (std::string(file) + "-journal"))) << file;
     EXPECT_FALSE(fs::exists(dir_ / (std::string(file) + "-wal"))) << file;
@@ -112,7 +112,7 @@ TEST_F(DbFolderTest, AnotherConnectionsWriteLockIsWaitedForThenReportedBusy) {
   writer->StartTransaction();
   writer->LockForWriting({"KEMTO_FIN.PAGAMENTO_ELETRONICO"});
   // Another file stays free to write; the locked one is refused as busy.
-  other->ExecScript("INSERT INTO KEMTO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 1)");
+  other->ExecScript("INSERT INTO KEMTO.KEMTO_SESSION (NAME, N_VALUE) VALUES ('teste', 1)");
   other->StartTransaction();
   EXPECT_THROW(other->LockForWriting({"KEMTO_FIN.LOG_REMESSA_PAGFOR"}), kb::EDatabaseBusy);
   EXPECT_THROW(other->ExecScript("DELETE FROM KEMTO_FIN.LOG_REMESSA_PAGFOR"), kb::EDatabaseBusy);
@@ -152,7 +152,7 @@ TEST_F(DbFolderTest, WorkTiedToTheTransactionsEnd) {
   // already ran before the commit does not run again.
   seen.clear();
   c->StartTransaction();
-  c->ExecScript("INSERT INTO KEMTO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (5, 5)");
+  c->ExecScript("INSERT INTO KEMTO.KEMTO_SESSION (NAME, N_VALUE) VALUES ('teste', 5)");
   c->AtTransactionEnd(work("c"));
   c->AtTransactionEnd(work("d", true));
   EXPECT_THROW(c->Commit(), kb::EInOutError);

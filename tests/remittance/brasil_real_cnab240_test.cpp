@@ -428,7 +428,7 @@ TEST_F(BrasilRealRunTest, AFileThatLacksItemsFailsTheAmountCheck) {
         "SELECT 1 NUMERO_LOTE, '20' FINALIDADE_DOC, '01' MODALIDADE_PAGAMENTO, 1 QTDE_LOTES "
         "FROM DUAL WHERE 18 = :SEQUENCIAL_PAGAMENTO");
   });
-  EXPECT_TRUE(FileExists(Path()));
+  EXPECT_FALSE(FileExists(Path()));  // a file the check refuses is never left to be sent
   EXPECT_EQ("A", Situacao(18));
 }
 

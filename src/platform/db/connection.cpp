@@ -184,9 +184,6 @@ std::unique_ptr<Connection::Impl> OpenImpl(const std::string& main_file, const s
     sqlite3_free(err);
     throw EDatabaseError("Cannot open database " + main_file + ": " + msg);
   }
-  // Read-only: no statement of any form writes (the files are opened read-only as well).
-  if (access == Connection::Access::ReadOnly)
-    sqlite3_exec(impl->db, "PRAGMA query_only = ON", nullptr, nullptr, nullptr);
   RegisterSqlFunctions(*impl);
   RegisterErpObjects(*impl);
   // The session's own tables (Oracle's global temporary tables): each connection has its own
@@ -209,6 +206,10 @@ std::unique_ptr<Connection::Impl> OpenImpl(const std::string& main_file, const s
     sqlite3_free(err);
     throw EDatabaseError("Cannot open database " + main_file + ": " + msg);
   }
+  // Read-only: no statement of any form writes (the files are opened read-only as well). Set
+  // after the session's own tables, which every connection has.
+  if (access == Connection::Access::ReadOnly)
+    sqlite3_exec(impl->db, "PRAGMA query_only = ON", nullptr, nullptr, nullptr);
   return impl;
 }
 
