@@ -9,6 +9,7 @@
 #include "remittance/remessa_frame.h"
 #include "remittance/remittance.h"
 #include "remittance/safra.h"
+#include "remittance/unibanco.h"
 
 namespace kb::remittance {
 
@@ -22,7 +23,7 @@ using enum WriteFailure;
 // items and, but for HSBC, check the written file after a failure and show the error
 // themselves; the older members (Pag-For, Safra, HSBC) leave ErroValidacao alone when the log
 // cancels them. Pag-For and Safra end right after the checks when the payment has no items,
-// before the file is named; Citibank needs a number in validar_cnpj_cpf.
+// before the file is named; Citibank and Unibanco need a number in validar_cnpj_cpf.
 const Member kBradesco = {
     .generator = "GeraPagamentoEletronicoBradesco",
     .tag = "/*PRG #7326*/",
@@ -55,6 +56,7 @@ const Member kUnibanco = {
     .generator = "GeraPagamentoEletronicoUnibanco",
     .tag = "/*PRG #7968*/",
     .expected_amount = Summed,
+    .requires_validar_cnpj_cpf = true,
     .write_failure = CheckedAndPassedOn,
 };
 const Member kBrasil = {
@@ -132,8 +134,8 @@ void GeraPagamentoEletronicoSafra(PaymentForm*& form, PasswordDialog* senha) {
 void GeraPagamentoEletronicoCitiBank(PaymentForm*& form, PasswordDialog* senha) {
   RunGenerator(kCitiBank, CitibankLayout(), form, senha);
 }
-void GeraPagamentoEletronicoUnibanco(PaymentForm*&, PasswordDialog*) {
-  NotAvailable(kUnibanco, "Unibanco remittance file");
+void GeraPagamentoEletronicoUnibanco(PaymentForm*& form, PasswordDialog* senha) {
+  RunGenerator(kUnibanco, UnibancoLayout(), form, senha);
 }
 void GeraPagamentoEletronicoBrasil(PaymentForm*&, PasswordDialog*) {
   NotAvailable(kBrasil, "Banco do Brasil CNAB 240 remittance file");

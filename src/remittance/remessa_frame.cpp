@@ -222,7 +222,8 @@ void RecordSentPayment(RemittanceRun& run) {
 }
 
 // The totals of the writing, where the written-file check reads them.
-void PublishTotals(const FileTotals& totals, PasswordDialog& senha) {
+void PublishTotals(const Member& member, const FileTotals& totals, PasswordDialog& senha) {
+  if (member.expected_amount == ExpectedAmount::Summed) senha.valor_total = totals.valor_total;
   senha.qtde_registros_arquivo = totals.qtde_registros_arquivo;
   senha.qtde_registros_controle = totals.qtde_registros_controle;
   senha.valor_total_gerado = totals.valor_total_gerado;
@@ -323,20 +324,20 @@ void RunGenerator(const Member& member, const BankWriter& writer, PaymentForm*& 
   ArquivoRemessa = run.path;
   run.file().Rewrite(run.path);
   run.totals = FileTotals{};
-  PublishTotals(run.totals, senha);
+  PublishTotals(member, run.totals, senha);
 
   // The records. A failure while writing never ends with the payment sent: the file is closed
   // and (unless the error simply goes on to the host) checked, and the error reaches the user.
   try {
     writer.WriteRecords(run);
-    PublishTotals(run.totals, senha);
+    PublishTotals(member, run.totals, senha);
     run.file().Close();
   } catch (const EAbort&) {
-    PublishTotals(run.totals, senha);
+    PublishTotals(member, run.totals, senha);
     CloseQuietly(run.file());
     throw;
   } catch (const std::exception& e) {
-    PublishTotals(run.totals, senha);
+    PublishTotals(member, run.totals, senha);
     CloseQuietly(run.file());
     if (member.write_failure != WriteFailure::PassedOn) {
       try {
