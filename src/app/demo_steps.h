@@ -81,6 +81,7 @@ void DemoRemittanceFrame(DemoContext& ctx);     // a payment whose items fail th
 void DemoItauRemittance(DemoContext& ctx);      // the Itaú CNAB 240 remittance file
 void DemoBradescoRemittance(DemoContext& ctx);  // Bradesco and generic CNAB 240 files
 void DemoPagForSafraCitibank(DemoContext& ctx); // the Pag-For, Safra and Citibank files
+void DemoUnibancoRemittance(DemoContext& ctx);  // the Unibanco file of payment 15
 void DemoReturns(DemoContext& ctx);             // reading the return files
 void DemoPix(DemoContext& ctx);                 // the Itaú PIX PSP on the loopback bank
 void DemoBoleto(DemoContext& ctx);              // boletos of a few banks: codes and bar images

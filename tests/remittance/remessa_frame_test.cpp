@@ -433,7 +433,6 @@ TEST_F(GeneratorsTest, MembersWithoutWriterSaySoBeforeTouchingTheDatabase) {
     Routine routine;
   };
   const Case cases[] = {
-      {"GeraPagamentoEletronicoUnibanco", GeraPagamentoEletronicoUnibanco},
       {"GeraPagamentoEletronicoBrasil", GeraPagamentoEletronicoBrasil},
       {"GeraPagamentoEletronicoHSBC", GeraPagamentoEletronicoHSBC},
       {"GeraPagamentoEletronicoReal", GeraPagamentoEletronicoReal},
