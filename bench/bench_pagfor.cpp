@@ -6,7 +6,6 @@
 // structs by straightforward code and written to a file. Reports items per second, the peak
 // memory the run adds, and export_vs_floor = export / (a + b).
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -78,45 +77,6 @@ struct Payment : kbbench::PaymentFolder {
 Payment& ThePayment() {
   static Payment payment;
   return payment;
-}
-
-// Floor (a): SQLite alone, one prepared statement of the host's item query, every column read.
-double FloorQueryMs(const Payment& payment, const std::string& sql) {
-  const std::string erp = (payment.dir / "erp").string();
-  sqlite3* db = nullptr;
-  sqlite3_open_v2((erp + "/main.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  std::string attach;
-  for (const char* schema : {"KEMTO", "KEMTO_FIN", "KEMTO_MAT", "KEMTO_FIS", "KEMTO_VEN", "KEMTO_COOP"})
-    attach += "ATTACH DATABASE '" + erp + "/" + schema + ".db' AS " + schema + ";";
-  sqlite3_exec(db, attach.c_str(), nullptr, nullptr, nullptr);
-  const auto start = Clock::now();
-  sqlite3_stmt* stmt = nullptr;
-  sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
-  sqlite3_bind_int(stmt, sqlite3_bind_parameter_index(stmt, ":SEQUENCIAL_PAGAMENTO"), 1);
-  sqlite3_bind_text(stmt, sqlite3_bind_parameter_index(stmt, ":DATA_PAGAMENTO"),
-                    "2024-03-15 00:00:00", -1, SQLITE_STATIC);
-  size_t bytes = 0, rows = 0;
-  while (sqlite3_step(stmt) == SQLITE_ROW) {
-    ++rows;
-    const int n = sqlite3_column_count(stmt);
-    for (int c = 0; c < n; ++c) {
-      switch (sqlite3_column_type(stmt, c)) {
-        case SQLITE_INTEGER: bytes += static_cast<size_t>(sqlite3_column_int64(stmt, c) & 1); break;
-        case SQLITE_FLOAT: bytes += sqlite3_column_double(stmt, c) > 0; break;
-        case SQLITE_TEXT:
-          sqlite3_column_text(stmt, c);
-          bytes += static_cast<size_t>(sqlite3_column_bytes(stmt, c));
-          break;
-        default: break;
-      }
-    }
-  }
-  sqlite3_finalize(stmt);
-  const double ms = Ms(start);
-  sqlite3_close(db);
-  benchmark::DoNotOptimize(bytes);
-  if (rows != kItens) return -1;
-  return ms;
 }
 
 // Floor (b): the records formatted from plain structs, straight into a line of blanks, and
@@ -222,7 +182,7 @@ void BM_PagForWholeRun(benchmark::State& state) {
     export_ms += run.export_ms;
     open_ms += run.host_open_ms;
     state.PauseTiming();
-    query_ms += FloorQueryMs(payment, run.sql_arquivo);
+    query_ms += kbbench::FloorQueryMs(payment, run.sql_arquivo, kItens);
     format_ms += FloorFormatMs(plain, floor_path);
     state.ResumeTiming();
   }

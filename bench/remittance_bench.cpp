@@ -1,11 +1,13 @@
 // The shared helpers of the whole-run remittance benchmarks.
 #include "remittance_bench.h"
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <string>
 
 #include "exports/exports.h"
 #include "frame/data_module.h"
@@ -84,6 +86,46 @@ ExportRun RunExport(benchmark::State& state, PaymentFolder& payment, Export expo
   run.sent = ui.Failures().empty() && ui.Pending().empty();
   state.ResumeTiming();
   return run;
+}
+
+// Floor (a): SQLite alone, one prepared statement of the host's item query, every column read.
+double FloorQueryMs(const PaymentFolder& payment, const std::string& sql, size_t items) {
+  const std::string erp = (payment.dir / "erp").string();
+  sqlite3* db = nullptr;
+  sqlite3_open_v2((erp + "/main.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  std::string attach;
+  for (const char* schema : {"KEMTO", "KEMTO_FIN", "KEMTO_MAT", "KEMTO_FIS", "KEMTO_VEN", "KEMTO_COOP"})
+    attach += "ATTACH DATABASE '" + erp + "/" + schema + ".db' AS " + schema + ";";
+  sqlite3_exec(db, attach.c_str(), nullptr, nullptr, nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+  sqlite3_bind_int(stmt, sqlite3_bind_parameter_index(stmt, ":SEQUENCIAL_PAGAMENTO"), 1);
+  sqlite3_bind_text(stmt, sqlite3_bind_parameter_index(stmt, ":DATA_PAGAMENTO"),
+                    "2024-03-15 00:00:00", -1, SQLITE_STATIC);
+  size_t bytes = 0, rows = 0;
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    ++rows;
+    const int n = sqlite3_column_count(stmt);
+    for (int c = 0; c < n; ++c) {
+      switch (sqlite3_column_type(stmt, c)) {
+        case SQLITE_INTEGER: bytes += static_cast<size_t>(sqlite3_column_int64(stmt, c) & 1); break;
+        case SQLITE_FLOAT: bytes += sqlite3_column_double(stmt, c) > 0; break;
+        case SQLITE_TEXT:
+          sqlite3_column_text(stmt, c);
+          bytes += static_cast<size_t>(sqlite3_column_bytes(stmt, c));
+          break;
+        default: break;
+      }
+    }
+  }
+  sqlite3_finalize(stmt);
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  sqlite3_close(db);
+  benchmark::DoNotOptimize(bytes);
+  if (rows != items) return -1;
+  return ms;
 }
 
 }  // namespace kbbench

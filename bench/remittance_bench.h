@@ -50,4 +50,9 @@ struct ExportRun {
 ExportRun RunExport(benchmark::State& state, PaymentFolder& payment, Export exporta,
                     bool host_transaction = true);
 
+// Floor: SQLite alone stepping the host's item query for payment 1 (paid on 15/03/2024) with one
+// plain prepared statement, every column read; its milliseconds, or -1 when it did not give
+// `items` rows.
+double FloorQueryMs(const PaymentFolder& payment, const std::string& sql, size_t items);
+
 }  // namespace kbbench

@@ -82,6 +82,7 @@ void DemoItauRemittance(DemoContext& ctx);      // the Itaú CNAB 240 remittance
 void DemoBradescoRemittance(DemoContext& ctx);  // Bradesco and generic CNAB 240 files
 void DemoBrasilRealRemittance(DemoContext& ctx);  // Banco do Brasil and Banco Real files
 void DemoPagForSafraCitibank(DemoContext& ctx);   // the Pag-For, Safra and Citibank files
+void DemoUnibancoRemittance(DemoContext& ctx);    // the Unibanco file of payment 15
 void DemoReturns(DemoContext& ctx);             // reading the return files
 void DemoSharedDatabase(DemoContext& ctx);      // another run holding the database; read-only
 void DemoInstrucoes(DemoContext& ctx);          // collection instructions on demo titles

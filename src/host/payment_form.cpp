@@ -46,6 +46,13 @@ struct ItemColumn {
   "CASE WHEN " tipo " = 'F' THEN SUBSTR(" KB_DIGITOS(column) ", 1, 9) || '0000' || "      \
   "SUBSTR(" KB_DIGITOS(column) ", 10, 2) ELSE " KB_DIGITOS(column) " END"
 
+#define KB_DESCRICAO_MODALIDADE(item)                                                            \
+  "CASE WHEN " item ".MODALIDADE_PAGAMENTO IN ('02', '03', '04') THEN "                            \
+  "(SELECT M.DESCRICAO FROM KEMTO_FIN.MODALIDADE_PAGAMENTO_BANCO M "                                \
+  "JOIN KEMTO_FIN.CONTA_CORRENTE C ON C.SEQUENCIAL_CONTA_CORRENTE = P.SEQUENCIAL_CONTA_CORRENTE "    \
+  "JOIN KEMTO_FIN.AGENCIA A ON A.SEQUENCIAL_AGENCIA = C.SEQUENCIAL_AGENCIA "                        \
+  "WHERE M.CODIGO_BANCO = A.CODIGO_BANCO AND M.MODALIDADE_PAGAMENTO = " item ".MODALIDADE_PAGAMENTO) END"
+
 const ItemColumn kItemColumns[] = {
     {"TIPO", "'D'", "'T'"},
     {"SEQUENCIAL_ITEM_PAGAMENTO", "I.SEQUENCIAL_ITEM_PAGAMENTO", "X.ID_ITEM_PAGAMENTO_TRANSF"},
@@ -185,6 +192,9 @@ const ItemColumn kItemColumns[] = {
     {"INSTRUCAO", "I.INSTRUCAO", KB_NULL_TEXT},
     {"HORA_CONSULTA_SALDO", "I.HORA_CONSULTA_SALDO", KB_NULL_TEXT},
     {"CODIGO_FILIAL", "I.CODIGO_FILIAL", KB_NULL_TEXT},
+    // Unibanco. The name of the item's modality in the register of its payment's bank, for the
+    // checks that name it (only those of the modalities they name look it up).
+    {"DESCRICAO_MODALIDADE", KB_DESCRICAO_MODALIDADE("I"), KB_DESCRICAO_MODALIDADE("X")},
 };
 
 std::string SelectList(bool titulo) {
@@ -308,6 +318,7 @@ std::unique_ptr<db::Query> MakeQuery(db::Database* db, const char* name, const s
 #undef KB_INFORMACAO_PIX
 #undef KB_DIGITOS
 #undef KB_CPF_PAGFOR
+#undef KB_DESCRICAO_MODALIDADE
 
 TF_Enviar_Pagamento_Banco::TF_Enviar_Pagamento_Banco(db::Database* db, ui::Component* owner)
     : ui::Form(owner, "F_Enviar_Pagamento_Banco") {

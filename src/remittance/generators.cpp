@@ -11,6 +11,7 @@
 #include "remittance/remessa_frame.h"
 #include "remittance/remittance.h"
 #include "remittance/safra.h"
+#include "remittance/unibanco.h"
 
 namespace kb::remittance {
 
@@ -24,7 +25,7 @@ using enum WriteFailure;
 // items and, but for HSBC, check the written file after a failure and show the error
 // themselves; the older members (Pag-For, Safra, HSBC) leave ErroValidacao alone when the log
 // cancels them. Pag-For and Safra end right after the checks when the payment has no items,
-// before the file is named; Citibank needs a number in validar_cnpj_cpf.
+// before the file is named; Citibank and Unibanco need a number in validar_cnpj_cpf.
 const Member kBradesco = {
     .generator = "GeraPagamentoEletronicoBradesco",
     .tag = "/*PRG #7326*/",
@@ -57,6 +58,7 @@ const Member kUnibanco = {
     .generator = "GeraPagamentoEletronicoUnibanco",
     .tag = "/*PRG #7968*/",
     .expected_amount = Summed,
+    .requires_validar_cnpj_cpf = true,
     .write_failure = CheckedAndPassedOn,
 };
 // Banco do Brasil compares the amount written with the items' total (valor_total), so that a
@@ -138,8 +140,8 @@ void GeraPagamentoEletronicoSafra(PaymentForm*& form, PasswordDialog* senha) {
 void GeraPagamentoEletronicoCitiBank(PaymentForm*& form, PasswordDialog* senha) {
   RunGenerator(kCitiBank, CitibankLayout(), form, senha);
 }
-void GeraPagamentoEletronicoUnibanco(PaymentForm*&, PasswordDialog*) {
-  NotAvailable(kUnibanco, "Unibanco remittance file");
+void GeraPagamentoEletronicoUnibanco(PaymentForm*& form, PasswordDialog* senha) {
+  RunGenerator(kUnibanco, UnibancoLayout(), form, senha);
 }
 void GeraPagamentoEletronicoBrasil(PaymentForm*& form, PasswordDialog* senha) {
   RunGenerator(kBrasil, brasil::BrasilCnab240Bank(), form, senha);

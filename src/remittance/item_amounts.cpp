@@ -2,6 +2,8 @@
 #include "remittance/item_amounts.h"
 
 #include "platform/datetime.h"
+#include "platform/errors.h"
+#include "platform/format.h"
 
 namespace kb::remittance {
 
@@ -89,6 +91,28 @@ ItemAmounts WorkOutItemAmounts(record::Row& item, record::Row& pagamento,
   }
   a.nominal = a.valor_bruto - a.additions + a.discounts;
   return a;
+}
+
+int64_t ShareInHundredthsOfPercent(double part, double whole, const char* whole_name) {
+  const __int128 parte = ToCents(part);
+  const __int128 todo = ToCents(whole);
+  if (todo == 0)
+    throw Exception(std::string("Não é possível calcular o percentual: \"") + whole_name +
+                    "\" é zero ou não está preenchido!");
+  // part / whole x 10000 as a fraction n / d with d > 0, rounded to the nearest whole number,
+  // a half to the even one.
+  __int128 n = parte * 10000, d = todo;
+  if (d < 0) {
+    n = -n;
+    d = -d;
+  }
+  __int128 q = n / d, r = n % d;
+  if (r < 0) {
+    q -= 1;
+    r += d;
+  }
+  if (2 * r > d || (2 * r == d && q % 2 != 0)) q += 1;
+  return static_cast<int64_t>(q);
 }
 
 }  // namespace kb::remittance

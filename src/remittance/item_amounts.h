@@ -17,6 +17,7 @@
 // to pay VALOR_BRUTO.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,5 +37,11 @@ struct AmountPolicy {
 // (the current row of Q_Pagamento), today being the clock's date.
 ItemAmounts WorkOutItemAmounts(record::Row& item, record::Row& pagamento,
                                const AmountPolicy& policy = {});
+
+// The share of `part` in `whole` in hundredths of a percent (850 of 20000 is 4.25 %, 425),
+// worked out exactly from the whole cents of both and rounded half to even. A `whole` of 0
+// cents raises Exception naming `whole_name`, the column it was read from: the share would be
+// no number at all.
+int64_t ShareInHundredthsOfPercent(double part, double whole, const char* whole_name);
 
 }  // namespace kb::remittance

@@ -18,6 +18,9 @@ struct FileTotals {
   double qtde_registros_arquivo = 0;   // every record of the file
   double qtde_registros_controle = 0;  // headers and trailers
   double valor_total_gerado = 0;       // the amounts to pay written
+  // What the items order, summed by the writer for a member whose expected amount is Summed
+  // (the password dialog's valor_total).
+  double valor_total = 0;
 };
 
 // The amounts of one item, worked out before its records by the bank's own rules.

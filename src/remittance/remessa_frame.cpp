@@ -296,7 +296,8 @@ void CreateBeside(TextFileWriter& file, const std::string& final_path, PartialFi
 }
 
 // The totals of the writing, where the written-file check reads them.
-void PublishTotals(const FileTotals& totals, PasswordDialog& senha) {
+void PublishTotals(const Member& member, const FileTotals& totals, PasswordDialog& senha) {
+  if (member.expected_amount == ExpectedAmount::Summed) senha.valor_total = totals.valor_total;
   senha.qtde_registros_arquivo = totals.qtde_registros_arquivo;
   senha.qtde_registros_controle = totals.qtde_registros_controle;
   senha.valor_total_gerado = totals.valor_total_gerado;
@@ -425,19 +426,19 @@ void RunGenerator(const Member& member, const BankWriter& writer, PaymentForm*& 
   ArquivoRemessa = partial.path();
   BytesArquivoRemessa = UINT64_MAX;
   run.totals = FileTotals{};
-  PublishTotals(run.totals, senha);
+  PublishTotals(member, run.totals, senha);
 
   // The records. A failure while writing never ends with the payment sent: the file is closed
   // and (unless the error simply goes on to the host) checked, the error reaches the user, and
   // the file is removed.
   auto closed = [&] {
-    PublishTotals(run.totals, senha);
+    PublishTotals(member, run.totals, senha);
     CloseQuietly(run.file());
     BytesArquivoRemessa = run.file().BytesWritten();
   };
   try {
     writer.WriteRecords(run);
-    PublishTotals(run.totals, senha);
+    PublishTotals(member, run.totals, senha);
     run.file().Close();
     BytesArquivoRemessa = run.file().BytesWritten();
   } catch (const EAbort&) {

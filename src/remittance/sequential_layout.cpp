@@ -32,6 +32,14 @@ const AmountPolicy& SequentialLayout::Amounts() const {
   return shared;
 }
 
+double SequentialLayout::AmountWritten(const SequentialContext& ctx) const {
+  return ctx.amounts.valor_bruto;
+}
+
+void SequentialLayout::CountHeader(FileTotals&) const {}
+
+void SequentialLayout::CountItemStart(SequentialContext&) const {}
+
 void SequentialLayout::CountItem(FileTotals& totals) const { totals.qtde_registros_detalhe += 1; }
 
 void SequentialLayout::CountTrailer(FileTotals&) const {}
@@ -53,13 +61,18 @@ void SequentialLayout::Write(ItemSource& source, record::LineSink& sink, FileTot
   ctx.sequencia = 1;
   ctx.arquivo = &source.Arquivo();
   if (const record::Record* header = Header()) write(*header);
+  CountHeader(totals);
   const AmountPolicy& policy = Amounts();
   for (source.First(); !source.Eof(); source.Next()) {
     ctx.arquivo = &source.Arquivo();
     ctx.sequencia += 1;
     ctx.amounts = WorkOutItemAmounts(*ctx.arquivo, *ctx.pagamento, policy);
-    write(ItemRecord(ctx));
-    totals.valor_total_gerado += ctx.amounts.valor_bruto;
+    CountItemStart(ctx);
+    const record::Record& item_record = ItemRecord(ctx);
+    if (!item_record.empty()) {
+      write(item_record);
+      totals.valor_total_gerado += AmountWritten(ctx);
+    }
     CountItem(totals);
   }
   ctx.arquivo = &source.Arquivo();

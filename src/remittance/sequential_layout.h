@@ -77,13 +77,19 @@ class SequentialLayout : public BankWriter {
   // The file header, when the layout has one.
   virtual const record::Record* Header() const { return nullptr; }
   // The record of the current item, whose amounts are worked out; the layout may add the item
-  // to its sums here.
+  // to its sums here. An empty record writes no line for the item.
   virtual const record::Record& ItemRecord(SequentialContext& ctx) const = 0;
+  // What the item's record orders the bank to pay, added to valor_total_gerado once the record
+  // is written: by default VALOR_BRUTO.
+  virtual double AmountWritten(const SequentialContext& ctx) const;
   virtual const record::Record& Trailer() const = 0;
   // Where the layout's amounts depart from the shared rule.
   virtual const AmountPolicy& Amounts() const;
-  // What an item's record and the trailer add to the counts of the written-file check: by
-  // default one detail record per item and nothing for the trailer.
+  // What the header, an item and the trailer add to the counts of the written-file check: by
+  // default one detail record per item and nothing for the header and the trailer. An item
+  // counts before its record is written (CountItemStart) and after it (CountItem).
+  virtual void CountHeader(FileTotals& totals) const;
+  virtual void CountItemStart(SequentialContext& ctx) const;
   virtual void CountItem(FileTotals& totals) const;
   virtual void CountTrailer(FileTotals& totals) const;
 

@@ -586,7 +586,6 @@ TEST_F(GeneratorsTest, MembersWithoutWriterSaySoBeforeTouchingTheDatabase) {
     Routine routine;
   };
   const Case cases[] = {
-      {"GeraPagamentoEletronicoUnibanco", GeraPagamentoEletronicoUnibanco},
       {"GeraPagamentoEletronicoHSBC", GeraPagamentoEletronicoHSBC},
       {"GeraPagamentoEletronicoSantander", GeraPagamentoEletronicoSantander},
   };
