@@ -21,6 +21,7 @@ int CmdDemo(const Args& args) {
   DemoRemittanceFrame(ctx);
   DemoItauRemittance(ctx);
   DemoBradescoRemittance(ctx);
+  DemoSantanderRemittance(ctx);
   DemoPagForSafraCitibank(ctx);
   DemoReturns(ctx);
   DemoPix(ctx);

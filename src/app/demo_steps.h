@@ -80,6 +80,7 @@ void DemoFrame(DemoContext& ctx);               // the library's start-up, DBSyn
 void DemoRemittanceFrame(DemoContext& ctx);     // a payment whose items fail the checks
 void DemoItauRemittance(DemoContext& ctx);      // the Itaú CNAB 240 remittance file
 void DemoBradescoRemittance(DemoContext& ctx);  // Bradesco and generic CNAB 240 files
+void DemoSantanderRemittance(DemoContext& ctx); // the Santander CNAB 240 file
 void DemoPagForSafraCitibank(DemoContext& ctx); // the Pag-For, Safra and Citibank files
 void DemoReturns(DemoContext& ctx);             // reading the return files
 void DemoPix(DemoContext& ctx);                 // the Itaú PIX PSP on the loopback bank

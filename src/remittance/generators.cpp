@@ -9,6 +9,7 @@
 #include "remittance/remessa_frame.h"
 #include "remittance/remittance.h"
 #include "remittance/safra.h"
+#include "remittance/santander_cnab240.h"
 
 namespace kb::remittance {
 
@@ -147,8 +148,8 @@ void GeraPagamentoEletronicoItau(PaymentForm*& form, PasswordDialog* senha) {
 void GeraPagamentoEletronicoReal(PaymentForm*&, PasswordDialog*) {
   NotAvailable(kReal, "Banco Real CNAB 240 remittance file");
 }
-void GeraPagamentoEletronicoSantander(PaymentForm*&, PasswordDialog*) {
-  NotAvailable(kSantander, "Santander CNAB 240 remittance file");
+void GeraPagamentoEletronicoSantander(PaymentForm*& form, PasswordDialog* senha) {
+  RunGenerator(kSantander, SantanderCnab240Bank(), form, senha);
 }
 void GeraPagamentoEletronicoBradescoCNAB240(PaymentForm*& form, PasswordDialog* senha) {
   RunGenerator(kBradescoCNAB240, bradesco::BradescoCnab240Bank(), form, senha);

@@ -437,7 +437,6 @@ TEST_F(GeneratorsTest, MembersWithoutWriterSaySoBeforeTouchingTheDatabase) {
       {"GeraPagamentoEletronicoBrasil", GeraPagamentoEletronicoBrasil},
       {"GeraPagamentoEletronicoHSBC", GeraPagamentoEletronicoHSBC},
       {"GeraPagamentoEletronicoReal", GeraPagamentoEletronicoReal},
-      {"GeraPagamentoEletronicoSantander", GeraPagamentoEletronicoSantander},
   };
   host::TF_Enviar_Pagamento_Banco form(&frame::Data_Base());
   host::TF_Enviar_Pagamento_Banco_Senha senha;
