@@ -15,7 +15,7 @@ void DemoSantanderRemittance(DemoContext& ctx) {
          "boleto, a bill by its bar code, DARF, GPS, DARF Simples, GARE, IPVA, licensing, "
          "DPVAT); remittance directory "
       << dir << "\n";
-  DemoWriteRemittance(ctx, dir, 33, ex_gera_pagamento_eletronico_santander);
+  DemoWriteRemittance(ctx, dir, 33, ex_gera_pagamento_eletronico_santander, ".TXT");
   LibExit();
 }
 
