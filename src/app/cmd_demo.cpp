@@ -22,6 +22,7 @@ int CmdDemo(const Args& args) {
   DemoItauRemittance(ctx);
   DemoBradescoRemittance(ctx);
   DemoBrasilRealRemittance(ctx);
+  DemoSantanderRemittance(ctx);
   DemoPagForSafraCitibank(ctx);
   DemoUnibancoRemittance(ctx);
   DemoReturns(ctx);

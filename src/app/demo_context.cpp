@@ -65,7 +65,7 @@ std::string DemoRemittanceDirectory(DemoContext& ctx, int sequencial_conta_corre
 }
 
 void DemoWriteRemittance(DemoContext& ctx, const std::string& dir, int sequencial_pagamento,
-                         Generator generator) {
+                         Generator generator, const char* extension) {
   std::ostream& out = *ctx.out;
   try {
     host::TF_Enviar_Pagamento_Banco form(&frame::Data_Base());
@@ -79,7 +79,7 @@ void DemoWriteRemittance(DemoContext& ctx, const std::string& dir, int sequencia
     q.ParamByName("pagamento").SetAsInteger(sequencial_pagamento);
     q.Open();
     const std::string name = q.FieldByName("NOME_ARQUIVO").AsString();
-    const std::string path = dir + "/" + name + ".REM";
+    const std::string path = dir + "/" + name + extension;
     out << "payment " << sequencial_pagamento << " is now " << q.FieldByName("SITUACAO").AsString()
         << " (sent), file " << path << "\n";
     if (FileExists(path)) {

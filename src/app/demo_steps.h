@@ -68,11 +68,12 @@ std::string DemoRemittanceDirectory(DemoContext& ctx, int sequencial_conta_corre
 
 // Writes the payment's remittance file through the generator's export into `dir` (its
 // account's remittance directory) and prints the payment's state, the file and its first two
-// records; a refusal or an error is printed, never thrown.
+// records; a refusal or an error is printed, never thrown. `extension` is the file's (".TXT" for
+// Santander).
 using Generator = void (*)(host::TF_Enviar_Pagamento_Banco** form,
                            host::TF_Enviar_Pagamento_Banco_Senha* senha);
 void DemoWriteRemittance(DemoContext& ctx, const std::string& dir, int sequencial_pagamento,
-                         Generator generator);
+                         Generator generator, const char* extension = ".REM");
 
 void DemoRuntime(DemoContext& ctx);             // text helpers, validators, amounts in words
 void DemoDatabase(DemoContext& ctx);            // a fresh demo database in dir/erp
@@ -83,6 +84,7 @@ void DemoBradescoRemittance(DemoContext& ctx);  // Bradesco and generic CNAB 240
 void DemoBrasilRealRemittance(DemoContext& ctx);  // Banco do Brasil and Banco Real files
 void DemoPagForSafraCitibank(DemoContext& ctx);   // the Pag-For, Safra and Citibank files
 void DemoUnibancoRemittance(DemoContext& ctx);    // the Unibanco file of payment 15
+void DemoSantanderRemittance(DemoContext& ctx);   // the Santander CNAB 240 file
 void DemoReturns(DemoContext& ctx);             // reading the return files
 void DemoSharedDatabase(DemoContext& ctx);      // another run holding the database; read-only
 void DemoInstrucoes(DemoContext& ctx);          // collection instructions on demo titles

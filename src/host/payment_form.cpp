@@ -195,6 +195,13 @@ const ItemColumn kItemColumns[] = {
     // Unibanco. The name of the item's modality in the register of its payment's bank, for the
     // checks that name it (only those of the modalities they name look it up).
     {"DESCRICAO_MODALIDADE", KB_DESCRICAO_MODALIDADE("I"), KB_DESCRICAO_MODALIDADE("X")},
+    // Santander and HSBC. The note segment A carries to the payee and the vehicle's new
+    // RENAVAM (Santander); the payee's account as HSBC's segment A writes it, the supplier's
+    // registered account and its digit.
+    {"OBSERVACAO_PAGFOR", "I.OBSERVACAO_PAGFOR", KB_NULL_TEXT},
+    {"NOVO_RENAVAM", "I.NOVO_RENAVAM", KB_NULL_TEXT},
+    {"CONTA_CORRENTE_HSBC", "F.CONTA_CORRENTE", "X.CONTA_CORRENTE"},
+    {"DIGITO_CONTA_CORRENTE_HSBC", "F.DIGITO_CONTA_CORRENTE", "X.DIGITO_CONTA_CORRENTE"},
 };
 
 std::string SelectList(bool titulo) {
@@ -267,6 +274,8 @@ const char* const kParametroSql =
     "       COALESCE(PP.DIGITO_AGENCIA, A.DIGITO_AGENCIA) DIGITO_AGENCIA,\n"
     "       COALESCE(PP.NUMERO_CONTA, C.NUMERO_CONTA) NUMERO_CONTA,\n"
     "       COALESCE(PP.DIGITO_CONTA, C.DIGITO_CONTA) DIGITO_CONTA,\n"
+    "       COALESCE(PP.NUMERO_CONTA, C.NUMERO_CONTA) NUMERO_CONTA_HSBC,\n"
+    "       COALESCE(PP.DIGITO_CONTA, C.DIGITO_CONTA) DIGITO_CONTA_HSBC,\n"
     "       PP.CODIGO_CONVENIO_PAGAMENTO, PP.CODIGO_CONVENIO_SANTANDER,\n"
     "       PP.IDENTIFICACAO_EMPRESA, PP.CODIGO_FILIAL, PP.CONTA_COMPLEMENTAR,\n"
     "       B.CODIGO_BANCO, B.NOME BANCO, B.VERSAO_LEIAUTE_ARQUIVO_PAGFOR,\n"

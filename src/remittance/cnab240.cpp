@@ -193,6 +193,18 @@ void Writer::Run() {
   Control(bank_.FileTrailer());
 }
 
+void Writer::BatchHeader() {
+  Counters& c = ctx_.counters;
+  Control(bank_.BatchHeader());
+  c.batch_record_count += 1;
+  totals_.qtde_registros_controle += 1;
+  totals_.qtde_registros_arquivo += 1;
+  c.batch_additions_sum = 0;
+  c.batch_discounts_sum = 0;
+  c.batch_nominal_sum = 0;
+  bank_.StartBatch(ctx_);
+}
+
 void Writer::Batch() {
   Counters& c = ctx_.counters;
   ctx_.lote = &source_->Lote();
@@ -202,22 +214,19 @@ void Writer::Batch() {
     totals_.qtde_registros_controle += 1;
     totals_.qtde_registros_arquivo += 1;
   }
-  Control(bank_.BatchHeader());
-  c.batch_record_count += 1;
-  totals_.qtde_registros_controle += 1;
-  totals_.qtde_registros_arquivo += 1;
-  c.batch_additions_sum = 0;
-  c.batch_discounts_sum = 0;
-  c.batch_nominal_sum = 0;
-  bank_.StartBatch(ctx_);
+  const bool header_at_first_item = bank_.BatchHeaderAtFirstItem();
+  if (!header_at_first_item) BatchHeader();
 
   source_->OpenItems(bank_.Condition());
   if (!source_->ItemsEof()) {
     c.batch_sequence = 0;
+    bool first = true;
     while (!source_->ItemsEof()) {
       ctx_.arquivo = &source_->Arquivo();
       ctx_.amounts = ItemAmounts{};
       bank_.WorkOutAmounts(ctx_);
+      if (header_at_first_item && first) BatchHeader();
+      first = false;
       bank_.WriteItem(*this, ctx_);
       c.batch_amount_sum += bank_.BatchAmount(ctx_);
       source_->NextItem();
@@ -268,6 +277,19 @@ Record SegmentoJ52Sacador() {
       {"132-132", PersonKind(Q_Arquivo("TIPO_PESSOA_SACADOR"))},
       {"133-147", Q_Arquivo("CNPJ_CPF_SACADOR") | Digits | Cut(15) | Z(15)},
       {"148-187", Q_Arquivo("RAZAO_SOCIAL_SACADOR") | Folded | Cut(40) | Upper | S(40)},
+  };
+}
+
+Record SegmentoBEndereco() {
+  using namespace record;
+  return {
+      {"033-062", Q_Arquivo("endereco_fornecedor") | Folded | Cut(30) | Upper | S(30)},
+      {"063-067", Blanks()},
+      {"068-082", Blanks()},
+      {"083-097", Q_Arquivo("BAIRRO_FORNECEDOR") | Folded | Cut(15) | Upper | S(15)},
+      {"098-117", Q_Arquivo("CIDADE_FORNECEDOR") | Folded | Cut(20) | Upper | S(20)},
+      {"118-125", Q_Arquivo("CEP_FORNECEDOR") | Cep | Cut(8) | Z(8)},
+      {"126-127", Q_Arquivo("UF_FORNECEDOR") | Upper | S(2)},
   };
 }
 

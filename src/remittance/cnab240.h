@@ -148,6 +148,9 @@ class Bank : public BankWriter {
   virtual const record::Record& BatchTrailer(const Context& ctx) const = 0;
   // Right after the batch header is written.
   virtual void StartBatch(Context& ctx) const { (void)ctx; }
+  // The batch header is written right before the batch's first detail record, so that a batch
+  // without items has none (its trailer then counts 1), instead of before its items are read.
+  virtual bool BatchHeaderAtFirstItem() const { return false; }
   // Works out ctx.amounts for the current item.
   virtual void WorkOutAmounts(Context& ctx) const = 0;
   // Writes the current item's records through writer.Detail().
@@ -184,6 +187,7 @@ class Writer {
 
  private:
   void Control(const record::Record& record);
+  void BatchHeader();
   void Batch();
   Writer(const Bank& bank, FileTotals& totals);  // counts detail records only
   const Bank& bank_;
@@ -208,6 +212,9 @@ record::Record SegmentoJValores(Column vencimento);
 // and the drawer of a boleto (132-187: kind, inscription, name).
 record::Record SegmentoJ52Partes();
 record::Record SegmentoJ52Sacador();
+
+// Segment B's supplier address (033-127): street, district, city, CEP and state.
+record::Record SegmentoBEndereco();
 
 // The 44-character bar code with position 5 rebuilt as the modulus-11 digit of the other 43.
 std::string BarCodeWithCheckDigit(const std::string& code44);

@@ -12,6 +12,7 @@
 #include "remittance/remittance.h"
 #include "remittance/safra.h"
 #include "remittance/unibanco.h"
+#include "remittance/santander_cnab240.h"
 
 namespace kb::remittance {
 
@@ -155,8 +156,8 @@ void GeraPagamentoEletronicoItau(PaymentForm*& form, PasswordDialog* senha) {
 void GeraPagamentoEletronicoReal(PaymentForm*& form, PasswordDialog* senha) {
   RunGenerator(kReal, real::RealCnab240Bank(), form, senha);
 }
-void GeraPagamentoEletronicoSantander(PaymentForm*&, PasswordDialog*) {
-  NotAvailable(kSantander, "Santander CNAB 240 remittance file");
+void GeraPagamentoEletronicoSantander(PaymentForm*& form, PasswordDialog* senha) {
+  RunGenerator(kSantander, SantanderCnab240Bank(), form, senha);
 }
 void GeraPagamentoEletronicoBradescoCNAB240(PaymentForm*& form, PasswordDialog* senha) {
   RunGenerator(kBradescoCNAB240, bradesco::BradescoCnab240Bank(), form, senha);

@@ -222,15 +222,7 @@ const Record kSegmentoA = Join({
 });
 
 // The supplier's address, in segment B of credits, boletos and taxes alike.
-const Record kEnderecoFornecedor = {
-        {"033-062", Q_Arquivo("endereco_fornecedor") | Folded | Cut(30) | Upper | S(30)},
-        {"063-067", Blanks()},
-        {"068-082", Blanks()},
-        {"083-097", Q_Arquivo("BAIRRO_FORNECEDOR") | Folded | Cut(15) | Upper | S(15)},
-        {"098-117", Q_Arquivo("CIDADE_FORNECEDOR") | Folded | Cut(20) | Upper | S(20)},
-        {"118-125", Q_Arquivo("CEP_FORNECEDOR") | Cep | Cut(8) | Z(8)},
-        {"126-127", Q_Arquivo("UF_FORNECEDOR") | Upper | S(2)},
-};
+const Record kEnderecoFornecedor = SegmentoBEndereco();
 
 // GravaSegmentoBPix: the payee's inscription and address, and the PIX key (modality 45) or the
 // supplier's e-mail.

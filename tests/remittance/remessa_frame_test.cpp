@@ -587,7 +587,6 @@ TEST_F(GeneratorsTest, MembersWithoutWriterSaySoBeforeTouchingTheDatabase) {
   };
   const Case cases[] = {
       {"GeraPagamentoEletronicoHSBC", GeraPagamentoEletronicoHSBC},
-      {"GeraPagamentoEletronicoSantander", GeraPagamentoEletronicoSantander},
   };
   host::TF_Enviar_Pagamento_Banco form(&frame::Data_Base());
   host::TF_Enviar_Pagamento_Banco_Senha senha;

@@ -250,5 +250,62 @@ TEST(FamilyRoundTripTest, BrasilAndRealGoldenFilesAreFoundOnceByTheirReaders) {
   std::filesystem::remove_all(dir);
 }
 
+// Santander's file (the golden file of the demo payment 33) answered as the bank answers it: the
+// file header marked as a return, each record that carries an item's reference (A 074, I 136,
+// J 183, O 123, N 018; never B or J-52) given the occurrence code, and each segment A its
+// effective date at 155.
+TEST(SantanderRoundTripTest, EveryItemOfTheGoldenFileIsFoundOnceWithItsAmount) {
+  kbtest::TestDatabase db(true);
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("kb_returns_santander_round_trip_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  auto put = [](std::string& line, int pos, const std::string& text) {
+    std::u32string chars = ToU32(line);
+    chars.replace(pos - 1, text.size(), ToU32(text));
+    line = FromU32(chars);
+  };
+  std::vector<std::string> lines =
+      SplitLines(DecodeCp1252(kb::testing::ReadGolden("santander_cnab240.txt")));
+  ASSERT_EQ(46u, lines.size());
+  put(lines.at(0), 143, "2");
+  for (std::string& line : lines) {
+    const Record r(line);
+    const std::string segment = r.Raw(14, 1);
+    if (r.Raw(8, 1) != "3" || segment == "B" || (segment == "J" && r.Raw(18, 2) == "52"))
+      continue;
+    if (segment == "A") put(line, 155, r.Raw(94, 8));
+    put(line, 231, PadRight("00", 10));
+  }
+  const std::string path = (dir / "retorno.ret").string();
+  TextFileWriter w;
+  w.Rewrite(path);
+  for (const std::string& line : lines) w.WriteLn(line);
+  w.Close();
+
+  host::TF_Processar_Retorno form(&frame::Data_Base());
+  ReturnForm* ref = &form;
+  form.Edit2->Text = path;
+  ProcessarRetornoSantander(ref);
+  std::map<std::string, int> seen;
+  db::Query& q = *form.Q_Retorno;
+  for (q.First(); !q.Eof(); q.Next()) {
+    const std::string key = q.FieldByName("NUMERO_PAGAMENTO").AsString();
+    ++seen[key];
+    EXPECT_EQ("OK", q.FieldByName("SITUACAO").AsString()) << key;
+    EXPECT_EQ("15/03/2024", q.FieldByName("DATA_PAGAMENTO").AsString()) << key;
+    EXPECT_EQ(FloatToStr(db.QueryValue("SELECT VALOR_BRUTO FROM "
+                                       "KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO WHERE "
+                                       "SEQUENCIAL_ITEM_PAGAMENTO = :k",
+                                       {{"k", key}})
+                             .AsFloat()),
+              q.FieldByName("VALOR_PAGAMENTO").AsString())
+        << key;
+  }
+  std::map<std::string, int> want;
+  for (int item = 3301; item <= 3312; ++item) want[std::to_string(item)] = 1;
+  EXPECT_EQ(want, seen);
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace kb::returns
