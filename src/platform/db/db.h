@@ -85,6 +85,9 @@ class Connection {
 // as text. Returns the total length of the texts read.
 uint64_t RawLookupLoop(Connection& c, const std::string& sqlite_sql, const std::vector<int64_t>& keys);
 
+// The file of the connection's main database; empty for a database in memory.
+std::string MainDatabaseFile(Connection& c);
+
 // For tests: the engine's plan of a statement of the system, one line per step of the plan (the
 // details of SQLite's EXPLAIN QUERY PLAN).
 std::vector<std::string> QueryPlan(Connection& c, const std::string& sql);
