@@ -321,7 +321,7 @@ void TF_Impressao_Cheque_Pradone::Edit1Exit() {
   q.ParamByName("banco").SetAsInteger(Inteiro(AdrockSpinEdit1));
   q.ParamByName("agencia").SetAsString(Edit1->Text);
   q.Open();
-  agencia_selecionada = q.FieldByName("sequencial_agencia").AsInteger();
+  agencia_selecionada = q.IsEmpty() ? 0 : q.FieldByName("sequencial_agencia").AsInteger();
   if (!q.IsEmpty()) {
     Edit3->Text = q.FieldByName("Nome").AsString();
   } else {
