@@ -536,3 +536,78 @@ TEST_F(ChequeForm, AddModifyAndTheDialogMessages) {
 
 }  // namespace
 }  // namespace kb::printing
+
+namespace kb::printing {
+namespace {
+
+// The list of the cheques just printed: two suppliers' groups with their sums, the cheque that
+// pays no title under code 0, and the grand total.
+TEST_F(ChequeForm, TheListGroupsBySupplierWithSums) {
+  // Cheque 101 also pays a title of supplier 2.
+  db_.Exec("INSERT INTO KEMTO_FIN.PAGAMENTO_TITULO (SEQUENCIAL_MOVIMENTO_BANCARIO, "
+           "SEQUENCIAL_TITULO_PAGAR, VALOR_LIQUIDO) VALUES (101, 3, 10)");
+  std::string texto;
+  kb::testing::TestUi ui;
+  ui.ExpectMessage(MsgDlgType::Confirmation, "Deseja imprimir o(s) cheque(s) ?", ModalResult::Yes)
+      .ExpectPrintDialog(true)
+      .ExpectMessage(MsgDlgType::Confirmation, "Deseja imprimir o(s) verso(s) do(s) cheque(s) ?",
+                     ModalResult::No)
+      .ExpectMessage(MsgDlgType::Confirmation, "Deseja imprimir a(s) cópia(s) de cheque(s) ?",
+                     ModalResult::No)
+      .ExpectMessage(MsgDlgType::Confirmation, "Deseja imprimir a relação de cheques emitidos ?",
+                     ModalResult::Yes)
+      .ExpectPreview([&](report::Report& r) { texto = r.RenderText(); });
+  TF_Impressao_Cheque_Pradone& f = AbreConta();
+  f.AdrockSpinEdit3->Text = "1";
+  f.B_PrintClick();
+  auto textos = [&](const std::string& item) {
+    std::vector<std::string> out;
+    for (const auto& l : SplitLines(texto))
+      if (Contains(l, "/" + item + " ")) {
+        const size_t a = l.find('"');
+        out.push_back("[" + l.substr(a + 1, l.size() - a - 2) + "]");
+      }
+    return out;
+  };
+  EXPECT_THAT(texto, ::testing::HasSubstr("Relação Cheques Emitidos"));
+  EXPECT_THAT(texto, ::testing::HasSubstr("Banco: ITAU"));
+  // Groups in the order of supplier code: 0 (Bela Vista), 1 (Alfa), 2 (Beta).
+  EXPECT_THAT(textos("QRDBTextRazao"),
+              ::testing::ElementsAre("[Bela Vista]", "[Alfa Ltda]", "[Beta ME]"));
+  EXPECT_THAT(textos("QRExprGrupo"), ::testing::ElementsAre("[33,00]", "[100,00]", "[260,50]"));
+  EXPECT_THAT(textos("QRExprTotal"), ::testing::ElementsAre("[393,50]"));
+}
+
+// A receipt of a cheque chosen in the grid, dated 05/03/2024 for the company in Campinas; the
+// print dialog comes twice with "Imprime", once with "Visualiza".
+TEST_F(ChequeForm, ReceiptOfTheChosenCheque) {
+  db_.Exec("INSERT INTO KEMTO.PERMISSAO_USUARIO (USUARIO, FORMULARIO, ACAO) "
+           "VALUES ('KEMTO$ADMIN', '*', 'PRINT')");
+  std::string texto;
+  kb::testing::TestUi ui;
+  ui.ExpectModal("F_Relatorio_Recibo", ui::FormScript().Click("B_Imprime").Click("B_Visualiza").Close())
+      .ExpectPrintDialog(true)
+      .ExpectPrintDialog(true)
+      .ExpectPrint([&](report::Report& r) { texto = r.RenderText(); })
+      .ExpectPrintDialog(true)
+      .ExpectPrint();
+  TF_Impressao_Cheque_Pradone& f = AbreConta();
+  f.DBGrid1->SelectedRows = {1};  // Alfa Ltda, movement 101
+  f.SpeedButton2Click();
+  EXPECT_THAT(texto, ::testing::HasSubstr("R E C I B O"));
+  EXPECT_THAT(texto, ::testing::HasSubstr("CAMPINAS, 05 de MARÇO de 2024"));
+  EXPECT_THAT(texto, ::testing::HasSubstr("Recebemos de KEMTO LTDA"));
+  EXPECT_THAT(texto, ::testing::HasSubstr("A Importância de :CEM REAIS"));
+  EXPECT_THAT(texto, ::testing::HasSubstr("NF100 (10/03/2024), NF101 (11/03/2024)"));
+}
+
+TEST_F(ChequeForm, ReceiptsNeedAChosenCheque) {
+  kb::testing::TestUi ui;
+  ui.ExpectMessage(MsgDlgType::Information,
+                   "ATENÇÃO: É necessário selecionar os cheques pra emitir o recibo !");
+  TF_Impressao_Cheque_Pradone& f = AbreConta();
+  EXPECT_THROW(f.SpeedButton2Click(), EAbort);
+}
+
+}  // namespace
+}  // namespace kb::printing
