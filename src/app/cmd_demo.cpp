@@ -26,6 +26,7 @@ int CmdDemo(const Args& args) {
   DemoPix(ctx);
   DemoBoleto(ctx);
   DemoPrinting(ctx);
+  DemoCheque(ctx);
   DemoCobranca(ctx);
   std::cout << "demo finished\n";
   return 0;

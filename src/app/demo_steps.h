@@ -85,6 +85,7 @@ void DemoReturns(DemoContext& ctx);             // reading the return files
 void DemoPix(DemoContext& ctx);                 // the Itaú PIX PSP on the loopback bank
 void DemoBoleto(DemoContext& ctx);              // boletos of a few banks: codes and bar images
 void DemoPrinting(DemoContext& ctx);            // boletos and duplicatas on the matrix printer
+void DemoCheque(DemoContext& ctx);              // the cheque form: fronts, backs, copies, list, receipts
 void DemoCobranca(DemoContext& ctx);            // collection remittances and returns, reports
 
 }  // namespace kb::app
