@@ -32,12 +32,8 @@ CREATE TABLE KEMTO_VEN.ITEM_ROMANEIO (
   SEQUENCIAL_PEDIDO INTEGER NOT NULL
 );
 
--- The financial parameters of a company; CODIGO_INSTRUCAO_COBRANCA, when set, is the highest
--- instruction code its users are offered.
-CREATE TABLE KEMTO_FIN.PARAMETROS (
-  CODIGO_EMPRESA INTEGER PRIMARY KEY,
-  CODIGO_INSTRUCAO_COBRANCA INTEGER
-);
+-- KEMTO_FIN.PARAMETROS (CODIGO_INSTRUCAO_COBRANCA among the company's financial parameters)
+-- is created in 45_cheque.sql.
 
 -- Branches: CODIGO_EMPRESA_FILIAL is a branch of CODIGO_EMPRESA.
 CREATE TABLE KEMTO_FIS.FILIAL (

@@ -32,6 +32,7 @@ int CmdDemo(const Args& args) {
   DemoBoleto(ctx);
   DemoBoletoForms(ctx);
   DemoPrinting(ctx);
+  DemoCheque(ctx);
   DemoCobranca(ctx);
   std::cout << "demo finished\n";
   return 0;

@@ -92,6 +92,7 @@ void DemoPix(DemoContext& ctx);                 // the Itaú PIX PSP on the loop
 void DemoBoleto(DemoContext& ctx);              // boletos of a few banks: codes and bar images
 void DemoBoletoForms(DemoContext& ctx);         // the boleto forms as PDF files and pictures
 void DemoPrinting(DemoContext& ctx);            // boletos and duplicatas on the matrix printer
+void DemoCheque(DemoContext& ctx);              // the cheque form: fronts, backs, copies, list, receipts
 void DemoCobranca(DemoContext& ctx);            // collection remittances and returns, reports
 
 }  // namespace kb::app

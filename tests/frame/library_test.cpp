@@ -121,7 +121,11 @@ TEST_F(LibraryTest, DBSyncExportAndLibExitTwiceInOneProcess) {
 
       // An export whose routine is not built yet says so before it touches anything.
       Data_Base().EnableTrace(true);
-      EXPECT_THROW(ex_impressao_cheque_pradone(nullptr, true), ENotAvailable);
+      {
+        host::TF_Processar_Retorno retorno(&host_db);
+        host::TF_Processar_Retorno* ref = &retorno;
+        EXPECT_THROW(ex_processar_retorno_hsbc(&ref), ENotAvailable);
+      }
       EXPECT_TRUE(Data_Base().Trace().empty());
 
       ::LibExit();

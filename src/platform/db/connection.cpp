@@ -979,6 +979,11 @@ void Connection::SetStatementCache(bool on) {
   }
 }
 
+std::string MainDatabaseFile(Connection& c) {
+  const char* f = sqlite3_db_filename(c.impl().db, "main");
+  return f ? std::string(f) : std::string();
+}
+
 uint64_t RawLookupLoop(Connection& c, const std::string& sqlite_sql, const std::vector<int64_t>& keys) {
   sqlite3* db = c.impl().db;
   sqlite3_stmt* stmt = nullptr;

@@ -127,6 +127,8 @@ struct RawResult {
 RawResult RawRun(Connection& c, const std::string& sql,
                  const std::vector<std::pair<std::string, Variant>>& binds,
                  const std::string& key = {}, const std::vector<double>& keys = {});
+// The file of the connection's main database; empty for a database in memory.
+std::string MainDatabaseFile(Connection& c);
 
 // For tests: the engine's plan of a statement of the system, one line per step of the plan (the
 // details of SQLite's EXPLAIN QUERY PLAN).

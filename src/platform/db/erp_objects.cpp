@@ -182,6 +182,38 @@ Variant DescricaoTituloReceber(ErpSession& s, const std::vector<Variant>& a) {
       {a.at(0)});
 }
 
+// ---- Cheque printing: KEMTO_FIN.Descricao_Titulo gives the name a payable title is paid to
+// (its customer's when it has one, else its supplier's); KEMTO_FIN.F_TITULOS_PAGOS_CHEQUE the
+// titles a bank movement pays, as "number (due date)" separated by ", ".
+
+Variant DescricaoTitulo(ErpSession& s, const std::vector<Variant>& a) {
+  if (a.empty() || a[0].IsNull()) return {};
+  return s.SelectValue(
+      "SELECT COALESCE(C.RAZAO_SOCIAL, F.RAZAO_SOCIAL) FROM KEMTO_FIN.TITULO_PAGAR T "
+      "LEFT JOIN KEMTO_FIN.CLIENTE C ON C.CODIGO_CLIENTE = T.CODIGO_CLIENTE "
+      "LEFT JOIN KEMTO_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR "
+      "WHERE T.SEQUENCIAL_TITULO_PAGAR = ?1",
+      {a[0]});
+}
+
+Variant TitulosPagosCheque(ErpSession& s, const std::vector<Variant>& a) {
+  if (a.empty() || a[0].IsNull()) return {};
+  auto rows = s.Select(
+      "SELECT T.NUMERO_TITULO, substr(T.DATA_VENCIMENTO, 9, 2) || '/' || "
+      "substr(T.DATA_VENCIMENTO, 6, 2) || '/' || substr(T.DATA_VENCIMENTO, 1, 4) "
+      "FROM KEMTO_FIN.PAGAMENTO_TITULO P JOIN KEMTO_FIN.TITULO_PAGAR T "
+      "ON T.SEQUENCIAL_TITULO_PAGAR = P.SEQUENCIAL_TITULO_PAGAR "
+      "WHERE P.SEQUENCIAL_MOVIMENTO_BANCARIO = ?1 ORDER BY P.SEQUENCIAL_PAGAMENTO_TITULO",
+      {a[0]});
+  std::string out;
+  for (const auto& r : rows) {
+    if (!out.empty()) out += ", ";
+    out += r[0].AsString();
+    if (!r[1].IsNull()) out += " (" + r[1].AsString() + ")";
+  }
+  return out.empty() ? Variant() : Variant(out);
+}
+
 using K = ErpObject::Kind;
 
 // Every stand-in, by the name the SQL texts call it.
@@ -198,6 +230,8 @@ const std::vector<ErpObject> kErpObjects = {
     {"KEMTO_FIN.DESCRICAO_TITULO_RECEBER", K::Function, 1, DescricaoTituloReceber},
     {"SET ROLE", K::Procedure, 2, SetRole},
     {"KB_NEXTVAL", K::Function, 1, NextVal},
+    {"KEMTO_FIN.DESCRICAO_TITULO", K::Function, 1, DescricaoTitulo},
+    {"KEMTO_FIN.F_TITULOS_PAGOS_CHEQUE", K::Function, 1, TitulosPagosCheque},
     {"KB_CURRVAL", K::Function, 1, CurrVal},
 };
 
