@@ -24,6 +24,7 @@ int CmdDemo(const Args& args) {
   DemoPagForSafraCitibank(ctx);
   DemoReturns(ctx);
   DemoPix(ctx);
+  DemoPixCharges(ctx);
   DemoBoleto(ctx);
   DemoBoletoForms(ctx);
   DemoPrinting(ctx);
