@@ -29,6 +29,7 @@ int CmdDemo(const Args& args) {
   DemoSharedDatabase(ctx);
   DemoInstrucoes(ctx);
   DemoPix(ctx);
+  DemoPixCharges(ctx);
   DemoBoleto(ctx);
   DemoBoletoForms(ctx);
   DemoPrinting(ctx);

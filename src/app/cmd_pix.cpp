@@ -3,6 +3,7 @@
 //   kemto-bank pix csr [--saida FILE] [--log FILE --nivel N]
 //   kemto-bank pix certificado solicitar|renovar --saida CERT [--token-arquivo FILE]
 //                                                [--log FILE --nivel N]
+//   kemto-bank pix METHOD FILE [--log FILE --nivel N]   (a title method on a title file)
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -11,10 +12,13 @@
 #include <iostream>
 
 #include "app/commands.h"
+#include "boleto/boleto.h"
 #include "boleto/pix/pix_cd_loc.h"
+#include "boleto/pix/pix_cobranca.h"
 #include "boleto/pix/pix_psp_itau.h"
 #include "common/rotinas.h"
 #include "platform/errors.h"
+#include "platform/format.h"
 #include "platform/secret.h"
 #include "platform/settings.h"
 #include "platform/text.h"
@@ -30,8 +34,71 @@ std::string Setting(const std::string& key) {
 int Usage() {
   std::cerr << "usage: kemto-bank pix csr [--saida FILE] [--log FILE --nivel N]\n"
                "       kemto-bank pix certificado solicitar|renovar --saida CERT\n"
-               "                  [--token-arquivo FILE] [--log FILE --nivel N]\n";
+               "                  [--token-arquivo FILE] [--log FILE --nivel N]\n"
+               "       kemto-bank pix METHOD FILE [--log FILE --nivel N]\n"
+               "         METHOD: GerarCobrancaPix, GerarCobrancaImediataPix, GerarLocationPix,\n"
+               "                 ConsultarLocation, ConsultarCobrancaImediataTXId\n";
   return 2;
+}
+
+const char* const kMetodos[] = {"GerarCobrancaPix", "GerarCobrancaImediataPix",
+                                "GerarLocationPix", "ConsultarLocation",
+                                "ConsultarCobrancaImediataTXId"};
+
+bool MetodoDoTitulo(const std::string& nome) {
+  for (const char* m : kMetodos)
+    if (nome == m) return true;
+  return false;
+}
+
+void PrintQrCode(const boleto::TQrCodePIX& qr, std::ostream& out) {
+  out << "  QRCodePix.IdTX=" << qr.IdTX << "\n"
+      << "  QRCodePix.idLocation=" << qr.idLocation << "\n"
+      << "  QRCodePix.Location=" << qr.Location << "\n"
+      << "  QRCodePix.QrCode=" << qr.QrCode << "\n";
+}
+
+// Runs the method on each title; an error is printed in place of its result. Returns 1 when
+// any title had one.
+int RunTitleMethod(const std::string& metodo, const std::string& arquivo, const std::string& log,
+                   int nivel) {
+  std::vector<BoletoTitle> titulos;
+  try {
+    titulos = ReadTitleFile(arquivo);
+  } catch (const std::exception& e) {
+    std::cerr << "kemto-bank pix: " << e.what() << "\n";
+    return 1;
+  }
+  int falhas = 0;
+  for (BoletoTitle& bt : titulos) {
+    boleto::TkbTitulo& t = *bt.titulo;
+    std::cout << "[" << bt.secao << "] " << metodo << "\n";
+    try {
+      PixDoTituloDasConfiguracoes(t);
+      t.EmissaoQrCode.ArqLOG = log;
+      t.EmissaoQrCode.NivelLog = nivel;
+      if (metodo == "ConsultarCobrancaImediataTXId") {
+        const auto consulta = t.ConsultarCobrancaImediataTXId();
+        PrintQrCode(t.QRCodePix, std::cout);
+        const auto& p = consulta->DadosPagamento;
+        std::cout << "  Status=" << pix::StatusCobrancaToText(p.Status) << "\n";
+        if (!p.endToEndId.empty())
+          std::cout << "  endToEndId=" << p.endToEndId << "\n"
+                    << "  Valor=" << pix::ValorPix(p.Valor) << "\n"
+                    << "  DataHora=" << FormatDateTime("dd/mm/yyyy hh:nn:ss", p.DataHora) << "\n";
+        continue;
+      }
+      if (metodo == "GerarCobrancaPix") t.GerarCobrancaPix();
+      else if (metodo == "GerarCobrancaImediataPix") t.GerarCobrancaImediataPix();
+      else if (metodo == "GerarLocationPix") t.GerarLocationPix();
+      else t.ConsultarLocation();
+      PrintQrCode(t.QRCodePix, std::cout);
+    } catch (const std::exception& e) {
+      std::cerr << "kemto-bank pix: [" << bt.secao << "] " << e.what() << "\n";
+      ++falhas;
+    }
+  }
+  return falhas ? 1 : 0;
 }
 
 // The token a file holds: its first line, without the line end and blanks around it.
@@ -96,6 +163,32 @@ void ConfigurarPixDasConfiguracoes(pix::TPixCDLoc& pix, pix::TPixCDPSPItau& psp)
   psp.SetSenhaPFX(password.Reveal());
 }
 
+void PixDoTituloDasConfiguracoes(boleto::TkbTitulo& titulo) {
+  boleto::TEmissaoQrCode& e = titulo.EmissaoQrCode;
+  const auto completar = [](std::string& campo, const std::string& chave) {
+    if (Trim(campo).empty()) campo = Setting(chave);
+  };
+  completar(e.ChavePIX, "pix_key");
+  completar(e.RecebedorNome, "receiver_name");
+  completar(e.RecebedorCidade, "receiver_city");
+  completar(e.RecebedorUF, "receiver_uf");
+  completar(e.RecebedorCEP, "receiver_cep");
+  completar(e.ClientID, "client_id");
+  completar(e.ArqChavePrivada, "private_key_file");
+  completar(e.ArqCertificado, "certificate_file");
+  {
+    SecretString secret(Settings::Instance().Get("pix_itau", "client_secret", ""));
+    e.ClientSecret = secret;
+  }
+  if (e.Ambiente == 0 && !Setting("environment").empty())
+    e.Ambiente = static_cast<int>(PixAmbienteDeTexto(Setting("environment")));
+  if (e.CodigoBanco == 0) {
+    int64_t banco = 0;
+    if (TryStrToInt(titulo.Cedente.ContaBancaria.Banco.Codigo(), banco))
+      e.CodigoBanco = static_cast<double>(banco);
+  }
+}
+
 int CmdPix(const Args& args) {
   if (args.empty()) return Usage();
   std::string saida, log, token_file;
@@ -110,6 +203,11 @@ int CmdPix(const Args& args) {
     else if (a == "--nivel" && has_value) nivel = static_cast<int>(std::strtol(args[++i].c_str(), nullptr, 10));
     else if (a.rfind("--", 0) == 0) return Usage();
     else words.push_back(a);
+  }
+  if (nivel < 0 || nivel > 255) return Usage();
+  if (words.size() == 2 && MetodoDoTitulo(words[0])) {
+    if (!saida.empty() || !token_file.empty()) return Usage();
+    return RunTitleMethod(words[0], words[1], log, nivel);
   }
   const bool csr = words.size() == 1 && words[0] == "csr";
   const bool cert = words.size() == 2 && words[0] == "certificado" &&

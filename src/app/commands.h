@@ -40,6 +40,10 @@ int CmdPix(const Args& args);   // kemto-bank pix csr | certificado solicitar|re
 // ("teste", "producao", "preproducao" or 0/1/2), receiver, key, credentials and files.
 void ConfigurarPixDasConfiguracoes(pix::TPixCDLoc& pix, pix::TPixCDPSPItau& psp);
 pix::TPixCDAmbienteLoc PixAmbienteDeTexto(const std::string& text);
+// A title's PIX settings from [pix_itau]: the key, receiver, client id and key and certificate
+// files the title leaves empty, the client secret always; the environment when the title's is 0;
+// the bank code, when 0, from the beneficiary account's bank.
+void PixDoTituloDasConfiguracoes(boleto::TkbTitulo& titulo);
 int CmdBoleto(const Args& args);  // kemto-bank boleto calc FILE [--imagem DIR] | bancos
 int CmdCobranca(const Args& args);  // kemto-bank cobranca remessa FILE ... | retorno RET ...
 

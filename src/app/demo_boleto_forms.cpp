@@ -28,9 +28,10 @@ const char* NomeFormulario(boleto::forms::Formulario f) {
   return "TBoleto";
 }
 
-// The BR Code of the PIX charge the demo's title carries: a static code with the company's
-// CNPJ as key and the boleto's amount.
-std::string BrCode(const boleto::TkbTitulo& t) {
+// The BR Code of the PIX charge the demo's title carries: the due-date charge the PIX charges
+// step made for it, else a static code with the company's CNPJ as key and the boleto's amount.
+std::string BrCode(const DemoContext& ctx, const boleto::TkbTitulo& t) {
+  if (!ctx.pix_brcode_boleto.empty()) return ctx.pix_brcode_boleto;
   pix::TPIXQRCodeEstatico qr;
   qr.NomeRecebedor = "KEMTO INDUSTRIA E COMERCIO";
   qr.CidadeRecebedor = "JUNDIAI";
@@ -62,7 +63,7 @@ void DemoBoletoForms(DemoContext& ctx) {
     for (BoletoTitle& bt : titulos) {
       boleto::TkbTitulo& t = *bt.titulo;
       if (t.EmissaoQrCode.Gerar == 1 && t.QRCodePix.QrCode.empty()) {
-        t.QRCodePix.QrCode = BrCode(t);
+        t.QRCodePix.QrCode = BrCode(ctx, t);
         pix = &t;
       }
       try {

@@ -25,6 +25,7 @@ struct DemoContext {
   std::string dir;           // the demo folder; the database lives in dir + "/erp"
   std::ostream* out;         // where the steps report
   std::unique_ptr<kb::db::Connection> connection;  // opened by DemoDatabase
+  std::string pix_brcode_boleto;  // the Itaú title's due-date charge (DemoPixCharges)
   ~DemoContext();
 };
 
@@ -89,6 +90,7 @@ void DemoReturns(DemoContext& ctx);             // reading the return files
 void DemoSharedDatabase(DemoContext& ctx);      // another run holding the database; read-only
 void DemoInstrucoes(DemoContext& ctx);          // collection instructions on demo titles
 void DemoPix(DemoContext& ctx);                 // the Itaú PIX PSP on the loopback bank
+void DemoPixCharges(DemoContext& ctx);          // the PIX charges of the demo's Itaú title
 void DemoBoleto(DemoContext& ctx);              // boletos of a few banks: codes and bar images
 void DemoBoletoForms(DemoContext& ctx);         // the boleto forms as PDF files and pictures
 void DemoPrinting(DemoContext& ctx);            // boletos and duplicatas on the matrix printer

@@ -106,6 +106,15 @@ class Tabela {
          [=](const TkbTitulo& t) { return (acc(t).*m).ToString(); },
          [=](TkbTitulo& t, std::string_view v) { acc(t).*m = Currency::FromText(v); }});
   }
+  template <class Acc, class C>
+  void Real(const std::string& caminho, Acc acc, double C::*m) {
+    linhas.push_back(
+        {caminho,
+         TipoPropriedade::Valor,
+         {},
+         [=](const TkbTitulo& t) { return FloatToStr(acc(t).*m); },
+         [=](TkbTitulo& t, std::string_view v) { acc(t).*m = Currency::FromText(v).ToDouble(); }});
+  }
   template <class Acc, class E, class C>
   void Enum(const std::string& caminho, Acc acc, E C::*m) {
     const std::span<const std::string_view> nomes = NomesEnum<E>();
@@ -243,12 +252,48 @@ std::vector<Propriedade> Construir() {
   tb.Texto("ChaveASBACE", titulo, &T::ChaveASBACE);
   tb.Inteiro("GeraObsevacaoPadraoVariaveis", titulo, &T::GeraObsevacaoPadraoVariaveis);
   tb.Inteiro("TipoImpressaoBoleto", titulo, &T::TipoImpressaoBoleto);
-  // The PIX charge the boleto forms print.
-  tb.Inteiro(
-      "EmissaoQrCode.Gerar", [](auto& t) -> auto& { return t.EmissaoQrCode; },
-      &TEmissaoQrCode::Gerar);
-  tb.Texto(
-      "QRCodePix.QrCode", [](auto& t) -> auto& { return t.QRCodePix; }, &TQrCodePIX::QrCode);
+  // The PIX charge: its settings (the client secret is a setting of its own, never a title's
+  // text), its data, the stored charge, and the last result the boleto forms print.
+  const auto emissao = [](auto& t) -> auto& { return t.EmissaoQrCode; };
+  using E = TEmissaoQrCode;
+  tb.Inteiro("EmissaoQrCode.Gerar", emissao, &E::Gerar);
+  for (auto [nome, m] : {std::pair{"ChavePIX", &E::ChavePIX},
+                         {"RecebedorNome", &E::RecebedorNome},
+                         {"RecebedorCEP", &E::RecebedorCEP},
+                         {"RecebedorCidade", &E::RecebedorCidade},
+                         {"RecebedorUF", &E::RecebedorUF}})
+    tb.Texto(std::string("EmissaoQrCode.") + nome, emissao, m);
+  tb.Inteiro("EmissaoQrCode.Ambiente", emissao, &E::Ambiente);
+  tb.Inteiro("EmissaoQrCode.TimeOut", emissao, &E::TimeOut);
+  tb.Real("EmissaoQrCode.CodigoBanco", emissao, &E::CodigoBanco);
+  for (auto [nome, m] : {std::pair{"ClientID", &E::ClientID},
+                         {"ArqChavePrivada", &E::ArqChavePrivada},
+                         {"ArqCertificado", &E::ArqCertificado},
+                         {"CompradorDocumento", &E::CompradorDocumento},
+                         {"CompradorNome", &E::CompradorNome}})
+    tb.Texto(std::string("EmissaoQrCode.") + nome, emissao, m);
+  tb.Data("EmissaoQrCode.Vencimento", emissao, &E::Vencimento);
+  tb.Inteiro("EmissaoQrCode.DiasPagarAposVenc", emissao, &E::DiasPagarAposVenc);
+  tb.Real("EmissaoQrCode.ValorOriginal", emissao, &E::ValorOriginal);
+  tb.Real("EmissaoQrCode.ValorAbatimento", emissao, &E::ValorAbatimento);
+  tb.Inteiro("EmissaoQrCode.MultaModaliade", emissao, &E::MultaModaliade);
+  tb.Real("EmissaoQrCode.MultaValorPerc", emissao, &E::MultaValorPerc);
+  tb.Inteiro("EmissaoQrCode.JurosModaliade", emissao, &E::JurosModaliade);
+  tb.Real("EmissaoQrCode.JurosValorPerc", emissao, &E::JurosValorPerc);
+  tb.Inteiro("EmissaoQrCode.DescontoModaliade", emissao, &E::DescontoModaliade);
+  tb.Real("EmissaoQrCode.DescontoValorPerc", emissao, &E::DescontoValorPerc);
+  tb.Inteiro("EmissaoQrCode.TempoExpiracao", emissao, &E::TempoExpiracao);
+  tb.Booleano("EmissaoQrCode.AlterarValor", emissao, &E::AlterarValor);
+  for (auto [nome, m] : {std::pair{"TXID", &E::TXID},
+                         {"idLocation", &E::idLocation},
+                         {"Location", &E::Location}})
+    tb.Texto(std::string("EmissaoQrCode.") + nome, emissao, m);
+  const auto qr = [](auto& t) -> auto& { return t.QRCodePix; };
+  for (auto [nome, m] : {std::pair{"idLocation", &TQrCodePIX::idLocation},
+                         {"Location", &TQrCodePIX::Location},
+                         {"QrCode", &TQrCodePIX::QrCode},
+                         {"IdTX", &TQrCodePIX::IdTX}})
+    tb.Texto(std::string("QRCodePix.") + nome, qr, m);
   return std::move(tb.linhas);
 }
 

@@ -26,7 +26,7 @@ struct Propriedade {
 };
 
 // Every property of a title (the streamed ones, TipoImpressaoBoleto, and the PIX charge's
-// EmissaoQrCode.Gerar and QRCodePix.QrCode), in declaration order, the beneficiary's, payer's
+// EmissaoQrCode.* but the client secret, and QRCodePix.*), in declaration order, the beneficiary's, payer's
 // and guarantor's under their paths.
 std::span<const Propriedade> Propriedades();
 // The property of a path, compared without regard to case; nullptr when there is none.

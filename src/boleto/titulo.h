@@ -5,6 +5,7 @@
 // afresh at every call.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,9 +13,14 @@
 #include "boleto/tipos.h"
 #include "platform/currency.h"
 #include "platform/datetime.h"
+#include "platform/secret.h"
 #include "platform/stringlist.h"
 #include "platform/text.h"
 #include "platform/ui/forms.h"
+
+namespace kb::pix {
+class TConsultaImediata;
+}
 
 namespace kb::boleto {
 
@@ -128,11 +134,37 @@ class TkbCedente : public TkbPessoa {
   void Assign(const TkbCedente& ACedente);
 };
 
-// The title's PIX settings as the boleto forms read them: Gerar 1 means the title has a PIX
-// charge. The charge's own settings join it with the PIX charges of a title.
+// The title's PIX settings and the data of its charge. Gerar 1 means the title has a PIX
+// charge; any other value disables every PIX operation. TXID, idLocation and Location are the
+// stored charge, as the caller keeps them between sessions (from QRCodePix of the last call).
 class TEmissaoQrCode {
  public:
   int Gerar = 0;
+  std::string ChavePIX;
+  std::string RecebedorNome, RecebedorCEP, RecebedorCidade, RecebedorUF;
+  int Ambiente = 0;  // 0 sandbox, 1 production, 2 pre-production
+  int TimeOut = 0;   // milliseconds; 0 leaves the HTTP client's own
+  double CodigoBanco = 0;  // only 341 is served
+  std::string ClientID;
+  SecretString ClientSecret;
+  std::string ArqChavePrivada, ArqCertificado;
+  std::string CompradorDocumento, CompradorNome;
+  TDateTime Vencimento = 0;
+  int DiasPagarAposVenc = 0;
+  double ValorOriginal = 0;
+  double ValorAbatimento = 0;  // not sent
+  int MultaModaliade = 0;      // 0 none, 1 fixed amount, 2 percentage
+  double MultaValorPerc = 0;
+  int JurosModaliade = 0;  // the PIX API's interest modalities, 0 none to 8
+  double JurosValorPerc = 0;
+  int DescontoModaliade = 0;  // 0 none to 6; 1 and 2 give one discount dated on Vencimento
+  double DescontoValorPerc = 0;
+  int TempoExpiracao = 0;  // seconds an immediate charge stays valid; 0 the bank's default
+  bool AlterarValor = false;
+  std::string TXID, idLocation, Location;
+  // The log of the PIX calls ("" none) and its level.
+  std::string ArqLOG;
+  int NivelLog = 1;
 };
 
 // The title's last PIX result: the BR Code to print (QrCode) and the charge it belongs to.
@@ -239,6 +271,21 @@ class TkbTitulo : public ui::Component {
   image::Bitmap ImagemFichaCompensacao();
   // The three texts read as numbers with the decimal comma, added, and written back as the
   // shortest text of the sum; raises EConvertError for a text that is no number.
+  // ---- The PIX charge (boleto/pix/pix_cobranca.cpp) ----
+  // Each fills the PIX records from EmissaoQrCode; with Gerar other than 1 the three creating
+  // methods empty QRCodePix, the consultations change nothing. The results are QRCodePix.
+  // A charge with a due date; the stored one (TXID) is withdrawn first, and when the bank does
+  // not withdraw it no new charge is made (the error says so).
+  TQrCodePIX& GerarCobrancaPix();
+  // An immediate charge, or the QR of the stored one while the bank has it active.
+  TQrCodePIX& GerarCobrancaImediataPix();
+  // A location, or the QR of the stored one (idLocation, Location) built here without a request.
+  TQrCodePIX& GerarLocationPix();
+  // The stored location read from the bank and its QR; never raises.
+  TQrCodePIX& ConsultarLocation();
+  // The stored location, then its immediate charge and payment; never raises.
+  std::unique_ptr<pix::TConsultaImediata> ConsultarCobrancaImediataTXId();
+
   std::string ModuloHsbc(const std::string& Valor1, const std::string& Valor2,
                          const std::string& Valor3) const;
 };

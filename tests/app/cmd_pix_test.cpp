@@ -86,4 +86,77 @@ TEST(CmdPix, CsrRequestAndRenewalFromTheSettings) {
   EXPECT_EQ(std::string::npos, r.text.find(kbtest::kCanaryClientSecret));
 }
 
+// The title methods on a title file: the settings fill what the title leaves out (the client
+// secret always), the results and payment data are printed, an error names its title.
+TEST(CmdPix, TitleMethodsOnATitleFile) {
+  kbtest::TempDir dir;
+  kb::pix::PixLoopbackBank::Options options;
+  options.client_secret = kbtest::kCanaryClientSecret;
+  options.lifetime = std::chrono::seconds(90);
+  kb::pix::PixLoopbackBank bank(options);
+  dir.Write("ca.pem", bank.ca().certificate().ToPem());
+  dir.Write("kb.ini",
+            "[pix_itau]\n"
+            "api_host = " + bank.Origin("api") + "\n"
+            "token_host = " + bank.Origin("token") + "\n"
+            "portal_host = " + bank.Origin("portal") + "\n"
+            "ca_bundle = " + dir.File("ca.pem") + "\n"
+            "client_id = " + options.client_id + "\n"
+            "client_secret = " + kbtest::kCanaryClientSecret + "\n"
+            "receiver_name = Kemto Indústria\n"
+            "receiver_city = São Paulo\n"
+            "receiver_uf = SP\n"
+            "pix_key = " + kbtest::kReceiverKey + "\n");
+  const std::string titulo =
+      "Cedente.ContaBancaria.Banco.Codigo=341\n"
+      "EmissaoQrCode.Gerar=1\n"
+      "EmissaoQrCode.CompradorNome=José da Silva\n"
+      "EmissaoQrCode.ValorOriginal=1.530,75\n"
+      "EmissaoQrCode.Vencimento=30/06/2025\n";
+  dir.Write("titulos.ini", "[certo]\n" + titulo + "EmissaoQrCode.CompradorDocumento=529.982.247-25\n"
+                           "[sem_documento]\n" + titulo);
+  const std::string env = "KEMTO_BANK_CONFIG='" + dir.File("kb.ini") + "'";
+  const std::string file = " '" + dir.File("titulos.ini") + "'";
+
+  auto r = RunBin(env, "pix GerarCobrancaImediataPix" + file + " --log '" + dir.File("pix.log") +
+                           "' --nivel 4");
+  EXPECT_EQ(1, r.rc) << r.text;
+  EXPECT_NE(std::string::npos,
+            r.text.find("kemto-bank pix: [sem_documento] Caso o Nome do Devedor seja Informado, "
+                        "é necessário informar CPF ou CNPJ"))
+      << r.text;
+  const auto reqs = bank.Requests();
+  ASSERT_FALSE(reqs.empty());
+  EXPECT_EQ("PUT", reqs.back().method);
+  EXPECT_NE(std::string::npos, reqs.back().body.find(R"("valor":{"original":"1530.75"})"));
+  const std::string txid = reqs.back().path.substr(reqs.back().path.rfind('/') + 1);
+  const kb::Json cob = bank.Cobranca("cob", txid);
+  EXPECT_NE(std::string::npos, r.text.find("[certo] GerarCobrancaImediataPix\n"
+                                           "  QRCodePix.IdTX=" + txid + "\n"
+                                           "  QRCodePix.idLocation=" +
+                                           std::to_string(cob["loc"]["id"].AsInt()) + "\n"))
+      << r.text;
+  EXPECT_NE(std::string::npos, r.text.find("  QRCodePix.QrCode=" + cob["pixCopiaECola"].AsString()));
+  const std::string log = ReadFile(dir.File("pix.log"));
+  EXPECT_NE(std::string::npos, log.find("/cob/" + txid));
+  EXPECT_EQ(std::string::npos, log.find(kbtest::kCanaryClientSecret));
+  EXPECT_EQ(std::string::npos, r.text.find(kbtest::kCanaryClientSecret));
+
+  // The next session: the stored location leads to the charge and its payment.
+  bank.ConcluirCobranca(txid, "E12345678202403151045abcdefghijk");
+  dir.Write("pago.ini", "[pago]\n" + titulo + "EmissaoQrCode.idLocation=" +
+                            std::to_string(cob["loc"]["id"].AsInt()) + "\n");
+  r = RunBin(env, "pix ConsultarCobrancaImediataTXId '" + dir.File("pago.ini") + "'");
+  ASSERT_EQ(0, r.rc) << r.text;
+  EXPECT_NE(std::string::npos, r.text.find("  QRCodePix.IdTX=" + txid + "\n")) << r.text;
+  EXPECT_NE(std::string::npos, r.text.find("  Status=CONCLUIDA\n"
+                                           "  endToEndId=E12345678202403151045abcdefghijk\n"
+                                           "  Valor=1530.75\n"))
+      << r.text;
+  for (const char* usage : {"pix GerarCobrancaPix", "pix Gerar x.ini", "pix GerarCobrancaPix x.ini --saida y"}) {
+    SCOPED_TRACE(usage);
+    EXPECT_EQ(2, RunBin(env, usage).rc);
+  }
+}
+
 }  // namespace

@@ -1,0 +1,339 @@
+// The PIX charges of a boleto title against the loopback bank: due-date and immediate charges,
+// locations, their consultation, the stored charge reused, replaced or withdrawn, debtors, and
+// the banks and titles that call nothing.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "boleto/pix/pix_cobranca.h"
+#include "boleto/titulo.h"
+#include "platform/datetime.h"
+#include "platform/json.h"
+#include "support/pix_fixture.h"
+
+namespace kbtest {
+namespace {
+
+using kb::Json;
+using kb::boleto::TkbTitulo;
+using kb::http::ServerResponse;
+using kb::pix::TPIXStatusCobranca;
+
+class PixCobrancaTest : public PixBankTest {
+ protected:
+  // A title of bank 341 in production with the client certificate files.
+  void SetUp() override {
+    PixBankTest::SetUp();
+    auto& e = titulo.EmissaoQrCode;
+    e.Gerar = 1;
+    e.ChavePIX = kReceiverKey;
+    e.RecebedorNome = "Kemto Indústria e Comércio";
+    e.RecebedorCidade = "São Paulo";
+    e.RecebedorUF = "SP";
+    e.RecebedorCEP = "01310-100";
+    e.Ambiente = 1;
+    e.TimeOut = 10000;
+    e.CodigoBanco = 341;
+    e.ClientID = bank().options().client_id;
+    e.ClientSecret.Assign(kCanaryClientSecret);
+    e.ArqCertificado = ClientFile("client.pem");
+    e.ArqChavePrivada = ClientFile("client_key.pem");
+    e.ArqLOG = log_file;
+    e.NivelLog = 4;
+    e.CompradorNome = "Comercial São Jorge Ltda";
+    e.CompradorDocumento = "11.222.333/0001-81";
+    e.Vencimento = kb::EncodeDate(2024, 4, 10);
+    e.DiasPagarAposVenc = 30;
+    e.ValorOriginal = 10.5;
+  }
+
+  // API requests only (the token's are the PSP's tests').
+  std::vector<kb::http::ServerRequest> Api() const { return Requests("api"); }
+
+  TkbTitulo titulo;
+};
+
+bool IsTxId(const std::string& s) {
+  static const std::regex kTx("[0-9A-F]{32}", std::regex::icase);
+  return std::regex_match(s, kTx);
+}
+
+TEST_F(PixCobrancaTest, DueDateChargeCarriesTheApisFieldsAndItsQr) {
+  auto& e = titulo.EmissaoQrCode;
+  e.MultaModaliade = 2;
+  e.MultaValorPerc = 2;
+  e.JurosModaliade = 3;
+  e.JurosValorPerc = 1.5;
+  e.DescontoModaliade = 2;
+  e.DescontoValorPerc = 5;
+  e.TempoExpiracao = 3600;  // an immediate charge's: not sent here
+  e.ValorAbatimento = 1;    // never sent
+  const auto& qr = titulo.GerarCobrancaPix();
+  const auto reqs = Api();
+  ASSERT_EQ(1u, reqs.size());
+  const auto& put = reqs[0];
+  EXPECT_EQ("PUT", put.method);
+  ASSERT_EQ(0u, put.path.find("/pix_recebimentos/v2/cobv/"));
+  const std::string txid = put.path.substr(put.path.rfind('/') + 1);
+  EXPECT_TRUE(IsTxId(txid)) << txid;
+  EXPECT_EQ(ClientSubject(), put.client_subject);
+  EXPECT_EQ(
+      R"({"calendario":{"dataDeVencimento":"2024-04-10","validadeAposVencimento":30},)"
+      R"("devedor":{"cnpj":"11222333000181","nome":"Comercial São Jorge Ltda"},)"
+      R"("valor":{"original":"10.50","multa":{"modalidade":2,"valorPerc":"2.00"},)"
+      R"("juros":{"modalidade":3,"valorPerc":"1.50"},)"
+      R"("desconto":{"modalidade":2,"descontoDataFixa":[{"data":"2024-04-10","valorPerc":"5.00"}]}},)"
+      R"("chave":"123e4567-e12b-12d1-a456-426655440000"})",
+      put.body);
+  const Json stored = bank().Cobranca("cobv", txid);
+  EXPECT_EQ(txid, qr.IdTX);
+  EXPECT_EQ(stored["pixCopiaECola"].AsString(), qr.QrCode);
+  EXPECT_EQ(std::to_string(stored["loc"]["id"].AsInt()), qr.idLocation);
+  EXPECT_EQ(stored["loc"]["location"].AsString(), qr.Location);
+  EXPECT_EQ(&titulo.QRCodePix, &qr);
+  EXPECT_EQ("", e.TXID);  // the caller keeps the new id from QRCodePix
+
+  // A discount of another modality is the discount's own value.
+  e.DescontoModaliade = 3;
+  e.DescontoValorPerc = 0.75;
+  bank().ClearRequests();
+  titulo.GerarCobrancaPix();
+  EXPECT_NE(std::string::npos,
+            Api().back().body.find(R"("desconto":{"modalidade":3,"valorPerc":"0.75"})"));
+  EXPECT_EQ(std::string::npos, LogFileText().find("CANARY"));
+}
+
+TEST_F(PixCobrancaTest, DueDateChargeWithdrawsTheStoredOneFirstAndStopsWhenItCannot) {
+  const std::string antigo = titulo.GerarCobrancaPix().IdTX;
+  titulo.EmissaoQrCode.TXID = antigo;
+  bank().ClearRequests();
+  const std::string novo = titulo.GerarCobrancaPix().IdTX;
+  auto reqs = Api();
+  ASSERT_EQ(2u, reqs.size());
+  EXPECT_EQ("PATCH", reqs[0].method);
+  EXPECT_EQ("/pix_recebimentos/v2/cobv/" + antigo, reqs[0].path);
+  EXPECT_EQ(R"({"status":"REMOVIDA_PELO_USUARIO_RECEBEDOR"})", reqs[0].body);
+  EXPECT_EQ("PUT", reqs[1].method);
+  EXPECT_NE(antigo, novo);
+  EXPECT_EQ("REMOVIDA_PELO_USUARIO_RECEBEDOR", bank().Cobranca("cobv", antigo)["status"].AsString());
+
+  // The bank refuses the withdrawal: no second payable charge, the stored id stays.
+  titulo.EmissaoQrCode.TXID = novo;
+  bank().ClearRequests();
+  bank().Inject("api", "/cobv/", ServerResponse{500, "", {}, "indisponível"});
+  try {
+    titulo.GerarCobrancaPix();
+    FAIL() << "no error";
+  } catch (const kb::pix::EPixException& ex) {
+    EXPECT_EQ("A cobrança PIX " + novo + " não pôde ser cancelada; nenhuma nova cobrança foi criada",
+              std::string(ex.what()));
+  }
+  reqs = Api();
+  ASSERT_EQ(1u, reqs.size());
+  EXPECT_EQ("PATCH", reqs[0].method);
+  EXPECT_EQ(novo, titulo.EmissaoQrCode.TXID);
+  EXPECT_EQ("ATIVA", bank().Cobranca("cobv", novo)["status"].AsString());
+}
+
+TEST_F(PixCobrancaTest, ImmediateChargeReusesAnActiveOneAndReplacesAConcludedOne) {
+  auto& e = titulo.EmissaoQrCode;
+  e.CompradorNome = "José da Silva";
+  e.CompradorDocumento = "529.982.247-25";
+  e.TempoExpiracao = 3600;
+  e.AlterarValor = true;
+  const kb::boleto::TQrCodePIX primeiro = titulo.GerarCobrancaImediataPix();
+  auto reqs = Api();
+  ASSERT_EQ(1u, reqs.size());  // no stored id: nothing consulted
+  EXPECT_EQ("/pix_recebimentos/v2/cob/" + primeiro.IdTX, reqs[0].path);
+  EXPECT_EQ(R"({"calendario":{"expiracao":3600},"devedor":{"cpf":"52998224725","nome":"José da Silva"},)"
+            R"("valor":{"original":"10.50","modalidadeAlteracao":1},)"
+            R"("chave":"123e4567-e12b-12d1-a456-426655440000"})",
+            reqs[0].body);
+  EXPECT_TRUE(IsTxId(primeiro.IdTX));
+
+  // Stored and active: its QR is rebuilt with its id, nothing is created.
+  e.TXID = primeiro.IdTX;
+  e.idLocation = primeiro.idLocation;
+  e.Location = primeiro.Location;
+  bank().ClearRequests();
+  const auto& reusado = titulo.GerarCobrancaImediataPix();
+  reqs = Api();
+  ASSERT_EQ(1u, reqs.size());
+  EXPECT_EQ("GET", reqs[0].method);
+  EXPECT_EQ(primeiro.IdTX, reusado.IdTX);
+  EXPECT_EQ(primeiro.Location, reusado.Location);
+  EXPECT_EQ(primeiro.idLocation, reusado.idLocation);
+  kb::pix::TPIXQRCodeDinamico esperado;
+  esperado.NomeRecebedor = "Kemto Industria e Comercio";
+  esperado.CidadeRecebedor = "Sao Paulo";
+  esperado.CEPRecebedor = "01310100";
+  esperado.URL = primeiro.Location;
+  esperado.TxId = primeiro.IdTX;
+  EXPECT_EQ(esperado.QRCode(), reusado.QrCode);
+  EXPECT_EQ("", e.TXID);
+
+  // Paid: a new charge.
+  e.TXID = primeiro.IdTX;
+  bank().ConcluirCobranca(primeiro.IdTX, "E12345678202403151045abcdefghijk");
+  bank().ClearRequests();
+  const auto& novo = titulo.GerarCobrancaImediataPix();
+  reqs = Api();
+  ASSERT_EQ(2u, reqs.size());
+  EXPECT_EQ("GET", reqs[0].method);
+  EXPECT_EQ("PUT", reqs[1].method);
+  EXPECT_NE(primeiro.IdTX, novo.IdTX);
+  EXPECT_EQ(bank().Cobranca("cob", novo.IdTX)["pixCopiaECola"].AsString(), novo.QrCode);
+}
+
+TEST_F(PixCobrancaTest, DebtorFromNameAndDocument) {
+  struct Case {
+    const char* nome;
+    const char* documento;
+    const char* devedor;  // the body's "devedor", "" none, nullptr the error
+  } cases[] = {
+      {"José da Silva", "529.982.247-25", R"({"cpf":"52998224725","nome":"José da Silva"})"},
+      {"  Cliente Ltda ", "11222333000181", R"({"cnpj":"11222333000181","nome":"Cliente Ltda"})"},
+      {"", "529.982.247-25", ""},
+      {"   ", "", ""},
+      {"José da Silva", "", nullptr},
+      {"José da Silva", "--", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.nome) + " / " + c.documento);
+    titulo.EmissaoQrCode.CompradorNome = c.nome;
+    titulo.EmissaoQrCode.CompradorDocumento = c.documento;
+    bank().ClearRequests();
+    if (!c.devedor) {
+      try {
+        titulo.GerarCobrancaImediataPix();
+        ADD_FAILURE() << "no error";
+      } catch (const kb::pix::EPixException& ex) {
+        EXPECT_EQ("Caso o Nome do Devedor seja Informado, é necessário informar CPF ou CNPJ",
+                  std::string(ex.what()));
+      }
+      EXPECT_TRUE(Api().empty());
+      EXPECT_EQ("", titulo.QRCodePix.QrCode);
+      continue;
+    }
+    titulo.GerarCobrancaImediataPix();
+    const Json body = Json::Parse(Api().back().body);
+    if (*c.devedor)
+      EXPECT_EQ(c.devedor, body["devedor"].Dump());
+    else
+      EXPECT_FALSE(body.Has("devedor"));
+  }
+}
+
+TEST_F(PixCobrancaTest, LocationCreatedStoredAndConsulted) {
+  const kb::boleto::TQrCodePIX criada = titulo.GerarLocationPix();
+  auto reqs = Api();
+  ASSERT_EQ(1u, reqs.size());
+  EXPECT_EQ("POST", reqs[0].method);
+  EXPECT_EQ(R"({"tipoCob" : "cob"})", reqs[0].body);
+  EXPECT_NE("", criada.idLocation);
+  EXPECT_EQ(0u, criada.QrCode.find("000201"));
+
+  // Stored: the QR is built here with the unchanged receiver and the stored id.
+  auto& e = titulo.EmissaoQrCode;
+  e.idLocation = criada.idLocation;
+  e.Location = criada.Location;
+  e.TXID = "TXGUARDADO01";
+  bank().ClearRequests();
+  const auto& montada = titulo.GerarLocationPix();
+  EXPECT_TRUE(Requests().empty());
+  kb::pix::TPIXQRCodeDinamico esperado;
+  esperado.NomeRecebedor = e.RecebedorNome;
+  esperado.CidadeRecebedor = e.RecebedorCidade;
+  esperado.CEPRecebedor = e.RecebedorCEP;
+  esperado.URL = criada.Location;
+  esperado.TxId = "TXGUARDADO01";
+  EXPECT_EQ(esperado.QRCode(), montada.QrCode);
+  EXPECT_EQ("TXGUARDADO01", montada.IdTX);
+
+  // Read back from the bank.
+  const auto& lida = titulo.ConsultarLocation();
+  reqs = Api();
+  ASSERT_EQ(1u, reqs.size());
+  EXPECT_EQ("GET", reqs[0].method);
+  EXPECT_EQ("/pix_recebimentos/v2/loc/" + criada.idLocation, reqs[0].path);
+  EXPECT_EQ(criada.Location, lida.Location);
+  EXPECT_EQ(0u, lida.QrCode.find("000201"));
+  EXPECT_EQ("", e.TXID);
+
+  // Not a number, or a location the bank does not know: an empty QR and no error.
+  for (const char* id : {"abc", "", "0", "999999"}) {
+    SCOPED_TRACE(id);
+    e.idLocation = id;
+    titulo.QRCodePix.QrCode = "antigo";
+    EXPECT_EQ("", titulo.ConsultarLocation().QrCode);
+  }
+}
+
+TEST_F(PixCobrancaTest, ConsultationOfAPaidImmediateCharge) {
+  const kb::boleto::TQrCodePIX cob = titulo.GerarCobrancaImediataPix();
+  titulo.EmissaoQrCode.idLocation = cob.idLocation;
+  auto ativa = titulo.ConsultarCobrancaImediataTXId();
+  EXPECT_EQ(TPIXStatusCobranca::stcATIVA, ativa->DadosPagamento.Status);
+  EXPECT_EQ("", ativa->DadosPagamento.endToEndId);
+  EXPECT_EQ(cob.IdTX, ativa->ConsultaJson);
+  EXPECT_EQ(cob.IdTX, titulo.EmissaoQrCode.TXID);
+
+  bank().ConcluirCobranca(cob.IdTX, "E12345678202403151045abcdefghijk");
+  auto paga = titulo.ConsultarCobrancaImediataTXId();
+  EXPECT_EQ(cob.IdTX, paga->QrCodePIX.IdTX);
+  EXPECT_EQ(cob.Location, paga->QrCodePIX.Location);
+  EXPECT_EQ(TPIXStatusCobranca::stcCONCLUIDA, paga->DadosPagamento.Status);
+  EXPECT_DOUBLE_EQ(10.5, paga->DadosPagamento.Valor);
+  EXPECT_EQ("E12345678202403151045abcdefghijk", paga->DadosPagamento.endToEndId);
+  EXPECT_EQ(kb::EncodeDate(2024, 3, 15) + kb::EncodeTime(10, 45, 12, 345),
+            paga->DadosPagamento.DataHora);
+  EXPECT_EQ("CONCLUIDA", Json::Parse(paga->RetornoJson)["status"].AsString());
+  EXPECT_EQ(paga->RetornoJson, paga->DadosPagamento.Retorno);
+  ASSERT_EQ(1u, paga->CobCompleta.pix.size());
+
+  // A failing bank is swallowed: the location's part stays.
+  bank().Inject("api", "/cob/", ServerResponse{503, "", {}, ""});
+  auto falha = titulo.ConsultarCobrancaImediataTXId();
+  EXPECT_EQ(cob.IdTX, falha->QrCodePIX.IdTX);
+  EXPECT_EQ(TPIXStatusCobranca::stcNENHUM, falha->DadosPagamento.Status);
+}
+
+TEST_F(PixCobrancaTest, OtherBanksAndTitlesWithoutAChargeCallNothing) {
+  auto& e = titulo.EmissaoQrCode;
+  const auto empty = [](const kb::boleto::TQrCodePIX& q) {
+    return q.IdTX.empty() && q.idLocation.empty() && q.Location.empty() && q.QrCode.empty();
+  };
+  for (int caso = 0; caso < 2; ++caso) {
+    SCOPED_TRACE(caso == 0 ? "bank 237" : "Gerar 0");
+    if (caso == 0) e.CodigoBanco = 237;
+    else e = kb::boleto::TEmissaoQrCode(), e.CodigoBanco = 341;
+    e.TXID = "TXANTIGO01";
+    titulo.QRCodePix.QrCode = "antigo";
+    EXPECT_TRUE(empty(titulo.GerarCobrancaPix()));
+    e.TXID = "TXANTIGO01";
+    EXPECT_TRUE(empty(titulo.GerarCobrancaImediataPix()));
+    EXPECT_TRUE(empty(titulo.GerarLocationPix()));
+    e.idLocation = "1000";
+    titulo.QRCodePix.IdTX = "guardado";
+    const std::string antes = caso == 0 ? "" : "guardado";
+    EXPECT_EQ(antes, titulo.ConsultarLocation().IdTX);
+    EXPECT_EQ(TPIXStatusCobranca::stcNENHUM,
+              titulo.ConsultarCobrancaImediataTXId()->DadosPagamento.Status);
+    EXPECT_TRUE(Requests().empty());
+  }
+  // The stored location's QR is built whatever the bank.
+  e = kb::boleto::TEmissaoQrCode();
+  e.Gerar = 1;
+  e.CodigoBanco = 237;
+  e.RecebedorNome = "Loja";
+  e.RecebedorCidade = "Campinas";
+  e.idLocation = "7";
+  e.Location = "pix.example.com/qr/v2/abc";
+  const auto& qr = titulo.GerarLocationPix();
+  EXPECT_EQ(0u, qr.QrCode.find("000201"));
+  EXPECT_EQ("7", qr.idLocation);
+  EXPECT_TRUE(Requests().empty());
+}
+
+}  // namespace
+}  // namespace kbtest
