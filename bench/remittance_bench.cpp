@@ -1,7 +1,6 @@
 // The shared helpers of the whole-run remittance benchmarks.
 #include "remittance_bench.h"
 
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "exports/exports.h"
 #include "frame/data_module.h"
 #include "frame/library.h"
+#include "platform/db/db.h"
 #include "platform/ui/scripted_ui.h"
 
 namespace kbbench {
@@ -88,43 +88,20 @@ ExportRun RunExport(benchmark::State& state, PaymentFolder& payment, Export expo
   return run;
 }
 
-// Floor (a): SQLite alone, one prepared statement of the host's item query, every column read.
+// Floor (a): SQLite alone, one plain prepared statement of the host's item query (translated as
+// the database layer translates it, on a connection with the system's SQL functions), every row
+// stepped and every column read. -1 when the query does not give the payment's items.
 double FloorQueryMs(const PaymentFolder& payment, const std::string& sql, size_t items) {
-  const std::string erp = (payment.dir / "erp").string();
-  sqlite3* db = nullptr;
-  sqlite3_open_v2((erp + "/main.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  std::string attach;
-  for (const char* schema : {"KEMTO", "KEMTO_FIN", "KEMTO_MAT", "KEMTO_FIS", "KEMTO_VEN", "KEMTO_COOP"})
-    attach += "ATTACH DATABASE '" + erp + "/" + schema + ".db' AS " + schema + ";";
-  sqlite3_exec(db, attach.c_str(), nullptr, nullptr, nullptr);
+  const auto connection =
+      kb::db::Connection::OpenFolder((payment.dir / "erp").string(), kb::db::Connection::Access::ReadOnly);
   const auto start = std::chrono::steady_clock::now();
-  sqlite3_stmt* stmt = nullptr;
-  sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
-  sqlite3_bind_int(stmt, sqlite3_bind_parameter_index(stmt, ":SEQUENCIAL_PAGAMENTO"), 1);
-  sqlite3_bind_text(stmt, sqlite3_bind_parameter_index(stmt, ":DATA_PAGAMENTO"),
-                    "2024-03-15 00:00:00", -1, SQLITE_STATIC);
-  size_t bytes = 0, rows = 0;
-  while (sqlite3_step(stmt) == SQLITE_ROW) {
-    ++rows;
-    const int n = sqlite3_column_count(stmt);
-    for (int c = 0; c < n; ++c) {
-      switch (sqlite3_column_type(stmt, c)) {
-        case SQLITE_INTEGER: bytes += static_cast<size_t>(sqlite3_column_int64(stmt, c) & 1); break;
-        case SQLITE_FLOAT: bytes += sqlite3_column_double(stmt, c) > 0; break;
-        case SQLITE_TEXT:
-          sqlite3_column_text(stmt, c);
-          bytes += static_cast<size_t>(sqlite3_column_bytes(stmt, c));
-          break;
-        default: break;
-      }
-    }
-  }
-  sqlite3_finalize(stmt);
+  const kb::db::RawResult raw =
+      kb::db::RawRun(*connection, sql,
+                     {{"SEQUENCIAL_PAGAMENTO", kb::Variant(int64_t{1})},
+                      {"DATA_PAGAMENTO", kb::Variant(std::string("2024-03-15 00:00:00"))}});
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  sqlite3_close(db);
-  benchmark::DoNotOptimize(bytes);
-  if (rows != items) return -1;
+  if (raw.rows != items) return -1;
   return ms;
 }
 
