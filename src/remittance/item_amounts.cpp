@@ -45,8 +45,8 @@ ItemAmounts WorkOutItemAmounts(record::Row& item, record::Row& pagamento,
       return item.Value(kTipoDesconto).TextView() != "P" ? desconto
                                                          : a.valor_bruto * (desconto / 100);
     };
-    // Counted only while the original due date is still ahead: past it, (due date - today)
-    // would be a negative discount.
+    // Counted only while the title's first due date (DATA_VENCIMENTO_ORIGINAL) is still ahead:
+    // past it, (due date - today) would be a negative discount.
     auto desconto_diario = [&](double& parte) {
       const double por_dia = Float(item, kDescontoDiario);
       const TDateTime vencimento = item.Value(kVencimentoOriginal).AsDateTime();

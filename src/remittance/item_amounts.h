@@ -10,7 +10,7 @@
 //       above 0 and still valid on the payment date (DATA_DESCONTO1), else the daily discount;
 //     - without one: the fixed or percentage discount when valid on the payment date, plus the
 //       daily discount;
-//   the daily discount: DESCONTO_DIARIO for every day from today to the original due date
+//   the daily discount: DESCONTO_DIARIO for every day from today to the title's first due date
 //     (DATA_VENCIMENTO_ORIGINAL), when that date is on or after the payment date and today is
 //     before it; else none, so a discount is never negative.
 // The document's own value (the nominal) is VALOR_BRUTO - additions + discounts; the bank is told

@@ -107,14 +107,14 @@ def ordem_credito(seq, banco, agencia, conta, comp, cents, key, nome, oc, operac
 
 
 def detalhe_03_409():
-    # numero_titulo_banco "OC-778899": its digits; due originally on 18/03/2024.
+    # numero_titulo_banco "OC-778899": its digits; first due on 18/03/2024 (DATA_VENCIMENTO_ORIGINAL).
     return ordem_credito(5, "0409", "0123", "0000045678", "7", 48000, 1504, "COMERCIO UNIAO LTDA",
                          z("778899", 15), "77445", "180324", "3")
 
 
 def detalhe_03_itau():
     # A transfer: no compensation code (operation "0", so a control number of zeros), no bank
-    # title number and no original due date (the date 0 is 30/12/1899).
+    # title number and no first due date (the date 0 is 30/12/1899).
     return ordem_credito(12, "0341", "0350", "0000098765", "0", 7500, 1511, "ANA LUCIA RAMOS",
                          "0" * 15, "77500", "301299", "1")
 

@@ -130,8 +130,8 @@ TEST_F(BrasilFileTest, OneCreditIsAFileOfSixRecords) {
 }
 
 // The bar code of a boleto: its stored parts, or, without a document value, the due factor to
-// the boleto's due date (DATA_VENCIMENTO_SEM_FORMATO, not the original one), VALOR_BRUTO and the
-// digit worked out.
+// the boleto's due date (DATA_VENCIMENTO_SEM_FORMATO, not DATA_VENCIMENTO_ORIGINAL), VALOR_BRUTO
+// and the digit worked out.
 TEST_F(BrasilFileTest, BoletoBarCodeCountsTheFactorToTheBoletosDueDate) {
   struct Case {
     const char* name;

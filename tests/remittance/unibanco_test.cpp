@@ -184,14 +184,14 @@ TEST_F(UnibancoWriteTest, AmountToPayIsValorBrutoInEveryDetailTheControlNumberAn
        3.50, 0, 100},
       {"only the expenses on time", 110,
        [](MemoryRow& i) { i.Set("DESPESAS", 10).Set("MULTA", 2).Set("VALOR_MORA", 1.5); }, 10, 0, 100},
-      // 10 % of 200 before its date and 1.00 a day for the five days to the original due date.
+      // 10 % of 200 before its date and 1.00 a day for the five days to the first due date.
       {"percentage and daily discount", 200,
        [](MemoryRow& i) {
          i.Set("TIPO_DESCONTO", "P").Set("DESCONTO", 10).Set("DATA_DESCONTO1", D(15, 3, 2024))
              .Set("DESCONTO_DIARIO", 1).Set("DATA_VENCIMENTO_ORIGINAL", D(19, 3, 2024));
        },
        0, 25, 225},
-      // The original due date behind today: no daily discount.
+      // The first due date behind today: no daily discount.
       {"daily discount past due", 200,
        [](MemoryRow& i) {
          i.Set("DESCONTO_DIARIO", 1).Set("DATA_VENCIMENTO_ORIGINAL", D(13, 3, 2024));
