@@ -154,7 +154,8 @@ TEST_F(ItauFileTest, BoletoPaysGrossAmountAndItsPartsAddUp) {
 
 TEST_F(ItauFileTest, DailyDiscountCountsOnlyWhileTheDueDateIsAhead) {
   // First due date (DATA_VENCIMENTO_ORIGINAL) 18/03, on or after the payment date (15/03); the
-  // file is written on the day shown. From the due date on there are no days left to discount, with a rebate or not.
+  // file is written on the day shown. From the due date on there are no days left to discount,
+  // with a rebate or not.
   struct Case {
     const char* name;
     TDateTime hoje;

@@ -26,17 +26,24 @@
 namespace kb::returns {
 namespace {
 
+// Writes text over a line from a position on; positions count characters.
+void Put(std::string& line, int pos, const std::string& text) {
+  std::u32string chars = ToU32(line);
+  chars.replace(pos - 1, text.size(), ToU32(text));
+  line = FromU32(chars);
+}
+
+// A golden file's lines.
+std::vector<std::string> GoldenLines(const char* golden) {
+  return SplitLines(DecodeCp1252(kb::testing::ReadGolden(golden)));
+}
+
 // The bank's answer to a remittance: the file header marked as a return (143), each record
 // that carries an item's reference given the item's occurrence codes, and each segment A its
 // effective date and amount (155 and 163), as the bank fills them in.
 std::vector<std::string> AsReturn(std::vector<std::string> lines,
                                   const std::map<std::string, std::string>& codes) {
-  auto put = [](std::string& line, int pos, const std::string& text) {
-    std::u32string chars = ToU32(line);  // positions count characters
-    chars.replace(pos - 1, text.size(), ToU32(text));
-    line = FromU32(chars);
-  };
-  put(lines.at(0), 143, "2");
+  Put(lines.at(0), 143, "2");
   for (std::string& line : lines) {
     const Record r(line);
     if (r.Raw(8, 1) != "3") continue;
@@ -48,10 +55,10 @@ std::vector<std::string> AsReturn(std::vector<std::string> lines,
     if (segment == "N") reference = r.Field(196, 20);
     if (reference.empty()) continue;
     if (segment == "A") {
-      put(line, 155, r.Raw(94, 8));
-      put(line, 163, r.Raw(120, 15));
+      Put(line, 155, r.Raw(94, 8));
+      Put(line, 163, r.Raw(120, 15));
     }
-    put(line, 231, PadRight(codes.at(reference), 10));
+    Put(line, 231, PadRight(codes.at(reference), 10));
   }
   return lines;
 }
@@ -139,12 +146,7 @@ TEST_F(ItauRoundTripTest, EveryItemOfTheRemittanceIsFoundOnceWithItsAmount) {
 // The Bradesco family's files: the company reference sits at A 074, J 183, O 123 and N 018;
 // the bank fills in the occurrence codes and segment A's effective date and amount.
 std::vector<std::string> AsFamilyReturn(std::vector<std::string> lines) {
-  auto put = [](std::string& line, int pos, const std::string& text) {
-    std::u32string chars = ToU32(line);
-    chars.replace(pos - 1, text.size(), ToU32(text));
-    line = FromU32(chars);
-  };
-  put(lines.at(0), 143, "2");
+  Put(lines.at(0), 143, "2");
   for (std::string& line : lines) {
     const Record r(line);
     const std::string segment = r.Raw(14, 1);
@@ -152,26 +154,25 @@ std::vector<std::string> AsFamilyReturn(std::vector<std::string> lines) {
         (segment == "J" && r.Raw(18, 2) == "52"))
       continue;
     if (segment == "A") {
-      put(line, 155, r.Raw(94, 8));
-      put(line, 163, r.Raw(120, 15));
+      Put(line, 155, r.Raw(94, 8));
+      Put(line, 163, r.Raw(120, 15));
     }
-    put(line, 231, PadRight("00", 10));
+    Put(line, 231, PadRight("00", 10));
   }
   return lines;
 }
 
 using Reader = void (*)(ReturnForm*&);
 
-// The golden file answered by the bank, read by the reader: every title item it carries is
-// found once, paid on the payment date with its VALOR_BRUTO.
+// The bank's answer, read by the reader: every title item it carries is found once, paid on
+// the payment date with its VALOR_BRUTO.
 void ExpectEveryTitleFoundOnce(kbtest::TestDatabase& db, const std::filesystem::path& dir,
-                               const char* golden, Reader reader, const std::vector<int>& items) {
+                               const std::vector<std::string>& answer, Reader reader,
+                               const std::vector<int>& items) {
   const std::string path = (dir / "retorno.ret").string();
   TextFileWriter w;
   w.Rewrite(path);
-  for (const std::string& line :
-       AsFamilyReturn(SplitLines(DecodeCp1252(kb::testing::ReadGolden(golden)))))
-    w.WriteLn(line);
+  for (const std::string& line : answer) w.WriteLn(line);
   w.Close();
   host::TF_Processar_Retorno form(&frame::Data_Base());
   ReturnForm* ref = &form;
@@ -223,7 +224,8 @@ TEST(FamilyRoundTripTest, EveryTitleOfEachGoldenFileIsFoundOnceByBothReaders) {
   for (const Golden& golden : kGoldens) {
     for (const auto& [reader_name, reader] : kReaders) {
       SCOPED_TRACE(std::string(golden.name) + " read by the " + reader_name + " reader");
-      ExpectEveryTitleFoundOnce(db, dir, golden.name, reader, golden.items);
+      ExpectEveryTitleFoundOnce(db, dir, AsFamilyReturn(GoldenLines(golden.name)), reader,
+                                golden.items);
     }
   }
   std::filesystem::remove_all(dir);
@@ -239,13 +241,13 @@ TEST(FamilyRoundTripTest, BrasilAndRealGoldenFilesAreFoundOnceByTheirReaders) {
   std::filesystem::create_directories(dir);
   {
     SCOPED_TRACE("Banco do Brasil");
-    ExpectEveryTitleFoundOnce(db, dir, "brasil_cnab240.rem", &ProcessarRetornoBrasil,
-                              Items(1801, 1814));
+    ExpectEveryTitleFoundOnce(db, dir, AsFamilyReturn(GoldenLines("brasil_cnab240.rem")),
+                              &ProcessarRetornoBrasil, Items(1801, 1814));
   }
   {
     SCOPED_TRACE("Banco Real");
-    ExpectEveryTitleFoundOnce(db, dir, "real_cnab240.rem", &ProcessarRetornoREAL,
-                              Items(1901, 1911));
+    ExpectEveryTitleFoundOnce(db, dir, AsFamilyReturn(GoldenLines("real_cnab240.rem")),
+                              &ProcessarRetornoREAL, Items(1901, 1911));
   }
   std::filesystem::remove_all(dir);
 }
@@ -259,51 +261,18 @@ TEST(SantanderRoundTripTest, EveryItemOfTheGoldenFileIsFoundOnceWithItsAmount) {
   const auto dir = std::filesystem::temp_directory_path() /
                    ("kb_returns_santander_round_trip_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
-  auto put = [](std::string& line, int pos, const std::string& text) {
-    std::u32string chars = ToU32(line);
-    chars.replace(pos - 1, text.size(), ToU32(text));
-    line = FromU32(chars);
-  };
-  std::vector<std::string> lines =
-      SplitLines(DecodeCp1252(kb::testing::ReadGolden("santander_cnab240.txt")));
+  std::vector<std::string> lines = GoldenLines("santander_cnab240.txt");
   ASSERT_EQ(46u, lines.size());
-  put(lines.at(0), 143, "2");
+  Put(lines.at(0), 143, "2");
   for (std::string& line : lines) {
     const Record r(line);
     const std::string segment = r.Raw(14, 1);
     if (r.Raw(8, 1) != "3" || segment == "B" || (segment == "J" && r.Raw(18, 2) == "52"))
       continue;
-    if (segment == "A") put(line, 155, r.Raw(94, 8));
-    put(line, 231, PadRight("00", 10));
+    if (segment == "A") Put(line, 155, r.Raw(94, 8));
+    Put(line, 231, PadRight("00", 10));
   }
-  const std::string path = (dir / "retorno.ret").string();
-  TextFileWriter w;
-  w.Rewrite(path);
-  for (const std::string& line : lines) w.WriteLn(line);
-  w.Close();
-
-  host::TF_Processar_Retorno form(&frame::Data_Base());
-  ReturnForm* ref = &form;
-  form.Edit2->Text = path;
-  ProcessarRetornoSantander(ref);
-  std::map<std::string, int> seen;
-  db::Query& q = *form.Q_Retorno;
-  for (q.First(); !q.Eof(); q.Next()) {
-    const std::string key = q.FieldByName("NUMERO_PAGAMENTO").AsString();
-    ++seen[key];
-    EXPECT_EQ("OK", q.FieldByName("SITUACAO").AsString()) << key;
-    EXPECT_EQ("15/03/2024", q.FieldByName("DATA_PAGAMENTO").AsString()) << key;
-    EXPECT_EQ(FloatToStr(db.QueryValue("SELECT VALOR_BRUTO FROM "
-                                       "KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO WHERE "
-                                       "SEQUENCIAL_ITEM_PAGAMENTO = :k",
-                                       {{"k", key}})
-                             .AsFloat()),
-              q.FieldByName("VALOR_PAGAMENTO").AsString())
-        << key;
-  }
-  std::map<std::string, int> want;
-  for (int item = 3301; item <= 3312; ++item) want[std::to_string(item)] = 1;
-  EXPECT_EQ(want, seen);
+  ExpectEveryTitleFoundOnce(db, dir, lines, &ProcessarRetornoSantander, Items(3301, 3312));
   std::filesystem::remove_all(dir);
 }
 
