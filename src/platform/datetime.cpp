@@ -302,16 +302,18 @@ bool TryStrToDate(const std::string& text, TDateTime& out) {
   }
   while (i < text.size() && text[i] == ' ') ++i;
   if (i != text.size()) return false;
-  if (year_digits <= 2) {
-    // The century window: 50 years either side of the current year.
-    constexpr int kTwoDigitYearCenturyWindow = 50;
-    const int base = CurrentYear() - kTwoDigitYearCenturyWindow;
-    year += base / 100 * 100;
-    if (year < base) year += 100;
-  }
+  if (year_digits <= 2) year = YearInCentury(year);
   if (!IsValidDate(year, month, day)) return false;
   out = EncodeDate(year, month, day);
   return true;
+}
+
+int YearInCentury(int two_digit_year) {
+  constexpr int kCenturyWindow = 50;  // years before the current year the window starts
+  const int base = CurrentYear() - kCenturyWindow;
+  int year = base / 100 * 100 + two_digit_year;
+  if (year < base) year += 100;
+  return year;
 }
 
 TDateTime StrToDate(const std::string& text) {

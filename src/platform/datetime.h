@@ -32,9 +32,12 @@ std::string FormatDateTime(const std::string& mask, TDateTime value);
 std::string DateToStr(TDateTime value);
 // "dd/mm/yyyy hh:nn:ss", time left out when it is midnight.
 std::string DateTimeToStr(TDateTime value);
-// Parses d/m/y with the slash separator; a two-digit year is placed in its century with the
-// platform's window (50 years around the current year). Raises EConvertError("'x' is not a
-// valid date").
+// The century of a two-digit year (0 to 99), the one rule for every two-digit year the system
+// reads: the window of 100 years that starts 50 years before the current year of the clock. In
+// 2026: 76 to 99 are 1976 to 1999, 00 to 75 are 2000 to 2075.
+int YearInCentury(int two_digit_year);
+// Parses d/m/y with the slash separator; a year of one or two digits is placed in its century
+// by YearInCentury. Raises EConvertError("'x' is not a valid date").
 TDateTime StrToDate(const std::string& text);
 bool TryStrToDate(const std::string& text, TDateTime& out);
 

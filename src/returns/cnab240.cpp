@@ -12,9 +12,6 @@ namespace kb::returns::cnab240 {
 
 namespace {
 
-constexpr const char* kMsgLeiaute =
-    "Atenção! O arquivo não é um arquivo de retorno no leiaute CNAB 240!";
-
 const Segment* FindSegment(const Member& m, const Record& r) {
   const std::string code = r.Field(14, 1);
   if (code.size() != 1) return nullptr;

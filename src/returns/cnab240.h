@@ -80,6 +80,10 @@ struct Member {
   bool refuses_remittance;      // "1" at 143 of the file header: a remittance file
 };
 
+// The warning for a file that is not in the CNAB 240 layout.
+inline constexpr const char* kMsgLeiaute =
+    "Atenção! O arquivo não é um arquivo de retorno no leiaute CNAB 240!";
+
 // The whole run of one member over the host's form.
 void Run(const Member& member, ReturnForm*& form);
 

@@ -23,7 +23,8 @@ const cnab240::Member kItau = {
     .routine = "ProcessarRetornoItau",
     .sql = cnab240::ItemLookupSql("/*PRG# 7327*/"),
     .segments = {
-        {'A', {74, 20}, {44, 30}, {21, 3}, {24, 5}, {29, 1}, {30, 12}, {42, 1},
+        // The account's check digit is 042-043: a blank and a one-character digit, or two.
+        {'A', {74, 20}, {44, 30}, {21, 3}, {24, 5}, {29, 1}, {30, 12}, {42, 2},
          {120, 15}, {163, 15}, {94, 8}, {155, 8}, Destination::Account},
         {'J', {183, 20}, {62, 30}, {18, 3}, {}, {}, {}, {},
          {100, 15}, {153, 15}, {92, 8}, {145, 8}, Destination::Name},

@@ -221,6 +221,12 @@ const char* const kColumnNames[kColumnCount] = {
     "VALOR_PAGAMENTO", "TIPO_DOCUMENTO", "FORMA_PAGAMENTO", "DATA_VENCIMENTO", "DATA_PAGAMENTO",
     "IR1", "IR2", "IR3", "IR4", "IR5", "NUMERO_TITULO", "TIPO", "CODIGO_BANCO",
     "ID_TITULO_PAGAR_MODALIDADE", "PROCESSAR", "AGENDAMENTO", "CAMPO_TOTAL"};
+
+Column ColumnNamed(const char* name) {
+  for (int c = 0; c < kColumnCount; ++c)
+    if (std::string_view(kColumnNames[c]) == name) return static_cast<Column>(c);
+  throw Exception(std::string("Q_Retorno: a coluna ") + name + " não existe");
+}
 }  // namespace
 
 void ReturnRun::WriteRow(const ResultRow& row, double item_key) {
@@ -266,14 +272,21 @@ void ReturnRun::WriteRow(const ResultRow& row, double item_key) {
 
     // The summary of the destination, from the columns as the dataset gives them back.
     auto back = [this](Column c) { return columns_[c]->AsString(); };
-    std::string total = back(kBanco) + "/";
-    if (row.account_form) {
-      total += back(kAgencia) + "-" + back(kDigitoAgencia) + "/" + back(kContaCorrente) + "-" +
-               back(kDigitoContaCorrente);
+    if (row.campo_total_form) {
+      std::string total;
+      for (const ResultRow::TotalPiece& piece : *row.campo_total_form)
+        total += piece.column ? back(ColumnNamed(piece.column)) : piece.text;
+      if (!row.campo_total_form->empty()) columns_[kCampoTotal]->SetAsString(total);
     } else {
-      total += back(kFornecedor);
+      std::string total = back(kBanco) + "/";
+      if (row.account_form) {
+        total += back(kAgencia) + "-" + back(kDigitoAgencia) + "/" + back(kContaCorrente) + "-" +
+                 back(kDigitoContaCorrente);
+      } else {
+        total += back(kFornecedor);
+      }
+      columns_[kCampoTotal]->SetAsString(total);
     }
-    columns_[kCampoTotal]->SetAsString(total);
     q.Post();
   } catch (...) {
     q.Cancel();

@@ -67,6 +67,14 @@ struct ResultRow {
   std::optional<double> conta_corrente;
   std::string digito_conta_corrente;
   bool account_form = false;  // CAMPO_TOTAL: bank/agency-digit/account-digit, else bank/name
+  // CAMPO_TOTAL in a form of the reader's own, in place of the two above: the pieces joined in
+  // order, each the value of a column as the dataset gives it back or a literal text. An empty
+  // form leaves the column empty.
+  struct TotalPiece {
+    const char* column;  // "BANCO"; nullptr for the literal text
+    std::string text;
+  };
+  std::optional<std::vector<TotalPiece>> campo_total_form;
   std::string numero_pagamento;
   std::optional<double> valor_documento, valor_pagamento;
   std::optional<double> tipo_documento, forma_pagamento;

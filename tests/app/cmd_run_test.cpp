@@ -74,10 +74,10 @@ TEST_F(CmdRunTest, UsageErrorsAreClear) {
 }
 
 TEST_F(CmdRunTest, ExportNotBuiltYetSaysSoAndFails) {
-  const Saida s = Roda("run ex_processar_retorno_hsbc " + Dir() + " --arquivo /dev/null");
+  const Saida s = Roda("run ex_processar_retorno_safra " + Dir() + " --arquivo /dev/null");
   EXPECT_EQ(3, s.rc);
   EXPECT_NE(std::string::npos,
-            s.texto.find("ProcessarRetornoHSBC: reading HSBC CNAB 240 return files is not yet available"))
+            s.texto.find("ProcessarRetornoSafra: reading Safra return files is not yet available"))
       << s.texto;
 }
 

@@ -124,7 +124,7 @@ TEST_F(LibraryTest, DBSyncExportAndLibExitTwiceInOneProcess) {
       {
         host::TF_Processar_Retorno retorno(&host_db);
         host::TF_Processar_Retorno* ref = &retorno;
-        EXPECT_THROW(ex_processar_retorno_hsbc(&ref), ENotAvailable);
+        EXPECT_THROW(ex_processar_retorno_safra(&ref), ENotAvailable);
       }
       EXPECT_TRUE(Data_Base().Trace().empty());
 

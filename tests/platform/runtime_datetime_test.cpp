@@ -92,6 +92,28 @@ TEST_F(RuntimeDateTime, StrToDateReadsTheShortDateAndTwoDigitYears) {
   }
 }
 
+TEST_F(RuntimeDateTime, TwoDigitYearsFallInTheWindowAroundTheClocksYear) {
+  struct Case {
+    int clock_year, two_digits, year;
+  };
+  const Case kCases[] = {
+      {2026, 76, 1976}, {2026, 99, 1999}, {2026, 0, 2000}, {2026, 75, 2075},
+      {2026, 26, 2026}, {2027, 76, 2076}, {2027, 77, 1977}, {2050, 0, 2000},
+      {2051, 0, 2100},  {2051, 1, 2001},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.clock_year) + ": " + std::to_string(c.two_digits));
+    Clock::SetFixed(EncodeDate(c.clock_year, 12, 31) + EncodeTime(23, 59, 0));
+    EXPECT_EQ(c.year, YearInCentury(c.two_digits));
+    Clock::SetFixed(EncodeDate(c.clock_year, 1, 1));
+    EXPECT_EQ(c.year, YearInCentury(c.two_digits));
+  }
+  // The short date reads its two-digit years by the same rule.
+  Clock::SetFixed(EncodeDate(2026, 6, 1));
+  EXPECT_EQ(EncodeDate(1976, 1, 1), StrToDate("01/01/76"));
+  EXPECT_EQ(EncodeDate(2075, 12, 31), StrToDate("31/12/75"));
+}
+
 TEST_F(RuntimeDateTime, TheCenturyWindowMovesWithTheClock) {
   Clock::SetFixed(EncodeDate(2060, 1, 1));  // window 2010..2109
   EXPECT_EQ(EncodeDate(2109, 1, 1), StrToDate("01/01/09"));

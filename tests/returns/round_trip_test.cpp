@@ -126,6 +126,18 @@ TEST_F(ItauRoundTripTest, EveryItemOfTheRemittanceIsFoundOnceWithItsAmount) {
   form.Edit2->Text = path;
   ProcessarRetornoItau(ref);
 
+  // The payees' check digits of the credits, read back from 042-043 (a blank and the digit).
+  std::map<std::string, std::string> digits;
+  for (const auto& row : db_.QueryRows(
+           "SELECT I.SEQUENCIAL_ITEM_PAGAMENTO, F.DIGITO_CONTA_CORRENTE "
+           "FROM KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO I, KEMTO_FIN.TITULO_PAGAR T, "
+           "KEMTO_MAT.FORNECEDOR F WHERE I.SEQUENCIAL_PAGAMENTO = 1 "
+           "AND I.MODALIDADE_PAGAMENTO IN ('01', '41') "
+           "AND T.SEQUENCIAL_TITULO_PAGAR = I.SEQUENCIAL_TITULO_PAGAR "
+           "AND F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR"))
+    digits[row[0].AsString()] = row[1].AsString();
+  ASSERT_EQ(3u, digits.size());
+
   std::map<std::string, int> seen;
   db::Query& q = *form.Q_Retorno;
   for (q.First(); !q.Eof(); q.Next()) {
@@ -133,6 +145,10 @@ TEST_F(ItauRoundTripTest, EveryItemOfTheRemittanceIsFoundOnceWithItsAmount) {
     SCOPED_TRACE(key);
     ASSERT_TRUE(items.count(key));
     ++seen[key];
+    if (digits.count(key)) {
+      EXPECT_FALSE(digits[key].empty());
+      EXPECT_EQ(digits[key], q.FieldByName("DIGITO_CONTA_CORRENTE").AsString());
+    }
     EXPECT_EQ(items[key].titulo, q.FieldByName("NUMERO_TITULO").AsString());
     EXPECT_EQ(items[key].valor, q.FieldByName("VALOR_PAGAMENTO").AsString());
     EXPECT_EQ(key == rejected ? "REJEITADO" : "OK", q.FieldByName("SITUACAO").AsString());
@@ -181,7 +197,8 @@ void ExpectEveryTitleFoundOnce(kbtest::TestDatabase& db, const std::filesystem::
   std::map<std::string, int> seen;
   db::Query& q = *form.Q_Retorno;
   for (q.First(); !q.Eof(); q.Next()) {
-    const std::string key = q.FieldByName("NUMERO_PAGAMENTO").AsString();
+    // The item's key as a number (a reader may show the reference with its leading zeros).
+    const std::string key = FloatToStr(StrToFloat(q.FieldByName("NUMERO_PAGAMENTO").AsString()));
     ++seen[key];
     EXPECT_EQ("OK", q.FieldByName("SITUACAO").AsString()) << key;
     EXPECT_EQ("15/03/2024", q.FieldByName("DATA_PAGAMENTO").AsString()) << key;
@@ -273,6 +290,79 @@ TEST(SantanderRoundTripTest, EveryItemOfTheGoldenFileIsFoundOnceWithItsAmount) {
     Put(line, 231, PadRight("00", 10));
   }
   ExpectEveryTitleFoundOnce(db, dir, lines, &ProcessarRetornoSantander, Items(3301, 3312));
+  std::filesystem::remove_all(dir);
+}
+
+// Unibanco's file (the golden file of the demo payment 15) answered from the reader's record
+// table: each detail that carries an item's reference becomes the return record of its kind with
+// that reference, the amount the detail ordered and the payment date as its due date, to be
+// processed. Type 1 (a boleto of the bank's own collection, key at 044-068): a payment record
+// that pays the document less its discounts plus its additions. Type 2: a tax record for a
+// detail with the tax kind at 237 (key at 248-258), a bar-code record for one without the
+// payee's bank data at 037-050, a document record for the others (key at 068-082).
+std::vector<std::string> AsUnibancoReturn(const std::vector<std::string>& remittance) {
+  std::vector<std::string> lines = {"02RETORNO08CONTAS A PAGAR"};
+  for (const std::string& detail : remittance) {
+    const Record r(detail);
+    std::string line(500, ' ');
+    if (r.Raw(1, 1) == "1") {
+      const double pago = StrToFloat(r.Raw(142, 13)) - StrToFloat(r.Raw(129, 13)) +
+                          StrToFloat(r.Raw(155, 13));
+      Put(line, 1, "1");
+      Put(line, 195, r.Raw(2, 11));
+      Put(line, 215, "409");
+      Put(line, 273, r.Raw(59, 10));
+      Put(line, 376, "17");
+      Put(line, 378, r.Raw(84, 6));
+      Put(line, 399, r.Raw(84, 6));
+      Put(line, 405, r.Raw(142, 13));
+      Put(line, 488, PadLeft(FloatToStr(pago), 13, U'0'));
+    } else if (r.Raw(1, 1) == "2") {
+      const std::string data = r.Raw(89, 6);  // DDMMYY
+      Put(line, 1, "2");
+      Put(line, 66, r.Raw(55, 13));
+      Put(line, 376, "52");
+      const std::string tributo = r.Raw(237, 1);
+      if (tributo == "1" || tributo == "2") {
+        Put(line, 2, r.Raw(2, 11));
+        Put(line, 13, r.Raw(95, 30));
+        Put(line, 65, "6");
+        Put(line, 334, tributo);  // 1 DARF, 2 GPS
+        Put(line, 351, data.substr(4, 2) + data.substr(2, 2) + data.substr(0, 2));
+        Put(line, 357, r.Raw(248, 11));
+      } else if (Trim(r.Raw(37, 14)).empty()) {
+        Put(line, 44, r.Raw(33, 4));
+        Put(line, 65, "9");
+        Put(line, 100, data);
+        Put(line, 106, r.Raw(95, 30));
+        Put(line, 231, r.Raw(68, 15));
+        Put(line, 253, data);
+      } else {
+        Put(line, 44, r.Raw(33, 18));
+        Put(line, 65, "0");
+        Put(line, 79, r.Raw(68, 15));
+        Put(line, 106, r.Raw(95, 30));
+        Put(line, 253, data);
+        Put(line, 351, data);
+      }
+    } else {
+      continue;
+    }
+    lines.push_back(line);
+  }
+  lines.push_back("9");
+  return lines;
+}
+
+TEST(UnibancoRoundTripTest, EveryTitleOfTheGoldenFileIsFoundOnceWithItsAmount) {
+  kbtest::TestDatabase db(true);
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("kb_returns_unibanco_round_trip_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::vector<std::string> lines = AsUnibancoReturn(GoldenLines("unibanco.rem"));
+  // Every item of the remittance has its return record; the transfer 1511 is no payment item.
+  ASSERT_EQ(13u, lines.size());
+  ExpectEveryTitleFoundOnce(db, dir, lines, &ProcessarRetornoUnibanco, Items(1501, 1510));
   std::filesystem::remove_all(dir);
 }
 

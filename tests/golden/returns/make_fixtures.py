@@ -4,16 +4,17 @@
 Each record is written field by field from the CNAB 240 record tables of the readers: a field is
 (position, text), positions 1-based; every other position is a blank. The files are encoded in
 Windows-1252 with CR LF, as the banks send them. Run it from this folder after changing a record;
-the tests hold the expected rows, worked out by hand from these fields.
+the tests hold the expected rows, worked out by hand from these fields. The Unibanco file has
+its own record kinds, 500 positions wide.
 """
 
 
-def rec(*fields):
-    line = [" "] * 240
+def rec(*fields, width=240):
+    line = [" "] * width
     for pos, text in fields:
         for i, ch in enumerate(text):
             at = pos - 1 + i
-            assert at < 240, (pos, text)
+            assert at < width, (pos, text)
             assert line[at] in (" ", ch), f"overlap at {at + 1}: {pos} {text!r}"
             line[at] = ch
     return "".join(line)
@@ -273,4 +274,110 @@ write("santander.ret", [
            (88, "15082025"), (96, "000000000045678"), codes("00")),
     trailer(S, "0004"),
     file_trailer(S),
+])
+
+# HSBC: the file kind at 181 of the file header (0 payment confirmation); the service type of a
+# batch at 10 ("50" a batch of transfers); amounts as an integer part and two decimals (A 122 and
+# 133, J 155 and 166); the reference at A 074-089 and J 183-202; only the first code counts.
+H = "399"
+
+
+def hsbc_header(kind):
+    return rec((1, H), (4, "0000"), (8, "0"), (18, "2"), (19, "12345678000195"),
+               (73, "EMPRESA DEMO LTDA"), (143, "2"), (144, "15082025"), (164, "020"),
+               (172, "CPG"), (181, kind))
+
+
+def hsbc_batch(lote, servico, forma):
+    return rec((1, H), (4, lote), (8, "1"), (9, "C"), (10, servico), (12, forma), (14, "020"))
+
+
+def hsbc_a(lote, seq, reference, name, due, amount, cents, *fields):
+    return detail(H, lote, seq, "A", (15, "000"), (44, name), (74, reference), (94, due),
+                  (102, "R$"), (122, amount), (133, cents), (135, "N"), *fields)
+
+
+write("hsbc.ret", [
+    hsbc_header("0"),
+    hsbc_batch("0001", "20", "01"),
+    hsbc_a("0001", "00001", "101", "JOSÉ DA SILVA", "15082025", "00000000123", "45",
+           (21, "399"), (24, "01234"), (30, "000000012345"), (42, "6"), codes("00", "AB")),
+    detail(H, "0001", "00001", "B", (18, "1"), (19, "00012345678909"), (33, "RUA DAS FLORES 10")),
+    # "BD" confirms only in a consistency file.
+    hsbc_a("0001", "00002", "102", "MARIA SOUZA", "20082025", "00000000200", "00",
+           (21, "001"), (24, "00999"), (30, "000000054321"), (42, "0"), codes("BD")),
+    detail(H, "0001", "00002", "B", (18, "2"), (19, "12345678000195")),
+    # Scheduled date zero: no status.
+    hsbc_a("0001", "00003", "103", "COMERCIAL ABC", "00000000", "00000000300", "00",
+           (21, "237"), (24, "00100"), (30, "000000000777"), (42, "7"), codes("00")),
+    hsbc_a("0001", "00004", "999", "NAO CADASTRADO", "15082025", "00000000001", "00",
+           (21, "399"), (24, "00001"), (30, "000000000001"), (42, "1"), codes("00")),
+    hsbc_a("0001", "00005", "105", "JA RESPONDIDO", "15082025", "00000000010", "00",
+           (21, "399"), (24, "00001"), (30, "000000000002"), (42, "2"), codes("00")),
+    rec((1, H), (4, "0001"), (8, "5"), (18, "000010")),
+    hsbc_batch("0002", "20", "31"),
+    detail(H, "0002", "00001", "J", (15, "000"), (18, BOLETO_341), (62, "FORNECEDOR DE PAPEL LTDA"),
+           (92, "10082025"), (102, "0000000015000"), (145, "15082025"), (155, "00000000150"),
+           (166, "00"), (170, "0" * 13), (183, "104"), codes("00")),
+    rec((1, H), (4, "0002"), (8, "5"), (18, "000003")),
+    # Transfers: looked up at 074-089 whatever the segment; the J's text there sits inside the
+    # name at 062-091.
+    hsbc_batch("0003", "50", "03"),
+    hsbc_a("0003", "00001", "201", "ANA LUCIA RAMOS", "15082025", "00000000075", "50",
+           (21, "341"), (24, "00350"), (30, "000000012345"), (42, "6"), codes("00")),
+    detail(H, "0003", "00002", "J", (15, "000"), (18, BOLETO_341), (62, "FAVORECIDO J"), (74, "202"),
+           (92, "10082025"), (145, "15082025"), (155, "00000000099"), (166, "90"),
+           (183, "104"), codes("00")),
+    rec((1, H), (4, "0003"), (8, "5"), (18, "000004")),
+    rec((1, H), (4, "9999"), (8, "9"), (18, "000003"), (24, "000018")),
+])
+
+
+# Unibanco: kind at 1, sub-kind of kind "2" at 65, each kind with its own positions (the reader's
+# table); amounts of 13 digits with two decimals; dates DDMMYY, the tax record's YYMMDD.
+def uni(*fields):
+    return rec(*fields, width=500)
+
+
+def uni_documento(sub, reference, *fields):
+    return uni((1, "2"), (65, sub), (79, reference), *fields)
+
+
+write("unibanco.ret", [
+    uni((1, "0"), (2, "2"), (3, "RETORNO"), (10, "08"), (12, "CONTAS A PAGAR"),
+        (67, "409UNIBANCO"), (85, "150825")),
+    # Payment records: state "17" (processed), then "52" (not a payment record's state).
+    uni((1, "1"), (165, "JOSÉ DA SILVA"), (195, "0456"), (199, "123456"), (205, "7"),
+        (215, "409"), (273, "0000000101"), (376, "17"), (378, "150825"), (399, "140825"),
+        (405, "0000000010000"), (488, "0000000010050")),
+    uni((1, "1"), (165, "PEDRO ALVES"), (195, "0789"), (199, "000321"), (205, "X"),
+        (215, "341"), (273, "0000012345"), (376, "52"), (378, "150825"), (399, "150825"),
+        (405, "0000000000500"), (488, "0000000000500")),
+    # Document records.
+    uni_documento("1", "000000000000102", (44, "0341"), (48, "1234"), (52, "0000054321"),
+                  (66, "0000000020000"), (106, "MARIA SOUZA"), (253, "200825"), (324, "5"),
+                  (325, "X"), (351, "200825"), (376, "52")),
+    uni_documento("2", "000000000000103", (44, "0237"), (48, "0100"), (52, "0000000777"),
+                  (66, "0000000030000"), (106, "COMERCIAL ABC"), (253, "150825"), (324, "1"),
+                  (325, "7"), (351, "150825"), (376, "52"), (384, "AB"), (386, "CD")),
+    # Sub-kind 5: counted, never matched (item 104 answers the next line).
+    uni_documento("5", "000000000000104", (44, "0237"), (66, "0000000015000")),
+    # Bar-code records: state "52", then "17" with a code at 383 (the third).
+    uni((1, "2"), (44, "0237"), (65, "9"), (66, "0000000015000"), (100, "150825"),
+        (106, "FORNECEDOR DE PAPEL LTDA"), (231, "000000000000104"), (253, "100825"),
+        (376, "52")),
+    uni((1, "2"), (44, "0341"), (65, "9"), (66, "0000000008990"), (100, "150825"),
+        (106, "SANEAMENTO BASICO SA"), (231, "000000000000106"), (253, "120825"),
+        (376, "17"), (383, "XY")),
+    # Tax records: DARF, GPS with a zero due date, and another tax; due dates YYMMDD.
+    uni((1, "2"), (2, "0456"), (6, "123456"), (12, "7"), (13, "RECEITA FEDERAL"), (65, "6"),
+        (66, "0000000045678"), (334, "1"), (351, "250815"), (357, "00000000107"), (376, "52")),
+    uni((1, "2"), (2, "0456"), (6, "123456"), (12, "7"), (13, "INSS"), (65, "6"),
+        (66, "0000000084520"), (334, "2"), (351, "000000"), (357, "00000000108"), (376, "52")),
+    uni((1, "2"), (2, "0456"), (6, "123456"), (12, "7"), (13, "PREFEITURA"), (65, "6"),
+        (66, "0000000001000"), (334, "3"), (351, "991231"), (357, "00000000109"), (376, "52")),
+    # Already answered.
+    uni_documento("1", "000000000000105", (44, "0409"), (66, "0000000001000"), (351, "150825"),
+                  (376, "52")),
+    uni((1, "9"), (2, "000012"), (8, "0000000220688")),
 ])
