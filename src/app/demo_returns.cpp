@@ -1,6 +1,7 @@
 // Demo step: the Itaú return file that answers the demo payment 1 (data/demo/itau_retorno.ret:
 // paid, scheduled and rejected items), read by the export ex_processar_retorno_itau on the host's
-// return form; the rows are shown, summed up and written as CSV under DIR.
+// return form; the rows are shown, summed up and written as CSV under DIR. The reading of a
+// demo return file that every return step shares is here too.
 #include <iomanip>
 
 #include "app/commands.h"
@@ -14,17 +15,18 @@
 
 namespace kb::app {
 
-void DemoReturns(DemoContext& ctx) {
+void DemoReadReturn(DemoContext& ctx, const std::string& heading, ReturnExport reader,
+                    const std::string& file, const std::string& csv_name) {
   std::ostream& out = *ctx.out;
-  if (!DemoStepStarts(ctx, "Itaú CNAB 240 return")) return;
+  if (!DemoStepStarts(ctx, heading)) return;
   DemoSession session(ctx);
-  const std::string path = db::Connection::DataDir() + "/demo/itau_retorno.ret";
+  const std::string path = db::Connection::DataDir() + "/demo/" + file;
   out << "return file " << path << "\n";
   DemoOperation(out, [&] {
     host::TF_Processar_Retorno form(&frame::Data_Base());
     host::TF_Processar_Retorno* ref = &form;
     form.Edit2->SetText(path);
-    ex_processar_retorno_itau(&ref);
+    reader(&ref);
 
     db::Query& q = *form.Q_Retorno;
     out << "  ID  item  SITUACAO   IR1  VALOR_PAGAMENTO  DATA_PAGAMENTO  CAMPO_TOTAL\n";
@@ -36,10 +38,15 @@ void DemoReturns(DemoContext& ctx) {
           << "  " << f("CAMPO_TOTAL") << "\n";
     }
     PrintReturnSummary(form, out);
-    const std::string csv = ctx.dir + "/retorno_itau.csv";
+    const std::string csv = ctx.dir + "/" + csv_name;
     WriteCsv(q, csv);
     out << "result rows written to " << csv << "\n";
   });
+}
+
+void DemoReturns(DemoContext& ctx) {
+  DemoReadReturn(ctx, "Itaú CNAB 240 return", &ex_processar_retorno_itau, "itau_retorno.ret",
+                 "retorno_itau.csv");
 }
 
 }  // namespace kb::app

@@ -17,6 +17,7 @@ class Library;
 namespace kb::host {
 class TF_Enviar_Pagamento_Banco;
 class TF_Enviar_Pagamento_Banco_Senha;
+class TF_Processar_Retorno;
 }
 
 namespace kb::app {
@@ -76,6 +77,12 @@ using Generator = void (*)(host::TF_Enviar_Pagamento_Banco** form,
 void DemoWriteRemittance(DemoContext& ctx, const std::string& dir, int sequencial_pagamento,
                          Generator generator, const char* extension = ".REM");
 
+// Reads the demo return file data/demo/FILE through the reader's export on the host's return
+// form, prints its rows and summary and writes them to DIR/CSV_NAME; an error is printed.
+using ReturnExport = void (*)(host::TF_Processar_Retorno** form);
+void DemoReadReturn(DemoContext& ctx, const std::string& heading, ReturnExport reader,
+                    const std::string& file, const std::string& csv_name);
+
 void DemoRuntime(DemoContext& ctx);             // text helpers, validators, amounts in words
 void DemoDatabase(DemoContext& ctx);            // a fresh demo database in dir/erp
 void DemoFrame(DemoContext& ctx);               // the library's start-up, DBSync, a report
@@ -87,6 +94,7 @@ void DemoPagForSafraCitibank(DemoContext& ctx);   // the Pag-For, Safra and Citi
 void DemoUnibancoRemittance(DemoContext& ctx);    // the Unibanco file of payment 15
 void DemoSantanderRemittance(DemoContext& ctx);   // the Santander CNAB 240 file
 void DemoReturns(DemoContext& ctx);             // reading the return files
+void DemoReturnsHsbcUnibanco(DemoContext& ctx);  // the HSBC and Unibanco return files
 void DemoSharedDatabase(DemoContext& ctx);      // another run holding the database; read-only
 void DemoInstrucoes(DemoContext& ctx);          // collection instructions on demo titles
 void DemoPix(DemoContext& ctx);                 // the Itaú PIX PSP on the loopback bank

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the return-file fixtures of the return reader tests.
+"""Writes the return-file fixtures of the return reader tests, and the demo's Unibanco return file.
 
 Each record is written field by field from the CNAB 240 record tables of the readers: a field is
 (position, text), positions 1-based; every other position is a blank. The files are encoded in
@@ -380,4 +380,49 @@ write("unibanco.ret", [
     uni_documento("1", "000000000000105", (44, "0409"), (66, "0000000001000"), (351, "150825"),
                   (376, "52")),
     uni((1, "9"), (2, "000012"), (8, "0000000220688")),
+])
+
+
+# The demo's Unibanco return (data/demo/unibanco_retorno.ret): the bank's answer to the demo
+# payment 15 (paid on 15/03/2024), one record for each of its items with the item's key: paid,
+# one DOC rejected (code 13), a credit order not yet processed (state 17), the three taxes, the
+# Unibanco boleto as a payment record (the document less its rebate) and the Itaú boleto by its
+# bar code; the transfer 1511 answers no payment item.
+def uni_conta(sub, key, bank, agency, account, dv_agency, dv_account, name, amount, *fields):
+    return uni_documento(sub, key.rjust(15, "0"), (44, bank), (48, agency), (52, account),
+                         (66, amount), (106, name), (253, "150324"), (324, dv_agency),
+                         (325, dv_account), (351, "150324"), *fields)
+
+
+def uni_tributo(key, tributo, amount):
+    return uni((1, "2"), (2, "0456"), (6, "123456"), (12, "7"),
+               (13, "KEMTO INDUSTRIA E COMERCIO LTD"), (65, "6"), (66, amount), (334, tributo),
+               (351, "240315"), (357, key.rjust(11, "0")), (376, "52"))
+
+
+write("../../../data/demo/unibanco_retorno.ret", [
+    uni((1, "0"), (2, "2"), (3, "RETORNO"), (10, "08"), (12, "CONTAS A PAGAR"), (26, "04561234567"),
+        (37, "KEMTO INDUSTRIA E COMERCIO LTD"), (67, "409UNIBANCO"), (85, "150324")),
+    uni_conta("1", "1501", "0341", "0350", "0000012345", " ", "6", "METALURGICA PAULISTA LTDA",
+              "0000000100000", (376, "52")),
+    uni_conta("1", "1502", "0237", "1234", "0123456789", "7", "5", "JOSE ANTONIO PEREIRA",
+              "0000000020250", (376, "52")),
+    uni_conta("2", "1503", "0409", "0123", "0000045678", "4", "3", "COMERCIO UNIAO LTDA",
+              "0000000035000", (376, "52"), (384, "13")),
+    uni_conta("3", "1504", "0409", "0123", "0000045678", "4", "3", "COMERCIO UNIAO LTDA",
+              "0000000048000", (376, "17")),
+    uni_conta("4", "1505", "0409", "0456", "0000076543", " ", "2", "DISTRIBUIDORA AURORA LTDA",
+              "0000000012500", (376, "52")),
+    uni_tributo("1506", "1", "0000000085000"),
+    uni_tributo("1507", "1", "0000000150000"),
+    uni_tributo("1508", "2", "0000000010000"),
+    uni((1, "1"), (165, "DISTRIBUIDORA AURORA LTDA"), (195, "0456"), (199, "123456"), (205, "7"),
+        (215, "409"), (273, "0000001509"), (376, "22"), (378, "150324"), (399, "150324"),
+        (405, "0000000030000"), (488, "0000000029500")),
+    uni((1, "2"), (44, "0341"), (65, "9"), (66, "0000000048000"), (100, "150324"),
+        (106, "GRAFICA HORIZONTE LTDA"), (231, "000000000001510"), (253, "150324"),
+        (376, "52")),
+    uni_conta("3", "1511", "0341", "0350", "0000098765", " ", "1", "ANA LUCIA RAMOS",
+              "0000000007500", (376, "52")),
+    uni((1, "9"), (2, "000011"), (8, "0000000644750")),
 ])
