@@ -106,3 +106,66 @@ INSERT INTO KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, SEQU
   (3312, 33, 33012, '11', '22', 150.75, '83610000001507500482024031500000000001234567', NULL,
    NULL, NULL, NULL, 'Companhia de Energia Elétrica', NULL, NULL, NULL, NULL, NULL, NULL, NULL,
    NULL, NULL, NULL, NULL);
+
+-- Demo HSBC CNAB 240 payment, paid on 15/03/2024: account 39 at HSBC (bank 399), payment 39,
+-- items 3901 to 3905 in four batches: two credits to HSBC accounts (3901 three days late, with a
+-- fine and interest), a payment of modality 07 (no account of its own), a GPS of modality 34
+-- (segments A, B and D, five days late) and a boleto of another bank, late and with a rebate
+-- (segment J with its discount beside its additions). The bar code carries a valid check digit.
+-- tests/golden/hsbc_cnab240.rem is this payment's file.
+
+INSERT INTO KEMTO_FIN.AGENCIA (SEQUENCIAL_AGENCIA, CODIGO_BANCO, CODIGO_AGENCIA, DIGITO_AGENCIA, NOME)
+  VALUES (390, 399, '0572', '1', 'HSBC - CENTRO');
+
+INSERT INTO KEMTO_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_AGENCIA, NUMERO_CONTA,
+    DIGITO_CONTA, NOME, CODIGO_EMPRESA)
+  VALUES (39, 390, '1234567', '8', 'HSBC FORNECEDORES', 1);
+
+INSERT INTO KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO (SEQUENCIAL_CONTA_CORRENTE,
+    SEQUENCIAL_PAGA_ELETRONICO, DIRETORIO_ARQUIVO_REMESSA, TIPO_INSCRICAO_EMPRESA, CNPJ_EMPRESA,
+    RAZAO_SOCIAL_EMPRESA, ENDERECO, CIDADE, CEP, COMPLEMENTO_CEP, UF, IDENTIFICACAO_EMPRESA)
+  VALUES (39, 0, 'remessa', 2, '11.222.333/0001-81', 'Kemto Indústria e Comércio Ltda',
+          'Av. Paulista, 1578 - 12º andar', 'São Paulo', '01310', '200', 'SP', '4455');
+
+-- The payees. The tax office is paid through HSBC itself (bank 399, no account).
+INSERT INTO KEMTO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, TIPO_PESSOA, RAZAO_SOCIAL, CGC, ENDERECO,
+    NUMERO_ENDERECO, BAIRRO, CIDADE, CEP, UF, CODIGO_BANCO, CODIGO_AGENCIA, DIGITO_AGENCIA,
+    CONTA_CORRENTE, DIGITO_CONTA_CORRENTE) VALUES
+  (3901, 'J', 'Comercial Araújo & Filhos Ltda', '12.345.678/0001-95', 'Rua Barão de Itapetininga',
+   '255', 'República', 'São Paulo', '01042-001', 'SP', 399, '0572', '1', '0456789', '3'),
+  (3902, 'J', 'Editora Páginas Ltda', '23.456.781/0001-29', 'Rua da Consolação', '930',
+   'Consolação', 'São Paulo', '01302-000', 'SP', 399, '1190', '0', '2233445', '7'),
+  (3903, 'J', 'Gráfica Aliança Ltda', '34.567.892/0001-29', 'Rua do Gasômetro', '410', 'Brás',
+   'São Paulo', '03004-000', 'SP', 237, '1234', '5', '98765', '4'),
+  (3904, 'J', 'Receita Federal do Brasil', '00.394.460/0058-87', 'Esplanada dos Ministérios',
+   'Bloco P', 'Zona Cívico-Administrativa', 'Brasília', '70048-900', 'DF', 399, NULL, NULL,
+   NULL, NULL),
+  (3905, 'J', 'Distribuidora Bom Preço Ltda', '45.678.903/0001-64', 'Rua dos Andradas', '812',
+   'Santa Ifigênia', 'São Paulo', '01208-000', 'SP', 341, '0350', '0', '12345', '6');
+
+-- The titles. 39001 is three days late (fine 2.00, 0.50 a day); 39004 five days late (fine
+-- 16.90, 0.30 a day); 39005 two days late (fine 10.00, 0.25 a day) with a rebate of 20.00.
+INSERT INTO KEMTO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR,
+    NUMERO_TITULO, DATA_EMISSAO, DATA_VENCIMENTO, DATA_VENCIMENTO_ORIGINAL, VALOR, MULTA,
+    MORA_DIARIA, ABATIMENTO, NOSSO_NUMERO) VALUES
+  (39001, 1, 3901, 'NF 4411', '2024-02-12 00:00:00', '2024-03-12 00:00:00', '2024-03-12 00:00:00', 100.00, 2.00, 0.50, 0, NULL),
+  (39002, 1, 3902, 'NF 3311', '2024-02-20 00:00:00', '2024-03-15 00:00:00', '2024-03-15 00:00:00', 1250.00, 0, 0, 0, NULL),
+  (39003, 1, 3903, 'NF 5121', '2024-02-20 00:00:00', '2024-03-15 00:00:00', '2024-03-15 00:00:00', 1234.50, 0, 0, 0, NULL),
+  (39004, 1, 3904, 'GPS 02/2024', '2024-03-01 00:00:00', '2024-03-10 00:00:00', '2024-03-10 00:00:00', 845.20, 16.90, 0.30, 0, NULL),
+  (39005, 1, 3905, 'NF 7789', '2024-02-13 00:00:00', '2024-03-13 00:00:00', '2024-03-13 00:00:00', 500.00, 10.00, 0.25, 20.00, NULL);
+
+INSERT INTO KEMTO_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, CODIGO_EMPRESA, NUMERO_PAGAMENTO,
+    DATA_PAGAMENTO, SEQUENCIAL_CONTA_CORRENTE, SITUACAO, REMESSA_PIX)
+  VALUES (39, 1, 39, '2024-03-15 00:00:00', 39, 'A', 0);
+
+-- Payment 39. Purpose "20" pays suppliers, "22" taxes. VALOR_BRUTO is what the bank pays: the
+-- title's value with its additions, less its discounts.
+INSERT INTO KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, SEQUENCIAL_PAGAMENTO,
+    SEQUENCIAL_TITULO_PAGAR, MODALIDADE_PAGAMENTO, FINALIDADE_DOC, VALOR_BRUTO,
+    CODIGO_BARRA_BOLETO, CODIGO_COMPENSACAO, CODIGO_PARAMETRO_PAG_INSS) VALUES
+  (3901, 39, 39001, '01', '20', 103.50, NULL, '000', NULL),
+  (3902, 39, 39002, '01', '20', 1250.00, NULL, '000', NULL),
+  (3903, 39, 39003, '07', '20', 1234.50, NULL, '018', NULL),
+  (3904, 39, 39004, '34', '22', 863.60, NULL, NULL, '2100'),
+  (3905, 39, 39005, '31', '20', 490.50, '34197965400000500001091234567812345678901230', NULL,
+   NULL);

@@ -23,6 +23,7 @@ int CmdDemo(const Args& args) {
   DemoBradescoRemittance(ctx);
   DemoBrasilRealRemittance(ctx);
   DemoSantanderRemittance(ctx);
+  DemoHsbcRemittance(ctx);
   DemoPagForSafraCitibank(ctx);
   DemoUnibancoRemittance(ctx);
   DemoReturns(ctx);

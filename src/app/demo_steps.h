@@ -93,6 +93,7 @@ void DemoBrasilRealRemittance(DemoContext& ctx);  // Banco do Brasil and Banco R
 void DemoPagForSafraCitibank(DemoContext& ctx);   // the Pag-For, Safra and Citibank files
 void DemoUnibancoRemittance(DemoContext& ctx);    // the Unibanco file of payment 15
 void DemoSantanderRemittance(DemoContext& ctx);   // the Santander CNAB 240 file
+void DemoHsbcRemittance(DemoContext& ctx);        // the HSBC CNAB 240 file
 void DemoReturns(DemoContext& ctx);             // reading the return files
 void DemoReturnsHsbcUnibanco(DemoContext& ctx);  // the HSBC and Unibanco return files
 void DemoSharedDatabase(DemoContext& ctx);      // another run holding the database; read-only

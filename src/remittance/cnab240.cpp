@@ -170,6 +170,12 @@ int Writer::DetailRecordsOf(const Bank& bank, record::Row& item, record::Row& lo
 
 void Writer::Detail(const Record& record) {
   ctx_.counters.batch_sequence += 1;
+  Counted(record);
+}
+
+void Writer::DetailOfSameItem(const Record& record) { Counted(record); }
+
+void Writer::Counted(const Record& record) {
   if (!sink_) return;
   record::BuildRecord(record, ctx_, line_);
   sink_->Line(line_);
@@ -182,6 +188,7 @@ void Writer::Run() {
   ctx_.counters = Counters{};
   totals_ = FileTotals{};
   ctx_.now = Clock::Now();
+  if (bank_.FileHeaderBeforeBatches()) FileHeader();
   source_->OpenBatches();
   while (!source_->BatchesEof()) {
     Batch();
@@ -191,6 +198,13 @@ void Writer::Run() {
   totals_.qtde_registros_arquivo += 1;
   totals_.qtde_registros_controle += 1;
   Control(bank_.FileTrailer());
+}
+
+void Writer::FileHeader() {
+  ctx_.counters.header_written = true;
+  Control(bank_.FileHeader());
+  totals_.qtde_registros_controle += 1;
+  totals_.qtde_registros_arquivo += 1;
 }
 
 void Writer::BatchHeader() {
@@ -208,12 +222,7 @@ void Writer::BatchHeader() {
 void Writer::Batch() {
   Counters& c = ctx_.counters;
   ctx_.lote = &source_->Lote();
-  if (!c.header_written) {
-    c.header_written = true;
-    Control(bank_.FileHeader());
-    totals_.qtde_registros_controle += 1;
-    totals_.qtde_registros_arquivo += 1;
-  }
+  if (!c.header_written) FileHeader();
   const bool header_at_first_item = bank_.BatchHeaderAtFirstItem();
   if (!header_at_first_item) BatchHeader();
 

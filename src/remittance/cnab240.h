@@ -151,6 +151,9 @@ class Bank : public BankWriter {
   // The batch header is written right before the batch's first detail record, so that a batch
   // without items has none (its trailer then counts 1), instead of before its items are read.
   virtual bool BatchHeaderAtFirstItem() const { return false; }
+  // The file header is written before the batches are read, so that a payment without batches
+  // has one too (its trailer then counts 2), instead of at the first batch.
+  virtual bool FileHeaderBeforeBatches() const { return false; }
   // Works out ctx.amounts for the current item.
   virtual void WorkOutAmounts(Context& ctx) const = 0;
   // Writes the current item's records through writer.Detail().
@@ -182,11 +185,16 @@ class Writer {
                              record::Row& pagamento, record::Row& parametro);
   // Writes a detail record: it takes the next sequence number of the batch and is counted.
   void Detail(const record::Record& record);
+  // Writes a further detail record of the item that the last Detail() began: it carries that
+  // record's sequence number and is counted.
+  void DetailOfSameItem(const record::Record& record);
   Context& context() { return ctx_; }
   const Counters& counters() const { return ctx_.counters; }
 
  private:
   void Control(const record::Record& record);
+  void Counted(const record::Record& record);
+  void FileHeader();
   void BatchHeader();
   void Batch();
   Writer(const Bank& bank, FileTotals& totals);  // counts detail records only

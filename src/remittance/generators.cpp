@@ -1,11 +1,10 @@
 // The twelve supplier-payment remittance generators and their member table. Each runs the shared
-// remittance run with its bank's writer; a member whose writer is not built yet says so before
-// it touches the database.
-#include "platform/errors.h"
+// remittance run with its bank's writer.
 #include "remittance/bradesco_cnab240.h"
 #include "remittance/bradesco_pagfor.h"
 #include "remittance/brasil_cnab240.h"
 #include "remittance/citibank.h"
+#include "remittance/hsbc_cnab240.h"
 #include "remittance/itau_cnab240.h"
 #include "remittance/real_cnab240.h"
 #include "remittance/remessa_frame.h"
@@ -122,11 +121,6 @@ const Member kCNAB240 = {
     .write_failure = CheckedAndShown,
 };
 
-// A member whose bank writer is not built yet.
-[[noreturn]] void NotAvailable(const Member& m, const char* file) {
-  throw ENotAvailable(std::string(m.generator) + ": the " + file + " is not yet available");
-}
-
 }  // namespace
 
 void GeraPagamentoEletronicoBradesco(PaymentForm*& form, PasswordDialog* senha) {
@@ -147,8 +141,8 @@ void GeraPagamentoEletronicoUnibanco(PaymentForm*& form, PasswordDialog* senha) 
 void GeraPagamentoEletronicoBrasil(PaymentForm*& form, PasswordDialog* senha) {
   RunGenerator(kBrasil, brasil::BrasilCnab240Bank(), form, senha);
 }
-void GeraPagamentoEletronicoHSBC(PaymentForm*&, PasswordDialog*) {
-  NotAvailable(kHSBC, "HSBC CNAB 240 remittance file");
+void GeraPagamentoEletronicoHSBC(PaymentForm*& form, PasswordDialog* senha) {
+  RunGenerator(kHSBC, HsbcCnab240Bank(), form, senha);
 }
 void GeraPagamentoEletronicoItau(PaymentForm*& form, PasswordDialog* senha) {
   RunGenerator(kItau, ItauCnab240Bank(), form, senha);

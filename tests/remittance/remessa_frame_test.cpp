@@ -573,38 +573,3 @@ TEST_F(RemessaFrameSharedTest, ReadersOnlyWaitAndTheRunCompletes) {
 
 }  // namespace
 }  // namespace kb::remittance
-
-namespace kb::remittance {
-namespace {
-
-class GeneratorsTest : public kbtest::DbTest {};
-
-TEST_F(GeneratorsTest, MembersWithoutWriterSaySoBeforeTouchingTheDatabase) {
-  using Routine = void (*)(PaymentForm*&, PasswordDialog*);
-  struct Case {
-    const char* name;
-    Routine routine;
-  };
-  const Case cases[] = {
-      {"GeraPagamentoEletronicoHSBC", GeraPagamentoEletronicoHSBC},
-  };
-  host::TF_Enviar_Pagamento_Banco form(&frame::Data_Base());
-  host::TF_Enviar_Pagamento_Banco_Senha senha;
-  PaymentForm* form_ptr = &form;
-  kb::testing::TestUi ui;
-  frame::Data_Base().EnableTrace(true);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    try {
-      c.routine(form_ptr, &senha);
-      ADD_FAILURE() << "no exception";
-    } catch (const ENotAvailable& e) {
-      EXPECT_EQ(0u, std::string(e.what()).rfind(std::string(c.name) + ": ", 0)) << e.what();
-      EXPECT_NE(std::string::npos, std::string(e.what()).find("not yet available"));
-    }
-  }
-  EXPECT_TRUE(frame::Data_Base().Trace().empty());
-}
-
-}  // namespace
-}  // namespace kb::remittance

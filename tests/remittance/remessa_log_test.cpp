@@ -64,6 +64,8 @@ class ValidaArquivoRemessaTest : public ::testing::Test {
     std::filesystem::create_directories(dir_);
     ErroValidacao = 0;
     QtdeRegistrosDetalhe = 0;
+    // A run of an earlier test leaves the size of its own file here: these files are read whole.
+    BytesArquivoRemessa = UINT64_MAX;
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
