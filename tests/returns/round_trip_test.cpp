@@ -1,7 +1,7 @@
 // Differential tests: a remittance file, answered the way the bank answers it, read back by the
 // bank's return reader, finds every item it carries: the Itaú file written for the demo payment,
 // the Bradesco and generic CNAB 240 golden files read by the Bradesco and generic readers, and
-// the Banco do Brasil and Banco Real golden files read by theirs.
+// the Banco do Brasil, Banco Real, Santander, HSBC and Unibanco golden files read by theirs.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -181,10 +181,11 @@ std::vector<std::string> AsFamilyReturn(std::vector<std::string> lines) {
 using Reader = void (*)(ReturnForm*&);
 
 // The bank's answer, read by the reader: every title item it carries is found once, paid on
-// the payment date with its VALOR_BRUTO.
+// the payment date (or on the date `dates` gives for the item) with its VALOR_BRUTO.
 void ExpectEveryTitleFoundOnce(kbtest::TestDatabase& db, const std::filesystem::path& dir,
                                const std::vector<std::string>& answer, Reader reader,
-                               const std::vector<int>& items) {
+                               const std::vector<int>& items,
+                               const std::map<std::string, std::string>& dates = {}) {
   const std::string path = (dir / "retorno.ret").string();
   TextFileWriter w;
   w.Rewrite(path);
@@ -201,7 +202,9 @@ void ExpectEveryTitleFoundOnce(kbtest::TestDatabase& db, const std::filesystem::
     const std::string key = FloatToStr(StrToFloat(q.FieldByName("NUMERO_PAGAMENTO").AsString()));
     ++seen[key];
     EXPECT_EQ("OK", q.FieldByName("SITUACAO").AsString()) << key;
-    EXPECT_EQ("15/03/2024", q.FieldByName("DATA_PAGAMENTO").AsString()) << key;
+    EXPECT_EQ(dates.count(key) ? dates.at(key) : "15/03/2024",
+              q.FieldByName("DATA_PAGAMENTO").AsString())
+        << key;
     EXPECT_EQ(FloatToStr(db.QueryValue("SELECT VALOR_BRUTO FROM "
                                        "KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO WHERE "
                                        "SEQUENCIAL_ITEM_PAGAMENTO = :k",
@@ -290,6 +293,27 @@ TEST(SantanderRoundTripTest, EveryItemOfTheGoldenFileIsFoundOnceWithItsAmount) {
     Put(line, 231, PadRight("00", 10));
   }
   ExpectEveryTitleFoundOnce(db, dir, lines, &ProcessarRetornoSantander, Items(3301, 3312));
+  std::filesystem::remove_all(dir);
+}
+
+// HSBC's file (the golden file of the demo payment 39) answered as the bank answers it: the
+// return keeps the remittance's positions; the bank fills in the file kind (181: a payment
+// confirmation) and the first occurrence code of each segment A and J. A segment A is dated by
+// its scheduled date (094), the title's due date; a segment J by the payment date (145).
+TEST(HsbcRoundTripTest, EveryTitleOfTheGoldenFileIsFoundOnceWithItsAmount) {
+  kbtest::TestDatabase db(true);
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("kb_returns_hsbc_round_trip_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::vector<std::string> lines = GoldenLines("hsbc_cnab240.rem");
+  Put(lines.at(0), 181, "0");
+  for (std::string& line : lines) {
+    const Record r(line);
+    const std::string segment = r.Raw(14, 1);
+    if (r.Raw(8, 1) == "3" && (segment == "A" || segment == "J")) Put(line, 231, "00");
+  }
+  ExpectEveryTitleFoundOnce(db, dir, lines, &ProcessarRetornoHSBC, Items(3901, 3905),
+                            {{"3901", "12/03/2024"}, {"3904", "10/03/2024"}});
   std::filesystem::remove_all(dir);
 }
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the return-file fixtures of the return reader tests, and the demo's Unibanco return file.
+"""Writes the return-file fixtures of the return reader tests, and the demo's HSBC and Unibanco
+return files.
 
 Each record is written field by field from the CNAB 240 record tables of the readers: a field is
 (position, text), positions 1-based; every other position is a blank. The files are encoded in
@@ -425,4 +426,35 @@ write("../../../data/demo/unibanco_retorno.ret", [
     uni_conta("3", "1511", "0341", "0350", "0000098765", " ", "1", "ANA LUCIA RAMOS",
               "0000000007500", (376, "52")),
     uni((1, "9"), (2, "000011"), (8, "0000000644750")),
+])
+
+
+# The demo's HSBC return (data/demo/hsbc_retorno.ret): the bank's payment confirmation of the
+# demo payment 39 (paid on 15/03/2024), its batches as the remittance wrote them with the bank's
+# fields filled in: the credits paid on their scheduled dates, the payment of modality 07
+# rejected (code AG), the GPS and the boleto paid.
+write("../../../data/demo/hsbc_retorno.ret", [
+    hsbc_header("0"),
+    hsbc_batch("0001", "20", "01"),
+    hsbc_a("0001", "00001", "3901", "COMERCIAL ARAUJO & FILHOS LTDA", "12032024", "00000000103",
+           "50", (21, "399"), (24, "00572"), (30, "000000456789"), (42, "3"), codes("00")),
+    hsbc_a("0001", "00002", "3902", "EDITORA PAGINAS LTDA", "15032024", "00000001250", "00",
+           (21, "399"), (24, "01190"), (30, "000002233445"), (42, "7"), codes("00")),
+    rec((1, H), (4, "0001"), (8, "5"), (18, "000006")),
+    hsbc_batch("0002", "20", "07"),
+    hsbc_a("0002", "00001", "3903", "GRAFICA ALIANCA LTDA", "15032024", "00000001234", "50",
+           (18, "018"), (21, "237"), (24, "00000"), (30, "111111111111"), (42, "1"),
+           codes("AG")),
+    rec((1, H), (4, "0002"), (8, "5"), (18, "000004")),
+    hsbc_batch("0003", "01", "31"),
+    detail(H, "0003", "00001", "J", (15, "000"), (18, "34197965400000500001091234567812345678901230"),
+           (62, "DISTRIBUIDORA BOM PRECO LTDA"), (92, "13032024"), (102, "0000000050000"),
+           (117, "0000000002000"), (145, "15032024"), (155, "00000000490"), (166, "50"),
+           (170, "0" * 13), (183, "3905"), codes("00")),
+    rec((1, H), (4, "0003"), (8, "5"), (18, "000003")),
+    hsbc_batch("0004", "22", "34"),
+    hsbc_a("0004", "00001", "3904", "RECEITA FEDERAL DO BRASIL", "10032024", "00000000863", "60",
+           (21, "399"), (24, "00000"), (30, "000000000000"), (42, "0"), codes("00")),
+    rec((1, H), (4, "0004"), (8, "5"), (18, "000005")),
+    rec((1, H), (4, "9999"), (8, "9"), (18, "000004"), (24, "000015")),
 ])
