@@ -87,6 +87,7 @@ void DemoPagForSafraCitibank(DemoContext& ctx);   // the Pag-For, Safra and Citi
 void DemoUnibancoRemittance(DemoContext& ctx);    // the Unibanco file of payment 15
 void DemoSantanderRemittance(DemoContext& ctx);   // the Santander CNAB 240 file
 void DemoReturns(DemoContext& ctx);             // reading the return files
+void DemoReturnsPagForSafra(DemoContext& ctx);  // the Pag-For and Safra return files
 void DemoSharedDatabase(DemoContext& ctx);      // another run holding the database; read-only
 void DemoInstrucoes(DemoContext& ctx);          // collection instructions on demo titles
 void DemoPix(DemoContext& ctx);                 // the Itaú PIX PSP on the loopback bank
