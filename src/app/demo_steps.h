@@ -88,6 +88,7 @@ void DemoUnibancoRemittance(DemoContext& ctx);    // the Unibanco file of paymen
 void DemoSantanderRemittance(DemoContext& ctx);   // the Santander CNAB 240 file
 void DemoHsbcRemittance(DemoContext& ctx);        // the HSBC CNAB 240 file
 void DemoReturns(DemoContext& ctx);             // reading the return files
+void DemoReturnsPagForSafra(DemoContext& ctx);  // the Pag-For and Safra return files
 void DemoSharedDatabase(DemoContext& ctx);      // another run holding the database; read-only
 void DemoInstrucoes(DemoContext& ctx);          // collection instructions on demo titles
 void DemoPix(DemoContext& ctx);                 // the Itaú PIX PSP on the loopback bank

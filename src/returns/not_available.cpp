@@ -13,12 +13,8 @@ namespace {
 }  // namespace
 
 void ProcessarRetornoHSBC(ReturnForm*&) { NotAvailable("ProcessarRetornoHSBC", "HSBC CNAB 240"); }
-void ProcessarRetornoBradesco(ReturnForm*&) {
-  NotAvailable("ProcessarRetornoBradesco", "Bradesco Pag-For");
-}
 void ProcessarRetornoUnibanco(ReturnForm*&) {
   NotAvailable("ProcessarRetornoUnibanco", "Unibanco");
 }
-void ProcessarRetornoSafra(ReturnForm*&) { NotAvailable("ProcessarRetornoSafra", "Safra"); }
 
 }  // namespace kb::returns

@@ -209,8 +209,7 @@ TEST_F(ReturnFrameTest, EachReaderLooksItemsUpWithItsOwnStatement) {
 
 TEST_F(ReturnFrameTest, ReadersNotBuiltYetRefuseBeforeTouchingTheForm) {
   form().b_processa->Enabled = true;
-  for (Reader reader : {&ProcessarRetornoHSBC, &ProcessarRetornoBradesco,
-                        &ProcessarRetornoUnibanco, &ProcessarRetornoSafra}) {
+  for (Reader reader : {&ProcessarRetornoHSBC, &ProcessarRetornoUnibanco}) {
     EXPECT_THROW(Read(reader, Fixture("cnab240.ret")), ENotAvailable);
   }
   EXPECT_FALSE(form().Q_Retorno->Active());
