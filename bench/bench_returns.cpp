@@ -23,6 +23,7 @@
 #include "returns/cnab240.h"
 #include "returns/retorno_frame.h"
 #include "returns/returns.h"
+#include "return_bench.h"
 
 namespace {
 
@@ -77,45 +78,12 @@ void WriteReturnFile(const std::string& path) {
 
 // The on-disk database with every item, the data module on it, and the file.
 struct Setup {
-  std::string dir;
-  std::string file;
-  std::unique_ptr<kb::db::Connection> connection;
-  std::unique_ptr<kb::frame::TDataModule_Library> data_module;
+  kbbench::ReturnItemsFolder folder{"kb_bench_returns", kItems};
+  std::string& dir = folder.dir;
+  std::unique_ptr<kb::db::Connection>& connection = folder.connection;
+  std::string file = dir + "/itau.ret";
 
-  Setup() {
-    dir = (std::filesystem::temp_directory_path() /
-           ("kb_bench_returns_" + std::to_string(::getpid())))
-              .string();
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    connection = kb::db::Connection::CreateFolder(dir + "/erp", false);
-    data_module = std::make_unique<kb::frame::TDataModule_Library>();
-    kb::frame::DataModule_Library = data_module.get();
-    data_module->Sync(connection.get());
-
-    connection->StartTransaction();
-    kb::db::Query insert(&kb::frame::Data_Base());
-    insert.SQL = {"insert into KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO",
-                  "  (SEQUENCIAL_ITEM_PAGAMENTO, SEQUENCIAL_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR,",
-                  "   ID_TITULO_PAGAR_MODALIDADE)",
-                  "values (:item, 1, :titulo, :modalidade)"};
-    for (int item = 1; item <= kItems; ++item) {
-      insert.ParamByName("item").SetAsInteger(item);
-      insert.ParamByName("titulo").SetAsInteger(500000 + item);
-      insert.ParamByName("modalidade").SetAsInteger(700000 + item);
-      insert.ExecSQL();
-    }
-    connection->Commit();
-
-    file = dir + "/itau.ret";
-    WriteReturnFile(file);
-  }
-  ~Setup() {
-    kb::frame::DataModule_Library = nullptr;
-    data_module.reset();
-    connection.reset();
-    std::filesystem::remove_all(dir);
-  }
+  Setup() { WriteReturnFile(file); }
 };
 
 Setup& TheSetup() {

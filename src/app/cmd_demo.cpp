@@ -27,6 +27,7 @@ int CmdDemo(const Args& args) {
   DemoPagForSafraCitibank(ctx);
   DemoUnibancoRemittance(ctx);
   DemoReturns(ctx);
+  DemoReturnsPagForSafra(ctx);
   DemoReturnsHsbcUnibanco(ctx);
   DemoSharedDatabase(ctx);
   DemoInstrucoes(ctx);

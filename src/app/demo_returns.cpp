@@ -15,11 +15,10 @@
 
 namespace kb::app {
 
-void DemoReadReturn(DemoContext& ctx, const std::string& heading, ReturnExport reader,
-                    const std::string& file, const std::string& csv_name) {
+void DemoReadReturn(DemoContext& ctx, const std::string& file, ReturnExport reader,
+                    const std::string& csv_name) {
   std::ostream& out = *ctx.out;
-  if (!DemoStepStarts(ctx, heading)) return;
-  DemoSession session(ctx);
+  DemoSession session(ctx);  // one host call: the library is let go at its end
   const std::string path = db::Connection::DataDir() + "/demo/" + file;
   out << "return file " << path << "\n";
   DemoOperation(out, [&] {
@@ -29,11 +28,12 @@ void DemoReadReturn(DemoContext& ctx, const std::string& heading, ReturnExport r
     reader(&ref);
 
     db::Query& q = *form.Q_Retorno;
-    out << "  ID  item  SITUACAO   IR1  VALOR_PAGAMENTO  DATA_PAGAMENTO  CAMPO_TOTAL\n";
+    out << "  ID  item   TIPO  SITUACAO   IR1  IR2  VALOR_PAGAMENTO  DATA_PAGAMENTO  CAMPO_TOTAL\n";
     for (q.First(); !q.Eof(); q.Next()) {
       auto f = [&q](const char* name) { return q.FieldByName(name).AsString(); };
-      out << "  " << std::setw(2) << f("ID") << "  " << PadRight(f("NUMERO_PAGAMENTO"), 4) << "  "
-          << PadRight(f("SITUACAO"), 9) << "  " << PadRight(f("IR1"), 3) << "  "
+      out << "  " << std::setw(2) << f("ID") << "  " << PadRight(f("NUMERO_PAGAMENTO"), 5) << "  "
+          << PadRight(f("TIPO"), 4) << "  " << PadRight(f("SITUACAO"), 9) << "  "
+          << PadRight(f("IR1"), 3) << "  " << PadRight(f("IR2"), 3) << "  "
           << PadLeft(f("VALOR_PAGAMENTO"), 15) << "  " << PadRight(f("DATA_PAGAMENTO"), 14)
           << "  " << f("CAMPO_TOTAL") << "\n";
     }
@@ -45,8 +45,8 @@ void DemoReadReturn(DemoContext& ctx, const std::string& heading, ReturnExport r
 }
 
 void DemoReturns(DemoContext& ctx) {
-  DemoReadReturn(ctx, "Itaú CNAB 240 return", &ex_processar_retorno_itau, "itau_retorno.ret",
-                 "retorno_itau.csv");
+  if (!DemoStepStarts(ctx, "Itaú CNAB 240 return")) return;
+  DemoReadReturn(ctx, "itau_retorno.ret", &ex_processar_retorno_itau, "retorno_itau.csv");
 }
 
 }  // namespace kb::app

@@ -12,9 +12,9 @@
 namespace kb::app {
 
 void DemoReturnsHsbcUnibanco(DemoContext& ctx) {
-  DemoReadReturn(ctx, "HSBC CNAB 240 return", &ex_processar_retorno_hsbc, "hsbc_retorno.ret",
-                 "retorno_hsbc.csv");
-  DemoReadReturn(ctx, "Unibanco return", &ex_processar_retorno_unibanco, "unibanco_retorno.ret",
+  if (!DemoStepStarts(ctx, "HSBC CNAB 240 and Unibanco returns")) return;
+  DemoReadReturn(ctx, "hsbc_retorno.ret", &ex_processar_retorno_hsbc, "retorno_hsbc.csv");
+  DemoReadReturn(ctx, "unibanco_retorno.ret", &ex_processar_retorno_unibanco,
                  "retorno_unibanco.csv");
 }
 

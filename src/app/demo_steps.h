@@ -78,10 +78,11 @@ void DemoWriteRemittance(DemoContext& ctx, const std::string& dir, int sequencia
                          Generator generator, const char* extension = ".REM");
 
 // Reads the demo return file data/demo/FILE through the reader's export on the host's return
-// form, prints its rows and summary and writes them to DIR/CSV_NAME; an error is printed.
+// form (one host call), prints its rows and summary and writes them to DIR/CSV_NAME; an error is
+// printed. The step has printed its heading (DemoStepStarts).
 using ReturnExport = void (*)(host::TF_Processar_Retorno** form);
-void DemoReadReturn(DemoContext& ctx, const std::string& heading, ReturnExport reader,
-                    const std::string& file, const std::string& csv_name);
+void DemoReadReturn(DemoContext& ctx, const std::string& file, ReturnExport reader,
+                    const std::string& csv_name);
 
 void DemoRuntime(DemoContext& ctx);             // text helpers, validators, amounts in words
 void DemoDatabase(DemoContext& ctx);            // a fresh demo database in dir/erp
@@ -95,6 +96,7 @@ void DemoUnibancoRemittance(DemoContext& ctx);    // the Unibanco file of paymen
 void DemoSantanderRemittance(DemoContext& ctx);   // the Santander CNAB 240 file
 void DemoHsbcRemittance(DemoContext& ctx);        // the HSBC CNAB 240 file
 void DemoReturns(DemoContext& ctx);             // reading the return files
+void DemoReturnsPagForSafra(DemoContext& ctx);  // the Pag-For and Safra return files
 void DemoReturnsHsbcUnibanco(DemoContext& ctx);  // the HSBC and Unibanco return files
 void DemoSharedDatabase(DemoContext& ctx);      // another run holding the database; read-only
 void DemoInstrucoes(DemoContext& ctx);          // collection instructions on demo titles

@@ -102,6 +102,14 @@ std::optional<TDateTime> DateOrEmpty(const std::string& text) {
 
 bool Reference(const std::string& text, double& out) { return TryStrToFloat(text, out); }
 
+double AmountOfParts(const char* column, const std::string& integer, const std::string& decimals) {
+  const std::string text = integer + kDecimalSeparator + decimals;
+  double value = 0;
+  if (!TryStrToFloat(text, value))
+    throw EConvertError(std::string(column) + ": '" + text + "' não é um valor válido");
+  return value;
+}
+
 }  // namespace convert
 
 // ---------------------------------------------------------------------------------------------
@@ -179,6 +187,32 @@ void ReturnRun::Refuse(const std::string& message) {
 }
 
 std::optional<Item> ReturnRun::LookUp(const StringList& sql, double sequencial) {
+  return LookUpBound(
+      sql,
+      [](db::Query& q, const void* v) {
+        q.ParamByName("sequencial").SetAsFloat(*static_cast<const double*>(v));
+      },
+      &sequencial);
+}
+
+std::optional<Item> ReturnRun::LookUp(const StringList& sql, const char* param,
+                                      const std::string& value) {
+  struct Text {
+    const char* param;
+    const std::string* value;
+  } text{param, &value};
+  return LookUpBound(
+      sql,
+      [](db::Query& q, const void* v) {
+        const Text& t = *static_cast<const Text*>(v);
+        q.ParamByName(t.param).SetAsString(*t.value);
+      },
+      &text);
+}
+
+std::optional<Item> ReturnRun::LookUpBound(const StringList& sql,
+                                           void (*bind)(db::Query&, const void*),
+                                           const void* value) {
   try {
     auto it = std::find_if(lookups_.begin(), lookups_.end(),
                            [&](const auto& q) { return q->SQL.lines() == sql.lines(); });
@@ -193,7 +227,7 @@ std::optional<Item> ReturnRun::LookUp(const StringList& sql, double sequencial) 
       own_transaction_ = true;
     }
     db::Query& q = **it;
-    q.ParamByName("sequencial").SetAsFloat(sequencial);
+    bind(q, value);
     q.Open();
     if (q.IsEmpty()) return std::nullopt;
     Item item;
@@ -282,6 +316,8 @@ void ReturnRun::WriteRow(const ResultRow& row, double item_key) {
       if (row.account_form) {
         total += back(kAgencia) + "-" + back(kDigitoAgencia) + "/" + back(kContaCorrente) + "-" +
                  back(kDigitoContaCorrente);
+      } else if (row.account_without_digits) {
+        total += back(kAgencia) + "/" + back(kContaCorrente);
       } else {
         total += back(kFornecedor);
       }

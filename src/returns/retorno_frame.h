@@ -67,7 +67,8 @@ struct ResultRow {
   std::optional<double> conta_corrente;
   std::string digito_conta_corrente;
   bool account_form = false;  // CAMPO_TOTAL: bank/agency-digit/account-digit, else bank/name
-  // CAMPO_TOTAL in a form of the reader's own, in place of the two above: the pieces joined in
+  bool account_without_digits = false;  // CAMPO_TOTAL: bank/agency/account (Safra)
+  // CAMPO_TOTAL in a form of the reader's own, in place of the forms above: the pieces joined in
   // order, each the value of a column as the dataset gives it back or a literal text. An empty
   // form leaves the column empty.
   struct TotalPiece {
@@ -152,6 +153,9 @@ class ReturnRun {
   // locks taken once rather than for each lookup), ended by Finish or when the run ends; the run
   // writes nothing in it.
   std::optional<Item> LookUp(const StringList& sql, double sequencial);
+  // The same lookup with a text parameter of the given name in place of sequencial (the
+  // tracking code of a title's modality).
+  std::optional<Item> LookUp(const StringList& sql, const char* param, const std::string& value);
 
   // Appends one row to Q_Retorno with the row's values, builds CAMPO_TOTAL from the values
   // as the dataset gives them back, and posts it. Counts a "REJEITADO" row, and notes that the
@@ -183,6 +187,9 @@ class ReturnRun {
   std::vector<std::unique_ptr<db::Query>> lookups_;
   bool own_transaction_ = false;
   void EndOwnTransaction();
+  // The lookup with its parameter set by bind.
+  std::optional<Item> LookUpBound(const StringList& sql, void (*bind)(db::Query&, const void*),
+                                  const void* value);
 
   ReturnForm*& form_;
   TextFileReader file_;
@@ -207,6 +214,9 @@ TDateTime Date(const char* column, const std::string& text);
 std::optional<TDateTime> DateOrEmpty(const std::string& text);
 // The reference as a number; false when it is not one.
 bool Reference(const std::string& text, double& out);
+// An amount written as an integer part and two decimals in fields of their own, joined with the
+// decimal comma as the reader's number settings read it ("123" and "45" give 123.45).
+double AmountOfParts(const char* column, const std::string& integer, const std::string& decimals);
 }  // namespace convert
 
 }  // namespace kb::returns

@@ -73,14 +73,6 @@ TEST_F(CmdRunTest, UsageErrorsAreClear) {
   }
 }
 
-TEST_F(CmdRunTest, ExportNotBuiltYetSaysSoAndFails) {
-  const Saida s = Roda("run ex_processar_retorno_safra " + Dir() + " --arquivo /dev/null");
-  EXPECT_EQ(3, s.rc);
-  EXPECT_NE(std::string::npos,
-            s.texto.find("ProcessarRetornoSafra: reading Safra return files is not yet available"))
-      << s.texto;
-}
-
 // The instruction form on the terminal's script: the demo's two instructions confirmed and
 // committed by the run; a script line that does not fit the form fails the run.
 TEST_F(CmdRunTest, TheInstructionFormFollowsAScript) {

@@ -119,15 +119,6 @@ TEST_F(LibraryTest, DBSyncExportAndLibExitTwiceInOneProcess) {
         EXPECT_FALSE(retorno.Label8->Caption.empty());
       }
 
-      // An export whose routine is not built yet says so before it touches anything.
-      Data_Base().EnableTrace(true);
-      {
-        host::TF_Processar_Retorno retorno(&host_db);
-        host::TF_Processar_Retorno* ref = &retorno;
-        EXPECT_THROW(ex_processar_retorno_safra(&ref), ENotAvailable);
-      }
-      EXPECT_TRUE(Data_Base().Trace().empty());
-
       ::LibExit();
       EXPECT_TRUE(lib.Exited());
       EXPECT_EQ(nullptr, F_PesquisaGlobal);

@@ -207,14 +207,5 @@ TEST_F(ReturnFrameTest, EachReaderLooksItemsUpWithItsOwnStatement) {
   }
 }
 
-TEST_F(ReturnFrameTest, ReadersNotBuiltYetRefuseBeforeTouchingTheForm) {
-  form().b_processa->Enabled = true;
-  for (Reader reader : {&ProcessarRetornoBradesco, &ProcessarRetornoSafra}) {
-    EXPECT_THROW(Read(reader, Fixture("cnab240.ret")), ENotAvailable);
-  }
-  EXPECT_FALSE(form().Q_Retorno->Active());
-  EXPECT_TRUE(form().b_processa->Enabled);
-}
-
 }  // namespace
 }  // namespace kb::returns::testing

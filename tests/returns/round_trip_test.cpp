@@ -181,7 +181,8 @@ std::vector<std::string> AsFamilyReturn(std::vector<std::string> lines) {
 using Reader = void (*)(ReturnForm*&);
 
 // The bank's answer, read by the reader: every title item it carries is found once, paid on
-// the payment date (or on the date `dates` gives for the item) with its VALOR_BRUTO.
+// the payment date (or on the date `dates` gives for the item) with its VALOR_BRUTO (a transfer
+// item with its VALOR).
 void ExpectEveryTitleFoundOnce(kbtest::TestDatabase& db, const std::filesystem::path& dir,
                                const std::vector<std::string>& answer, Reader reader,
                                const std::vector<int>& items,
@@ -207,7 +208,9 @@ void ExpectEveryTitleFoundOnce(kbtest::TestDatabase& db, const std::filesystem::
         << key;
     EXPECT_EQ(FloatToStr(db.QueryValue("SELECT VALOR_BRUTO FROM "
                                        "KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO WHERE "
-                                       "SEQUENCIAL_ITEM_PAGAMENTO = :k",
+                                       "SEQUENCIAL_ITEM_PAGAMENTO = :k UNION ALL "
+                                       "SELECT VALOR FROM KEMTO_FIN.ITEM_PAGAMENTO_TRANSFERENCIA "
+                                       "WHERE ID_ITEM_PAGAMENTO_TRANSF = :k",
                                        {{"k", key}})
                              .AsFloat()),
               q.FieldByName("VALOR_PAGAMENTO").AsString())
@@ -387,6 +390,96 @@ TEST(UnibancoRoundTripTest, EveryTitleOfTheGoldenFileIsFoundOnceWithItsAmount) {
   // Every item of the remittance has its return record; the transfer 1511 is no payment item.
   ASSERT_EQ(13u, lines.size());
   ExpectEveryTitleFoundOnce(db, dir, lines, &ProcessarRetornoUnibanco, Items(1501, 1510));
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace kb::returns
+
+// ---------------------------------------------------------------------------------------------
+// Bradesco Pag-For (both versions) and Safra: the golden files of the demo payments 141 (each
+// version's file) and 143 answered as the bank answers them.
+
+namespace kb::returns {
+namespace {
+
+// Pag-For's answer keeps the remittance's positions: the header marked as a return (106) of
+// payments (068 "2"), each payment line given the code "BW" (paid) at 279.
+std::vector<std::string> AsPagForReturn(std::vector<std::string> lines) {
+  Put(lines.at(0), 68, "2");
+  Put(lines.at(0), 106, " ");
+  for (size_t i = 1; i + 1 < lines.size(); ++i) Put(lines[i], 279, "BW");
+  return lines;
+}
+
+TEST(PagForSafraRoundTripTest, EveryItemOfBothPagForVersionsIsFoundOnceWithItsAmount) {
+  kbtest::TestDatabase db(true);
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("kb_returns_pagfor_round_trip_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  // Items 14107 and 14108 are tracked titles (form "30"), found by their tracking codes; 14111
+  // is a transfer.
+  {
+    SCOPED_TRACE("first version, payment 141");
+    ExpectEveryTitleFoundOnce(db, dir, AsPagForReturn(GoldenLines("pagfor_v1.rem")),
+                              &ProcessarRetornoBradesco, Items(14101, 14111));
+  }
+  {
+    SCOPED_TRACE("second version, payment 141");
+    ExpectEveryTitleFoundOnce(db, dir, AsPagForReturn(GoldenLines("pagfor_v2.rem")),
+                              &ProcessarRetornoBradesco, Items(14101, 14111));
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// Safra's answer is written from the reader's record table with the remittance's reference
+// (038-062), supplier, title, dates and amounts: a credit or cheque as a payment to an account
+// with a document (kind "L", the amount paid at 218), a boleto as a bar-code payment ("K", at
+// 358), each with the occurrence "00" and the payment date as its status date.
+std::vector<std::string> AsSafraReturn(const std::vector<std::string>& remessa) {
+  auto blank = [] { return std::string(400, ' '); };
+  std::vector<std::string> lines;
+  std::string header = blank();
+  Put(header, 1, "02RETORNO11PAGTOS FORNECED");
+  lines.push_back(header);
+  for (size_t i = 1; i + 1 < remessa.size(); ++i) {
+    const Record r(remessa[i]);
+    std::string line = blank();
+    Put(line, 1, "1");
+    Put(line, 38, r.Raw(38, 25));
+    Put(line, 63, r.Raw(63, 14));
+    Put(line, 80, r.Raw(80, 10));
+    Put(line, 109, "00");
+    Put(line, 147, r.Raw(121, 6));
+    Put(line, 296, r.Raw(264, 30));
+    if (r.Field(140, 3) == "COB") {
+      Put(line, 108, "K");
+      Put(line, 358, r.Raw(367, 13));
+      Put(line, 371, r.Raw(361, 6));
+    } else {
+      Put(line, 108, "L");
+      Put(line, 153, r.Raw(127, 13));
+      Put(line, 218, r.Raw(367, 13));
+      Put(line, 247, r.Raw(143, 3));
+      Put(line, 250, r.Raw(146, 7));
+      Put(line, 260, r.Raw(156, 10));
+      Put(line, 385, r.Raw(361, 6));
+    }
+    lines.push_back(line);
+  }
+  std::string trailer = blank();
+  Put(trailer, 1, "9");
+  lines.push_back(trailer);
+  return lines;
+}
+
+TEST(PagForSafraRoundTripTest, EveryItemOfTheSafraFileIsFoundOnceWithItsAmount) {
+  kbtest::TestDatabase db(true);
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("kb_returns_safra_round_trip_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  ExpectEveryTitleFoundOnce(db, dir, AsSafraReturn(GoldenLines("safra.rem")),
+                            &ProcessarRetornoSafra, Items(14301, 14303));
   std::filesystem::remove_all(dir);
 }
 

@@ -1,0 +1,42 @@
+// The return reader benchmarks' database folder.
+#include "return_bench.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace kbbench {
+
+ReturnItemsFolder::ReturnItemsFolder(const std::string& name, int items) {
+  dir = (std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid())))
+            .string();
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  connection = kb::db::Connection::CreateFolder(dir + "/erp", false);
+  data_module = std::make_unique<kb::frame::TDataModule_Library>();
+  kb::frame::DataModule_Library = data_module.get();
+  data_module->Sync(connection.get());
+
+  connection->StartTransaction();
+  kb::db::Query insert(&kb::frame::Data_Base());
+  insert.SQL = {"insert into KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO",
+                "  (SEQUENCIAL_ITEM_PAGAMENTO, SEQUENCIAL_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR,",
+                "   ID_TITULO_PAGAR_MODALIDADE)",
+                "values (:item, 1, :titulo, :modalidade)"};
+  for (int item = 1; item <= items; ++item) {
+    insert.ParamByName("item").SetAsInteger(item);
+    insert.ParamByName("titulo").SetAsInteger(500000 + item);
+    insert.ParamByName("modalidade").SetAsInteger(700000 + item);
+    insert.ExecSQL();
+  }
+  connection->Commit();
+}
+
+ReturnItemsFolder::~ReturnItemsFolder() {
+  kb::frame::DataModule_Library = nullptr;
+  data_module.reset();
+  connection.reset();
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace kbbench
