@@ -7,6 +7,8 @@
 //   export ÷ (a + b), open_vs_floor = the host's opening of the payment ÷ (a), the time per item
 //   of each payment against the 100 000 (scale_1k, scale_10k) and the bytes each held item row
 //   takes (row_bytes);
+// - BM_ItauAutocommitVsFloor: the 100 000-item export with the connection in autocommit, as
+//   "kemto-bank run" calls it, against the same floors (autocommit_vs_floor);
 // - the record writing alone over the items held in memory, its floor of plain lines, and the
 //   check of the written file alone.
 #include <benchmark/benchmark.h>
@@ -135,8 +137,10 @@ double MsSince(std::chrono::steady_clock::time_point start) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The export as the host calls it: inside the host's transaction (as "kemto-bank run" does),
-// with the library started and the payment form's datasets opened by the host (timed apart).
+// The export as the host calls it, with the library started and the payment form's datasets
+// opened by the host (timed apart): inside a transaction of the host's, or with the connection in
+// autocommit, as "kemto-bank run" calls it (the run then holds transactions of its own: its
+// checks, and from its write lock to the commit that records the payment as sent).
 
 struct ExportTimes {
   double host_open_ms = 0;
@@ -145,13 +149,13 @@ struct ExportTimes {
   bool sent = false;
 };
 
-ExportTimes RunExport(Payment& payment, const PaymentSize& size) {
+ExportTimes RunExport(Payment& payment, const PaymentSize& size, bool host_transaction = true) {
   payment.Reset();
   ExportTimes times;
   kb::ui::ScriptedUi ui;
   kb::ui::ScopedUi scope(ui);
   ui.ExpectMessageContaining(kb::ui::MsgDlgType::Information, " gerado !");
-  payment.connection->StartTransaction();
+  if (host_transaction) payment.connection->StartTransaction();
   {
     kb::frame::Library library;
     DBSync(nullptr, payment.connection.get(), nullptr);
@@ -167,7 +171,7 @@ ExportTimes RunExport(Payment& payment, const PaymentSize& size) {
     times.export_ms = MsSince(start);
     LibExit();
   }
-  payment.connection->Commit();
+  if (host_transaction) payment.connection->Commit();
   times.sent = ui.Failures().empty() && ui.Pending().empty();
   return times;
 }
@@ -396,17 +400,41 @@ std::string ReadBytes(const std::string& path) {
 
 // ---------------------------------------------------------------------------------------------
 
-// The export of the three payments and the two floors in turns, five rounds; the best time of
-// each (the machine is shared: the best round is the one least disturbed), and their ratios.
-void BM_ItauExportVsFloor(benchmark::State& state) {
-  Payment& payment = ThePayment();
-  kb::Clock::SetFixed(kb::EncodeDateTime({2024, 3, 14, 10, 20, 30}));
-  const PlainPayment plain = ReadPlainPayment(payment);
+constexpr double kNone = 1e300;
+
+// The two floors of the 100 000-item payment, measured once a round: the best time of each.
+struct Floors {
+  explicit Floors(Payment& p) : payment(p), plain(ReadPlainPayment(p)) {}
+  Payment& payment;
+  const PlainPayment plain;
   const std::string plain_path = (payment.dir / "PISO.REM").string();
   const std::string items_sql = kb::host::TF_Enviar_Pagamento_Banco(nullptr).sql_arquivo;
   const std::vector<std::pair<std::string, kb::Variant>> binds = {
       {"SEQUENCIAL_PAGAMENTO", kb::Variant(1.0)},
       {"DATA_PAGAMENTO", kb::Variant::FromDateTime(kb::EncodeDate(2024, 3, 15))}};
+  double read = kNone, format = kNone;
+  // One round of both; false when floor (a) read another count of rows.
+  bool Round() {
+    auto start = std::chrono::steady_clock::now();
+    const kb::db::RawResult raw = kb::db::RawRun(*payment.connection, items_sql, binds);
+    read = std::min(read, MsSince(start));
+    if (raw.rows != static_cast<uint64_t>(kItens)) return false;
+    start = std::chrono::steady_clock::now();
+    WritePlainFile(plain, plain_path);
+    format = std::min(format, MsSince(start));
+    return true;
+  }
+  ~Floors() { fs::remove(plain_path); }
+};
+
+// The export of the three payments and the two floors in turns, five rounds; the best time of
+// each (the machine is shared: the best round is the one least disturbed), and their ratios.
+void BM_ItauExportVsFloor(benchmark::State& state) {
+  Payment& payment = ThePayment();
+  kb::Clock::SetFixed(kb::EncodeDateTime({2024, 3, 14, 10, 20, 30}));
+  Floors floors(payment);
+  const PlainPayment& plain = floors.plain;
+  const std::string& plain_path = floors.plain_path;
 
   // The floor's file is the export's, byte for byte.
   if (!RunExport(payment, kSizes[0]).sent) return state.SkipWithError("the export did not end with its message");
@@ -415,17 +443,10 @@ void BM_ItauExportVsFloor(benchmark::State& state) {
     return state.SkipWithError("the floor's records differ from the export's");
 
   for (auto _ : state) {
-    constexpr double kNone = 1e300;
-    double read = kNone, format = kNone, open = kNone, row_bytes = 0;
+    double open = kNone, row_bytes = 0;
     double exports[3] = {kNone, kNone, kNone};
     for (int round = 0; round < 5; ++round) {
-      auto start = std::chrono::steady_clock::now();
-      const kb::db::RawResult raw = kb::db::RawRun(*payment.connection, items_sql, binds);
-      read = std::min(read, MsSince(start));
-      if (raw.rows != static_cast<uint64_t>(kItens)) return state.SkipWithError("floor (a) read another count");
-      start = std::chrono::steady_clock::now();
-      WritePlainFile(plain, plain_path);
-      format = std::min(format, MsSince(start));
+      if (!floors.Round()) return state.SkipWithError("floor (a) read another count");
       for (int s = 0; s < 3; ++s) {
         // The smaller payments run a few times a round, as their times are short.
         for (int again = 0; again < (s == 0 ? 1 : 3); ++again) {
@@ -437,6 +458,7 @@ void BM_ItauExportVsFloor(benchmark::State& state) {
       }
     }
     auto per_item = [&](int s) { return exports[s] / kSizes[s].itens; };
+    const double read = floors.read, format = floors.format;
     state.counters["export_ms"] = exports[0];
     state.counters["floor_read_ms"] = read;
     state.counters["floor_format_ms"] = format;
@@ -450,10 +472,37 @@ void BM_ItauExportVsFloor(benchmark::State& state) {
     state.counters["scale_1k"] = per_item(2) / per_item(0);
     state.counters["row_bytes"] = row_bytes;
   }
-  fs::remove(plain_path);
   kb::Clock::Reset();
 }
 BENCHMARK(BM_ItauExportVsFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The whole run of the 100 000-item payment as "kemto-bank run" calls it, the connection in
+// autocommit, against the same floors measured in turns with it: autocommit_vs_floor = the
+// export ÷ (a + b), the best of five rounds of each.
+void BM_ItauAutocommitVsFloor(benchmark::State& state) {
+  Payment& payment = ThePayment();
+  kb::Clock::SetFixed(kb::EncodeDateTime({2024, 3, 14, 10, 20, 30}));
+  Floors floors(payment);
+  for (auto _ : state) {
+    double run = kNone, open = kNone;
+    for (int round = 0; round < 5; ++round) {
+      if (!floors.Round()) return state.SkipWithError("floor (a) read another count");
+      const ExportTimes t = RunExport(payment, kSizes[0], false);
+      if (!t.sent) return state.SkipWithError("the export did not end with its message");
+      if (ReadBytes(floors.plain_path) != ReadBytes(payment.FilePath()))
+        return state.SkipWithError("the autocommit run wrote other records than the floor's");
+      run = std::min(run, t.export_ms);
+      open = std::min(open, t.host_open_ms);
+    }
+    state.counters["autocommit_export_ms"] = run;
+    state.counters["autocommit_host_open_ms"] = open;
+    state.counters["floor_read_ms"] = floors.read;
+    state.counters["floor_format_ms"] = floors.format;
+    state.counters["autocommit_vs_floor"] = run / (floors.read + floors.format);
+  }
+  kb::Clock::Reset();
+}
+BENCHMARK(BM_ItauAutocommitVsFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The rows of a dataset held in memory, sharing one column list.
 std::vector<MemoryRow> Rows(kb::db::DataSet& ds) {

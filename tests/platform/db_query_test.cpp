@@ -106,6 +106,20 @@ TEST_F(QueryTest, EngineErrorsReachTheCaller) {
     EXPECT_NE(std::string::npos, std::string(e.what()).find("no such table"));
   }
   EXPECT_FALSE(q.Active());
+  // A statement that fails after some rows leaves none of them behind, also when the same
+  // query had rows before.
+  Script("CREATE TABLE KEMTO.T_NUMEROS (N NUMBER, TEXTO VARCHAR2(5));"
+         "INSERT INTO KEMTO.T_NUMEROS VALUES (1, '1'), (2, 'x')");
+  Query n(&Data_Base());
+  n.SQL.Add("select to_number(texto) valor from kemto.t_numeros where n <= :ate order by n");
+  n.ParamByName("ate").SetAsInteger(1);
+  n.Open();
+  EXPECT_EQ(1, n.RecordCount());
+  n.ParamByName("ate").SetAsInteger(2);
+  EXPECT_THROW(n.Open(), kb::EDatabaseError);
+  EXPECT_FALSE(n.Active());
+  EXPECT_EQ(0, n.RecordCount());
+  EXPECT_TRUE(n.Eof());
   // A statement that gives no rows cannot be opened, but it did run.
   Exec("INSERT INTO KEMTO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 1)");
   Query d(&Data_Base());

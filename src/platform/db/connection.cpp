@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -60,11 +61,13 @@ bool LooksLikeIsoDateTime(const unsigned char* s, int n) {
   throw EDatabaseError(message);
 }
 
-void Check(sqlite3* db, int rc, const std::string& context) {
-  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-    std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    Raise(rc, context.empty() ? msg : msg + " (" + context + ")");
-  }
+[[noreturn]] void Failed(sqlite3* db, int rc, const char* context) {
+  std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  Raise(rc, *context ? msg + " (" + context + ")" : msg);
+}
+
+inline void Check(sqlite3* db, int rc, const char* context) {
+  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) Failed(db, rc, context);
 }
 
 // The busy timeout of every connection, in milliseconds: the setting [database] busy_timeout in
@@ -334,17 +337,25 @@ void ReadRow(sqlite3_stmt* stmt, const Prepared& p, RowStore& rows, Variant::Typ
   constexpr int kOnStack = 16;
   sqlite3_value* values_on_stack[kOnStack];
   int kinds_on_stack[kOnStack];
+  int sizes_on_stack[kOnStack];
   thread_local std::vector<sqlite3_value*> values_wide;
-  thread_local std::vector<int> kinds_wide;
-  if (n > kOnStack) values_wide.resize(n), kinds_wide.resize(n);
+  thread_local std::vector<int> kinds_wide, sizes_wide;
+  if (n > kOnStack) values_wide.resize(n), kinds_wide.resize(n), sizes_wide.resize(n);
   sqlite3_value** values = n > kOnStack ? values_wide.data() : values_on_stack;
   int* kinds = n > kOnStack ? kinds_wide.data() : kinds_on_stack;
+  int* sizes = n > kOnStack ? sizes_wide.data() : sizes_on_stack;
   size_t bytes = 0;
   for (int c = 0; c < n; ++c) {
     sqlite3_value* v = sqlite3_column_value(stmt, c);
     values[c] = v;
-    kinds[c] = sqlite3_value_type(v);
-    bytes += kinds[c] == SQLITE_TEXT || kinds[c] == SQLITE_BLOB ? 5 + sqlite3_value_bytes(v) : 9;
+    const int kind = sqlite3_value_type(v);
+    kinds[c] = kind;
+    if (kind == SQLITE_TEXT || kind == SQLITE_BLOB) {
+      sizes[c] = sqlite3_value_bytes(v);
+      bytes += 5 + static_cast<size_t>(sizes[c]);
+    } else {
+      bytes += 9;
+    }
   }
   rows.BeginRow(bytes);
   for (int c = 0; c < n; ++c) {
@@ -363,7 +374,7 @@ void ReadRow(sqlite3_stmt* stmt, const Prepared& p, RowStore& rows, Variant::Typ
         // The bytes as stored (the database is UTF-8): reading them as a blob spares SQLite the
         // copy it makes to end a text with a NUL.
         const auto* s = static_cast<const unsigned char*>(sqlite3_value_blob(v));
-        const int size = sqlite3_value_bytes(v);
+        const int size = sizes[c];
         type = Variant::Type::String;
         if (s && (p.declared_date[c] || LooksLikeIsoDateTime(s, size))) {
           TDateTime d;
@@ -377,7 +388,7 @@ void ReadRow(sqlite3_stmt* stmt, const Prepared& p, RowStore& rows, Variant::Typ
         break;
       }
       case SQLITE_BLOB:
-        rows.AddBlob(std::string_view(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
+        rows.AddBlob(std::string_view(static_cast<const char*>(sqlite3_value_blob(v)), sizes[c]));
         type = Variant::Type::Blob;
         break;
       default:
@@ -444,6 +455,11 @@ void ResultValue(sqlite3_context* ctx, const Variant& v) {
 // ---------------------------------------------------------------------------------------------
 // Impl
 
+uint64_t NewCacheEpoch() {
+  static std::atomic<uint64_t> last{0};
+  return ++last;
+}
+
 Prepared::~Prepared() {
   if (stmt) sqlite3_finalize(stmt);
 }
@@ -499,6 +515,7 @@ std::unique_ptr<Prepared> Connection::Impl::Prepare(const std::string& sqlite_sq
   p->reads = std::move(effects.reads);
   p->writes = std::move(effects.writes);
   p->effects_known = effects.known;
+  p->shared_defs = std::make_shared<const std::vector<FieldDef>>(p->defs);
   return p;
 }
 
@@ -528,7 +545,7 @@ void Connection::Impl::ExecPrepared(Prepared& p, const dialect::PlainSql& plain,
   sqlite3_stmt* stmt = p.stmt;
   NoteEffects(p);
   for (size_t i = 0; i < plain.param_names.size(); ++i) {
-    const Variant* v = params ? params(plain.param_names[i]) : nullptr;
+    const Variant* v = params(plain.param_names[i]);
     BindValue(db, stmt, static_cast<int>(i + 1), v ? *v : Variant());
   }
   struct Reset {  // every parameter is bound on each run: no need to clear the bindings
@@ -549,7 +566,7 @@ void Connection::Impl::ExecPrepared(Prepared& p, const dialect::PlainSql& plain,
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) Fail();
     if (!collect || !out) continue;
-    ReadRow(stmt, p, out->rows, types, out->mixed_types.data());
+    ReadRow(stmt, p, out->Rows(), types, out->mixed_types.data());
   }
   if (!out) return;
   if (!collect) {
@@ -974,6 +991,7 @@ uint64_t Connection::PrepareCount() const { return impl_->prepares; }
 void Connection::SetStatementCache(bool on) {
   impl_->cache_on = on;
   if (!on) {
+    impl_->cache_epoch = NewCacheEpoch();
     impl_->cache.clear();
     impl_->last_statement = nullptr;
   }

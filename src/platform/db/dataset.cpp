@@ -25,7 +25,12 @@ FieldType Field::DataType() const { return owner_->FieldDefs()[index_].type; }
 int Field::Size() const { return owner_->FieldDefs()[index_].size; }
 bool Field::IsNull() const { return owner_->CurrentValue(index_).IsNull(); }
 Variant Field::Value() const { return owner_->CurrentValue(index_); }
-std::string Field::AsString() const { return owner_->CurrentValue(index_).AsString(); }
+std::string Field::AsString() const {
+  // A text straight from where the row holds it, without decoding it into a value first.
+  std::string_view text;
+  if (owner_->CurrentText(index_, &text)) return std::string(text);
+  return owner_->CurrentValue(index_).AsString();
+}
 double Field::AsFloat() const { return owner_->CurrentValue(index_).AsFloat(); }
 int64_t Field::AsInteger() const { return owner_->CurrentValue(index_).AsInteger(); }
 TDateTime Field::AsDateTime() const { return owner_->CurrentValue(index_).AsDateTime(); }
@@ -78,6 +83,26 @@ DataSet::~DataSet() {
   if (db_) db_->Unregister(this);
 }
 
+const DataSet::Defs& DataSet::NoDefs() {
+  static const Defs none = std::make_shared<const std::vector<FieldDef>>();
+  return none;
+}
+
+void DataSet::FieldTable::emplace_back(DataSet* owner, int index) {
+  if (size_ < kInline) {
+    new (reinterpret_cast<FieldEntry*>(inline_) + size_) FieldEntry(owner, index);
+  } else {
+    more_.push_back(std::make_unique<FieldEntry>(owner, index));
+  }
+  ++size_;
+}
+
+void DataSet::FieldTable::clear() {
+  for (size_t i = 0; i < size_ && i < kInline; ++i) reinterpret_cast<FieldEntry*>(inline_)[i].~FieldEntry();
+  more_.clear();
+  size_ = 0;
+}
+
 void DataSet::Open() {
   SetResult(defs_, RowStore());
 }
@@ -90,46 +115,47 @@ void DataSet::Close() {
   eof_ = bof_ = true;
   state_ = DataSetState::Inactive;
   if (!persistent_fields_) {
-    spare_defs_.swap(defs_);
-    defs_.clear();
+    spare_defs_ = std::move(defs_);
+    defs_ = NoDefs();
   }
 }
 
-void DataSet::SetResult(const std::vector<FieldDef>& defs, RowStore&& rows) {
-  if (persistent_fields_ && &defs != &defs_) {
+void DataSet::SetResult(Defs given, RowStore&& rows) {
+  const std::vector<FieldDef>& defs = *given;
+  const std::vector<FieldDef>& own = *defs_;
+  if (persistent_fields_ && given != defs_) {
     // Map the result's columns onto the fields defined by hand, by name.
-    std::vector<int> source(defs_.size(), -1);
-    for (size_t f = 0; f < defs_.size(); ++f) {
+    std::vector<int> source(own.size(), -1);
+    for (size_t f = 0; f < own.size(); ++f) {
       for (size_t c = 0; c < defs.size(); ++c)
-        if (SameName(defs_[f].name, defs[c].name)) source[f] = static_cast<int>(c);
-      if (source[f] < 0) throw EDatabaseError(Name + ": Field '" + defs_[f].name + "' not found");
+        if (SameName(own[f].name, defs[c].name)) source[f] = static_cast<int>(c);
+      if (source[f] < 0) throw EDatabaseError(Name + ": Field '" + own[f].name + "' not found");
     }
     RowStore mapped;
-    std::vector<const uint8_t*> columns(defs.size()), cells(defs_.size());
+    std::vector<const uint8_t*> columns(defs.size()), cells(own.size());
     for (int r = 0; r < rows.size(); ++r) {
       const uint8_t* p = rows.RowData(r);
       for (auto& c : columns) {
         c = p;
         p = RowStore::Skip(p);
       }
-      for (size_t f = 0; f < defs_.size(); ++f) cells[f] = columns[source[f]];
+      for (size_t f = 0; f < own.size(); ++f) cells[f] = columns[source[f]];
       mapped.AppendCells(cells);
     }
     rows_ = std::move(mapped);
   } else {
-    if (&defs != &defs_) {
-      // The columns of the last opening again (a query reopened): nothing to copy.
-      if (spare_defs_ == defs) {
-        defs_.swap(spare_defs_);
+    if (given != defs_) {
+      // The columns of the last opening again (a query reopened): the ones held stay.
+      if (spare_defs_ && (spare_defs_ == given || *spare_defs_ == defs)) {
+        defs_ = std::move(spare_defs_);
       } else {
-        defs_ = defs;
+        defs_ = std::move(given);
       }
     }
     rows_ = std::move(rows);
   }
   cached_row_ = -1;
-  field_objs_.reserve(defs_.size());
-  while (field_objs_.size() < defs_.size())
+  while (field_objs_.size() < defs_->size())
     field_objs_.emplace_back(this, static_cast<int>(field_objs_.size()));
   state_ = DataSetState::Browse;
   First();
@@ -219,8 +245,9 @@ Field& DataSet::Fields(int index) {
 }
 
 Field* DataSet::FindField(const std::string& name) {
-  for (size_t i = 0; i < defs_.size(); ++i)
-    if (SameName(defs_[i].name, name)) return &field_objs_[i].field;
+  const std::vector<FieldDef>& defs = *defs_;
+  for (size_t i = 0; i < defs.size(); ++i)
+    if (SameName(defs[i].name, name)) return &field_objs_[i].field;
   return nullptr;
 }
 
@@ -232,16 +259,18 @@ Field& DataSet::FieldByName(const std::string& name) {
 
 void DataSet::DefineField(const std::string& name, FieldType type, int size) {
   if (Active()) throw EDatabaseError(Name + ": cannot define fields of an open dataset");
-  if (!persistent_fields_) defs_.clear();
+  auto defs = std::make_shared<std::vector<FieldDef>>();
+  if (persistent_fields_) *defs = *defs_;
   persistent_fields_ = true;
-  defs_.push_back(FieldDef{name, type, size});
+  defs->push_back(FieldDef{name, type, size});
+  defs_ = std::move(defs);
   field_objs_.clear();
-  for (size_t i = 0; i < defs_.size(); ++i) field_objs_.emplace_back(this, static_cast<int>(i));
+  for (size_t i = 0; i < defs_->size(); ++i) field_objs_.emplace_back(this, static_cast<int>(i));
 }
 
 void DataSet::ClearFieldDefs() {
   if (Active()) throw EDatabaseError(Name + ": cannot change fields of an open dataset");
-  defs_.clear();
+  defs_ = NoDefs();
   field_objs_.clear();
   persistent_fields_ = false;
 }
@@ -249,7 +278,7 @@ void DataSet::ClearFieldDefs() {
 void DataSet::Insert() {
   if (!Active()) throw EDatabaseError(Name + ": Cannot perform this operation on a closed dataset");
   if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Post();
-  edit_row_.assign(defs_.size(), Variant());
+  edit_row_.assign(defs_->size(), Variant());
   edit_is_new_ = true;
   insert_at_ = cursor_ < 0 ? 0 : cursor_;
   state_ = DataSetState::Insert;
@@ -360,7 +389,7 @@ bool DataSet::CurrentText(int field, std::string_view* text) const {
 void DataSet::SetRawValue(int field, const Variant& v) {
   if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
     throw EDatabaseError(Name + ": Dataset not in edit or insert mode");
-  const FieldDef& def = defs_.at(field);
+  const FieldDef& def = defs_->at(field);
   Variant& value = edit_row_.at(field);
   if (v.type() == Variant::Type::String) {
     const std::string_view text = v.TextView();

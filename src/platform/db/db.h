@@ -304,11 +304,11 @@ class DataSet {
     return Locate(std::vector<std::string>{field}, std::vector<Variant>{value});
   }
 
-  int FieldCount() const { return static_cast<int>(defs_.size()); }
+  int FieldCount() const { return static_cast<int>(defs_->size()); }
   Field& Fields(int index);
   Field& FieldByName(const std::string& name);  // case-insensitive; EDatabaseError when absent
   Field* FindField(const std::string& name);
-  const std::vector<FieldDef>& FieldDefs() const { return defs_; }
+  const std::vector<FieldDef>& FieldDefs() const { return *defs_; }
   // Persistent fields: defined before opening. A query then maps its result columns onto them
   // by name (types and sizes kept); without them the query takes its columns as they come.
   void DefineField(const std::string& name, FieldType type, int size = 0);
@@ -341,10 +341,14 @@ class DataSet {
   void Notify() {
     if (OnChange) OnChange();
   }
+  // The columns of a dataset: shared with the statement that gives them (or with the kept rows)
+  // rather than copied for each opening; never null.
+  using Defs = std::shared_ptr<const std::vector<FieldDef>>;
+  static const Defs& NoDefs();
   // The dataset's rows become `rows` (which takes the ones before).
-  void SetResult(const std::vector<FieldDef>& defs, RowStore&& rows);
+  void SetResult(Defs defs, RowStore&& rows);
   Database* db_;
-  std::vector<FieldDef> defs_;
+  Defs defs_ = NoDefs();
   bool persistent_fields_ = false;
   RowStore rows_;
   int cursor_ = -1;
@@ -368,8 +372,30 @@ class DataSet {
     Field field;
     mutable Slot slot;
   };
-  std::vector<FieldEntry> field_objs_;
-  std::vector<FieldDef> spare_defs_;  // the columns of the last opening, kept by Close
+  // The entries, which never move once made (a Field& stays valid while the dataset lives and
+  // its fields are not redefined): the first few in the dataset itself, so that a short-lived
+  // query costs no allocation for them, the others one by one.
+  class FieldTable {
+   public:
+    FieldTable() = default;
+    FieldTable(const FieldTable&) = delete;
+    FieldTable& operator=(const FieldTable&) = delete;
+    ~FieldTable() { clear(); }
+    size_t size() const { return size_; }
+    FieldEntry& operator[](size_t i) const {
+      return i < kInline ? reinterpret_cast<FieldEntry*>(inline_)[i] : *more_[i - kInline];
+    }
+    void emplace_back(DataSet* owner, int index);
+    void clear();
+
+   private:
+    static constexpr size_t kInline = 4;
+    alignas(FieldEntry) mutable unsigned char inline_[kInline * sizeof(FieldEntry)];
+    std::vector<std::unique_ptr<FieldEntry>> more_;
+    size_t size_ = 0;
+  };
+  FieldTable field_objs_;
+  Defs spare_defs_;  // the columns of the last opening, kept by Close
 
  private:
   const uint8_t* CurrentCell(int field) const;
@@ -420,11 +446,20 @@ class Query : public DataSet {
     Connection* connection = nullptr;
     uint64_t generation = 0;
     uint64_t writes = 0;
+    // The statement the rows were read with (its text and tables are those below) and the
+    // statement cache it was in.
+    const void* statement = nullptr;
+    uint64_t cache_epoch = 0;
     std::vector<std::string> tables;  // read by the query
     std::vector<std::string> sql;     // the text's lines
+    // Found from `sql` on the first condition after it: its outer alias ("" when it has none),
+    // and for each condition text whether the whole text is one of the override table.
+    mutable bool alias_known = false;
+    mutable std::string alias;
+    mutable std::vector<std::pair<std::string, bool>> overridden;
     // The values of the parameters the text names (upper-case names, in the text's order).
     std::vector<std::pair<std::string, Variant>> binds;
-    std::vector<FieldDef> defs;
+    Defs defs;
     std::vector<uint8_t> column_kinds;  // how a condition may compare each column
     uint64_t rows_version = 0;          // of the rows as read (an edit changes it)
     RowStore rows;                      // once closed, until shared

@@ -105,18 +105,37 @@ bool Query::SelectKept(size_t first, std::vector<int>& rows) const {
   // "alias.column IS NULL" joined by AND.
   std::string condition;
   for (size_t i = first; i < SQL.Count(); ++i) condition += SQL[i] + "\r\n";
-  std::string base;
-  for (const std::string& line : kept().sql) base += line + "\r\n";
+  // The kept text's outer alias and, for each condition met so far, whether the whole text is
+  // one of the override table: found once for the kept statement, not at each opening (the
+  // text may be long).
+  const Kept& k = kept();
+  if (!k.alias_known) {
+    std::string base;
+    for (const std::string& line : k.sql) base += line + "\r\n";
+    try {
+      k.alias = OuterAlias(dialect::Tokenize(base));
+    } catch (const EDatabaseError&) {
+      k.alias.clear();
+    }
+    k.alias_known = true;
+    k.overridden.clear();
+  }
+  const std::string& alias = k.alias;
+  if (alias.empty()) return false;
+  auto known = std::find_if(k.overridden.begin(), k.overridden.end(),
+                            [&](const auto& c) { return c.first == condition; });
+  if (known == k.overridden.end()) {
+    // A text of the override table runs as the table gives it.
+    k.overridden.emplace_back(condition, dialect::FindOverride(SQL.Text()) != nullptr);
+    known = k.overridden.end() - 1;
+  }
+  if (known->second) return false;
   std::vector<dialect::Token> t;
-  std::string alias;
   try {
-    alias = OuterAlias(dialect::Tokenize(base));
     t = dialect::Tokenize(condition);
   } catch (const EDatabaseError&) {
     return false;
   }
-  // A text of the override table runs as the table gives it.
-  if (alias.empty() || dialect::FindOverride(SQL.Text())) return false;
 
   struct Test {
     int column;
@@ -130,8 +149,9 @@ bool Query::SelectKept(size_t first, std::vector<int>& rows) const {
         !IsSymbol(t[i + 1], ".") || t[i + 2].kind != dialect::TokenKind::Word)
       return false;
     int column = -1;
-    for (size_t c = 0; c < kept().defs.size(); ++c) {
-      if (!SameName(kept().defs[c].name, t[i + 2].text)) continue;
+    const std::vector<FieldDef>& defs = *kept().defs;
+    for (size_t c = 0; c < defs.size(); ++c) {
+      if (!SameName(defs[c].name, t[i + 2].text)) continue;
       if (column >= 0) return false;  // two columns of that name
       column = static_cast<int>(c);
     }
@@ -220,7 +240,7 @@ bool Query::OpenFromKept() {
   // An expression column takes its type from its first value not null in the selected rows, as
   // a run of the query would give it. A column of text, whose values were all texts (or nulls),
   // stays text; a column of one other type keeps it when a selected row holds a value.
-  std::vector<FieldDef> defs = kept().defs;
+  std::vector<FieldDef> defs = *kept().defs;
   for (size_t col = 0; col < defs.size(); ++col) {
     const uint8_t kind = kept().column_kinds[col];
     if (!(kind & Prepared::kTypedByValues)) continue;
@@ -234,7 +254,8 @@ bool Query::OpenFromKept() {
     defs[col].type = TypeOfValues(first);
   }
   Trace(db_, SQL, params_);
-  SetResult(defs, std::move(rows));
+  SetResult(defs == *kept().defs ? kept().defs : std::make_shared<const std::vector<FieldDef>>(std::move(defs)),
+            std::move(rows));
   open_from_kept_ = true;
   return true;
 }
@@ -244,10 +265,23 @@ void Query::Open() {
   if (OpenFromKept()) return;
   if (kepts_) kept().Clear();
   ResultRows r;
-  Execute(db_, Name, SQL, params_, &r);
-  const std::vector<FieldDef>& defs = r.Defs();
-  if (defs.empty()) throw EDatabaseError(Name.empty() ? "Error creating cursor handle" : Name + ": Error creating cursor handle");
-  SetResult(defs, std::move(r.rows));
+  // The rows are read straight into the dataset's store (left empty when the statement fails).
+  if (!rows_.empty()) rows_.clear();
+  r.into = &rows_;
+  try {
+    Execute(db_, Name, SQL, params_, &r);
+  } catch (...) {
+    rows_.clear();
+    throw;
+  }
+  if (r.Defs().empty()) throw EDatabaseError(Name.empty() ? "Error creating cursor handle" : Name + ": Error creating cursor handle");
+  // The statement's own columns are shared; columns typed by their values are the dataset's
+  // own, unless they are those it already holds.
+  Defs defs = r.columns_of ? r.columns_of->shared_defs
+              : *defs_ == r.defs ? defs_
+              : spare_defs_ && *spare_defs_ == r.defs ? spare_defs_
+                                                      : std::make_shared<const std::vector<FieldDef>>(std::move(r.defs));
+  SetResult(std::move(defs), std::move(rows_));
   if (!r.reusable || persistent_fields_) {
     if (kepts_) open_kept().valid = false;
     return;
@@ -257,20 +291,29 @@ void Query::Open() {
   // What a later opening must match to be answered from these rows (copied into buffers kept
   // from earlier openings).
   const Prepared& statement = *r.statement;
-  open_kept().connection = &db_->connection();
-  open_kept().generation = r.generation;
-  open_kept().writes = r.writes;
-  open_kept().tables = statement.reads;
-  open_kept().sql = SQL.lines();
-  open_kept().binds.resize(r.plain->param_names.size());
-  for (size_t i = 0; i < open_kept().binds.size(); ++i) {
-    open_kept().binds[i].first = r.plain->param_names[i];
-    open_kept().binds[i].second = BoundValue(r.plain->param_names[i]);
+  Kept& k = open_kept();
+  Connection& connection = db_->connection();
+  // A statement run again (a lookup opened once per item) has its text, tables and parameter
+  // names there already: the same statement of the same cache is the same text.
+  const bool same_statement = k.statement == &statement && k.connection == &connection &&
+                              k.cache_epoch == connection.impl().cache_epoch;
+  k.connection = &connection;
+  k.generation = r.generation;
+  k.writes = r.writes;
+  if (!same_statement) {
+    k.statement = &statement;
+    k.cache_epoch = connection.impl().cache_epoch;
+    k.tables = statement.reads;
+    k.sql = SQL.lines();
+    k.alias_known = false;
+    k.binds.resize(r.plain->param_names.size());
+    for (size_t i = 0; i < k.binds.size(); ++i) k.binds[i].first = r.plain->param_names[i];
   }
-  open_kept().column_kinds = statement.column_kinds;
-  for (size_t c = 0; c < r.mixed_types.size() && c < open_kept().column_kinds.size(); ++c)
-    if (r.mixed_types[c]) open_kept().column_kinds[c] |= Prepared::kMixedTypes;
-  open_kept().rows_version = rows_.version();
+  for (auto& [name, value] : k.binds) value = BoundValue(name);
+  k.column_kinds = statement.column_kinds;
+  for (size_t c = 0; c < r.mixed_types.size() && c < k.column_kinds.size(); ++c)
+    if (r.mixed_types[c]) k.column_kinds[c] |= Prepared::kMixedTypes;
+  k.rows_version = rows_.version();
 }
 
 void Query::Close() {

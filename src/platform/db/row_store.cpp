@@ -123,6 +123,31 @@ void RowStore::clear() {
   ++version_;
 }
 
+namespace {
+
+// The thread's spare block of kFirstBlockBytes. Once the thread's objects are being destroyed
+// (`closed`), blocks are freed at once.
+struct SpareBlock {
+  uint8_t* block = nullptr;
+  bool closed = false;
+  ~SpareBlock() {
+    delete[] block;
+    block = nullptr;
+    closed = true;
+  }
+};
+thread_local SpareBlock spare_block;
+
+}  // namespace
+
+void RowBlockRelease::operator()(uint8_t* block) const {
+  if (smallest && !spare_block.block && !spare_block.closed) {
+    spare_block.block = block;
+    return;
+  }
+  delete[] block;
+}
+
 void RowStore::Grow(size_t bytes) {
   // A row read column by column has its room reserved first: it never moves once begun, so the
   // references in it stay right.
@@ -131,16 +156,24 @@ void RowStore::Grow(size_t bytes) {
   size_t size = std::clamp(block_bytes_, kFirstBlockBytes, kBlockBytes);
   if (need > kBlockBytes / 4) size = need * 2;
   while (size < need) size *= 2;
-  auto block = std::make_unique_for_overwrite<uint8_t[]>(size);
-  if (building_) std::memcpy(block.get(), free_, building_);
-  free_ = block.get();
+  uint8_t* block;
+  if (!first_block_) {
+    const bool smallest = size == kFirstBlockBytes;
+    if (smallest && spare_block.block) {
+      block = std::exchange(spare_block.block, nullptr);
+    } else {
+      block = new uint8_t[size];
+    }
+    first_block_ = std::unique_ptr<uint8_t[], RowBlockRelease>(block, RowBlockRelease{smallest});
+  } else {
+    blocks_.push_back(std::make_unique_for_overwrite<uint8_t[]>(size));
+    block = blocks_.back().get();
+  }
+  if (building_) std::memcpy(block, free_, building_);
+  free_ = block;
   block_start_ = free_;
   free_left_ = size;
   block_bytes_ += size;
-  if (!first_block_)
-    first_block_ = std::move(block);
-  else
-    blocks_.push_back(std::move(block));
 }
 
 void RowStore::AddInt(int64_t v) {

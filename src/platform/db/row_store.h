@@ -58,6 +58,12 @@ class RowIndex {
   std::unique_ptr<const uint8_t*[]> heap_;
 };
 
+// Lets a store's first block go (row_store.cpp).
+struct RowBlockRelease {
+  bool smallest = false;  // of the smallest size, which goes back to the thread's spare
+  void operator()(uint8_t* block) const;
+};
+
 class RowStore {
  public:
   RowStore() = default;
@@ -154,7 +160,10 @@ class RowStore {
   const uint8_t* Place();
 
   RowIndex rows_;
-  std::unique_ptr<uint8_t[]> first_block_;  // the first block (most results need no other)
+  // The first block (most results need no other). A block of the smallest size goes back to
+  // the thread's spare when the store lets it go, for the next store's first block: a result of
+  // one row then costs no allocation for it.
+  std::unique_ptr<uint8_t[], RowBlockRelease> first_block_;
   std::vector<std::unique_ptr<uint8_t[]>> blocks_;
   std::shared_ptr<const RowStore> base_;  // the store this one selects rows of
   const uint8_t* block_start_ = nullptr;  // of the block rows are built in

@@ -24,6 +24,7 @@ extern const size_t kSchemaCount;
 struct Prepared {
   sqlite3_stmt* stmt = nullptr;
   std::vector<FieldDef> defs;       // result columns (names upper-case as Oracle gives them)
+  std::shared_ptr<const std::vector<FieldDef>> shared_defs;  // the same, for the datasets
   std::vector<char> declared_date;  // per column: declared DATE / TIMESTAMP
   // Per column: kTypedByValues when it is an expression, whose type its values give;
   // kBinaryText when it is a table's text column compared byte by byte (BINARY collation).
@@ -59,6 +60,10 @@ struct ResultRows {
   const Prepared* columns_of = nullptr;
   const std::vector<FieldDef>& Defs() const { return columns_of ? columns_of->defs : defs; }
   RowStore rows;
+  // Where the rows are read to: `rows`, unless `into` names a store of the caller's (a dataset's
+  // own, so that its rows need no move).
+  RowStore* into = nullptr;
+  RowStore& Rows() { return into ? *into : rows; }
   std::vector<Variant::Type> first_types;  // per column: the type of its first value not null
   std::vector<uint8_t> mixed_types;        // per column: 1 when its values are of two types
   int changes = 0;
@@ -88,8 +93,28 @@ struct SqlTextEqual {
   bool operator()(const std::string& text, const StringList& lines) const { return (*this)(lines, text); }
 };
 
-// A named value lookup for binds: returns null when absent.
-using ParamLookup = std::function<const Variant*(const std::string& upper_name)>;
+// A named value lookup for binds: returns null when absent. A reference to the caller's function
+// (which outlives the call it is given to), without the copy or the indirection of a
+// std::function.
+class ParamLookup {
+ public:
+  ParamLookup() = default;
+  template <class F>
+  ParamLookup(const F& f)  // NOLINT: made from any callable, as a std::function would be
+      : object_(&f), call_([](const void* o, const std::string& name) -> const Variant* {
+          return (*static_cast<const F*>(o))(name);
+        }) {}
+  const Variant* operator()(const std::string& upper_name) const {
+    return call_ ? call_(object_, upper_name) : nullptr;
+  }
+
+ private:
+  const void* object_ = nullptr;
+  const Variant* (*call_)(const void*, const std::string&) = nullptr;
+};
+
+// A number never given before (statement cache epochs).
+uint64_t NewCacheEpoch();
 
 struct Connection::Impl {
   Connection* self = nullptr;
@@ -100,6 +125,9 @@ struct Connection::Impl {
   // it without hashing. Forgotten when the cache is emptied.
   std::vector<std::string> last_text;
   CachedStatement* last_statement = nullptr;
+  // Names this cache among every connection's, and moves on whenever it is emptied: a statement's
+  // address with its cache's epoch names it.
+  uint64_t cache_epoch = NewCacheEpoch();
 
   // Session state of the ERP's stand-ins (package variables, enabled roles).
   std::map<std::string, Variant> package_state;
