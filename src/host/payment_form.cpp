@@ -155,7 +155,9 @@ const ItemColumn kItemColumns[] = {
     {"PLACA", "I.PLACA", KB_NULL_TEXT},
     {"VALOR_HONORARIO", "COALESCE(I.VALOR_HONORARIO, 0)", "0"},
     // The Bradesco family's CNAB 240 writers. The boleto's fee; the account type of a title;
-    // the wallet of a Bradesco boleto (bar code 24-25) and the currency of a boleto (bar code 4,
+    // the wallet of a Bradesco boleto (bar code 24-25) or of an HSBC one (42-43 of a registered
+    // boleto, which ends in "1"; "CNR" for the unregistered kind, which ends in "2"), for the
+    // checks of the writers that pay them; the currency of a boleto (bar code 4,
     // "9" for reais, which every payment is in); the PIX data of the favoured party (its
     // 14-digit inscription, its bank's ISPB code and its account type, "01" unless the
     // register says otherwise); what the generic writer sends of its own; tax and FGTS
@@ -163,7 +165,9 @@ const ItemColumn kItemColumns[] = {
     {"TAXA_BOLETO", "COALESCE(T.TAXA_BOLETO, 0)", "0"},
     {"TIPO_CONTA_TITULO_PAGAR", "COALESCE(T.TIPO_CONTA, F.TIPO_CONTA)", KB_ANY("NULL")},
     {"CARTEIRA",
-     "CASE WHEN SUBSTR(I.CODIGO_BARRA, 1, 3) = '237' THEN SUBSTR(I.CODIGO_BARRA, 24, 2) END",
+     "CASE SUBSTR(I.CODIGO_BARRA, 1, 3) WHEN '237' THEN SUBSTR(I.CODIGO_BARRA, 24, 2) "
+     "WHEN '399' THEN CASE SUBSTR(I.CODIGO_BARRA, 44, 1) WHEN '2' THEN 'CNR' "
+     "ELSE SUBSTR(I.CODIGO_BARRA, 42, 2) END END",
      KB_ANY("NULL")},
     {"CODIGO_INDICE", "COALESCE(SUBSTR(I.CODIGO_BARRA, 4, 1), '9')", "'9'"},
     {"INFORMACAO_PIX", KB_INFORMACAO_PIX("COALESCE(I.CNPJ_FAVORECIDO, F.CGC)", "F.TIPO_CONTA"),

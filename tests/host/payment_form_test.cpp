@@ -118,6 +118,36 @@ TEST_F(PaymentFormTest, BoletoPartsComeFromTheDigitableLine) {
   EXPECT_DOUBLE_EQ(100, q.FieldByName("VALOR_DOCUMENTO").AsFloat());
 }
 
+// The wallet that the boleto checks read: Bradesco's at 24-25 of the bar code, HSBC's at 42-43 of
+// a registered boleto, "CNR" for HSBC's unregistered kind; none for other banks.
+TEST_F(PaymentFormTest, BoletoWalletComesFromItsBank) {
+  // A digitable line for a bank and a 25-character free field (check digits are not read).
+  auto line = [](const std::string& bank, const std::string& free) {
+    return bank + "9" + free.substr(0, 5) + "0" + free.substr(5, 10) + "0" + free.substr(15, 10) +
+           "0" + "1" + "12340000012345";
+  };
+  const struct {
+    const char* bank;
+    const char* free;
+    const char* carteira;
+  } cases[] = {
+      {"237", "1234090000000000100123450", "09"},
+      {"399", "1234567890112340012345001", "00"},
+      {"399", "1234567123456789012330012", "CNR"},
+      {"341", "1101234567880057123457000", ""},
+  };
+  for (const auto& c : cases) {
+    Exec("UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET LINHA_DIGITAVEL_BOLETO = '" +
+         line(c.bank, c.free) + "' WHERE SEQUENCIAL_ITEM_PAGAMENTO = 102");
+    form_.LoadPayment(1);
+    db::Query& q = *form_.Q_Arquivo;
+    ASSERT_TRUE(q.Locate("sequencial_item_pagamento", Variant(int64_t{102})));
+    EXPECT_EQ(std::string(c.bank) + "91" + "12340000012345" + c.free,
+              q.FieldByName("codigo_barra_boleto").AsString());
+    EXPECT_EQ(c.carteira, q.FieldByName("carteira").AsString()) << c.bank << " " << c.free;
+  }
+}
+
 TEST_F(PaymentFormTest, BatchConditionFollowsTheSavedText) {
   db::Query& q = *form_.Q_Arquivo;
   q.Close();
