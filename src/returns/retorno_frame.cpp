@@ -3,6 +3,8 @@
 #include "returns/retorno_frame.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "frame/data_module.h"
 #include "platform/db/db.h"
@@ -17,8 +19,10 @@ namespace kb::returns {
 // ---------------------------------------------------------------------------------------------
 // Record
 
-void Record::Assign(std::string line) {
-  line_ = std::move(line);
+void Record::Assign(std::string line) { Exchange(line); }
+
+void Record::Exchange(std::string& line) {
+  line_.swap(line);
   offsets_.clear();
   const bool ascii = std::all_of(line_.begin(), line_.end(),
                                  [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -113,6 +117,62 @@ double AmountOfParts(const char* column, const std::string& integer, const std::
 }  // namespace convert
 
 // ---------------------------------------------------------------------------------------------
+// AnsweredItems
+
+size_t AnsweredItems::SlotOf(double key, size_t mask) {
+  if (key == 0) key = 0;  // -0 and 0 are one key
+  uint64_t bits;
+  std::memcpy(&bits, &key, sizeof bits);
+  // Whole numbers leave the low bits of a double zero: every bit is mixed in before the slot
+  // is taken from the low end.
+  bits ^= bits >> 30;
+  bits *= 0xBF58476D1CE4E5B9ull;
+  bits ^= bits >> 27;
+  bits *= 0x94D049BB133111EBull;
+  bits ^= bits >> 31;
+  return static_cast<size_t>(bits) & mask;
+}
+
+bool AnsweredItems::Contains(std::string_view tipo, double key) const {
+  for (const Kind& kind : kinds_) {
+    if (kind.tipo != tipo) continue;
+    const size_t mask = kind.slots.size() - 1;
+    for (size_t i = SlotOf(key, mask);; i = (i + 1) & mask) {
+      const double slot = kind.slots[i];
+      if (std::isnan(slot)) return false;
+      if (slot == key) return true;
+    }
+  }
+  return false;
+}
+
+void AnsweredItems::Add(std::string_view tipo, double key) {
+  auto kind = std::find_if(kinds_.begin(), kinds_.end(), [&](const Kind& k) { return k.tipo == tipo; });
+  if (kind == kinds_.end()) {
+    kinds_.push_back({std::string(tipo), std::vector<double>(64, std::nan("")), 0});
+    kind = kinds_.end() - 1;
+  }
+  if (Contains(tipo, key)) return;
+  if (2 * (kind->count + 1) > kind->slots.size()) {
+    // At most half full: a probe ends soon at a free slot.
+    std::vector<double> old(2 * kind->slots.size(), std::nan(""));
+    old.swap(kind->slots);
+    const size_t mask = kind->slots.size() - 1;
+    for (double k : old) {
+      if (std::isnan(k)) continue;
+      size_t i = SlotOf(k, mask);
+      while (!std::isnan(kind->slots[i])) i = (i + 1) & mask;
+      kind->slots[i] = k;
+    }
+  }
+  const size_t mask = kind->slots.size() - 1;
+  size_t i = SlotOf(key, mask);
+  while (!std::isnan(kind->slots[i])) i = (i + 1) & mask;
+  kind->slots[i] = key;
+  ++kind->count;
+}
+
+// ---------------------------------------------------------------------------------------------
 // ReturnRun
 
 namespace {
@@ -164,7 +224,7 @@ void ReturnRun::Begin(const std::string& not_a_return_file) {
 }
 
 bool ReturnRun::ReadLine(Record& record) {
-  std::string line;
+  std::string& line = line_;
   bool read = false;
   try {
     read = file_.IsOpen() && file_.ReadLn(line);
@@ -176,7 +236,7 @@ bool ReturnRun::ReadLine(Record& record) {
     return false;
   }
   ++line_number_;
-  record.Assign(std::move(line));
+  record.Exchange(line);
   return true;
 }
 
@@ -230,9 +290,12 @@ std::optional<Item> ReturnRun::LookUpBound(const StringList& sql,
     bind(q, value);
     q.Open();
     if (q.IsEmpty()) return std::nullopt;
+    // The names made once: each is longer than a string holds without an allocation.
+    static const std::string kSequencial = "sequencial_titulo_pagar";
+    static const std::string kModalidade = "id_titulo_pagar_modalidade";
     Item item;
-    if (db::Field* f = q.FindField("sequencial_titulo_pagar")) item.sequencial_titulo_pagar = f->Value();
-    if (db::Field* f = q.FindField("id_titulo_pagar_modalidade")) item.id_titulo_pagar_modalidade = f->Value();
+    if (db::Field* f = q.FindField(kSequencial)) item.sequencial_titulo_pagar = f->Value();
+    if (db::Field* f = q.FindField(kModalidade)) item.id_titulo_pagar_modalidade = f->Value();
     return item;
   } catch (const Exception& e) {
     Skip(std::string("erro ao localizar o item: ") + e.what());
@@ -304,22 +367,44 @@ void ReturnRun::WriteRow(const ResultRow& row, double item_key) {
     number(kProcessar, row.processar);
     number(kAgendamento, row.agendamento);
 
-    // The summary of the destination, from the columns as the dataset gives them back.
-    auto back = [this](Column c) { return columns_[c]->AsString(); };
+    // The summary of the destination, from the columns as the dataset gives them back: a text
+    // as the row holds it, any other value as its text.
+    std::string total;
+    auto back = [this, &q, &total](Column c) {
+      std::string_view view;
+      if (q.CurrentText(columns_[c]->Index(), &view)) {
+        total += view;
+      } else if (!q.CurrentValue(columns_[c]->Index()).IsNull()) {
+        total += q.CurrentValue(columns_[c]->Index()).AsString();
+      }
+    };
+    auto literal = [&total](std::string_view text) { total += text; };
     if (row.campo_total_form) {
-      std::string total;
-      for (const ResultRow::TotalPiece& piece : *row.campo_total_form)
-        total += piece.column ? back(ColumnNamed(piece.column)) : piece.text;
+      for (const ResultRow::TotalPiece& piece : *row.campo_total_form) {
+        if (piece.column) {
+          back(ColumnNamed(piece.column));
+        } else {
+          literal(piece.text);
+        }
+      }
       if (!row.campo_total_form->empty()) columns_[kCampoTotal]->SetAsString(total);
     } else {
-      std::string total = back(kBanco) + "/";
+      back(kBanco);
+      literal("/");
       if (row.account_form) {
-        total += back(kAgencia) + "-" + back(kDigitoAgencia) + "/" + back(kContaCorrente) + "-" +
-                 back(kDigitoContaCorrente);
+        back(kAgencia);
+        literal("-");
+        back(kDigitoAgencia);
+        literal("/");
+        back(kContaCorrente);
+        literal("-");
+        back(kDigitoContaCorrente);
       } else if (row.account_without_digits) {
-        total += back(kAgencia) + "/" + back(kContaCorrente);
+        back(kAgencia);
+        literal("/");
+        back(kContaCorrente);
       } else {
-        total += back(kFornecedor);
+        back(kFornecedor);
       }
       columns_[kCampoTotal]->SetAsString(total);
     }
@@ -329,7 +414,7 @@ void ReturnRun::WriteRow(const ResultRow& row, double item_key) {
     throw;
   }
   if (row.situacao == kStatusRejeitado) rejected_ = true;
-  answered_.insert({row.tipo, item_key});
+  answered_.Add(row.tipo, item_key);
 }
 
 void ReturnRun::Skip(const std::string& reason) { skipped_.push_back({line_number_, reason}); }

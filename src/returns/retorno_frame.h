@@ -7,7 +7,6 @@
 #include <memory>
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +32,9 @@ class Record {
   Record() = default;
   explicit Record(std::string line) { Assign(std::move(line)); }
   void Assign(std::string line);
+  // The same, exchanging buffers: `line` is left with the record's former line, whose room
+  // the next read reuses.
+  void Exchange(std::string& line);
 
   const std::string& Line() const { return line_; }
   size_t Length() const;  // in characters
@@ -116,6 +118,23 @@ inline constexpr const char* kMsgNaoERetorno = "Atenção! O arquivo não é um 
 inline constexpr const char* kMsgArquivoRemessa =
     "Atenção! Não pode ser processado no Retorno um arquivo de Remessa!";
 
+// The items a run has answered: for each kind of row (a run has one or two), the keys in an
+// open-addressed table, so that a lookup or an addition costs no allocation and no tree walk.
+class AnsweredItems {
+ public:
+  bool Contains(std::string_view tipo, double key) const;
+  void Add(std::string_view tipo, double key);
+
+ private:
+  struct Kind {
+    std::string tipo;
+    std::vector<double> slots;  // NaN marks a free slot (a key is never NaN)
+    size_t count = 0;
+  };
+  static size_t SlotOf(double key, size_t mask);
+  std::vector<Kind> kinds_;
+};
+
 // The state of one run over the host's return form. The form is reached through the host's
 // form variable each time (the host owns it); the run owns the open file.
 class ReturnRun {
@@ -164,9 +183,7 @@ class ReturnRun {
   // True when an earlier record of this run gave the item a row: a layout that carries the
   // reference in two records of one item (a PIX QR code payment: segments A and J) answers it
   // once, so that the host never settles one item twice.
-  bool Answered(const std::string& tipo, double item_key) const {
-    return answered_.count({tipo, item_key}) > 0;
-  }
+  bool Answered(std::string_view tipo, double item_key) const { return answered_.Contains(tipo, item_key); }
   bool any_rejected() const { return rejected_; }
 
   // A matched line whose fields do not convert: no row, the run reads on.
@@ -193,11 +210,12 @@ class ReturnRun {
 
   ReturnForm*& form_;
   TextFileReader file_;
+  std::string line_;  // the room the next line is read into
   std::string not_a_return_file_ = kMsgNaoERetorno;
   int lines_ = 0;
   int line_number_ = 0;
   bool rejected_ = false;
-  std::set<std::pair<std::string, double>> answered_;
+  AnsweredItems answered_;
   std::vector<SkippedLine> skipped_;
 };
 

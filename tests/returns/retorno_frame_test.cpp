@@ -10,6 +10,27 @@
 namespace kb::returns::testing {
 namespace {
 
+// Many keys of two kinds, added in turns: every key stays found after the table grows, a key
+// of one kind never answers for the other, and -0 is the key 0.
+TEST(ReturnAnsweredItems, KeysOfEachKindStayFoundAsTheTableGrows) {
+  AnsweredItems answered;
+  for (int key = 1; key <= 5000; ++key) {
+    answered.Add("D", key * 7.0);
+    if (key % 3 == 0) answered.Add("C", key + 0.5);
+  }
+  answered.Add("D", -0.0);
+  answered.Add("D", 7.0);  // again: no second entry, still found
+  for (int key = 1; key <= 5000; ++key) {
+    ASSERT_TRUE(answered.Contains("D", key * 7.0)) << key;
+    ASSERT_FALSE(answered.Contains("D", key * 7.0 + 1)) << key;
+    ASSERT_EQ(key % 3 == 0, answered.Contains("C", key + 0.5)) << key;
+    ASSERT_FALSE(answered.Contains("C", key * 7.0)) << key;
+  }
+  EXPECT_TRUE(answered.Contains("D", 0.0));
+  EXPECT_FALSE(answered.Contains("C", 0.0));
+  EXPECT_FALSE(answered.Contains("A", 7.0));
+}
+
 TEST(ReturnRecord, PositionsCountCharactersAndShortLinesReadEmpty) {
   const Record r("001AÉ3  x  ");
   struct Case {

@@ -51,7 +51,7 @@ void Field::SetAsString(const std::string& v) {
     case FieldType::DateTime:
       return owner_->SetRawValue(index_, Variant::FromDateTime(StrToDate(v)));
     default:
-      return owner_->SetRawValue(index_, Variant(v));
+      return owner_->SetRawValue(index_, Variant::FromText(v));
   }
 }
 
@@ -386,7 +386,7 @@ bool DataSet::CurrentText(int field, std::string_view* text) const {
   return true;
 }
 
-void DataSet::SetRawValue(int field, const Variant& v) {
+void DataSet::SetRawValue(int field, Variant v) {
   if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
     throw EDatabaseError(Name + ": Dataset not in edit or insert mode");
   const FieldDef& def = defs_->at(field);
@@ -399,11 +399,11 @@ void DataSet::SetRawValue(int field, const Variant& v) {
                Utf8Length(text) > static_cast<size_t>(def.size)) {
       value = Variant::FromText(Utf8Left(text, def.size));
     } else {
-      value = v;
+      value = std::move(v);
     }
     return;
   }
-  value = v;
+  value = std::move(v);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -328,7 +328,7 @@ class DataSet {
   // Raw access for the layer. CurrentValue's reference holds until the cursor moves or the
   // rows change.
   Variant RawValue(int row, int field) const;
-  void SetRawValue(int field, const Variant& v);  // on the current (edit) row
+  void SetRawValue(int field, Variant v);  // on the current (edit) row
   const Variant& CurrentValue(int field) const;
   // When the current row's value of the field is a text (or bytes): true, and `text` shows it
   // where the row holds it, without a copy; valid as CurrentValue's reference. Else false.
