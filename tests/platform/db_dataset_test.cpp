@@ -152,7 +152,9 @@ TEST(RowStoreTest, ValuesReadBackAsStored) {
       Variant(int64_t{-300}), Variant(int64_t{70000}), Variant(int64_t{1} << 40), Variant(100.0),
       Variant(-70000.0), Variant(4e9), Variant(-0.0), Variant::FromDateTime(kb::EncodeDate(2024, 3, 15)),
       Variant::FromDateTime(-1.5), Variant(std::string(191, 'b')), Variant(std::string(192, 'c')),
-      Variant(std::string(255, 'd')), Variant(std::string(256, 'e'))};
+      Variant(std::string(255, 'd')), Variant(std::string(256, 'e')),
+      // Zeros, held in their tag alone, keep their kind.
+      Variant(int64_t{0}), Variant(0.0)};
   const Variant big(std::string(300 * 1024, 'x'));  // longer than a chunk
   kb::db::RowStore rows;
   for (int r = 0; r < 2000; ++r) {

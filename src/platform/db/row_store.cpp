@@ -52,6 +52,7 @@ constexpr uint8_t kFixedSizes[] = {
     5, 9,        // date-times
     0, 0, 0,     // texts and bytes of a length of their own
     3,           // a reference to a text
+    1, 1,        // zeros
 };
 
 constexpr std::array<uint8_t, 256> CellSizes(size_t short_text) {
@@ -177,7 +178,9 @@ void RowStore::Grow(size_t bytes) {
 }
 
 void RowStore::AddInt(int64_t v) {
-  if (v >= INT8_MIN && v <= INT8_MAX) {
+  if (v == 0) {
+    *Reserve(1) = kZero, ++building_;
+  } else if (v >= INT8_MIN && v <= INT8_MAX) {
     const auto n = static_cast<int8_t>(v);
     AddFixed(kInt8, &n, 1);
   } else if (v >= INT16_MIN && v <= INT16_MAX) {
@@ -194,6 +197,10 @@ void RowStore::AddInt(int64_t v) {
 void RowStore::AddDouble(double v) {
   int32_t n;
   if (WholeInt32(v, n)) {
+    if (n == 0) {
+      *Reserve(1) = kDoubleZero, ++building_;
+      return;
+    }
     if (n >= INT16_MIN && n <= INT16_MAX) {
       const auto s = static_cast<int16_t>(n);
       return AddFixed(kDoubleInt16, &s, 2);
@@ -346,11 +353,13 @@ Variant::Type RowStore::TypeOf(const uint8_t* cell) {
     case kFalse:
     case kTrue:
       return Variant::Type::Bool;
+    case kZero:
     case kInt8:
     case kInt16:
     case kInt32:
     case kInt64:
       return Variant::Type::Int;
+    case kDoubleZero:
     case kDoubleInt16:
     case kDoubleInt32:
     case kDouble:
@@ -390,6 +399,10 @@ Variant RowStore::Decode(const uint8_t* cell) {
       return Variant(false);
     case kTrue:
       return Variant(true);
+    case kZero:
+      return Variant(int64_t{0});
+    case kDoubleZero:
+      return Variant(0.0);
     case kInt8:
       return Variant(int64_t{Read<int8_t>(cell + 1)});
     case kInt16:

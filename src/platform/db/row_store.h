@@ -133,6 +133,7 @@ class RowStore {
     kDays, kDateTime,                     // a date without time as its day number, else all 8
     kText8, kText32, kBlob,               // a length of 1 or 4 bytes, then the bytes
     kTextRef,                             // 2 bytes: how far back the text stands
+    kZero, kDoubleZero,                   // the whole number 0 and the double 0 in the tag alone
     kTagCount,
     kShortText = 64,                      // 64 + n: a text of n bytes (n < 192)
   };
