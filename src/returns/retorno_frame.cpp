@@ -399,10 +399,6 @@ void ReturnRun::WriteRow(const ResultRow& row, double item_key) {
         back(kContaCorrente);
         literal("-");
         back(kDigitoContaCorrente);
-      } else if (row.account_without_digits) {
-        back(kAgencia);
-        literal("/");
-        back(kContaCorrente);
       } else {
         back(kFornecedor);
       }

@@ -69,7 +69,6 @@ struct ResultRow {
   std::optional<double> conta_corrente;
   std::string digito_conta_corrente;
   bool account_form = false;  // CAMPO_TOTAL: bank/agency-digit/account-digit, else bank/name
-  bool account_without_digits = false;  // CAMPO_TOTAL: bank/agency/account (Safra)
   // CAMPO_TOTAL in a form of the reader's own, in place of the forms above: the pieces joined in
   // order, each the value of a column as the dataset gives it back or a literal text. An empty
   // form leaves the column empty.

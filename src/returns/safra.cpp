@@ -108,7 +108,10 @@ void ProcessarRetornoSafra(ReturnForm*& form) {
       row.banco = convert::Number("BANCO", field(kind.banco));
       row.agencia = field(kind.agencia);
       row.conta_corrente = convert::Number("CONTA_CORRENTE", field(kind.conta_corrente));
-      row.account_without_digits = kind.account;
+      // A line with an account shows bank/agency/account, its digits left out.
+      if (kind.account)
+        row.campo_total_form = {{{"BANCO", {}}, {nullptr, "/"}, {"AGENCIA", {}}, {nullptr, "/"},
+                                 {"CONTA_CORRENTE", {}}}};
       row.numero_pagamento = FloatToStr(referencia);
       row.tipo = modalidade == 0 ? "X" : transferencia;
       row.valor_documento = Amount(field(kind.valor_documento));
