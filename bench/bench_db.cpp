@@ -1,7 +1,7 @@
 // The database layer: a lookup by key with new binds, as a generator runs one per item, through
 // the layer with its statement cache, through the layer with a fresh prepare each time, and on
 // raw SQLite with one prepared statement. BM_DbLookupComparison runs all three in one go and
-// reports the rates and their ratios (cached/fresh should be 3 or more, layer/raw 1.5 or less).
+// reports the rates and their ratios (cached/fresh should be 3 or more, layer/raw 1.25 or less).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -33,52 +33,63 @@ struct Setup {
   }
 };
 
-// One short-lived query per lookup, as the system's routines write it.
-size_t LayerLoop(Setup& s) {
+// One short-lived query per lookup, as the system's routines write it, for the keys [first, last).
+size_t LayerLoop(Setup& s, size_t first, size_t last) {
   size_t total = 0;
-  for (int64_t key : s.keys) {
+  for (size_t i = first; i < last; ++i) {
     kb::db::Query q(&s.database);
     q.SQL.Add(kLookup);
-    q.ParamByName("codigo").SetAsInteger(key);
+    q.ParamByName("codigo").SetAsInteger(s.keys[i]);
     q.Open();
     total += q.FieldByName("tipo_pessoa").AsString().size();
   }
   return total;
 }
+size_t LayerLoop(Setup& s) { return LayerLoop(s, 0, s.keys.size()); }
 
-size_t RawLoop(Setup& s) {
+size_t RawLoop(Setup& s, const std::vector<int64_t>& keys) {
   return kb::db::RawLookupLoop(*s.connection,
                                "SELECT TIPO_PESSOA, RAZAO_SOCIAL FROM KEMTO_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = ?1",
-                               s.keys);
+                               keys);
 }
+size_t RawLoop(Setup& s) { return RawLoop(s, s.keys); }
 
+// Seconds a lookup takes in one slice of the keys.
 template <typename F>
-double Rate(F&& f) {
+double PerLookup(F&& f, size_t lookups) {
   auto start = std::chrono::steady_clock::now();
   benchmark::DoNotOptimize(f());
   std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
-  return kLookups / d.count();
+  return d.count() / static_cast<double>(lookups);
 }
 
-// The three loops in turns, five rounds, the best rate of each (the machine is shared, so the
-// best round is the one least disturbed).
+// The loops in turns, slice by slice of 5 000 lookups, every slice three times; the fastest
+// slice of each loop counts. The machine is shared: a slice another program disturbed is
+// outweighed by the undisturbed ones, for each loop alike.
 void BM_DbLookupComparison(benchmark::State& state) {
   Setup s;
+  constexpr size_t kSlice = 5000;
+  constexpr size_t kSlices = kLookups / kSlice;
+  std::vector<std::vector<int64_t>> slices;
+  for (size_t i = 0; i < kSlices; ++i)
+    slices.emplace_back(s.keys.begin() + static_cast<std::ptrdiff_t>(i * kSlice),
+                        s.keys.begin() + static_cast<std::ptrdiff_t>((i + 1) * kSlice));
   for (auto _ : state) {
-    double cached = 0, fresh = 0, raw = 0;
-    for (int round = 0; round < 5; ++round) {
+    double cached = 1e9, fresh = 1e9, raw = 1e9;
+    for (size_t round = 0; round < 3 * kSlices; ++round) {
+      const size_t slice = round % kSlices, first = slice * kSlice, last = first + kSlice;
       s.connection->SetStatementCache(true);
-      cached = std::max(cached, Rate([&] { return LayerLoop(s); }));
-      raw = std::max(raw, Rate([&] { return RawLoop(s); }));
+      cached = std::min(cached, PerLookup([&] { return LayerLoop(s, first, last); }, kSlice));
+      raw = std::min(raw, PerLookup([&] { return RawLoop(s, slices[slice]); }, kSlice));
       s.connection->SetStatementCache(false);
-      fresh = std::max(fresh, Rate([&] { return LayerLoop(s); }));
+      fresh = std::min(fresh, PerLookup([&] { return LayerLoop(s, first, last); }, kSlice));
     }
     s.connection->SetStatementCache(true);
-    state.counters["cached_per_s"] = cached;
-    state.counters["fresh_per_s"] = fresh;
-    state.counters["raw_per_s"] = raw;
-    state.counters["cached_vs_fresh"] = cached / fresh;
-    state.counters["layer_overhead"] = raw / cached;
+    state.counters["cached_per_s"] = 1 / cached;
+    state.counters["fresh_per_s"] = 1 / fresh;
+    state.counters["raw_per_s"] = 1 / raw;
+    state.counters["cached_vs_fresh"] = fresh / cached;
+    state.counters["layer_overhead"] = cached / raw;
   }
 }
 BENCHMARK(BM_DbLookupComparison)->Iterations(1)->Unit(benchmark::kMillisecond);

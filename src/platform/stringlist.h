@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -11,12 +12,20 @@ class StringList {
  public:
   StringList() = default;
   StringList(std::initializer_list<std::string> lines) : lines_(lines) {}
+  StringList(const StringList&) = default;
+  StringList(StringList&&) noexcept = default;
+  StringList& operator=(const StringList&) = default;
+  StringList& operator=(StringList&&) noexcept = default;
+  ~StringList() {
+    if (lines_.capacity()) GiveBackRoom();
+  }
 
-  void Add(const std::string& line) { lines_.push_back(line); }
-  void Add(std::string&& line) { lines_.push_back(std::move(line)); }
+  void Add(const std::string& line) { AddLine(line); }
+  void Add(const char* line) { AddLine(line); }
+  void Add(std::string&& line);
   void Insert(size_t index, const std::string& line);
   void Delete(size_t index);
-  void Clear() { lines_.clear(); }
+  void Clear();
   size_t Count() const { return lines_.size(); }
   bool Empty() const { return lines_.empty(); }
   const std::string& operator[](size_t i) const { return lines_.at(i); }
@@ -37,6 +46,12 @@ class StringList {
   std::vector<std::string>::const_iterator end() const { return lines_.end(); }
 
  private:
+  // A list made and let go for each lookup (a query's SQL text) would allocate its line array
+  // and its lines each time: the room a list lets go of is kept for the thread's next lists.
+  void AddLine(std::string_view line);
+  void TakeRoom();
+  void GiveBackLines();
+  void GiveBackRoom();
   std::vector<std::string> lines_;
 };
 

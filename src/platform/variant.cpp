@@ -119,7 +119,7 @@ double Variant::AsFloat() const {
   return 0;
 }
 
-int64_t Variant::AsInteger() const {
+int64_t Variant::OtherAsInteger() const {
   switch (type_) {
     case Type::Null:
       return 0;

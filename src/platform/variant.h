@@ -55,7 +55,7 @@ class Variant {
   // (decimal comma), of a date-time the short date (and the time when it has one).
   std::string AsString() const;
   double AsFloat() const;
-  int64_t AsInteger() const;
+  int64_t AsInteger() const { return type_ == Type::Int || type_ == Type::Bool ? i_ : OtherAsInteger(); }
   TDateTime AsDateTime() const;
   bool AsBoolean() const;
   // The bytes of a text or blob value, valid while the value lives unchanged; empty for the
@@ -70,6 +70,8 @@ class Variant {
   // and Blob.
   static constexpr size_t kInline = 24;
   bool HasText() const { return type_ == Type::String || type_ == Type::Blob; }
+  // AsInteger of a value that is not a whole number already.
+  int64_t OtherAsInteger() const;
   std::string_view Text() const { return {size_ <= kInline ? inline_ : heap_, size_}; }
   // Stores a text; this holds no text buffer yet.
   void SetText(const char* bytes, size_t size);

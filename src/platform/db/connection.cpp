@@ -295,7 +295,7 @@ bool IsBinaryTextColumn(sqlite3* db, sqlite3_stmt* stmt, int column) {
 // ---------------------------------------------------------------------------------------------
 // Values
 
-void BindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const Variant& v) {
+[[gnu::hot]] void BindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const Variant& v) {
   int rc = SQLITE_OK;
   switch (v.type()) {
     case Variant::Type::Null:
@@ -314,13 +314,13 @@ void BindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const Variant& v) {
       break;
     }
     case Variant::Type::String: {
-      std::string s = v.AsString();
+      const std::string_view s = v.TextView();
       rc = s.empty() ? sqlite3_bind_null(stmt, index)
                      : sqlite3_bind_text(stmt, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
       break;
     }
     case Variant::Type::Blob: {
-      std::string s = v.AsString();
+      const std::string_view s = v.TextView();
       rc = s.empty() ? sqlite3_bind_null(stmt, index)
                      : sqlite3_bind_blob(stmt, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
       break;
@@ -329,11 +329,68 @@ void BindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const Variant& v) {
   Check(db, rc, "bind");
 }
 
-void ReadRow(sqlite3_stmt* stmt, const Prepared& p, RowStore& rows, Variant::Type* types,
+namespace {
+
+// Appends one value of the statement's row (of that kind, and of that size when it is a text
+// or bytes) and returns its type.
+inline Variant::Type ReadCell(sqlite3_value* v, int kind, int size, const Prepared& p, int c, RowStore& rows) {
+  switch (kind) {
+    case SQLITE_INTEGER:
+      rows.AddInt(sqlite3_value_int64(v));
+      return Variant::Type::Int;
+    case SQLITE_FLOAT:
+      rows.AddDouble(sqlite3_value_double(v));
+      return Variant::Type::Double;
+    case SQLITE_TEXT: {
+      // The bytes as stored (the database is UTF-8): reading them as a blob spares SQLite the
+      // copy it makes to end a text with a NUL.
+      const auto* s = static_cast<const unsigned char*>(sqlite3_value_blob(v));
+      if (s && (p.declared_date[c] || LooksLikeIsoDateTime(s, size))) {
+        TDateTime d;
+        if (TryIsoToDateTime(std::string_view(reinterpret_cast<const char*>(s), size), d)) {
+          rows.AddDateTime(d);
+          return Variant::Type::DateTime;
+        }
+      }
+      rows.AddText(s ? std::string_view(reinterpret_cast<const char*>(s), size) : std::string_view(), c);
+      return Variant::Type::String;
+    }
+    case SQLITE_BLOB:
+      rows.AddBlob(std::string_view(static_cast<const char*>(sqlite3_value_blob(v)), size));
+      return Variant::Type::Blob;
+    default:
+      rows.AddNull();
+      return Variant::Type::Null;
+  }
+}
+
+inline void NoteType(Variant::Type type, int c, Variant::Type* types, uint8_t* mixed) {
+  if (types[c] == Variant::Type::Null)
+    types[c] = type;
+  else if (type != Variant::Type::Null && type != types[c])
+    mixed[c] = 1;
+}
+
+}  // namespace
+
+[[gnu::hot]] void ReadRow(sqlite3_stmt* stmt, const Prepared& p, RowStore& rows, Variant::Type* types,
              uint8_t* mixed) {
   const int n = static_cast<int>(p.defs.size());
+  if (rows.empty()) {
+    // The first row of a result has no text before it to share: its values go straight in.
+    for (int c = 0; c < n; ++c) {
+      sqlite3_value* v = sqlite3_column_value(stmt, c);
+      const int kind = sqlite3_value_type(v);
+      const int size = kind == SQLITE_TEXT || kind == SQLITE_BLOB ? sqlite3_value_bytes(v) : 0;
+      const Variant::Type type = ReadCell(v, kind, size, p, c, rows);
+      if (types) NoteType(type, c, types, mixed);
+    }
+    rows.EndRow();
+    return;
+  }
   // The statement's own values, read in place (the connection is used by one thread at a time):
-  // first their kinds and sizes, so that the row's room is reserved once.
+  // first their kinds and sizes, so that the row's room is reserved once (a text may then refer
+  // to an equal one before it, which must not move).
   constexpr int kOnStack = 16;
   sqlite3_value* values_on_stack[kOnStack];
   int kinds_on_stack[kOnStack];
@@ -354,52 +411,14 @@ void ReadRow(sqlite3_stmt* stmt, const Prepared& p, RowStore& rows, Variant::Typ
       sizes[c] = sqlite3_value_bytes(v);
       bytes += 5 + static_cast<size_t>(sizes[c]);
     } else {
+      sizes[c] = 0;
       bytes += 9;
     }
   }
   rows.BeginRow(bytes);
   for (int c = 0; c < n; ++c) {
-    sqlite3_value* v = values[c];
-    Variant::Type type = Variant::Type::Null;
-    switch (kinds[c]) {
-      case SQLITE_INTEGER:
-        rows.AddInt(sqlite3_value_int64(v));
-        type = Variant::Type::Int;
-        break;
-      case SQLITE_FLOAT:
-        rows.AddDouble(sqlite3_value_double(v));
-        type = Variant::Type::Double;
-        break;
-      case SQLITE_TEXT: {
-        // The bytes as stored (the database is UTF-8): reading them as a blob spares SQLite the
-        // copy it makes to end a text with a NUL.
-        const auto* s = static_cast<const unsigned char*>(sqlite3_value_blob(v));
-        const int size = sizes[c];
-        type = Variant::Type::String;
-        if (s && (p.declared_date[c] || LooksLikeIsoDateTime(s, size))) {
-          TDateTime d;
-          if (TryIsoToDateTime(std::string_view(reinterpret_cast<const char*>(s), size), d)) {
-            rows.AddDateTime(d);
-            type = Variant::Type::DateTime;
-            break;
-          }
-        }
-        rows.AddText(s ? std::string_view(reinterpret_cast<const char*>(s), size) : std::string_view(), c);
-        break;
-      }
-      case SQLITE_BLOB:
-        rows.AddBlob(std::string_view(static_cast<const char*>(sqlite3_value_blob(v)), sizes[c]));
-        type = Variant::Type::Blob;
-        break;
-      default:
-        rows.AddNull();
-    }
-    if (types) {
-      if (types[c] == Variant::Type::Null)
-        types[c] = type;
-      else if (type != Variant::Type::Null && type != types[c])
-        mixed[c] = 1;
-    }
+    const Variant::Type type = ReadCell(values[c], kinds[c], sizes[c], p, c, rows);
+    if (types) NoteType(type, c, types, mixed);
   }
   rows.EndRow();
 }
@@ -519,7 +538,7 @@ std::unique_ptr<Prepared> Connection::Impl::Prepare(const std::string& sqlite_sq
   return p;
 }
 
-void Connection::Impl::NoteEffects(const Prepared& p) {
+[[gnu::hot]] void Connection::Impl::NoteEffects(const Prepared& p) {
   if (p.pure) return;
   if (!p.effects_known) {
     ++generation;
@@ -540,7 +559,7 @@ bool Connection::Impl::Unchanged(uint64_t generation_then, uint64_t writes_then,
   return true;
 }
 
-void Connection::Impl::ExecPrepared(Prepared& p, const dialect::PlainSql& plain,
+[[gnu::hot]] void Connection::Impl::ExecPrepared(Prepared& p, const dialect::PlainSql& plain,
                                     const ParamLookup& params, ResultRows* out, bool collect) {
   sqlite3_stmt* stmt = p.stmt;
   NoteEffects(p);
@@ -625,7 +644,7 @@ void Connection::Impl::RunRaw(const std::string& sql, const std::vector<Variant>
     int rc = sqlite3_step(p->stmt);
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) Fail();
-    if (out) ReadRow(p->stmt, *p, out->rows, nullptr);
+    if (out) ReadRow(p->stmt, *p, out->Rows(), nullptr);
   }
   if (out) {
     out->defs = p->defs;
@@ -684,7 +703,7 @@ void Connection::Impl::RollbackWork() {
   self->ExecScript("BEGIN");
 }
 
-void Connection::Impl::RunSteps(CachedStatement& c, const ParamLookup& params, ResultRows* out) {
+[[gnu::hot]] void Connection::Impl::RunSteps(CachedStatement& c, const ParamLookup& params, ResultRows* out) {
   const auto& steps = c.translation.steps;
   if (c.prepared.size() < steps.size()) c.prepared.resize(steps.size());
   for (size_t i = 0; i < steps.size(); ++i) {
@@ -702,7 +721,7 @@ void Connection::Impl::RunSteps(CachedStatement& c, const ParamLookup& params, R
           if (!c.prepared[i]) c.prepared[i] = Prepare(s.plain.sql);
           ResultRows r;
           ExecPrepared(*c.prepared[i], s.plain, params, &r, true);
-          if (!r.rows.empty()) args = r.rows.Row(0, static_cast<int>(r.Defs().size()));
+          if (!r.Rows().empty()) args = r.Rows().Row(0, static_cast<int>(r.Defs().size()));
         }
         ++generation;
         CallErpProcedure(*this, s.routine, args);
@@ -726,7 +745,7 @@ void Connection::Impl::RunSteps(CachedStatement& c, const ParamLookup& params, R
   }
 }
 
-void Connection::Impl::NoteReusable(CachedStatement& c, ResultRows* out) {
+[[gnu::hot]] void Connection::Impl::NoteReusable(CachedStatement& c, ResultRows* out) {
   const auto& steps = c.translation.steps;
   // Inside a transaction nothing but this connection changes what it reads (the engine holds
   // its read locks to the end), and the connection moves its generation on when it does.
@@ -779,7 +798,7 @@ bool SqlTextEqual::operator()(const StringList& lines, const std::string& text) 
   return pos == text.size();
 }
 
-void Connection::Impl::Run(const StringList& sql, const ParamLookup& params, ResultRows* out) {
+[[gnu::hot]] void Connection::Impl::Run(const StringList& sql, const ParamLookup& params, ResultRows* out) {
   // A statement of a translation of its own: its columns are copied out before it goes.
   auto run_alone = [&](CachedStatement& alone) {
     RunSteps(alone, params, out);

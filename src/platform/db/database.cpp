@@ -56,7 +56,7 @@ void Database::Close() {
 
 bool Database::Connected() const { return handle_ != nullptr || own_ != nullptr; }
 
-Connection& Database::connection() {
+[[gnu::hot]] Connection& Database::connection() {
   if (handle_) return *handle_;
   if (own_) return *own_;
   std::unique_ptr<Connection> c;
@@ -83,10 +83,16 @@ void Database::AddTrace(TraceEntry entry) {
   trace_.push_back(std::move(entry));
 }
 
-void Database::Register(DataSet* ds) { datasets_.push_back(ds); }
+[[gnu::hot]] void Database::Register(DataSet* ds) { datasets_.push_back(ds); }
 
-void Database::Unregister(DataSet* ds) {
-  datasets_.erase(std::remove(datasets_.begin(), datasets_.end(), ds), datasets_.end());
+[[gnu::hot]] void Database::Unregister(DataSet* ds) {
+  // Each dataset is registered once; the one going is most often the one made last (a query
+  // made for one lookup), so the search starts from the end.
+  for (size_t i = datasets_.size(); i-- > 0;) {
+    if (datasets_[i] != ds) continue;
+    datasets_.erase(datasets_.begin() + static_cast<std::ptrdiff_t>(i));
+    return;
+  }
 }
 
 }  // namespace kb::db

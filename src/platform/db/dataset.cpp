@@ -25,7 +25,7 @@ FieldType Field::DataType() const { return owner_->FieldDefs()[index_].type; }
 int Field::Size() const { return owner_->FieldDefs()[index_].size; }
 bool Field::IsNull() const { return owner_->CurrentValue(index_).IsNull(); }
 Variant Field::Value() const { return owner_->CurrentValue(index_); }
-std::string Field::AsString() const {
+[[gnu::hot]] std::string Field::AsString() const {
   // A text straight from where the row holds it, without decoding it into a value first.
   std::string_view text;
   if (owner_->CurrentText(index_, &text)) return std::string(text);
@@ -75,32 +75,17 @@ void Field::Clear() { owner_->SetRawValue(index_, Variant()); }
 // ---------------------------------------------------------------------------------------------
 // DataSet
 
-DataSet::DataSet(Database* db) : db_(db) {
+[[gnu::hot]] DataSet::DataSet(Database* db) : db_(db) {
   if (db_) db_->Register(this);
 }
 
-DataSet::~DataSet() {
+[[gnu::hot]] DataSet::~DataSet() {
   if (db_) db_->Unregister(this);
 }
 
 const DataSet::Defs& DataSet::NoDefs() {
   static const Defs none = std::make_shared<const std::vector<FieldDef>>();
   return none;
-}
-
-void DataSet::FieldTable::emplace_back(DataSet* owner, int index) {
-  if (size_ < kInline) {
-    new (reinterpret_cast<FieldEntry*>(inline_) + size_) FieldEntry(owner, index);
-  } else {
-    more_.push_back(std::make_unique<FieldEntry>(owner, index));
-  }
-  ++size_;
-}
-
-void DataSet::FieldTable::clear() {
-  for (size_t i = 0; i < size_ && i < kInline; ++i) reinterpret_cast<FieldEntry*>(inline_)[i].~FieldEntry();
-  more_.clear();
-  size_ = 0;
 }
 
 void DataSet::Open() {
@@ -120,39 +105,42 @@ void DataSet::Close() {
   }
 }
 
-void DataSet::SetResult(Defs given, RowStore&& rows) {
-  const std::vector<FieldDef>& defs = *given;
+void DataSet::MapOntoDefinedFields(const std::vector<FieldDef>& defs, RowStore&& rows) {
+  // The result's columns onto the fields defined by hand, by name.
   const std::vector<FieldDef>& own = *defs_;
-  if (persistent_fields_ && given != defs_) {
-    // Map the result's columns onto the fields defined by hand, by name.
-    std::vector<int> source(own.size(), -1);
-    for (size_t f = 0; f < own.size(); ++f) {
-      for (size_t c = 0; c < defs.size(); ++c)
-        if (SameName(own[f].name, defs[c].name)) source[f] = static_cast<int>(c);
-      if (source[f] < 0) throw EDatabaseError(Name + ": Field '" + own[f].name + "' not found");
+  std::vector<int> source(own.size(), -1);
+  for (size_t f = 0; f < own.size(); ++f) {
+    for (size_t c = 0; c < defs.size(); ++c)
+      if (SameName(own[f].name, defs[c].name)) source[f] = static_cast<int>(c);
+    if (source[f] < 0) throw EDatabaseError(Name + ": Field '" + own[f].name + "' not found");
+  }
+  RowStore mapped;
+  std::vector<const uint8_t*> columns(defs.size()), cells(own.size());
+  for (int r = 0; r < rows.size(); ++r) {
+    const uint8_t* p = rows.RowData(r);
+    for (auto& c : columns) {
+      c = p;
+      p = RowStore::Skip(p);
     }
-    RowStore mapped;
-    std::vector<const uint8_t*> columns(defs.size()), cells(own.size());
-    for (int r = 0; r < rows.size(); ++r) {
-      const uint8_t* p = rows.RowData(r);
-      for (auto& c : columns) {
-        c = p;
-        p = RowStore::Skip(p);
-      }
-      for (size_t f = 0; f < own.size(); ++f) cells[f] = columns[source[f]];
-      mapped.AppendCells(cells);
-    }
-    rows_ = std::move(mapped);
+    for (size_t f = 0; f < own.size(); ++f) cells[f] = columns[source[f]];
+    mapped.AppendCells(cells);
+  }
+  rows_ = std::move(mapped);
+}
+
+[[gnu::hot]] void DataSet::SetResult(Defs given, RowStore&& rows) {
+  if (given == defs_) {
+    if (&rows != &rows_) rows_ = std::move(rows);
+  } else if (persistent_fields_) {
+    MapOntoDefinedFields(*given, std::move(rows));
   } else {
-    if (given != defs_) {
-      // The columns of the last opening again (a query reopened): the ones held stay.
-      if (spare_defs_ && (spare_defs_ == given || *spare_defs_ == defs)) {
-        defs_ = std::move(spare_defs_);
-      } else {
-        defs_ = std::move(given);
-      }
+    // The columns of the last opening again (a query reopened): the ones held stay.
+    if (spare_defs_ && (spare_defs_ == given || *spare_defs_ == *given)) {
+      defs_ = std::move(spare_defs_);
+    } else {
+      defs_ = std::move(given);
     }
-    rows_ = std::move(rows);
+    if (&rows != &rows_) rows_ = std::move(rows);
   }
   cached_row_ = -1;
   while (field_objs_.size() < defs_->size())
@@ -161,7 +149,7 @@ void DataSet::SetResult(Defs given, RowStore&& rows) {
   First();
 }
 
-void DataSet::First() {
+[[gnu::hot]] void DataSet::First() {
   if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Post();
   cursor_ = rows_.empty() ? -1 : 0;
   bof_ = true;
@@ -244,14 +232,14 @@ Field& DataSet::Fields(int index) {
   return field_objs_[index].field;
 }
 
-Field* DataSet::FindField(const std::string& name) {
+[[gnu::hot]] Field* DataSet::FindField(const std::string& name) {
   const std::vector<FieldDef>& defs = *defs_;
   for (size_t i = 0; i < defs.size(); ++i)
     if (SameName(defs[i].name, name)) return &field_objs_[i].field;
   return nullptr;
 }
 
-Field& DataSet::FieldByName(const std::string& name) {
+[[gnu::hot]] Field& DataSet::FieldByName(const std::string& name) {
   Field* f = FindField(name);
   if (!f) throw EDatabaseError(Name + ": Field '" + name + "' not found");
   return *f;
@@ -344,7 +332,7 @@ const Variant& DataSet::CurrentValue(int field) const {
   return CachedValue(field);
 }
 
-const uint8_t* DataSet::CurrentCell(int field) const {
+[[gnu::hot]] const uint8_t* DataSet::CurrentCell(int field) const {
   if (cursor_ < 0 || cursor_ >= RecordCount() || field < 0 || field >= FieldCount()) return nullptr;
   if (cached_row_ != cursor_ || cached_version_ != rows_.version()) {
     cached_row_ = cursor_;
@@ -371,7 +359,7 @@ const Variant& DataSet::CachedValue(int field) const {
   return slot.value;
 }
 
-bool DataSet::CurrentText(int field, std::string_view* text) const {
+[[gnu::hot]] bool DataSet::CurrentText(int field, std::string_view* text) const {
   if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) {
     const Variant& v = edit_row_.at(field);
     if (v.type() != Variant::Type::String && v.type() != Variant::Type::Blob) return false;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/db/row_store.h"
+#include "platform/db/stable_list.h"
 #include "platform/errors.h"
 #include "platform/stringlist.h"
 #include "platform/variant.h"
@@ -141,6 +142,7 @@ struct TraceEntry {
 };
 
 class DataSet;
+struct ResultRows;
 
 // ---------------------------------------------------------------------------------------------
 // Database: the data module's "Data_Base". Attaches to the host's connection and never closes it.
@@ -347,6 +349,8 @@ class DataSet {
   static const Defs& NoDefs();
   // The dataset's rows become `rows` (which takes the ones before).
   void SetResult(Defs defs, RowStore&& rows);
+  // SetResult's rows for fields defined by hand: each field takes its column of the result.
+  void MapOntoDefinedFields(const std::vector<FieldDef>& defs, RowStore&& rows);
   Database* db_;
   Defs defs_ = NoDefs();
   bool persistent_fields_ = false;
@@ -373,27 +377,8 @@ class DataSet {
     mutable Slot slot;
   };
   // The entries, which never move once made (a Field& stays valid while the dataset lives and
-  // its fields are not redefined): the first few in the dataset itself, so that a short-lived
-  // query costs no allocation for them, the others one by one.
-  class FieldTable {
-   public:
-    FieldTable() = default;
-    FieldTable(const FieldTable&) = delete;
-    FieldTable& operator=(const FieldTable&) = delete;
-    ~FieldTable() { clear(); }
-    size_t size() const { return size_; }
-    FieldEntry& operator[](size_t i) const {
-      return i < kInline ? reinterpret_cast<FieldEntry*>(inline_)[i] : *more_[i - kInline];
-    }
-    void emplace_back(DataSet* owner, int index);
-    void clear();
-
-   private:
-    static constexpr size_t kInline = 4;
-    alignas(FieldEntry) mutable unsigned char inline_[kInline * sizeof(FieldEntry)];
-    std::vector<std::unique_ptr<FieldEntry>> more_;
-    size_t size_ = 0;
-  };
+  // its fields are not redefined).
+  using FieldTable = StableList<FieldEntry, 4>;
   FieldTable field_objs_;
   Defs spare_defs_;  // the columns of the last opening, kept by Close
 
@@ -421,7 +406,8 @@ class Query : public DataSet {
   // The parameter of that name (":name" in the text), created on first use.
   // References stay valid while the query lives (parameters are never moved).
   Param& ParamByName(const std::string& name);
-  std::list<Param>& Params() { return params_; }
+  using ParamList = StableList<Param, 2>;
+  ParamList& Params() { return params_; }
 
   // Runs the statement and keeps its rows; raises EDatabaseError with the engine's message
   // ("Error creating cursor handle" when the statement gives no result columns). Inside a
@@ -471,11 +457,13 @@ class Query : public DataSet {
   bool SameBinds(const Kept& k) const;
   // Answers the opening from kept_, when it can; true when it did.
   bool OpenFromKept();
+  // Notes what a later opening must match to be answered from the rows just read.
+  void NoteKept(const ResultRows& r);
   // The rows of kept_ that meet the condition in the lines after its text; false when the
   // condition cannot be decided on them.
   bool SelectKept(size_t first_condition_line, std::vector<int>& rows) const;
 
-  std::list<Param> params_;
+  ParamList params_;
   int rows_affected_ = 0;
   // Two sets, one for the open rows (while they may be kept) and one for the closed query's;
   // closing turns the first into the second (their buffers are kept for the next openings).

@@ -259,8 +259,9 @@ std::vector<std::vector<Variant>> ErpSession::Select(const std::string& sql, con
   ResultRows r;
   c_.impl().RunRaw(sql, binds, &r);
   std::vector<std::vector<Variant>> rows;
-  rows.reserve(r.rows.size());
-  for (int i = 0; i < r.rows.size(); ++i) rows.push_back(r.rows.Row(i, static_cast<int>(r.defs.size())));
+  const RowStore& read = r.Rows();
+  rows.reserve(read.size());
+  for (int i = 0; i < read.size(); ++i) rows.push_back(read.Row(i, static_cast<int>(r.defs.size())));
   return rows;
 }
 

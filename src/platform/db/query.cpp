@@ -11,10 +11,10 @@
 
 namespace kb::db {
 
-Query::Query(Database* db) : DataSet(db) {}
-Query::~Query() = default;
+[[gnu::hot]] Query::Query(Database* db) : DataSet(db) {}
+[[gnu::hot]] Query::~Query() {}
 
-Param& Query::ParamByName(const std::string& name) {
+[[gnu::hot]] Param& Query::ParamByName(const std::string& name) {
   for (auto& p : params_)
     if (SameName(p.Name(), name)) return p;
   return params_.emplace_back(name);
@@ -27,20 +27,22 @@ const Variant& NullVariant() {
   return null;
 }
 
-void Trace(Database* db, const StringList& sql, const std::list<Param>& params) {
-  if (db->Tracing()) {
-    TraceEntry e;
-    e.sql = sql.Text();
-    for (const auto& p : params) {
-      // A parameter marked secret, or named like a password, is never shown.
-      bool secret = p.Secret() || Settings::IsSecret(p.Name());
-      e.binds.emplace_back(p.Name(), secret ? "****" : p.Value().IsNull() ? "<null>" : p.Value().AsString());
-    }
-    db->AddTrace(std::move(e));
+[[gnu::noinline]] void WriteTrace(Database* db, const StringList& sql, const Query::ParamList& params) {
+  TraceEntry e;
+  e.sql = sql.Text();
+  for (const auto& p : params) {
+    // A parameter marked secret, or named like a password, is never shown.
+    bool secret = p.Secret() || Settings::IsSecret(p.Name());
+    e.binds.emplace_back(p.Name(), secret ? "****" : p.Value().IsNull() ? "<null>" : p.Value().AsString());
   }
+  db->AddTrace(std::move(e));
 }
 
-void Execute(Database* db, const std::string& name, const StringList& sql, const std::list<Param>& params,
+inline void Trace(Database* db, const StringList& sql, const Query::ParamList& params) {
+  if (db->Tracing()) WriteTrace(db, sql, params);
+}
+
+[[gnu::hot]] void Execute(Database* db, const std::string& name, const StringList& sql, const Query::ParamList& params,
              ResultRows* out) {
   if (!db) throw EDatabaseError(name + ": no database");
   Connection& c = db->connection();
@@ -205,7 +207,7 @@ bool Query::SelectKept(size_t first, std::vector<int>& rows) const {
   return true;
 }
 
-bool Query::OpenFromKept() {
+[[gnu::hot]] bool Query::OpenFromKept() {
   if (!kepts_ || !kept().valid || !db_ || persistent_fields_) return false;
   Connection& c = db_->connection();
   if (kept().connection != &c || !c.impl().Unchanged(kept().generation, kept().writes, kept().tables))
@@ -260,7 +262,7 @@ bool Query::OpenFromKept() {
   return true;
 }
 
-void Query::Open() {
+[[gnu::hot]] void Query::Open() {
   if (Active()) Close();
   if (OpenFromKept()) return;
   if (kepts_) kept().Clear();
@@ -286,6 +288,10 @@ void Query::Open() {
     if (kepts_) open_kept().valid = false;
     return;
   }
+  NoteKept(r);
+}
+
+void Query::NoteKept(const ResultRows& r) {
   if (!kepts_) kepts_ = std::make_unique<Kept[]>(2);
   open_kept().valid = true;
   // What a later opening must match to be answered from these rows (copied into buffers kept
@@ -316,7 +322,7 @@ void Query::Open() {
   k.rows_version = rows_.version();
 }
 
-void Query::Close() {
+[[gnu::hot]] void Query::Close() {
   if (open_from_kept_) {
     // The open rows were a selection of the kept ones, which stay.
     open_from_kept_ = false;

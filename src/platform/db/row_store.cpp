@@ -141,7 +141,7 @@ thread_local SpareBlock spare_block;
 
 }  // namespace
 
-void RowBlockRelease::operator()(uint8_t* block) const {
+[[gnu::hot]] void RowBlockRelease::operator()(uint8_t* block) const {
   if (smallest && !spare_block.block && !spare_block.closed) {
     spare_block.block = block;
     return;
@@ -149,7 +149,7 @@ void RowBlockRelease::operator()(uint8_t* block) const {
   delete[] block;
 }
 
-void RowStore::Grow(size_t bytes) {
+[[gnu::hot]] void RowStore::Grow(size_t bytes) {
   // A row read column by column has its room reserved first: it never moves once begun, so the
   // references in it stay right.
   if (reserved_ && building_) throw EDatabaseError("row store: a row outgrew the room reserved for it");
@@ -235,14 +235,10 @@ size_t RowTextSlot(std::string_view v, size_t slots) {
 }
 
 constexpr size_t kRowTextSlots = 64;
-// Shorter texts are not worth a reference (of 3 bytes).
-constexpr size_t kShortestShared = 6;
 
 }  // namespace
 
-void RowStore::AddText(std::string_view v, int column) {
-  // The first row is kept as it is: a result of one row has nothing to share.
-  if (!reserved_ || v.size() < kShortestShared || rows_.empty()) return AddLiteralText(v);
+void RowStore::AddSharedText(std::string_view v, int column) {
   const auto index = static_cast<size_t>(column);
   if (last_text_.size() <= index) last_text_.resize(index + 1, nullptr);
   if (row_texts_.empty()) row_texts_.resize(kRowTextSlots);
@@ -263,14 +259,9 @@ void RowStore::AddText(std::string_view v, int column) {
   slot = {row_stamp_, here};
 }
 
-void RowStore::AddLiteralText(std::string_view v) {
+void RowStore::AddLongText(std::string_view v) {
   const size_t n = v.size();
-  if (n < 256 - kShortText) {
-    uint8_t* at = Reserve(1 + n);
-    *at = static_cast<uint8_t>(kShortText + n);
-    if (n) std::memcpy(at + 1, v.data(), n);
-    building_ += 1 + n;
-  } else if (n <= 255) {
+  if (n <= 255) {
     uint8_t* at = Reserve(2 + n);
     at[0] = kText8;
     at[1] = static_cast<uint8_t>(n);
@@ -309,7 +300,7 @@ void RowStore::Add(const Variant& v) {
   }
 }
 
-const uint8_t* RowStore::Place() {
+[[gnu::hot]] const uint8_t* RowStore::Place() {
   if (!free_) Grow(0);  // an empty row of an empty store still needs an address
   reserved_ = false;
   ++row_stamp_;
@@ -321,7 +312,7 @@ const uint8_t* RowStore::Place() {
   return at;
 }
 
-void RowStore::EndRow() { rows_.push_back(Place()); }
+[[gnu::hot]] void RowStore::EndRow() { rows_.push_back(Place()); }
 
 void RowStore::Append(const std::vector<Variant>& values) { Insert(size(), values); }
 
@@ -346,7 +337,7 @@ const uint8_t* RowStore::SkipBytes(const uint8_t* cell) {
   return cell + 5 + ReadLength(cell + 1);
 }
 
-Variant::Type RowStore::TypeOf(const uint8_t* cell) {
+[[gnu::hot]] Variant::Type RowStore::TypeOf(const uint8_t* cell) {
   switch (*cell) {
     case kNull:
       return Variant::Type::Null;
@@ -374,14 +365,14 @@ Variant::Type RowStore::TypeOf(const uint8_t* cell) {
   }
 }
 
-const uint8_t* RowStore::Target(const uint8_t* cell) {
+[[gnu::hot]] const uint8_t* RowStore::Target(const uint8_t* cell) {
   if (*cell != kTextRef) return cell;
   uint16_t distance;
   std::memcpy(&distance, cell + 1, 2);
   return cell - distance;
 }
 
-std::string_view RowStore::TextOf(const uint8_t* at) {
+[[gnu::hot]] std::string_view RowStore::TextOf(const uint8_t* at) {
   const uint8_t* cell = Target(at);
   const uint8_t tag = *cell;
   const char* bytes = reinterpret_cast<const char*>(cell);

@@ -87,7 +87,11 @@ class RowStore {
   // Rows read column by column: BeginRow reserves room for the row (at most `max_bytes`), so that
   // a text of column `column` may refer to an equal text just before it.
   void BeginRow(size_t max_bytes);
-  void AddText(std::string_view v, int column);
+  void AddText(std::string_view v, int column) {
+    // The first row is kept as it is: a result of one row has nothing to share.
+    if (!reserved_ || v.size() < kShortestShared || rows_.empty()) return AddLiteralText(v);
+    AddSharedText(v, column);
+  }
   void AddBlob(std::string_view v) { AddBytes(kBlob, v); }
   void Add(const Variant& v);
   void EndRow();
@@ -142,7 +146,19 @@ class RowStore {
   static const uint8_t* SkipBytes(const uint8_t* cell);
   // The text cell a reference stands for (the cell itself when it is no reference).
   static const uint8_t* Target(const uint8_t* cell);
-  void AddLiteralText(std::string_view v);
+  // Shorter texts are not worth a reference (of 3 bytes).
+  static constexpr size_t kShortestShared = 6;
+  // A text of column `column` as a reference to an equal one before it, where there is one.
+  void AddSharedText(std::string_view v, int column);
+  void AddLiteralText(std::string_view v) {
+    const size_t n = v.size();
+    if (n >= 256 - kShortText) return AddLongText(v);
+    uint8_t* at = Reserve(1 + n);
+    *at = static_cast<uint8_t>(kShortText + n);
+    if (n) std::memcpy(at + 1, v.data(), n);
+    building_ += 1 + n;
+  }
+  void AddLongText(std::string_view v);
 
   // Room for `bytes` more bytes after the row being built (moved to a new block when needed).
   uint8_t* Reserve(size_t bytes) {

@@ -59,11 +59,15 @@ struct ResultRows {
   std::vector<FieldDef> defs;
   const Prepared* columns_of = nullptr;
   const std::vector<FieldDef>& Defs() const { return columns_of ? columns_of->defs : defs; }
-  RowStore rows;
-  // Where the rows are read to: `rows`, unless `into` names a store of the caller's (a dataset's
-  // own, so that its rows need no move).
+  // Where the rows are read to: a store of the caller's (a dataset's own, so that its rows need
+  // no move), else one of the result's own, made when the first row comes.
   RowStore* into = nullptr;
-  RowStore& Rows() { return into ? *into : rows; }
+  RowStore& Rows() {
+    if (into) return *into;
+    if (!own_rows) own_rows = std::make_unique<RowStore>();
+    return *own_rows;
+  }
+  std::unique_ptr<RowStore> own_rows;
   std::vector<Variant::Type> first_types;  // per column: the type of its first value not null
   std::vector<uint8_t> mixed_types;        // per column: 1 when its values are of two types
   int changes = 0;
