@@ -28,6 +28,30 @@ TEST_F(QueryTest, ParameterNamesMatchWithoutRegardToCase) {
   EXPECT_EQ("Sete", q.FieldByName("nome").AsString());
 }
 
+// The first parameters and fields live in the query itself, the others apart: a reference taken
+// early stays valid while more are made, and each reads its own value.
+TEST_F(QueryTest, ParametersAndFieldsKeepTheirReferencesAsMoreAreMade) {
+  Query q(&Data_Base());
+  q.SQL.Add("select :a A, :b B, :c C, :d D, :e E, :a || :e AE from dual");
+  kb::db::Param& a = q.ParamByName("a");
+  std::vector<kb::db::Param*> later;
+  for (const char* name : {"b", "c", "d", "e"}) later.push_back(&q.ParamByName(name));
+  a.SetAsString("1");
+  for (size_t i = 0; i < later.size(); ++i) later[i]->SetAsString(std::to_string(i + 2));
+  EXPECT_EQ(&a, &q.ParamByName("A"));
+  EXPECT_EQ(later.back(), &q.ParamByName("E"));
+  q.Open();
+  kb::db::Field& first = q.FieldByName("A");
+  EXPECT_EQ("15", q.FieldByName("AE").AsString());
+  EXPECT_EQ("4", q.FieldByName("D").AsString());
+  EXPECT_EQ(&first, &q.FieldByName("a"));
+  EXPECT_EQ("1", first.AsString());
+  q.Close();
+  q.Open();  // opened again: the same fields
+  EXPECT_EQ(&first, &q.FieldByName("A"));
+  EXPECT_EQ("5", q.FieldByName("E").AsString());
+}
+
 TEST_F(QueryTest, BindsKeepTheirTypes) {
   Script("CREATE TABLE KEMTO.T_BIND (TEXTO VARCHAR2(10), VALOR NUMBER, DATA DATE)");
   Exec("INSERT INTO KEMTO.T_BIND VALUES (:t, :v, :d)",

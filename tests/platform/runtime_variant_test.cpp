@@ -126,5 +126,34 @@ TEST(RuntimeStringList, EditingAndLookups) {
   EXPECT_EQ("", values.Value("B"));
 }
 
+// Lists made one after another reuse the room the ones before let go of: each must hold exactly
+// its own lines, whether shorter, longer or of the same length as the line whose buffer it took,
+// and a list moved from or cleared must leave nothing behind in the next.
+TEST(RuntimeStringList, ListsMadeOneAfterAnotherHoldTheirOwnLines) {
+  const std::string long_line(200, 'x');
+  const std::string longer_line(300, 'y');
+  const std::string medium_line = "select tipo_pessoa from kemto_mat.fornecedor where codigo = :codigo";
+  for (const std::string* line : {&long_line, &medium_line, &longer_line, &long_line, &medium_line}) {
+    StringList list;
+    list.Add(line->c_str());
+    list.Add("short");
+    list.Add(std::string(*line));
+    EXPECT_EQ((std::vector<std::string>{*line, "short", *line}), list.lines());
+  }
+  StringList moved_from;
+  moved_from.Add(long_line.c_str());
+  StringList moved = std::move(moved_from);
+  EXPECT_EQ(std::vector<std::string>{long_line}, moved.lines());
+  StringList after;
+  after.Add(medium_line);
+  EXPECT_EQ(std::vector<std::string>{medium_line}, after.lines());
+  after.Clear();
+  after.Add("x");
+  EXPECT_EQ(std::vector<std::string>{"x"}, after.lines());
+  StringList copy = moved;
+  moved.Clear();
+  EXPECT_EQ(std::vector<std::string>{long_line}, copy.lines());
+}
+
 }  // namespace
 }  // namespace kb
