@@ -413,6 +413,49 @@ TEST(QueryReopenTest, ConditionAfterTheTextSelectsTheKeptRowsAsARunWould) {
   }
 }
 
+// What a condition may be decided on is found with the statement of the text, once: a second
+// query of that text (a form made again) filters its own kept rows as the first did, and once
+// the statement cache is emptied the filtered opening runs and still gives the rows of a run.
+TEST(QueryReopenTest, AnotherQueryOfTheSameTextAndAnEmptiedCacheFilterAsARunWould) {
+  kbtest::TestDatabase db;
+  db.Script(
+      "CREATE TEMP TABLE T (K INTEGER PRIMARY KEY, M VARCHAR2(2));"
+      "INSERT INTO T VALUES (1, '01'), (2, '03'), (3, '01'), (4, '03'), (5, '01')");
+  db.connection().StartTransaction();
+  auto keys = [](Query& q) {
+    std::vector<int64_t> k;
+    for (q.First(); !q.Eof(); q.Next()) k.push_back(q.FieldByName("K").AsInteger());
+    return k;
+  };
+  auto filtered = [&](Query& q, const char* modality) {
+    q.Close();
+    q.SQL.Clear();
+    q.SQL.Add("SELECT V.* FROM (SELECT K, M FROM T ORDER BY K DESC) V");
+    q.Open();
+    q.Close();
+    q.SQL.Add("WHERE V.M = :M");
+    q.ParamByName("M").SetAsString(modality);
+    q.Open();
+    return keys(q);
+  };
+  Query first(&db.database());
+  EXPECT_EQ((std::vector<int64_t>{5, 3, 1}), filtered(first, "01"));
+  Query second(&db.database());
+  EXPECT_EQ((std::vector<int64_t>{4, 2}), filtered(second, "03"));
+  EXPECT_EQ((std::vector<int64_t>{5, 3, 1}), filtered(second, "01"));
+  // Kept rows of the second query, then the cache emptied under them.
+  second.Close();
+  second.SQL.Delete(1);
+  second.Open();
+  second.Close();
+  db.connection().SetStatementCache(false);
+  db.connection().SetStatementCache(true);
+  second.SQL.Add("WHERE V.M = :M");
+  second.ParamByName("M").SetAsString("03");
+  second.Open();
+  EXPECT_EQ((std::vector<int64_t>{4, 2}), keys(second));
+}
+
 // A write to a table the query reads, made after its rows were kept, makes a filtered opening
 // run the query: the rows show the write.
 TEST(QueryReopenTest, ConditionAfterTheTextSeesAWriteMadeSinceTheRowsWereKept) {

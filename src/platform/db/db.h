@@ -438,11 +438,6 @@ class Query : public DataSet {
     uint64_t cache_epoch = 0;
     std::vector<std::string> tables;  // read by the query
     std::vector<std::string> sql;     // the text's lines
-    // Found from `sql` on the first condition after it: its outer alias ("" when it has none),
-    // and for each condition text whether the whole text is one of the override table.
-    mutable bool alias_known = false;
-    mutable std::string alias;
-    mutable std::vector<std::pair<std::string, bool>> overridden;
     // The values of the parameters the text names (upper-case names, in the text's order).
     std::vector<std::pair<std::string, Variant>> binds;
     Defs defs;

@@ -108,28 +108,28 @@ bool Query::SelectKept(size_t first, std::vector<int>& rows) const {
   std::string condition;
   for (size_t i = first; i < SQL.Count(); ++i) condition += SQL[i] + "\r\n";
   // The kept text's outer alias and, for each condition met so far, whether the whole text is
-  // one of the override table: found once for the kept statement, not at each opening (the
-  // text may be long).
+  // one of the override table: found once for the statement of that text, whichever query
+  // keeps its rows, not at each opening nor for each new query (the text may be long).
   const Kept& k = kept();
-  if (!k.alias_known) {
+  const Prepared& statement = *static_cast<const Prepared*>(k.statement);
+  if (!statement.alias_known) {
     std::string base;
     for (const std::string& line : k.sql) base += line + "\r\n";
     try {
-      k.alias = OuterAlias(dialect::Tokenize(base));
+      statement.outer_alias = OuterAlias(dialect::Tokenize(base));
     } catch (const EDatabaseError&) {
-      k.alias.clear();
+      statement.outer_alias.clear();
     }
-    k.alias_known = true;
-    k.overridden.clear();
+    statement.alias_known = true;
   }
-  const std::string& alias = k.alias;
+  const std::string& alias = statement.outer_alias;
   if (alias.empty()) return false;
-  auto known = std::find_if(k.overridden.begin(), k.overridden.end(),
+  auto known = std::find_if(statement.overridden.begin(), statement.overridden.end(),
                             [&](const auto& c) { return c.first == condition; });
-  if (known == k.overridden.end()) {
+  if (known == statement.overridden.end()) {
     // A text of the override table runs as the table gives it.
-    k.overridden.emplace_back(condition, dialect::FindOverride(SQL.Text()) != nullptr);
-    known = k.overridden.end() - 1;
+    statement.overridden.emplace_back(condition, dialect::FindOverride(SQL.Text()) != nullptr);
+    known = statement.overridden.end() - 1;
   }
   if (known->second) return false;
   std::vector<dialect::Token> t;
@@ -234,7 +234,9 @@ bool Query::SelectKept(size_t first, std::vector<int>& rows) const {
     return true;
   }
 
-  // A condition after the text: the rows that meet it, sharing the kept rows.
+  // A condition after the text: the rows that meet it, sharing the kept rows. What the kept
+  // statement's text allows is found with the statement, which is there while its cache is.
+  if (kept().cache_epoch != c.impl().cache_epoch) return false;
   if (!kept().shared) kept().shared = std::make_shared<const RowStore>(std::move(kept().rows));
   std::vector<int> selected;
   if (!SelectKept(kept().sql.size(), selected)) return false;
@@ -311,7 +313,6 @@ void Query::NoteKept(const ResultRows& r) {
     k.cache_epoch = connection.impl().cache_epoch;
     k.tables = statement.reads;
     k.sql = SQL.lines();
-    k.alias_known = false;
     k.binds.resize(r.plain->param_names.size());
     for (size_t i = 0; i < k.binds.size(); ++i) k.binds[i].first = r.plain->param_names[i];
   }

@@ -42,6 +42,13 @@ struct Prepared {
   std::vector<std::string> reads;
   std::vector<std::string> writes;
   bool effects_known = true;
+  // Found when a query first puts a condition after the system text this statement was prepared
+  // for (query.cpp), and kept with the statement for every query of that text: the text's outer
+  // alias ("" when it has none), and for each condition text whether the whole text is one of
+  // the override table.
+  mutable bool alias_known = false;
+  mutable std::string outer_alias;
+  mutable std::vector<std::pair<std::string, bool>> overridden;
   ~Prepared();
 };
 
