@@ -29,8 +29,9 @@ struct SpareRoom {
 };
 thread_local SpareRoom spare_room;
 
-// The longest text a string holds in itself (a shorter line needs no buffer).
-constexpr size_t kInString = std::string().capacity();
+// Lines this short are held in the string itself by the standard library (15 bytes in GCC's,
+// more in others): they need no buffer of the spare room.
+constexpr size_t kInString = 15;
 
 }  // namespace
 
