@@ -4,7 +4,6 @@
 #include "remittance/hsbc_cnab240.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -18,6 +17,7 @@
 #include "support/db_fixture.h"
 #include "support/golden.h"
 #include "support/payment_items.h"
+#include "support/remittance_run.h"
 #include "support/test_ui.h"
 
 namespace kb::remittance {
@@ -257,33 +257,13 @@ TEST(HsbcItemChecks, EachCheckFailingAloneLogsItsMessage) {
 // The whole run on the demo database: payment 39 has a credit batch, a batch of modality 07, a
 // boleto and a tax of modality 34.
 
-class HsbcRunTest : public ::testing::Test {
+class HsbcRunTest : public RemittanceRunTest {
  protected:
-  void SetUp() override {
-    Clock::SetFixed(EncodeDateTime({2024, 3, 14, 10, 20, 30}));
-    dir_ = std::filesystem::temp_directory_path() /
-           ("kb_hsbc_run_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-    db_.Exec("UPDATE KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = :dir "
-             "WHERE SEQUENCIAL_CONTA_CORRENTE = 39",
-             {{"dir", dir_.string() + "/"}});
-  }
-  void TearDown() override {
-    std::filesystem::remove_all(dir_);
-    Clock::Reset();
-  }
+  HsbcRunTest() : RemittanceRunTest({39}) {}
 
   void Run(const std::function<void(host::TF_Enviar_Pagamento_Banco&)>& prepare = {}) {
-    host::TF_Enviar_Pagamento_Banco form(&frame::Data_Base());
-    host::TF_Enviar_Pagamento_Banco_Senha senha;
-    form.LoadPayment(39);
-    if (prepare) prepare(form);
-    PaymentForm* ref = &form;
-    GeraPagamentoEletronicoHSBC(ref, &senha);
+    RemittanceRunTest::Run(GeraPagamentoEletronicoHSBC, 39, prepare);
   }
-
-  std::string Path() const { return (dir_ / "PG140300.REM").string(); }
   std::string Pagamento(const char* column) {
     return db_.QueryValue(std::string("SELECT ") + column +
                           " FROM KEMTO_FIN.PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO = 39")
@@ -293,15 +273,6 @@ class HsbcRunTest : public ::testing::Test {
     EXPECT_EQ("A", Pagamento("SITUACAO"));
     EXPECT_EQ("", Pagamento("NOME_ARQUIVO"));
   }
-  std::vector<std::string> Log() {
-    std::vector<std::string> rows;
-    for (const auto& row : db_.QueryRows("SELECT OBSERVACAO FROM KEMTO_FIN.LOG_REMESSA_PAGFOR"))
-      rows.push_back(row[0].AsString());
-    return rows;
-  }
-
-  kbtest::TestDatabase db_{true};
-  std::filesystem::path dir_;
 };
 
 TEST_F(HsbcRunTest, DemoPaymentIsWrittenAsTheGoldenFileAndRecordedAsSent) {
