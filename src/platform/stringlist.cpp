@@ -16,66 +16,55 @@ std::string_view NameOf(const std::string& line) {
 
 bool SameText(std::string_view a, std::string_view b) { return AnsiUpperCase(a) == AnsiUpperCase(b); }
 
-// The room lists of this thread let go of: the buffer of a line (longer than a text held in the
-// string itself, up to kLongest bytes) and an empty line array. Once the thread's objects are
-// being destroyed (`closed`), nothing more is kept.
+// The room a list of this thread let go of: its line array, holding its first line (whose
+// buffer, up to kLongest bytes, the next list's first line is written into). Once the thread's
+// objects are being destroyed (`closed`), nothing more is kept.
 struct SpareRoom {
   static constexpr size_t kLongest = 16384;
   static constexpr size_t kMostLines = 64;
-  std::string line;
-  std::vector<std::string> list;
+  std::vector<std::string> list;  // empty, or one line
   bool closed = false;
   ~SpareRoom() { closed = true; }
 };
 thread_local SpareRoom spare_room;
 
-// Lines this short are held in the string itself by the standard library (15 bytes in GCC's,
-// more in others): they need no buffer of the spare room.
-constexpr size_t kInString = 15;
-
 }  // namespace
 
-[[gnu::hot]] void StringList::TakeRoom() {
+[[gnu::hot]] bool StringList::TakeRoom() {
   SpareRoom& room = spare_room;
-  if (!room.closed && room.list.capacity()) lines_.swap(room.list);
+  if (room.closed || room.list.empty()) return false;
+  lines_.swap(room.list);
+  return true;
 }
 
 [[gnu::hot]] void StringList::AddLine(std::string_view line) {
-  if (lines_.capacity() == 0) TakeRoom();
-  SpareRoom& room = spare_room;
-  if (line.size() > kInString && room.line.capacity() >= line.size() && !room.closed) {
-    room.line.assign(line.data(), line.size());
-    lines_.push_back(std::move(room.line));
-  } else {
-    lines_.emplace_back(line);
+  if (lines_.capacity() == 0 && TakeRoom()) {
+    std::string& first = lines_.front();
+    first.clear();
+    first.append(line.data(), line.size());  // in the room the line had (no overlap to allow for)
+    return;
   }
+  lines_.emplace_back(line);
 }
 
 void StringList::Add(std::string&& line) {
-  if (lines_.capacity() == 0) TakeRoom();
+  if (lines_.capacity() == 0 && TakeRoom()) {
+    lines_.front() = std::move(line);
+    return;
+  }
   lines_.push_back(std::move(line));
-}
-
-[[gnu::hot]] void StringList::GiveBackLines() {
-  SpareRoom& room = spare_room;
-  if (room.closed || lines_.empty() || room.line.capacity() > kInString) return;
-  std::string& first = lines_.front();
-  if (first.capacity() <= SpareRoom::kLongest) room.line = std::move(first);
 }
 
 [[gnu::hot]] void StringList::GiveBackRoom() {
   SpareRoom& room = spare_room;
-  if (room.closed) return;
-  GiveBackLines();
-  if (room.list.capacity() || lines_.capacity() > SpareRoom::kMostLines) return;
-  lines_.clear();
+  if (room.closed || !room.list.empty() || lines_.empty() || lines_.capacity() > SpareRoom::kMostLines ||
+      lines_.front().capacity() > SpareRoom::kLongest)
+    return;
+  while (lines_.size() > 1) lines_.pop_back();
   room.list.swap(lines_);
 }
 
-void StringList::Clear() {
-  GiveBackLines();
-  lines_.clear();
-}
+void StringList::Clear() { lines_.clear(); }
 
 void StringList::Insert(size_t index, const std::string& line) {
   if (index > lines_.size()) throw Exception("StringList::Insert: list index out of bounds");

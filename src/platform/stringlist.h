@@ -47,10 +47,10 @@ class StringList {
 
  private:
   // A list made and let go for each lookup (a query's SQL text) would allocate its line array
-  // and its lines each time: the room a list lets go of is kept for the thread's next lists.
+  // and its first line each time: the room a list lets go of is kept for the thread's next list,
+  // whose first line takes the place of the one kept (TakeRoom: true when it did).
   void AddLine(std::string_view line);
-  void TakeRoom();
-  void GiveBackLines();
+  bool TakeRoom();
   void GiveBackRoom();
   std::vector<std::string> lines_;
 };

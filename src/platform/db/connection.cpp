@@ -42,9 +42,9 @@ FieldType TypeFromDecl(const char* decl, int* size) {
   return FieldType::Float;  // NUMBER, NUMERIC, FLOAT, REAL, DECIMAL: as the ERP's database engine
 }
 
-// A text read from an expression column that has the exact storage form of a date-time.
-bool LooksLikeIsoDateTime(const unsigned char* s, int n) {
-  if (n != 19) return false;
+// A text of 19 bytes read from an expression column that has the exact storage form of a
+// date-time.
+bool HasIsoDateTimeForm(const unsigned char* s) {
   static const char kPattern[] = "dddd-dd-dd dd:dd:dd";
   for (int i = 0; i < 19; ++i) {
     if (kPattern[i] == 'd' ? !std::isdigit(s[i]) : s[i] != static_cast<unsigned char>(kPattern[i]))
@@ -345,7 +345,7 @@ inline Variant::Type ReadCell(sqlite3_value* v, int kind, int size, const Prepar
       // The bytes as stored (the database is UTF-8): reading them as a blob spares SQLite the
       // copy it makes to end a text with a NUL.
       const auto* s = static_cast<const unsigned char*>(sqlite3_value_blob(v));
-      if (s && (p.declared_date[c] || LooksLikeIsoDateTime(s, size))) {
+      if (s && (p.declared_date[c] || (size == 19 && HasIsoDateTimeForm(s)))) {
         TDateTime d;
         if (TryIsoToDateTime(std::string_view(reinterpret_cast<const char*>(s), size), d)) {
           rows.AddDateTime(d);
@@ -364,17 +364,16 @@ inline Variant::Type ReadCell(sqlite3_value* v, int kind, int size, const Prepar
   }
 }
 
-inline void NoteType(Variant::Type type, int c, Variant::Type* types, uint8_t* mixed) {
-  if (types[c] == Variant::Type::Null)
-    types[c] = type;
-  else if (type != Variant::Type::Null && type != types[c])
-    mixed[c] = 1;
+inline void NoteType(Variant::Type type, ValueTypes& types) {
+  if (types.first == Variant::Type::Null)
+    types.first = type;
+  else if (type != Variant::Type::Null && type != types.first)
+    types.mixed = true;
 }
 
 }  // namespace
 
-[[gnu::hot]] void ReadRow(sqlite3_stmt* stmt, const Prepared& p, RowStore& rows, Variant::Type* types,
-             uint8_t* mixed) {
+[[gnu::hot]] void ReadRow(sqlite3_stmt* stmt, const Prepared& p, RowStore& rows, ValueTypes* types) {
   const int n = static_cast<int>(p.defs.size());
   if (rows.empty()) {
     // The first row of a result has no text before it to share: its values go straight in.
@@ -383,7 +382,7 @@ inline void NoteType(Variant::Type type, int c, Variant::Type* types, uint8_t* m
       const int kind = sqlite3_value_type(v);
       const int size = kind == SQLITE_TEXT || kind == SQLITE_BLOB ? sqlite3_value_bytes(v) : 0;
       const Variant::Type type = ReadCell(v, kind, size, p, c, rows);
-      if (types) NoteType(type, c, types, mixed);
+      if (types) NoteType(type, types[c]);
     }
     rows.EndRow();
     return;
@@ -418,7 +417,7 @@ inline void NoteType(Variant::Type type, int c, Variant::Type* types, uint8_t* m
   rows.BeginRow(bytes);
   for (int c = 0; c < n; ++c) {
     const Variant::Type type = ReadCell(values[c], kinds[c], sizes[c], p, c, rows);
-    if (types) NoteType(type, c, types, mixed);
+    if (types) NoteType(type, types[c]);
   }
   rows.EndRow();
 }
@@ -538,8 +537,7 @@ std::unique_ptr<Prepared> Connection::Impl::Prepare(const std::string& sqlite_sq
   return p;
 }
 
-[[gnu::hot]] void Connection::Impl::NoteEffects(const Prepared& p) {
-  if (p.pure) return;
+void Connection::Impl::NoteImpureEffects(const Prepared& p) {
   if (!p.effects_known) {
     ++generation;
     return;
@@ -563,9 +561,10 @@ bool Connection::Impl::Unchanged(uint64_t generation_then, uint64_t writes_then,
                                     const ParamLookup& params, ResultRows* out, bool collect) {
   sqlite3_stmt* stmt = p.stmt;
   NoteEffects(p);
+  static const Variant null;
   for (size_t i = 0; i < plain.param_names.size(); ++i) {
     const Variant* v = params(plain.param_names[i]);
-    BindValue(db, stmt, static_cast<int>(i + 1), v ? *v : Variant());
+    BindValue(db, stmt, static_cast<int>(i + 1), v ? *v : null);
   }
   struct Reset {  // every parameter is bound on each run: no need to clear the bindings
     sqlite3_stmt* s;
@@ -574,18 +573,18 @@ bool Connection::Impl::Unchanged(uint64_t generation_then, uint64_t writes_then,
   const int n = static_cast<int>(p.defs.size());
   // The columns of an expression take the type of their first value that is not null, among the
   // rows of every step that read into `out` (noted while each row is read).
-  Variant::Type* types = nullptr;
+  ValueTypes* types = nullptr;
   if (collect && out && p.typed_by_values) {
-    out->first_types.resize(n, Variant::Type::Null);
-    out->mixed_types.resize(n, 0);
-    types = out->first_types.data();
+    std::vector<ValueTypes>& value_types = out->Owned().value_types;
+    value_types.resize(n);
+    types = value_types.data();
   }
   for (;;) {
     int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) Fail();
     if (!collect || !out) continue;
-    ReadRow(stmt, p, out->Rows(), types, out->mixed_types.data());
+    ReadRow(stmt, p, out->Rows(), types);
   }
   if (!out) return;
   if (!collect) {
@@ -597,9 +596,10 @@ bool Connection::Impl::Unchanged(uint64_t generation_then, uint64_t writes_then,
     return;
   }
   out->columns_of = nullptr;
-  out->defs = p.defs;
+  ResultRows::Own& own = out->Owned();
+  own.defs = p.defs;
   for (int c = 0; c < n; ++c)
-    if (out->defs[c].type == FieldType::Unknown) out->defs[c].type = TypeOfValues(out->first_types[c]);
+    if (own.defs[c].type == FieldType::Unknown) own.defs[c].type = TypeOfValues(own.value_types[c].first);
 }
 
 FieldType TypeOfValues(Variant::Type first_not_null) {
@@ -647,7 +647,7 @@ void Connection::Impl::RunRaw(const std::string& sql, const std::vector<Variant>
     if (out) ReadRow(p->stmt, *p, out->Rows(), nullptr);
   }
   if (out) {
-    out->defs = p->defs;
+    out->Owned().defs = p->defs;
     out->changes += sqlite3_changes(db);
   }
   if (fresh && it == raw_cache.end()) raw_cache.emplace(sql, std::move(fresh));
@@ -708,40 +708,46 @@ void Connection::Impl::RollbackWork() {
   if (c.prepared.size() < steps.size()) c.prepared.resize(steps.size());
   for (size_t i = 0; i < steps.size(); ++i) {
     const dialect::Step& s = steps[i];
-    switch (s.kind) {
-      case dialect::Step::Kind::Sql: {
-        if (!c.prepared[i]) c.prepared[i] = Prepare(s.plain.sql);
-        bool collect = c.translation.returns_rows;
-        ExecPrepared(*c.prepared[i], s.plain, params, out, collect);
-        break;
-      }
-      case dialect::Step::Kind::Call: {
-        std::vector<Variant> args;
-        if (!s.plain.sql.empty()) {
-          if (!c.prepared[i]) c.prepared[i] = Prepare(s.plain.sql);
-          ResultRows r;
-          ExecPrepared(*c.prepared[i], s.plain, params, &r, true);
-          if (!r.Rows().empty()) args = r.Rows().Row(0, static_cast<int>(r.Defs().size()));
-        }
-        ++generation;
-        CallErpProcedure(*this, s.routine, args);
-        break;
-      }
-      case dialect::Step::Kind::Commit:
-        CommitWork();
-        break;
-      case dialect::Step::Kind::Rollback:
-        RollbackWork();
-        break;
-      case dialect::Step::Kind::SetRole: {
-        std::vector<Variant> args{Variant(s.role), Variant(s.password)};
-        ++generation;
-        CallErpProcedure(*this, "SET ROLE", args);
-        break;
-      }
-      case dialect::Step::Kind::Nothing:
-        break;
+    if (s.kind != dialect::Step::Kind::Sql) {
+      RunOtherStep(c, i, params);
+      continue;
     }
+    if (!c.prepared[i]) c.prepared[i] = Prepare(s.plain.sql);
+    ExecPrepared(*c.prepared[i], s.plain, params, out, c.translation.returns_rows);
+  }
+}
+
+void Connection::Impl::RunOtherStep(CachedStatement& c, size_t i, const ParamLookup& params) {
+  const dialect::Step& s = c.translation.steps[i];
+  switch (s.kind) {
+    case dialect::Step::Kind::Sql:
+      break;
+    case dialect::Step::Kind::Call: {
+      std::vector<Variant> args;
+      if (!s.plain.sql.empty()) {
+        if (!c.prepared[i]) c.prepared[i] = Prepare(s.plain.sql);
+        ResultRows r;
+        ExecPrepared(*c.prepared[i], s.plain, params, &r, true);
+        if (!r.Rows().empty()) args = r.Rows().Row(0, static_cast<int>(r.Defs().size()));
+      }
+      ++generation;
+      CallErpProcedure(*this, s.routine, args);
+      break;
+    }
+    case dialect::Step::Kind::Commit:
+      CommitWork();
+      break;
+    case dialect::Step::Kind::Rollback:
+      RollbackWork();
+      break;
+    case dialect::Step::Kind::SetRole: {
+      std::vector<Variant> args{Variant(s.role), Variant(s.password)};
+      ++generation;
+      CallErpProcedure(*this, "SET ROLE", args);
+      break;
+    }
+    case dialect::Step::Kind::Nothing:
+      break;
   }
 }
 
@@ -803,7 +809,7 @@ bool SqlTextEqual::operator()(const StringList& lines, const std::string& text) 
   auto run_alone = [&](CachedStatement& alone) {
     RunSteps(alone, params, out);
     if (out && out->columns_of) {
-      out->defs = out->columns_of->defs;
+      out->Owned().defs = out->columns_of->defs;
       out->columns_of = nullptr;
     }
   };

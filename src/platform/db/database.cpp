@@ -83,11 +83,8 @@ void Database::AddTrace(TraceEntry entry) {
   trace_.push_back(std::move(entry));
 }
 
-[[gnu::hot]] void Database::Register(DataSet* ds) { datasets_.push_back(ds); }
-
-[[gnu::hot]] void Database::Unregister(DataSet* ds) {
-  // Each dataset is registered once; the one going is most often the one made last (a query
-  // made for one lookup), so the search starts from the end.
+void Database::UnregisterEarlier(DataSet* ds) {
+  // Each dataset is registered once; the search starts from the newest.
   for (size_t i = datasets_.size(); i-- > 0;) {
     if (datasets_[i] != ds) continue;
     datasets_.erase(datasets_.begin() + static_cast<std::ptrdiff_t>(i));

@@ -83,11 +83,6 @@ void Field::Clear() { owner_->SetRawValue(index_, Variant()); }
   if (db_) db_->Unregister(this);
 }
 
-const DataSet::Defs& DataSet::NoDefs() {
-  static const Defs none = std::make_shared<const std::vector<FieldDef>>();
-  return none;
-}
-
 void DataSet::Open() {
   SetResult(defs_, RowStore());
 }
@@ -143,8 +138,6 @@ void DataSet::MapOntoDefinedFields(const std::vector<FieldDef>& defs, RowStore&&
     if (&rows != &rows_) rows_ = std::move(rows);
   }
   cached_row_ = -1;
-  while (field_objs_.size() < defs_->size())
-    field_objs_.emplace_back(this, static_cast<int>(field_objs_.size()));
   state_ = DataSetState::Browse;
   First();
 }
@@ -229,19 +222,25 @@ bool DataSet::Locate(const std::vector<std::string>& fields, const std::vector<V
 
 Field& DataSet::Fields(int index) {
   if (index < 0 || index >= FieldCount()) throw EDatabaseError(Name + ": field index out of range");
-  return field_objs_[index].field;
+  return Entry(index).field;
 }
 
-[[gnu::hot]] Field* DataSet::FindField(const std::string& name) {
+void DataSet::AddEntries(int up_to) const {
+  DataSet* self = const_cast<DataSet*>(this);  // the entries are made as they are needed
+  while (field_objs_.size() <= static_cast<size_t>(up_to))
+    field_objs_.emplace_back(self, static_cast<int>(field_objs_.size()));
+}
+
+[[gnu::hot]] Field* DataSet::FindField(std::string_view name) {
   const std::vector<FieldDef>& defs = *defs_;
   for (size_t i = 0; i < defs.size(); ++i)
-    if (SameName(defs[i].name, name)) return &field_objs_[i].field;
+    if (SameName(defs[i].name, name)) return &Entry(static_cast<int>(i)).field;
   return nullptr;
 }
 
-[[gnu::hot]] Field& DataSet::FieldByName(const std::string& name) {
+[[gnu::hot]] Field& DataSet::FieldByName(std::string_view name) {
   Field* f = FindField(name);
-  if (!f) throw EDatabaseError(Name + ": Field '" + name + "' not found");
+  if (!f) throw EDatabaseError(Name + ": Field '" + std::string(name) + "' not found");
   return *f;
 }
 
@@ -341,6 +340,7 @@ const Variant& DataSet::CurrentValue(int field) const {
     walked_ = 0;
     next_cell_ = rows_.RowData(cursor_);
   }
+  if (field_objs_.size() <= static_cast<size_t>(field)) AddEntries(field);
   while (walked_ <= field) {
     field_objs_[walked_++].slot.cell = next_cell_;
     next_cell_ = RowStore::Skip(next_cell_);

@@ -187,8 +187,12 @@ class Database {
   void ClearTrace() { trace_.clear(); }
   void AddTrace(TraceEntry entry);
 
-  void Register(DataSet* ds);
-  void Unregister(DataSet* ds);
+  void Register(DataSet* ds) { datasets_.push_back(ds); }
+  void Unregister(DataSet* ds) {
+    // The one going is most often the one made last (a query made for one lookup).
+    if (!datasets_.empty() && datasets_.back() == ds) return datasets_.pop_back();
+    UnregisterEarlier(ds);
+  }
 
  private:
   std::string name_;
@@ -196,6 +200,7 @@ class Database {
   Connection* handle_ = nullptr;
   std::unique_ptr<Connection> own_;
   StringList params_;
+  void UnregisterEarlier(DataSet* ds);
   std::vector<DataSet*> datasets_;
   bool trace_on_ = false;
   std::vector<TraceEntry> trace_;
@@ -247,7 +252,7 @@ enum class ParamType { Unknown, String, Integer, Float, DateTime };
 
 class Param {
  public:
-  explicit Param(std::string name) : name_(std::move(name)) {}
+  explicit Param(std::string_view name) : name_(name) {}
   const std::string& Name() const { return name_; }
   void SetAsString(const std::string& v) { type_ = ParamType::String; value_ = v.empty() ? Variant() : Variant(v); }
   void SetAsFloat(double v) { type_ = ParamType::Float; value_ = v; }
@@ -308,8 +313,8 @@ class DataSet {
 
   int FieldCount() const { return static_cast<int>(defs_->size()); }
   Field& Fields(int index);
-  Field& FieldByName(const std::string& name);  // case-insensitive; EDatabaseError when absent
-  Field* FindField(const std::string& name);
+  Field& FieldByName(std::string_view name);  // case-insensitive; EDatabaseError when absent
+  Field* FindField(std::string_view name);
   const std::vector<FieldDef>& FieldDefs() const { return *defs_; }
   // Persistent fields: defined before opening. A query then maps its result columns onto them
   // by name (types and sizes kept); without them the query takes its columns as they come.
@@ -346,7 +351,10 @@ class DataSet {
   // The columns of a dataset: shared with the statement that gives them (or with the kept rows)
   // rather than copied for each opening; never null.
   using Defs = std::shared_ptr<const std::vector<FieldDef>>;
-  static const Defs& NoDefs();
+  static const Defs& NoDefs() {
+    static const Defs none = std::make_shared<const std::vector<FieldDef>>();
+    return none;
+  }
   // The dataset's rows become `rows` (which takes the ones before).
   void SetResult(Defs defs, RowStore&& rows);
   // SetResult's rows for fields defined by hand: each field takes its column of the result.
@@ -369,8 +377,8 @@ class DataSet {
     uint64_t decoded = 0;  // the stamp of the row `value` was decoded for
     Variant value;
   };
-  // Each field with the slot of its current value. One per field at least (an opening with
-  // fewer columns leaves the rest unused; an opening with more adds to them).
+  // Each field with the slot of its current value, made when the field is first used (a lookup
+  // reads few of its columns); an opening with fewer columns leaves the rest unused.
   struct FieldEntry {
     FieldEntry(DataSet* owner, int index) : field(owner, index) {}
     Field field;
@@ -379,7 +387,13 @@ class DataSet {
   // The entries, which never move once made (a Field& stays valid while the dataset lives and
   // its fields are not redefined).
   using FieldTable = StableList<FieldEntry, 4>;
-  FieldTable field_objs_;
+  mutable FieldTable field_objs_;
+  // The entry of a field of the open columns, made with those before it if need be.
+  FieldEntry& Entry(int field) const {
+    if (field_objs_.size() <= static_cast<size_t>(field)) AddEntries(field);
+    return field_objs_[field];
+  }
+  void AddEntries(int up_to) const;
   Defs spare_defs_;  // the columns of the last opening, kept by Close
 
  private:
@@ -405,7 +419,7 @@ class Query : public DataSet {
 
   // The parameter of that name (":name" in the text), created on first use.
   // References stay valid while the query lives (parameters are never moved).
-  Param& ParamByName(const std::string& name);
+  Param& ParamByName(std::string_view name);
   using ParamList = StableList<Param, 2>;
   ParamList& Params() { return params_; }
 

@@ -261,7 +261,7 @@ std::vector<std::vector<Variant>> ErpSession::Select(const std::string& sql, con
   std::vector<std::vector<Variant>> rows;
   const RowStore& read = r.Rows();
   rows.reserve(read.size());
-  for (int i = 0; i < read.size(); ++i) rows.push_back(read.Row(i, static_cast<int>(r.defs.size())));
+  for (int i = 0; i < read.size(); ++i) rows.push_back(read.Row(i, static_cast<int>(r.Defs().size())));
   return rows;
 }
 

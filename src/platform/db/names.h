@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace kb::db {
 
@@ -28,7 +29,7 @@ inline uint64_t Load8(const char* p, size_t n) {
 
 }  // namespace names_detail
 
-inline bool SameName(const std::string& a, const std::string& b) {
+inline bool SameName(std::string_view a, std::string_view b) {
   const size_t n = a.size();
   if (n != b.size()) return false;
   const char* x = a.data();

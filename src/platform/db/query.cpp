@@ -14,7 +14,7 @@ namespace kb::db {
 [[gnu::hot]] Query::Query(Database* db) : DataSet(db) {}
 [[gnu::hot]] Query::~Query() {}
 
-[[gnu::hot]] Param& Query::ParamByName(const std::string& name) {
+[[gnu::hot]] Param& Query::ParamByName(std::string_view name) {
   for (auto& p : params_)
     if (SameName(p.Name(), name)) return p;
   return params_.emplace_back(name);
@@ -42,7 +42,7 @@ inline void Trace(Database* db, const StringList& sql, const Query::ParamList& p
   if (db->Tracing()) WriteTrace(db, sql, params);
 }
 
-[[gnu::hot]] void Execute(Database* db, const std::string& name, const StringList& sql, const Query::ParamList& params,
+[[gnu::hot]] inline void Execute(Database* db, const std::string& name, const StringList& sql, const Query::ParamList& params,
              ResultRows* out) {
   if (!db) throw EDatabaseError(name + ": no database");
   Connection& c = db->connection();
@@ -266,7 +266,7 @@ bool Query::SelectKept(size_t first, std::vector<int>& rows) const {
 
 [[gnu::hot]] void Query::Open() {
   if (Active()) Close();
-  if (OpenFromKept()) return;
+  if (kepts_ && OpenFromKept()) return;
   if (kepts_) kept().Clear();
   ResultRows r;
   // The rows are read straight into the dataset's store (left empty when the statement fails).
@@ -282,9 +282,10 @@ bool Query::SelectKept(size_t first, std::vector<int>& rows) const {
   // The statement's own columns are shared; columns typed by their values are the dataset's
   // own, unless they are those it already holds.
   Defs defs = r.columns_of ? r.columns_of->shared_defs
-              : *defs_ == r.defs ? defs_
-              : spare_defs_ && *spare_defs_ == r.defs ? spare_defs_
-                                                      : std::make_shared<const std::vector<FieldDef>>(std::move(r.defs));
+              : *defs_ == r.own->defs ? defs_
+              : spare_defs_ && *spare_defs_ == r.own->defs
+                  ? spare_defs_
+                  : std::make_shared<const std::vector<FieldDef>>(std::move(r.own->defs));
   SetResult(std::move(defs), std::move(rows_));
   if (!r.reusable || persistent_fields_) {
     if (kepts_) open_kept().valid = false;
@@ -318,8 +319,9 @@ void Query::NoteKept(const ResultRows& r) {
   }
   for (auto& [name, value] : k.binds) value = BoundValue(name);
   k.column_kinds = statement.column_kinds;
-  for (size_t c = 0; c < r.mixed_types.size() && c < k.column_kinds.size(); ++c)
-    if (r.mixed_types[c]) k.column_kinds[c] |= Prepared::kMixedTypes;
+  if (r.own)
+    for (size_t c = 0; c < r.own->value_types.size() && c < k.column_kinds.size(); ++c)
+      if (r.own->value_types[c].mixed) k.column_kinds[c] |= Prepared::kMixedTypes;
   k.rows_version = rows_.version();
 }
 

@@ -152,6 +152,18 @@ thread_local SpareBlock spare_block;
 [[gnu::hot]] void RowStore::Grow(size_t bytes) {
   // A row read column by column has its room reserved first: it never moves once begun, so the
   // references in it stay right.
+  if (!first_block_ && !building_ && !block_bytes_ && bytes <= kFirstBlockBytes && spare_block.block) {
+    // A store's first row (most stores hold one): the block the last store let go of.
+    first_block_ = std::unique_ptr<uint8_t[], RowBlockRelease>(std::exchange(spare_block.block, nullptr),
+                                                               RowBlockRelease{true});
+    block_start_ = free_ = first_block_.get();
+    free_left_ = block_bytes_ = kFirstBlockBytes;
+    return;
+  }
+  AddBlock(bytes);
+}
+
+void RowStore::AddBlock(size_t bytes) {
   if (reserved_ && building_) throw EDatabaseError("row store: a row outgrew the room reserved for it");
   const size_t need = building_ + bytes;
   size_t size = std::clamp(block_bytes_, kFirstBlockBytes, kBlockBytes);
@@ -337,8 +349,8 @@ const uint8_t* RowStore::SkipBytes(const uint8_t* cell) {
   return cell + 5 + ReadLength(cell + 1);
 }
 
-[[gnu::hot]] Variant::Type RowStore::TypeOf(const uint8_t* cell) {
-  switch (*cell) {
+Variant::Type RowStore::TypeOfTag(uint8_t tag) {
+  switch (tag) {
     case kNull:
       return Variant::Type::Null;
     case kFalse:
@@ -372,7 +384,7 @@ const uint8_t* RowStore::SkipBytes(const uint8_t* cell) {
   return cell - distance;
 }
 
-[[gnu::hot]] std::string_view RowStore::TextOf(const uint8_t* at) {
+std::string_view RowStore::OtherTextOf(const uint8_t* at) {
   const uint8_t* cell = Target(at);
   const uint8_t tag = *cell;
   const char* bytes = reinterpret_cast<const char*>(cell);

@@ -113,8 +113,13 @@ class RowStore {
   }
   // A value's kind without decoding it, and the bytes of a text value (a view into the store,
   // valid while the store lives).
-  static Variant::Type TypeOf(const uint8_t* cell);
-  static std::string_view TextOf(const uint8_t* cell);
+  static Variant::Type TypeOf(const uint8_t* cell) {
+    return *cell >= kShortText ? Variant::Type::String : TypeOfTag(*cell);
+  }
+  static std::string_view TextOf(const uint8_t* cell) {
+    if (*cell >= kShortText) return {reinterpret_cast<const char*>(cell) + 1, static_cast<size_t>(*cell - kShortText)};
+    return OtherTextOf(cell);
+  }
   // Appends a row made of cells copied from another store's row, in the order given.
   void AppendCells(const std::vector<const uint8_t*>& cells);
 
@@ -144,6 +149,8 @@ class RowStore {
   // Bytes of a cell by its tag: of a value of fixed size or a short text; 0 for the others.
   static const std::array<uint8_t, 256> kCellSize;
   static const uint8_t* SkipBytes(const uint8_t* cell);
+  static Variant::Type TypeOfTag(uint8_t tag);
+  static std::string_view OtherTextOf(const uint8_t* cell);  // a longer text, or a reference
   // The text cell a reference stands for (the cell itself when it is no reference).
   static const uint8_t* Target(const uint8_t* cell);
   // Shorter texts are not worth a reference (of 3 bytes).
@@ -166,6 +173,7 @@ class RowStore {
     return free_ + building_;
   }
   void Grow(size_t bytes);
+  void AddBlock(size_t bytes);  // Grow's path for all but a store's first small block
   void AddFixed(uint8_t tag, const void* v, size_t n) {
     uint8_t* at = Reserve(1 + n);
     *at = tag;

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -32,7 +33,6 @@ struct Prepared {
   enum : uint8_t { kTypedByValues = 1, kBinaryText = 2, kMixedTypes = 4 };
   std::vector<uint8_t> column_kinds;
   bool typed_by_values = false;     // any column is
-  std::vector<int> param_index;     // per parameter name of the step: the sqlite index
   // A query that only reads and calls only functions whose result depends on their arguments:
   // run again on unchanged data it gives the same rows.
   bool pure = false;
@@ -59,26 +59,45 @@ struct CachedStatement {
   bool busy = false;
 };
 
+// The types of a column's values, as its rows are read: the type of the first value not null,
+// and whether another value had another type.
+struct ValueTypes {
+  Variant::Type first = Variant::Type::Null;
+  bool mixed = false;
+};
+
 // Rows read by a statement.
 struct ResultRows {
-  // The result's columns: `defs`, or, when they are the statement's own columns unchanged, those
-  // of `columns_of` (no copy made). Defs() gives whichever holds.
-  std::vector<FieldDef> defs;
+  // What a result holds of its own, made when it is first needed (most results need none: a
+  // query's rows go to its dataset's store, with the statement's columns).
+  struct Own {
+    std::vector<FieldDef> defs;           // the result's columns, when not the statement's
+    std::vector<ValueTypes> value_types;  // per column, for columns typed by their values
+    std::unique_ptr<RowStore> rows;       // when no store is given
+  };
+  std::optional<Own> own;
+  Own& Owned() {
+    if (!own) own.emplace();
+    return *own;
+  }
+  // The result's columns: when they are the statement's own columns unchanged, those of
+  // `columns_of` (no copy made), else the result's own.
   const Prepared* columns_of = nullptr;
-  const std::vector<FieldDef>& Defs() const { return columns_of ? columns_of->defs : defs; }
+  const std::vector<FieldDef>& Defs() const {
+    static const std::vector<FieldDef> none;
+    return columns_of ? columns_of->defs : own ? own->defs : none;
+  }
   // Where the rows are read to: a store of the caller's (a dataset's own, so that its rows need
   // no move), else one of the result's own, made when the first row comes.
   RowStore* into = nullptr;
   RowStore& Rows() {
     if (into) return *into;
-    if (!own_rows) own_rows = std::make_unique<RowStore>();
-    return *own_rows;
+    Own& o = Owned();
+    if (!o.rows) o.rows = std::make_unique<RowStore>();
+    return *o.rows;
   }
-  std::unique_ptr<RowStore> own_rows;
-  std::vector<Variant::Type> first_types;  // per column: the type of its first value not null
-  std::vector<uint8_t> mixed_types;        // per column: 1 when its values are of two types
   int changes = 0;
-  // The rows of a pure query read inside a transaction, with the connection's generation and
+  // Reusable: the rows of a pure query read inside a transaction, with the connection's generation and
   // write count then: while the generation is the same and none of the tables it reads was
   // written since, running the query again gives these rows. The statement (its tables, its
   // columns) and its parameter names are those of `statement` and `plain`, which stay valid
@@ -152,8 +171,11 @@ struct Connection::Impl {
   // Writes to known tables: a count, and for each table the count at its last write.
   uint64_t writes = 0;
   std::unordered_map<std::string, uint64_t> written;
-  // Notes what running a prepared statement may change.
-  void NoteEffects(const Prepared& p);
+  // Notes what running a prepared statement may change (a pure one changes nothing).
+  void NoteEffects(const Prepared& p) {
+    if (!p.pure) NoteImpureEffects(p);
+  }
+  void NoteImpureEffects(const Prepared& p);
   // Whether rows read with that generation and write count from those tables are still what
   // the tables hold.
   bool Unchanged(uint64_t generation_then, uint64_t writes_then, const std::vector<std::string>& tables) const;
@@ -186,6 +208,8 @@ struct Connection::Impl {
   [[noreturn]] void Fail(const std::string& context = {}) const;
 
   void RunSteps(CachedStatement& c, const ParamLookup& params, ResultRows* out);
+  // A step of `c` other than a statement (a procedure call, a commit, ...).
+  void RunOtherStep(CachedStatement& c, size_t step, const ParamLookup& params);
   // Marks `out` reusable when the cached statement's rows may be taken back later.
   void NoteReusable(CachedStatement& c, ResultRows* out);
   void ExecPrepared(Prepared& p, const dialect::PlainSql& plain, const ParamLookup& params,
@@ -197,10 +221,9 @@ void BindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const Variant& v);
 // The type of an expression column whose first value that is not null has that type (text when
 // every value is null).
 FieldType TypeOfValues(Variant::Type first_not_null);
-// Appends the statement's current row to `rows`; notes in `types` (when given) the type of each
-// column whose entry is still Null, and in `mixed` a column whose value has another type.
-void ReadRow(sqlite3_stmt* stmt, const Prepared& p, RowStore& rows, Variant::Type* types,
-             uint8_t* mixed = nullptr);
+// Appends the statement's current row to `rows`; notes in `types` (when given, one a column) the
+// type of each value.
+void ReadRow(sqlite3_stmt* stmt, const Prepared& p, RowStore& rows, ValueTypes* types);
 Variant ReadValue(sqlite3_value* v);
 void ResultValue(sqlite3_context* ctx, const Variant& v);
 
