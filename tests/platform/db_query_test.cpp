@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/db/names.h"
 #include "support/db_fixture.h"
 
 namespace {
@@ -30,6 +31,26 @@ TEST_F(QueryTest, ParameterNamesMatchWithoutRegardToCase) {
 
 // The first parameters and fields live in the query itself, the others apart: a reference taken
 // early stays valid while more are made, and each reads its own value.
+// Names compare eight bytes at a time: every pair of bytes, at the start, in the middle and at
+// the end of names of each length the comparison takes apart, against a plain comparison.
+TEST(NamesTest, SameNameIsAsciiCaseInsensitiveForEveryByte) {
+  auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c; };
+  for (size_t length : {1u, 3u, 5u, 8u, 11u, 16u, 19u}) {
+    for (size_t at : {size_t{0}, length / 2, length - 1}) {
+      for (int a = 0; a < 256; ++a) {
+        for (int b = 0; b < 256; ++b) {
+          std::string x(length, 'k'), y(length, 'K');
+          x[at] = static_cast<char>(a);
+          y[at] = static_cast<char>(b);
+          const bool same = upper(static_cast<unsigned char>(a)) == upper(static_cast<unsigned char>(b));
+          ASSERT_EQ(kb::db::SameName(x, y), same) << length << " " << at << " " << a << " " << b;
+        }
+      }
+    }
+  }
+  EXPECT_FALSE(kb::db::SameName("codigo", "codigo_"));
+}
+
 TEST_F(QueryTest, ParametersAndFieldsKeepTheirReferencesAsMoreAreMade) {
   Query q(&Data_Base());
   q.SQL.Add("select :a A, :b B, :c C, :d D, :e E, :a || :e AE from dual");

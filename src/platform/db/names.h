@@ -10,15 +10,20 @@ namespace kb::db {
 
 namespace names_detail {
 
-// Eight bytes with their ASCII lower-case letters made upper case (other bytes as they are).
-inline uint64_t UpperAscii8(uint64_t x) {
+// Whether eight bytes are the same eight without regard to ASCII case: where they differ, only
+// by the case bit, and only in a byte that is an ASCII letter in both.
+inline bool SameAscii8(uint64_t u, uint64_t v) {
+  const uint64_t d = u ^ v;
+  if (d == 0) return true;
   constexpr uint64_t kOnes = 0x0101010101010101ull;
-  const uint64_t seven = x & (0x7F * kOnes);
-  // The high bit of each byte: set from 'a' on, and from past 'z' on (no carry crosses a byte).
-  const uint64_t from_a = seven + (0x80 - 'a') * kOnes;
-  const uint64_t past_z = seven + (0x80 - 'z' - 1) * kOnes;
-  const uint64_t lower = (from_a ^ past_z) & ~x & (0x80 * kOnes);
-  return x ^ (lower >> 2);
+  if (d & ~(0x20 * kOnes)) return false;
+  // The high bit of each byte of u made lower case: set from 'a' on, and from past 'z' on (no
+  // carry crosses a byte); a byte of u with its high bit set is no letter.
+  const uint64_t lower = (u | 0x20 * kOnes) & (0x7F * kOnes);
+  const uint64_t from_a = lower + (0x80 - 'a') * kOnes;
+  const uint64_t past_z = lower + (0x80 - 'z' - 1) * kOnes;
+  const uint64_t letters = (from_a ^ past_z) & ~u & (0x80 * kOnes);
+  return ((d << 2) & ~letters) == 0;  // each case bit moved to its byte's high bit
 }
 
 inline uint64_t Load8(const char* p, size_t n) {
@@ -37,7 +42,7 @@ inline bool SameName(std::string_view a, std::string_view b) {
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     const uint64_t u = names_detail::Load8(x + i, 8), v = names_detail::Load8(y + i, 8);
-    if (u != v && names_detail::UpperAscii8(u) != names_detail::UpperAscii8(v)) return false;
+    if (!names_detail::SameAscii8(u, v)) return false;
   }
   if (i == n) return true;
   uint64_t u, v;
@@ -53,7 +58,7 @@ inline bool SameName(std::string_view a, std::string_view b) {
     v = static_cast<uint8_t>(y[0]) | static_cast<uint64_t>(static_cast<uint8_t>(y[n / 2])) << 8 |
         static_cast<uint64_t>(static_cast<uint8_t>(y[n - 1])) << 16;
   }
-  return u == v || names_detail::UpperAscii8(u) == names_detail::UpperAscii8(v);
+  return names_detail::SameAscii8(u, v);
 }
 
 }  // namespace kb::db

@@ -91,20 +91,15 @@ RowStore& RowStore::operator=(RowStore&& other) noexcept {
   if (this == &other) return *this;
   rows_ = std::move(other.rows_);
   first_block_ = std::move(other.first_block_);
-  blocks_ = std::move(other.blocks_);
-  base_ = std::move(other.base_);
+  more_ = std::move(other.more_);
   block_start_ = std::exchange(other.block_start_, nullptr);
   reserved_ = std::exchange(other.reserved_, false);
-  last_text_ = std::move(other.last_text_);
-  row_texts_ = std::move(other.row_texts_);
   row_stamp_ = other.row_stamp_;
   block_bytes_ = std::exchange(other.block_bytes_, 0);
   free_ = std::exchange(other.free_, nullptr);
   free_left_ = std::exchange(other.free_left_, 0);
   building_ = std::exchange(other.building_, 0);
   version_ = std::max(version_, other.version_) + 1;
-  other.blocks_.clear();
-  other.last_text_.clear();
   ++other.version_;
   return *this;
 }
@@ -112,11 +107,13 @@ RowStore& RowStore::operator=(RowStore&& other) noexcept {
 void RowStore::clear() {
   rows_.clear();
   first_block_.reset();
-  blocks_.clear();
-  base_.reset();
+  if (more_) {
+    more_->blocks.clear();
+    more_->base.reset();
+    more_->last_text.clear();
+  }
   block_bytes_ = 0;
   block_start_ = nullptr;
-  last_text_.clear();
   reserved_ = false;
   free_ = nullptr;
   free_left_ = 0;
@@ -179,8 +176,9 @@ void RowStore::AddBlock(size_t bytes) {
     }
     first_block_ = std::unique_ptr<uint8_t[], RowBlockRelease>(block, RowBlockRelease{smallest});
   } else {
-    blocks_.push_back(std::make_unique_for_overwrite<uint8_t[]>(size));
-    block = blocks_.back().get();
+    auto& blocks = Extra().blocks;
+    blocks.push_back(std::make_unique_for_overwrite<uint8_t[]>(size));
+    block = blocks.back().get();
   }
   if (building_) std::memcpy(block, free_, building_);
   free_ = block;
@@ -252,22 +250,24 @@ constexpr size_t kRowTextSlots = 64;
 
 void RowStore::AddSharedText(std::string_view v, int column) {
   const auto index = static_cast<size_t>(column);
-  if (last_text_.size() <= index) last_text_.resize(index + 1, nullptr);
-  if (row_texts_.empty()) row_texts_.resize(kRowTextSlots);
+  More& more = Extra();
+  std::vector<const uint8_t*>& last_text = more.last_text;
+  if (last_text.size() <= index) last_text.resize(index + 1, nullptr);
+  if (more.row_texts.empty()) more.row_texts.resize(kRowTextSlots);
   uint8_t* here = free_ + building_;
-  RowText& slot = row_texts_[RowTextSlot(v, kRowTextSlots)];
+  RowText& slot = more.row_texts[RowTextSlot(v, kRowTextSlots)];
   // The text of this column in the row before, else an equal one earlier in this row; either
   // must lie before this cell in the same block, near enough for two bytes.
-  const uint8_t* candidates[] = {last_text_[index], slot.stamp == row_stamp_ ? slot.cell : nullptr};
+  const uint8_t* candidates[] = {last_text[index], slot.stamp == row_stamp_ ? slot.cell : nullptr};
   for (const uint8_t* c : candidates) {
     if (!c || c < block_start_ || c >= here || here - c > 0xFFFF || TextOf(c) != v) continue;
     const auto distance = static_cast<uint16_t>(here - c);
     AddFixed(kTextRef, &distance, 2);
-    last_text_[index] = c;
+    last_text[index] = c;
     return;
   }
   AddLiteralText(v);
-  last_text_[index] = here;
+  last_text[index] = here;
   slot = {row_stamp_, here};
 }
 
@@ -459,7 +459,7 @@ RowStore RowStore::Select(std::shared_ptr<const RowStore> base, const std::vecto
   RowStore selection;
   selection.rows_.reserve(rows.size());
   for (int r : rows) selection.rows_.push_back(base->rows_[r]);
-  selection.base_ = std::move(base);
+  selection.Extra().base = std::move(base);
   return selection;
 }
 

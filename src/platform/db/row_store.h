@@ -162,8 +162,23 @@ class RowStore {
     if (n >= 256 - kShortText) return AddLongText(v);
     uint8_t* at = Reserve(1 + n);
     *at = static_cast<uint8_t>(kShortText + n);
-    if (n) std::memcpy(at + 1, v.data(), n);
+    CopySmall(at + 1, v.data(), n);
     building_ += 1 + n;
+  }
+  // Most texts of a row are short (a flag, a code, a name): copied in place, without a call.
+  static void CopySmall(uint8_t* to, const char* from, size_t n) {
+    if (n > 16) return static_cast<void>(std::memcpy(to, from, n));
+    if (n >= 8) {  // the first eight bytes and the last eight, overlapping
+      std::memcpy(to, from, 8);
+      std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+      std::memcpy(to, from, 4);
+      std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n) {  // the first byte, the middle one and the last
+      to[0] = static_cast<uint8_t>(from[0]);
+      to[n / 2] = static_cast<uint8_t>(from[n / 2]);
+      to[n - 1] = static_cast<uint8_t>(from[n - 1]);
+    }
   }
   void AddLongText(std::string_view v);
 
@@ -189,19 +204,27 @@ class RowStore {
   // the thread's spare when the store lets it go, for the next store's first block: a result of
   // one row then costs no allocation for it.
   std::unique_ptr<uint8_t[], RowBlockRelease> first_block_;
-  std::vector<std::unique_ptr<uint8_t[]>> blocks_;
-  std::shared_ptr<const RowStore> base_;  // the store this one selects rows of
-  const uint8_t* block_start_ = nullptr;  // of the block rows are built in
-  // While rows are read column by column (after BeginRow): the texts a text may refer to, the
-  // last of each column and those of the row being built (found by length and their first and
-  // last bytes; stamp: the row they are of).
-  bool reserved_ = false;
-  std::vector<const uint8_t*> last_text_;
+  // What only stores of more rows need, made when first needed: their other blocks, the store
+  // a selection selects rows of, and, while rows are read column by column (after BeginRow),
+  // the texts a text may refer to: the last of each column and those of the row being built
+  // (found by length and their first and last bytes; stamp: the row they are of).
   struct RowText {
     uint64_t stamp = 0;
     const uint8_t* cell = nullptr;
   };
-  std::vector<RowText> row_texts_;
+  struct More {
+    std::vector<std::unique_ptr<uint8_t[]>> blocks;
+    std::shared_ptr<const RowStore> base;
+    std::vector<const uint8_t*> last_text;
+    std::vector<RowText> row_texts;
+  };
+  std::unique_ptr<More> more_;
+  More& Extra() {
+    if (!more_) more_ = std::make_unique<More>();
+    return *more_;
+  }
+  const uint8_t* block_start_ = nullptr;  // of the block rows are built in
+  bool reserved_ = false;                 // the row being built has its room reserved
   uint64_t row_stamp_ = 1;
   size_t block_bytes_ = 0;  // of every block together
   uint8_t* free_ = nullptr;  // the row being built starts here
