@@ -4,15 +4,13 @@
 // reports the rates and their ratios (cached/fresh should be 3 or more, layer/raw 1.25 or less).
 #include <benchmark/benchmark.h>
 
-#include <pthread.h>
-#include <sched.h>
-
 #include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include "platform/db/db.h"
+#include "processor.h"
 
 namespace {
 
@@ -66,30 +64,12 @@ double PerLookup(F&& f, size_t lookups) {
   return d.count() / static_cast<double>(lookups);
 }
 
-// Keeps the calling thread on the processor it runs on while it lives (then lets it go
-// anywhere again): loops compared side by side then run on the same processor, not on two of
-// a shared machine's, whose speeds differ from moment to moment.
-class OnThisProcessor {
- public:
-  OnThisProcessor() {
-    pthread_getaffinity_np(pthread_self(), sizeof before_, &before_);
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(sched_getcpu(), &one);
-    pthread_setaffinity_np(pthread_self(), sizeof one, &one);
-  }
-  ~OnThisProcessor() { pthread_setaffinity_np(pthread_self(), sizeof before_, &before_); }
-
- private:
-  cpu_set_t before_;
-};
-
 // The loops in turns, slice by slice of 5 000 lookups, every slice three times, on one
 // processor; the fastest slice of each loop counts. The machine is shared: a slice another
 // program disturbed is outweighed by the undisturbed ones, for each loop alike.
 void BM_DbLookupComparison(benchmark::State& state) {
   Setup s;
-  OnThisProcessor pinned;
+  kbbench::OnThisProcessor pinned;
   constexpr size_t kSlice = 5000;
   constexpr size_t kSlices = kLookups / kSlice;
   std::vector<std::vector<int64_t>> slices;

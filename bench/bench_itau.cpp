@@ -37,6 +37,7 @@
 #include "platform/ui/scripted_ui.h"
 #include "remittance/itau_cnab240.h"
 #include "remittance/remessa_log.h"
+#include "processor.h"
 #include "remittance_bench.h"
 
 namespace {
@@ -431,6 +432,7 @@ struct Floors {
 // each (the machine is shared: the best round is the one least disturbed), and their ratios.
 void BM_ItauExportVsFloor(benchmark::State& state) {
   Payment& payment = ThePayment();
+  kbbench::OnThisProcessor pinned;
   kb::Clock::SetFixed(kb::EncodeDateTime({2024, 3, 14, 10, 20, 30}));
   Floors floors(payment);
   const PlainPayment& plain = floors.plain;
@@ -481,6 +483,7 @@ BENCHMARK(BM_ItauExportVsFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
 // export ÷ (a + b), the best of five rounds of each.
 void BM_ItauAutocommitVsFloor(benchmark::State& state) {
   Payment& payment = ThePayment();
+  kbbench::OnThisProcessor pinned;
   kb::Clock::SetFixed(kb::EncodeDateTime({2024, 3, 14, 10, 20, 30}));
   Floors floors(payment);
   for (auto _ : state) {

@@ -23,6 +23,7 @@
 #include "returns/cnab240.h"
 #include "returns/retorno_frame.h"
 #include "returns/returns.h"
+#include "processor.h"
 #include "return_bench.h"
 
 namespace {
@@ -158,6 +159,7 @@ double MsOf(const std::function<void()>& f) {
 // of each (the machine is shared) and the ratio.
 void BM_ReturnReaderVsFloor(benchmark::State& state) {
   Setup& s = TheSetup();
+  kbbench::OnThisProcessor pinned;
   kb::host::TF_Processar_Retorno form(&kb::frame::Data_Base());
   kb::host::TF_Processar_Retorno* form_var = &form;
   form.Edit2->Text = s.file;

@@ -1,0 +1,30 @@
+// Benchmarks that compare loops measured in turns within one run keep to one processor while
+// they measure: on a shared machine two processors' speeds differ from moment to moment, and a
+// loop measured on one against a loop measured on another says nothing of the two.
+#pragma once
+
+#include <pthread.h>
+#include <sched.h>
+
+namespace kbbench {
+
+// Keeps the calling thread on the processor it runs on while it lives, then lets it go
+// anywhere it could go before.
+class OnThisProcessor {
+ public:
+  OnThisProcessor() {
+    pthread_getaffinity_np(pthread_self(), sizeof before_, &before_);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+  }
+  ~OnThisProcessor() { pthread_setaffinity_np(pthread_self(), sizeof before_, &before_); }
+  OnThisProcessor(const OnThisProcessor&) = delete;
+  OnThisProcessor& operator=(const OnThisProcessor&) = delete;
+
+ private:
+  cpu_set_t before_;
+};
+
+}  // namespace kbbench
