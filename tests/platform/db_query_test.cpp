@@ -73,6 +73,23 @@ TEST_F(QueryTest, ParametersAndFieldsKeepTheirReferencesAsMoreAreMade) {
   EXPECT_EQ("5", q.FieldByName("E").AsString());
 }
 
+// A field's entry is made when it is first read: fields read out of order, by index and by name,
+// on one row and the next, give each row's own values.
+TEST_F(QueryTest, FieldsReadInAnyOrderGiveEachRowsValues) {
+  Query q(&Data_Base());
+  q.SQL.Add("select 'a1' A, 'b1' B, 'c1' C from dual union all select 'a2', 'b2', 'c2' from dual");
+  q.Open();
+  EXPECT_EQ("c1", q.Fields(2).AsString());
+  EXPECT_EQ("a1", q.FieldByName("a").AsString());
+  q.Next();
+  EXPECT_EQ("a2", q.Fields(0).AsString());
+  EXPECT_EQ("c2", q.FieldByName("C").AsString());
+  EXPECT_EQ("b2", q.FieldByName("B").Value().AsString());
+  q.First();
+  EXPECT_EQ("b1", q.Fields(1).AsString());
+  EXPECT_THROW(q.Fields(3), kb::EDatabaseError);
+}
+
 TEST_F(QueryTest, BindsKeepTheirTypes) {
   Script("CREATE TABLE KEMTO.T_BIND (TEXTO VARCHAR2(10), VALOR NUMBER, DATA DATE)");
   Exec("INSERT INTO KEMTO.T_BIND VALUES (:t, :v, :d)",
