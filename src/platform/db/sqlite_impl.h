@@ -97,11 +97,11 @@ struct ResultRows {
     return *o.rows;
   }
   int changes = 0;
-  // Reusable: the rows of a pure query read inside a transaction, with the connection's generation and
-  // write count then: while the generation is the same and none of the tables it reads was
-  // written since, running the query again gives these rows. The statement (its tables, its
-  // columns) and its parameter names are those of `statement` and `plain`, which stay valid
-  // until the statement cache changes.
+  // Reusable: the rows of a pure query read inside a transaction, with the connection's
+  // generation and write count then: while the generation is the same and none of the tables it
+  // reads was written since, running the query again gives these rows. The statement (its
+  // tables, its columns) and its parameter names are those of `statement` and `plain`, which
+  // stay valid until the statement cache changes.
   bool reusable = false;
   uint64_t generation = 0;
   uint64_t writes = 0;
