@@ -705,9 +705,6 @@ void Connection::Impl::RollbackWork() {
 
 [[gnu::hot]] void Connection::Impl::RunSteps(CachedStatement& c, const ParamLookup& params, ResultRows* out) {
   const auto& steps = c.translation.steps;
-  // Most texts are one statement, prepared at their first run.
-  if (steps.size() == 1 && !c.prepared.empty() && c.prepared[0] && steps[0].kind == dialect::Step::Kind::Sql)
-    return ExecPrepared(*c.prepared[0], steps[0].plain, params, out, c.translation.returns_rows);
   if (c.prepared.size() < steps.size()) c.prepared.resize(steps.size());
   for (size_t i = 0; i < steps.size(); ++i) {
     const dialect::Step& s = steps[i];
