@@ -151,8 +151,11 @@ bool TextFileReader::Fill() {
   if (end_) return false;
   buffer_.erase(0, pos_);
   pos_ = 0;
+  // Up to a buffer's size with the bytes kept, so the buffer is allocated once for the file
+  // (a line longer than the buffer grows it).
   const size_t kept = buffer_.size();
-  const size_t want = static_cast<size_t>(std::min<uint64_t>(kBufferSize, left_));
+  const size_t room = kept < kBufferSize ? kBufferSize - kept : kBufferSize;
+  const size_t want = static_cast<size_t>(std::min<uint64_t>(room, left_));
   if (want == 0) {
     end_ = true;
     return false;

@@ -132,7 +132,8 @@ std::unique_ptr<Connection::Impl> OpenImpl(const std::string& main_file, const s
                                            Connection::Access access) {
   // The engine keeps no memory statistics (each allocation would take a global lock for them).
   // This must precede the engine's start; when something else started it, it is left as it is.
-  static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+  static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK &&
+                                  sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0) == SQLITE_OK;
   (void)configured;
   const bool memory = schema_dir.empty();
   const char* mode = access == Connection::Access::ReadOnly ? "ro"
