@@ -92,7 +92,17 @@ std::string StringList::Text() const {
   return out;
 }
 
-void StringList::SetText(const std::string& text) { lines_ = SplitLines(text); }
+void StringList::SetText(const std::string& text) {
+  // Written over the lines the list holds, in their buffers: a text set again and again (a
+  // query's, between openings) allocates nothing once its lines have had room.
+  size_t count = 0;
+  ForEachLine(text, [&](std::string_view line) {
+    if (count < lines_.size()) lines_[count].assign(line.data(), line.size());
+    else AddLine(line);
+    ++count;
+  });
+  lines_.resize(count);
+}
 
 std::string StringList::Value(const std::string& name) const {
   for (const auto& line : lines_) {

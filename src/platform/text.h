@@ -73,4 +73,22 @@ bool StartsWith(std::string_view text, std::string_view prefix);
 std::string ReplaceAll(std::string text, std::string_view from, std::string_view to);
 std::vector<std::string> SplitLines(std::string_view text);  // CR LF, LF or CR
 
+// Calls line(std::string_view) for each line of text, as SplitLines splits it: at CR LF, LF or
+// CR; a final line end adds no empty line.
+template <typename LineFn>
+void ForEachLine(std::string_view text, LineFn&& line) {
+  constexpr size_t kNone = std::string_view::npos;
+  size_t start = 0;
+  size_t cr = text.find('\r'), lf = text.find('\n');
+  for (;;) {
+    const size_t end = cr < lf ? cr : lf;
+    if (end == kNone) break;
+    line(text.substr(start, end - start));
+    start = end + (end == cr && lf == end + 1 ? 2 : 1);
+    if (cr < start) cr = text.find('\r', start);
+    if (lf < start) lf = text.find('\n', start);
+  }
+  if (start < text.size()) line(text.substr(start));
+}
+
 }  // namespace kb

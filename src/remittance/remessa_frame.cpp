@@ -35,7 +35,6 @@ void RemittanceRun::ReloadItems(const std::vector<std::string>& condition,
   db::Query& q = *form_.Q_Arquivo;
   db::Query& pagamento = *form_.Q_Pagamento;
   q.Close();
-  q.SQL.Clear();
   q.SQL.SetText(form_.sql_arquivo);
   for (const std::string& line : condition) q.SQL.Add(line);
   q.ParamByName("SEQUENCIAL_PAGAMENTO")
@@ -81,11 +80,15 @@ class TitleChecks {
         check_documents_(check_documents),
         item_(item),
         liquidado_(&frame::Data_Base()),
-        sequencial_(liquidado_.ParamByName("sequencial")) {
+        sequencial_(liquidado_.ParamByName("sequencial")),
+        fornecedor_(&frame::Data_Base()),
+        codigo_fornecedor_(fornecedor_.ParamByName("codigo_fornecedor")) {
     liquidado_.SQL.Add(std::string("SELECT ") + run.tag() +
                        " sequencial_titulo_pagar, codigo_fornecedor from kemto_fin.Titulo_Pagar ");
     liquidado_.SQL.Add("  where sequencial_titulo_pagar = :sequencial");
     liquidado_.SQL.Add("    and data_baixa is not null");
+    fornecedor_.SQL.Add(std::string("select ") + run.tag() + " tipo_pessoa from kemto_mat.fornecedor");
+    fornecedor_.SQL.Add(" where codigo_fornecedor = :codigo_fornecedor");
   }
 
   // Whether the current item is a payable title, which these checks are for.
@@ -102,12 +105,9 @@ class TitleChecks {
     const double fornecedor = item_.Value(kFornecedor).AsFloat();
     auto tipo = tipos_pessoa_.find(fornecedor);
     if (tipo == tipos_pessoa_.end()) {
-      db::Query q(&frame::Data_Base());
-      q.SQL.Add(std::string("select ") + run_.tag() + " tipo_pessoa from kemto_mat.fornecedor");
-      q.SQL.Add(" where codigo_fornecedor = :codigo_fornecedor");
-      q.ParamByName("codigo_fornecedor").SetAsFloat(fornecedor);
-      q.Open();
-      tipo = tipos_pessoa_.emplace(fornecedor, q.FieldByName("tipo_pessoa").AsString()).first;
+      codigo_fornecedor_.SetAsFloat(fornecedor);
+      fornecedor_.Open();
+      tipo = tipos_pessoa_.emplace(fornecedor, fornecedor_.FieldByName("tipo_pessoa").AsString()).first;
     }
     const std::string documento = item_.Value(kDocumento).AsString();
     PasswordDialog& senha = run_.senha();
@@ -129,8 +129,11 @@ class TitleChecks {
   RemittanceRun& run_;
   const bool check_documents_;
   record::DataSetRow& item_;
+  // Both opened again for each title (or supplier) with a new parameter.
   db::Query liquidado_;
   db::Param& sequencial_;
+  db::Query fornecedor_;
+  db::Param& codigo_fornecedor_;
   std::map<double, std::string> tipos_pessoa_;  // the kind of each supplier already read
 };
 

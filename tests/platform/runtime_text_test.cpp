@@ -115,6 +115,13 @@ TEST(RuntimeText, SplitLinesAcceptsEveryLineEnd) {
   EXPECT_EQ((Lines{"a", "", "b"}), SplitLines("a\r\n\r\nb\r\n"));
   EXPECT_EQ((Lines{"a", ""}), SplitLines("a\n\n"));
   EXPECT_EQ(Lines{}, SplitLines(""));
+  // CRs and LFs next to each other: only CR LF is one line end.
+  EXPECT_EQ((Lines{"a", "", "b"}), SplitLines("a\r\r\nb"));
+  EXPECT_EQ((Lines{"", ""}), SplitLines("\n\r"));
+  EXPECT_EQ((Lines{"", "", "", "x"}), SplitLines("\r\n\n\rx"));
+  EXPECT_EQ(Lines{""}, SplitLines("\r"));
+  EXPECT_EQ(Lines{"a"}, SplitLines("a\r"));
+  EXPECT_EQ(Lines{"no end"}, SplitLines("no end"));
 }
 
 TEST(RuntimeText, ReplaceAllAndSearches) {

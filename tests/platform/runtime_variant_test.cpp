@@ -104,6 +104,16 @@ TEST(RuntimeStringList, TextUsesCrLfAndSetTextAcceptsEveryLineEnd) {
   list.SetText("");
   EXPECT_TRUE(list.Empty());
   EXPECT_EQ("", list.Text());
+  // Set over a list holding more lines, fewer, and longer ones: only the new text's lines stay.
+  const std::string long_line(300, 'q');
+  list.SetText(long_line + "\r\n2\r\n3\r\n4\r\n5");
+  list.SetText("x\r\n" + long_line + "y");
+  EXPECT_EQ((std::vector<std::string>{"x", long_line + "y"}), list.lines());
+  list.SetText("one\n\ntwo\nthree\rfour\r\n");
+  EXPECT_EQ((std::vector<std::string>{"one", "", "two", "three", "four"}), list.lines());
+  list.Add("five");
+  list.SetText("only");
+  EXPECT_EQ(std::vector<std::string>{"only"}, list.lines());
 }
 
 TEST(RuntimeStringList, EditingAndLookups) {
