@@ -46,6 +46,11 @@ class Variant {
   static Variant FromText(std::string_view text);
   static Variant FromDateTime(TDateTime v);
   static Variant FromBlob(std::string bytes);
+  // The null value, for a reference that must refer to one.
+  static const Variant& Null() {
+    static const Variant null;
+    return null;
+  }
 
   Type type() const { return type_; }
   bool IsNull() const { return type_ == Type::Null; }

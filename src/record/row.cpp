@@ -70,8 +70,7 @@ void detail::NameCache::Add(const char* name, int index) {
 }
 
 const Variant& DataSetRow::At(int index) {
-  static const Variant null;
-  if (ds_->IsEmpty()) return null;
+  if (ds_->IsEmpty()) return Variant::Null();
   return ds_->CurrentValue(index);
 }
 
@@ -102,10 +101,7 @@ void DataSetRow::AppendText(const ColumnName& column, std::string& line) {
     record::AppendText(ds_->CurrentValue(index), line);
 }
 
-const Variant& NullRow::Value(const char*) {
-  static const Variant null;
-  return null;
-}
+const Variant& NullRow::Value(const char*) { return Variant::Null(); }
 
 const Variant& NullRow::Value(const ColumnName& column) { return Value(column.name); }
 

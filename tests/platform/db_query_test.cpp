@@ -29,8 +29,6 @@ TEST_F(QueryTest, ParameterNamesMatchWithoutRegardToCase) {
   EXPECT_EQ("Sete", q.FieldByName("nome").AsString());
 }
 
-// The first parameters and fields live in the query itself, the others apart: a reference taken
-// early stays valid while more are made, and each reads its own value.
 // Names compare eight bytes at a time: every pair of bytes, at the start, in the middle and at
 // the end of names of each length the comparison takes apart, against a plain comparison.
 TEST(NamesTest, SameNameIsAsciiCaseInsensitiveForEveryByte) {
@@ -51,6 +49,8 @@ TEST(NamesTest, SameNameIsAsciiCaseInsensitiveForEveryByte) {
   EXPECT_FALSE(kb::db::SameName("codigo", "codigo_"));
 }
 
+// The first parameters and fields live in the query itself, the others apart: a reference taken
+// early stays valid while more are made, and each reads its own value.
 TEST_F(QueryTest, ParametersAndFieldsKeepTheirReferencesAsMoreAreMade) {
   Query q(&Data_Base());
   q.SQL.Add("select :a A, :b B, :c C, :d D, :e E, :a || :e AE from dual");

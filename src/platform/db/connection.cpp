@@ -562,10 +562,9 @@ bool Connection::Impl::Unchanged(uint64_t generation_then, uint64_t writes_then,
                                     const ParamLookup& params, ResultRows* out, bool collect) {
   sqlite3_stmt* stmt = p.stmt;
   NoteEffects(p);
-  static const Variant null;
   for (size_t i = 0; i < plain.param_names.size(); ++i) {
     const Variant* v = params(plain.param_names[i]);
-    BindValue(db, stmt, static_cast<int>(i + 1), v ? *v : null);
+    BindValue(db, stmt, static_cast<int>(i + 1), v ? *v : Variant::Null());
   }
   struct Reset {  // every parameter is bound on each run: no need to clear the bindings
     sqlite3_stmt* s;

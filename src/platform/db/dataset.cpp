@@ -8,14 +8,6 @@
 
 namespace kb::db {
 
-namespace {
-
-const Variant& NullValue() {
-  static const Variant null;
-  return null;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Field
@@ -340,17 +332,17 @@ const Variant& DataSet::CurrentValue(int field) const {
     walked_ = 0;
     next_cell_ = rows_.RowData(cursor_);
   }
-  if (field_objs_.size() <= static_cast<size_t>(field)) AddEntries(field);
+  FieldEntry& entry = Entry(field);
   while (walked_ <= field) {
     field_objs_[walked_++].slot.cell = next_cell_;
     next_cell_ = RowStore::Skip(next_cell_);
   }
-  return field_objs_[field].slot.cell;
+  return entry.slot.cell;
 }
 
 const Variant& DataSet::CachedValue(int field) const {
   const uint8_t* cell = CurrentCell(field);
-  if (!cell) return NullValue();
+  if (!cell) return Variant::Null();
   Slot& slot = field_objs_[field].slot;
   if (slot.decoded != stamp_) {
     slot.value = RowStore::Decode(cell);

@@ -22,11 +22,6 @@ namespace kb::db {
 
 namespace {
 
-const Variant& NullVariant() {
-  static const Variant null;
-  return null;
-}
-
 [[gnu::noinline]] void WriteTrace(Database* db, const StringList& sql, const Query::ParamList& params) {
   TraceEntry e;
   e.sql = sql.Text();
@@ -93,7 +88,7 @@ void Query::Kept::Clear() {
 const Variant& Query::BoundValue(const std::string& upper_name) const {
   for (const auto& p : params_)
     if (SameName(p.Name(), upper_name)) return p.Value();
-  return NullVariant();
+  return Variant::Null();
 }
 
 bool Query::SameBinds(const Kept& k) const {
