@@ -332,6 +332,17 @@ bool IsBinaryTextColumn(sqlite3* db, sqlite3_stmt* stmt, int column) {
 
 namespace {
 
+// Appends a text that may hold a date-time: of a column declared DATE or TIMESTAMP, or of an
+// expression column with the storage form of one. True when it held one and was appended as a
+// date-time.
+[[gnu::noinline]] bool AddIfDateTime(const unsigned char* s, int size, bool declared_date, RowStore& rows) {
+  if (!declared_date && !(size == 19 && HasIsoDateTimeForm(s))) return false;
+  TDateTime d;
+  if (!TryIsoToDateTime(std::string_view(reinterpret_cast<const char*>(s), size), d)) return false;
+  rows.AddDateTime(d);
+  return true;
+}
+
 // Appends one value of the statement's row (of that kind, and of that size when it is a text
 // or bytes) and returns its type.
 inline Variant::Type ReadCell(sqlite3_value* v, int kind, int size, const Prepared& p, int c, RowStore& rows) {
@@ -346,13 +357,8 @@ inline Variant::Type ReadCell(sqlite3_value* v, int kind, int size, const Prepar
       // The bytes as stored (the database is UTF-8): reading them as a blob spares SQLite the
       // copy it makes to end a text with a NUL.
       const auto* s = static_cast<const unsigned char*>(sqlite3_value_blob(v));
-      if (s && (p.declared_date[c] || (size == 19 && HasIsoDateTimeForm(s)))) {
-        TDateTime d;
-        if (TryIsoToDateTime(std::string_view(reinterpret_cast<const char*>(s), size), d)) {
-          rows.AddDateTime(d);
-          return Variant::Type::DateTime;
-        }
-      }
+      if (s && (p.declared_date[c] || size == 19) && AddIfDateTime(s, size, p.declared_date[c], rows))
+        return Variant::Type::DateTime;
       rows.AddText(s ? std::string_view(reinterpret_cast<const char*>(s), size) : std::string_view(), c);
       return Variant::Type::String;
     }
@@ -372,35 +378,13 @@ inline void NoteType(Variant::Type type, ValueTypes& types) {
     types.mixed = true;
 }
 
-}  // namespace
-
-[[gnu::hot]] void ReadRow(sqlite3_stmt* stmt, const Prepared& p, RowStore& rows, ValueTypes* types) {
+// A later row of a result: first the kinds and sizes of its values (the statement's own,
+// read in place: the connection is used by one thread at a time), so that the row's room is
+// reserved once (a text may then refer to an equal one before it, which must not move); then
+// the values, into arrays of one entry a column.
+inline void ReadLaterRow(sqlite3_stmt* stmt, const Prepared& p, RowStore& rows, ValueTypes* types,
+                         sqlite3_value** values, int* kinds, int* sizes) {
   const int n = static_cast<int>(p.defs.size());
-  if (rows.empty()) {
-    // The first row of a result has no text before it to share: its values go straight in.
-    for (int c = 0; c < n; ++c) {
-      sqlite3_value* v = sqlite3_column_value(stmt, c);
-      const int kind = sqlite3_value_type(v);
-      const int size = kind == SQLITE_TEXT || kind == SQLITE_BLOB ? sqlite3_value_bytes(v) : 0;
-      const Variant::Type type = ReadCell(v, kind, size, p, c, rows);
-      if (types) NoteType(type, types[c]);
-    }
-    rows.EndRow();
-    return;
-  }
-  // The statement's own values, read in place (the connection is used by one thread at a time):
-  // first their kinds and sizes, so that the row's room is reserved once (a text may then refer
-  // to an equal one before it, which must not move).
-  constexpr int kOnStack = 16;
-  sqlite3_value* values_on_stack[kOnStack];
-  int kinds_on_stack[kOnStack];
-  int sizes_on_stack[kOnStack];
-  thread_local std::vector<sqlite3_value*> values_wide;
-  thread_local std::vector<int> kinds_wide, sizes_wide;
-  if (n > kOnStack) values_wide.resize(n), kinds_wide.resize(n), sizes_wide.resize(n);
-  sqlite3_value** values = n > kOnStack ? values_wide.data() : values_on_stack;
-  int* kinds = n > kOnStack ? kinds_wide.data() : kinds_on_stack;
-  int* sizes = n > kOnStack ? sizes_wide.data() : sizes_on_stack;
   size_t bytes = 0;
   for (int c = 0; c < n; ++c) {
     sqlite3_value* v = sqlite3_column_value(stmt, c);
@@ -421,6 +405,40 @@ inline void NoteType(Variant::Type type, ValueTypes& types) {
     if (types) NoteType(type, types[c]);
   }
   rows.EndRow();
+}
+
+constexpr int kColumnsOnStack = 16;
+
+// A later row of a result of more columns than the stack's arrays hold.
+[[gnu::noinline]] void ReadWideLaterRow(sqlite3_stmt* stmt, const Prepared& p, RowStore& rows, ValueTypes* types) {
+  thread_local std::vector<sqlite3_value*> values;
+  thread_local std::vector<int> kinds, sizes;
+  const size_t n = p.defs.size();
+  values.resize(n), kinds.resize(n), sizes.resize(n);
+  ReadLaterRow(stmt, p, rows, types, values.data(), kinds.data(), sizes.data());
+}
+
+}  // namespace
+
+[[gnu::hot]] void ReadRow(sqlite3_stmt* stmt, const Prepared& p, RowStore& rows, ValueTypes* types) {
+  const int n = static_cast<int>(p.defs.size());
+  if (rows.empty()) {
+    // The first row of a result has no text before it to share: its values go straight in.
+    for (int c = 0; c < n; ++c) {
+      sqlite3_value* v = sqlite3_column_value(stmt, c);
+      const int kind = sqlite3_value_type(v);
+      const int size = kind == SQLITE_TEXT || kind == SQLITE_BLOB ? sqlite3_value_bytes(v) : 0;
+      const Variant::Type type = ReadCell(v, kind, size, p, c, rows);
+      if (types) NoteType(type, types[c]);
+    }
+    rows.EndRow();
+    return;
+  }
+  if (n > kColumnsOnStack) return ReadWideLaterRow(stmt, p, rows, types);
+  sqlite3_value* values[kColumnsOnStack];
+  int kinds[kColumnsOnStack];
+  int sizes[kColumnsOnStack];
+  ReadLaterRow(stmt, p, rows, types, values, kinds, sizes);
 }
 
 Variant ReadValue(sqlite3_value* v) {
@@ -558,13 +576,13 @@ bool Connection::Impl::Unchanged(uint64_t generation_then, uint64_t writes_then,
   return true;
 }
 
-[[gnu::hot]] void Connection::Impl::ExecPrepared(Prepared& p, const dialect::PlainSql& plain,
-                                    const ParamLookup& params, ResultRows* out, bool collect) {
+[[gnu::always_inline]] inline void Connection::Impl::ExecPrepared(Prepared& p, const dialect::PlainSql& plain,
+                                                                  const ParamLookup& params, ResultRows* out,
+                                                                  bool collect) {
   sqlite3_stmt* stmt = p.stmt;
   NoteEffects(p);
   for (size_t i = 0; i < plain.param_names.size(); ++i) {
-    const Variant* v = params(plain.param_names[i]);
-    BindValue(db, stmt, static_cast<int>(i + 1), v ? *v : Variant::Null());
+    BindValue(db, stmt, static_cast<int>(i + 1), params(plain.param_names[i]));
   }
   struct Reset {  // every parameter is bound on each run: no need to clear the bindings
     sqlite3_stmt* s;
@@ -595,11 +613,23 @@ bool Connection::Impl::Unchanged(uint64_t generation_then, uint64_t writes_then,
     out->columns_of = &p;
     return;
   }
+  TypeByValues(p, out);
+}
+
+void Connection::Impl::TypeByValues(const Prepared& p, ResultRows* out) {
   out->columns_of = nullptr;
   ResultRows::Own& own = out->Owned();
   own.defs = p.defs;
-  for (int c = 0; c < n; ++c)
+  for (size_t c = 0; c < own.defs.size(); ++c)
     if (own.defs[c].type == FieldType::Unknown) own.defs[c].type = TypeOfValues(own.value_types[c].first);
+}
+
+ResultRows::Own& ResultRows::MakeOwn() { return own.emplace(); }
+
+RowStore& ResultRows::OwnRows() {
+  Own& o = Owned();
+  if (!o.rows) o.rows = std::make_unique<RowStore>();
+  return *o.rows;
 }
 
 FieldType TypeOfValues(Variant::Type first_not_null) {
@@ -703,18 +733,24 @@ void Connection::Impl::RollbackWork() {
   self->ExecScript("BEGIN");
 }
 
-[[gnu::hot]] void Connection::Impl::RunSteps(CachedStatement& c, const ParamLookup& params, ResultRows* out) {
+[[gnu::always_inline]] inline void Connection::Impl::RunSteps(CachedStatement& c, const ParamLookup& params,
+                                                              ResultRows* out) {
   const auto& steps = c.translation.steps;
-  if (c.prepared.size() < steps.size()) c.prepared.resize(steps.size());
   for (size_t i = 0; i < steps.size(); ++i) {
     const dialect::Step& s = steps[i];
     if (s.kind != dialect::Step::Kind::Sql) {
       RunOtherStep(c, i, params);
       continue;
     }
-    if (!c.prepared[i]) c.prepared[i] = Prepare(s.plain.sql);
-    ExecPrepared(*c.prepared[i], s.plain, params, out, c.translation.returns_rows);
+    Prepared& p = i < c.prepared.size() && c.prepared[i] ? *c.prepared[i] : PrepareStep(c, i);
+    ExecPrepared(p, s.plain, params, out, c.translation.returns_rows);
   }
+}
+
+Prepared& Connection::Impl::PrepareStep(CachedStatement& c, size_t i) {
+  if (c.prepared.size() < c.translation.steps.size()) c.prepared.resize(c.translation.steps.size());
+  if (!c.prepared[i]) c.prepared[i] = Prepare(c.translation.steps[i].plain.sql);
+  return *c.prepared[i];
 }
 
 void Connection::Impl::RunOtherStep(CachedStatement& c, size_t i, const ParamLookup& params) {
@@ -725,9 +761,8 @@ void Connection::Impl::RunOtherStep(CachedStatement& c, size_t i, const ParamLoo
     case dialect::Step::Kind::Call: {
       std::vector<Variant> args;
       if (!s.plain.sql.empty()) {
-        if (!c.prepared[i]) c.prepared[i] = Prepare(s.plain.sql);
         ResultRows r;
-        ExecPrepared(*c.prepared[i], s.plain, params, &r, true);
+        ExecPrepared(PrepareStep(c, i), s.plain, params, &r, true);
         if (!r.Rows().empty()) args = r.Rows().Row(0, static_cast<int>(r.Defs().size()));
       }
       ++generation;
@@ -804,38 +839,38 @@ bool SqlTextEqual::operator()(const StringList& lines, const std::string& text) 
   return pos == text.size();
 }
 
+CachedStatement& Connection::Impl::FindCached(const StringList& sql) {
+  auto it = cache.find(sql);
+  if (it == cache.end()) {
+    auto c = std::make_unique<CachedStatement>();
+    std::string text = sql.Text();
+    c->translation = dialect::Translate(text);
+    it = cache.emplace(std::move(text), std::move(c)).first;
+  }
+  last_statement = it->second.get();
+  last_text = sql.lines();
+  return *last_statement;
+}
+
+void Connection::Impl::RunAlone(CachedStatement& alone, const ParamLookup& params, ResultRows* out) {
+  RunSteps(alone, params, out);
+  if (out && out->columns_of) {
+    out->Owned().defs = out->columns_of->defs;
+    out->columns_of = nullptr;
+  }
+}
+
 [[gnu::hot]] void Connection::Impl::Run(const StringList& sql, const ParamLookup& params, ResultRows* out) {
-  // A statement of a translation of its own: its columns are copied out before it goes.
-  auto run_alone = [&](CachedStatement& alone) {
-    RunSteps(alone, params, out);
-    if (out && out->columns_of) {
-      out->Owned().defs = out->columns_of->defs;
-      out->columns_of = nullptr;
-    }
-  };
   if (!cache_on) {
     CachedStatement fresh;
     fresh.translation = dialect::Translate(sql.Text());
-    run_alone(fresh);
-    return;
+    return RunAlone(fresh, params, out);
   }
-  if (!last_statement || sql.lines() != last_text) {
-    auto it = cache.find(sql);
-    if (it == cache.end()) {
-      auto c = std::make_unique<CachedStatement>();
-      std::string text = sql.Text();
-      c->translation = dialect::Translate(text);
-      it = cache.emplace(std::move(text), std::move(c)).first;
-    }
-    last_statement = it->second.get();
-    last_text = sql.lines();
-  }
-  CachedStatement& c = *last_statement;
+  CachedStatement& c = last_statement && sql.lines() == last_text ? *last_statement : FindCached(sql);
   if (c.busy) {  // the same text run again from inside itself (a stand-in): a private copy
     CachedStatement copy;
     copy.translation = c.translation;
-    run_alone(copy);
-    return;
+    return RunAlone(copy, params, out);
   }
   c.busy = true;
   struct Release {

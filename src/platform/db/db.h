@@ -461,8 +461,6 @@ class Query : public DataSet {
     std::shared_ptr<const RowStore> shared;  // once an opening took a selection of them
     void Clear();
   };
-  // The value the query would bind for an upper-case parameter name.
-  const Variant& BoundValue(const std::string& upper_name) const;
   bool SameBinds(const Kept& k) const;
   // Answers the opening from kept_, when it can; true when it did.
   bool OpenFromKept();
@@ -476,7 +474,12 @@ class Query : public DataSet {
   int rows_affected_ = 0;
   // Two sets, one for the open rows (while they may be kept) and one for the closed query's;
   // closing turns the first into the second (their buffers are kept for the next openings).
-  std::unique_ptr<Kept[]> kepts_;  // made once the query's rows may be kept
+  // Freed out of line: a query made for one lookup never keeps rows, and its destruction stays
+  // short.
+  struct FreeKepts {
+    void operator()(Kept* k) const;
+  };
+  std::unique_ptr<Kept[], FreeKepts> kepts_;  // made once the query's rows may be kept
   int open_index_ = 0;
   Kept& open_kept() { return kepts_[open_index_]; }
   Kept& kept() { return kepts_[1 - open_index_]; }

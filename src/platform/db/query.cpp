@@ -42,11 +42,7 @@ inline void Trace(Database* db, const StringList& sql, const Query::ParamList& p
   if (!db) throw EDatabaseError(name + ": no database");
   Connection& c = db->connection();
   Trace(db, sql, params);
-  c.impl().Run(sql, [&params](const std::string& upper) -> const Variant* {
-    for (const auto& p : params)
-      if (SameName(p.Name(), upper)) return &p.Value();
-    return nullptr;
-  }, out);
+  c.impl().Run(sql, ParamLookup(params), out);
 }
 
 bool SameValue(const Variant& a, const Variant& b) { return a.type() == b.type() && a == b; }
@@ -79,21 +75,17 @@ std::string OuterAlias(const std::vector<dialect::Token>& t) {
 
 }  // namespace
 
+[[gnu::noinline]] void Query::FreeKepts::operator()(Kept* k) const { delete[] k; }
+
 void Query::Kept::Clear() {
   valid = false;
   rows.clear();
   shared.reset();
 }
 
-const Variant& Query::BoundValue(const std::string& upper_name) const {
-  for (const auto& p : params_)
-    if (SameName(p.Name(), upper_name)) return p.Value();
-  return Variant::Null();
-}
-
 bool Query::SameBinds(const Kept& k) const {
   for (const auto& [name, value] : k.binds)
-    if (!SameValue(BoundValue(name), value)) return false;
+    if (!SameValue(BoundValue(params_, name), value)) return false;
   return true;
 }
 
@@ -156,7 +148,7 @@ bool Query::SelectKept(size_t first, std::vector<int>& rows) const {
     i += 3;
     if (i + 2 <= t.size() && IsSymbol(t[i], "=") && t[i + 1].kind == dialect::TokenKind::Param) {
       // Decided here only for a text column compared byte by byte with a text (or a null).
-      const Variant& value = BoundValue(t[i + 1].text);
+      const Variant& value = BoundValue(params_, t[i + 1].text);
       if (!(kept().column_kinds[column] & Prepared::kBinaryText)) return false;
       if (value.type() != Variant::Type::String && !value.IsNull()) return false;
       tests.push_back({column, &value});
@@ -290,7 +282,7 @@ bool Query::SelectKept(size_t first, std::vector<int>& rows) const {
 }
 
 void Query::NoteKept(const ResultRows& r) {
-  if (!kepts_) kepts_ = std::make_unique<Kept[]>(2);
+  if (!kepts_) kepts_.reset(new Kept[2]);
   open_kept().valid = true;
   // What a later opening must match to be answered from these rows (copied into buffers kept
   // from earlier openings).
@@ -312,7 +304,7 @@ void Query::NoteKept(const ResultRows& r) {
     k.binds.resize(r.plain->param_names.size());
     for (size_t i = 0; i < k.binds.size(); ++i) k.binds[i].first = r.plain->param_names[i];
   }
-  for (auto& [name, value] : k.binds) value = BoundValue(name);
+  for (auto& [name, value] : k.binds) value = BoundValue(params_, name);
   k.column_kinds = statement.column_kinds;
   if (r.own)
     for (size_t c = 0; c < r.own->value_types.size() && c < k.column_kinds.size(); ++c)

@@ -14,6 +14,7 @@
 
 #include "platform/db/db.h"
 #include "platform/db/dialect.h"
+#include "platform/db/names.h"
 
 namespace kb::db {
 
@@ -76,10 +77,8 @@ struct ResultRows {
     std::unique_ptr<RowStore> rows;       // when no store is given
   };
   std::optional<Own> own;
-  Own& Owned() {
-    if (!own) own.emplace();
-    return *own;
-  }
+  Own& Owned() { return own ? *own : MakeOwn(); }
+  Own& MakeOwn();
   // The result's columns: when they are the statement's own columns unchanged, those of
   // `columns_of` (no copy made), else the result's own.
   const Prepared* columns_of = nullptr;
@@ -90,12 +89,8 @@ struct ResultRows {
   // Where the rows are read to: a store of the caller's (a dataset's own, so that its rows need
   // no move), else one of the result's own, made when the first row comes.
   RowStore* into = nullptr;
-  RowStore& Rows() {
-    if (into) return *into;
-    Own& o = Owned();
-    if (!o.rows) o.rows = std::make_unique<RowStore>();
-    return *o.rows;
-  }
+  RowStore& Rows() { return into ? *into : OwnRows(); }
+  RowStore& OwnRows();
   int changes = 0;
   // Reusable: the rows of a pure query read inside a transaction, with the connection's
   // generation and write count then: while the generation is the same and none of the tables it
@@ -123,24 +118,26 @@ struct SqlTextEqual {
   bool operator()(const std::string& text, const StringList& lines) const { return (*this)(lines, text); }
 };
 
-// A named value lookup for binds: returns null when absent. A reference to the caller's function
-// (which outlives the call it is given to), without the copy or the indirection of a
-// std::function.
+// The value a query's parameter of that upper-case name binds: its value, or null when the query
+// has none of that name.
+inline const Variant& BoundValue(const Query::ParamList& params, std::string_view upper_name) {
+  for (const Param& p : params)
+    if (SameName(p.Name(), upper_name)) return p.Value();
+  return Variant::Null();
+}
+
+// The parameters a statement's binds are looked up in (a query's, which outlive the run they
+// are given to); none when a statement runs without a query.
 class ParamLookup {
  public:
   ParamLookup() = default;
-  template <class F>
-  ParamLookup(const F& f)  // NOLINT: made from any callable, as a std::function would be
-      : object_(&f), call_([](const void* o, const std::string& name) -> const Variant* {
-          return (*static_cast<const F*>(o))(name);
-        }) {}
-  const Variant* operator()(const std::string& upper_name) const {
-    return call_ ? call_(object_, upper_name) : nullptr;
+  explicit ParamLookup(const Query::ParamList& params) : params_(&params) {}
+  const Variant& operator()(std::string_view upper_name) const {
+    return params_ ? BoundValue(*params_, upper_name) : Variant::Null();
   }
 
  private:
-  const void* object_ = nullptr;
-  const Variant* (*call_)(const void*, const std::string&) = nullptr;
+  const Query::ParamList* params_ = nullptr;
 };
 
 // A number never given before (statement cache epochs).
@@ -207,13 +204,25 @@ struct Connection::Impl {
   void RollbackWork();
   [[noreturn]] void Fail(const std::string& context = {}) const;
 
-  void RunSteps(CachedStatement& c, const ParamLookup& params, ResultRows* out);
+  // The steps of a cached statement, run where Run runs them (inline: a lookup run once per item
+  // goes through them every time).
+  inline void RunSteps(CachedStatement& c, const ParamLookup& params, ResultRows* out);
+  // Runs a statement of a translation of its own (not the cache's); its columns are copied out
+  // before it goes.
+  void RunAlone(CachedStatement& alone, const ParamLookup& params, ResultRows* out);
+  // The statement of the text, from the cache (translated and added when it is not there yet);
+  // it becomes the text run last.
+  CachedStatement& FindCached(const StringList& sql);
+  // The prepared statement of a step of `c`, prepared now if it was not yet.
+  Prepared& PrepareStep(CachedStatement& c, size_t step);
   // A step of `c` other than a statement (a procedure call, a commit, ...).
   void RunOtherStep(CachedStatement& c, size_t step, const ParamLookup& params);
   // Marks `out` reusable when the cached statement's rows may be taken back later.
   void NoteReusable(CachedStatement& c, ResultRows* out);
-  void ExecPrepared(Prepared& p, const dialect::PlainSql& plain, const ParamLookup& params,
-                    ResultRows* out, bool collect);
+  // The types of the expression columns of a result read with `p`, from the values read.
+  static void TypeByValues(const Prepared& p, ResultRows* out);
+  inline void ExecPrepared(Prepared& p, const dialect::PlainSql& plain, const ParamLookup& params,
+                           ResultRows* out, bool collect);
 };
 
 // Binding and reading values the way the layer stores them (dates as ISO text, "" as null).

@@ -24,23 +24,18 @@ class StableList {
 
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  T& operator[](size_t i) const { return i < N ? Inline()[i] : *more_[i - N]; }
+  T& operator[](size_t i) const { return i < N ? Inline()[i] : *more_->items[i - N]; }
 
   template <typename... Args>
   T& emplace_back(Args&&... args) {
-    T* item;
-    if (size_ < N) {
-      item = new (Inline() + size_) T(std::forward<Args>(args)...);
-    } else {
-      more_.push_back(std::make_unique<T>(std::forward<Args>(args)...));
-      item = more_.back().get();
-    }
+    if (size_ >= N) return EmplaceMore(std::forward<Args>(args)...);
+    T* item = new (Inline() + size_) T(std::forward<Args>(args)...);
     ++size_;
     return *item;
   }
   void clear() {
     for (size_t i = 0; i < size_ && i < N; ++i) Inline()[i].~T();
-    more_.clear();
+    if (size_ > N) ClearMore();
     size_ = 0;
   }
 
@@ -67,8 +62,23 @@ class StableList {
 
  private:
   T* Inline() const { return std::launder(reinterpret_cast<T*>(inline_)); }
+  // The items past the first N, made and destroyed out of line: most lists never have them.
+  struct More {
+    std::vector<std::unique_ptr<T>> items;
+  };
+  struct FreeMore {
+    [[gnu::noinline]] void operator()(More* more) const { delete more; }
+  };
+  template <typename... Args>
+  [[gnu::noinline]] T& EmplaceMore(Args&&... args) {
+    if (!more_) more_.reset(new More);
+    more_->items.push_back(std::make_unique<T>(std::forward<Args>(args)...));
+    ++size_;
+    return *more_->items.back();
+  }
+  [[gnu::noinline]] void ClearMore() { more_->items.clear(); }
   alignas(T) mutable unsigned char inline_[N * sizeof(T)];
-  std::vector<std::unique_ptr<T>> more_;
+  std::unique_ptr<More, FreeMore> more_;
   size_t size_ = 0;
 };
 
