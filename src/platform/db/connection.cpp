@@ -332,11 +332,11 @@ bool IsBinaryTextColumn(sqlite3* db, sqlite3_stmt* stmt, int column) {
 
 namespace {
 
-// Appends a text that may hold a date-time: of a column declared DATE or TIMESTAMP, or of an
-// expression column with the storage form of one. True when it held one and was appended as a
-// date-time.
+// Appends a text that may hold a date-time (of a column declared DATE or TIMESTAMP, or else of 19
+// bytes) when it is one: of the declared column, or with the storage form of one. True when it
+// was appended as a date-time.
 [[gnu::noinline]] bool AddIfDateTime(const unsigned char* s, int size, bool declared_date, RowStore& rows) {
-  if (!declared_date && !(size == 19 && HasIsoDateTimeForm(s))) return false;
+  if (!declared_date && !HasIsoDateTimeForm(s)) return false;
   TDateTime d;
   if (!TryIsoToDateTime(std::string_view(reinterpret_cast<const char*>(s), size), d)) return false;
   rows.AddDateTime(d);
@@ -577,12 +577,12 @@ bool Connection::Impl::Unchanged(uint64_t generation_then, uint64_t writes_then,
 }
 
 [[gnu::always_inline]] inline void Connection::Impl::ExecPrepared(Prepared& p, const dialect::PlainSql& plain,
-                                                                  const ParamLookup& params, ResultRows* out,
+                                                                  const Query::ParamList& params, ResultRows* out,
                                                                   bool collect) {
   sqlite3_stmt* stmt = p.stmt;
   NoteEffects(p);
   for (size_t i = 0; i < plain.param_names.size(); ++i) {
-    BindValue(db, stmt, static_cast<int>(i + 1), params(plain.param_names[i]));
+    BindValue(db, stmt, static_cast<int>(i + 1), BoundValue(params, plain.param_names[i]));
   }
   struct Reset {  // every parameter is bound on each run: no need to clear the bindings
     sqlite3_stmt* s;
@@ -733,7 +733,7 @@ void Connection::Impl::RollbackWork() {
   self->ExecScript("BEGIN");
 }
 
-[[gnu::always_inline]] inline void Connection::Impl::RunSteps(CachedStatement& c, const ParamLookup& params,
+[[gnu::always_inline]] inline void Connection::Impl::RunSteps(CachedStatement& c, const Query::ParamList& params,
                                                               ResultRows* out) {
   const auto& steps = c.translation.steps;
   for (size_t i = 0; i < steps.size(); ++i) {
@@ -753,7 +753,7 @@ Prepared& Connection::Impl::PrepareStep(CachedStatement& c, size_t i) {
   return *c.prepared[i];
 }
 
-void Connection::Impl::RunOtherStep(CachedStatement& c, size_t i, const ParamLookup& params) {
+void Connection::Impl::RunOtherStep(CachedStatement& c, size_t i, const Query::ParamList& params) {
   const dialect::Step& s = c.translation.steps[i];
   switch (s.kind) {
     case dialect::Step::Kind::Sql:
@@ -852,7 +852,7 @@ CachedStatement& Connection::Impl::FindCached(const StringList& sql) {
   return *last_statement;
 }
 
-void Connection::Impl::RunAlone(CachedStatement& alone, const ParamLookup& params, ResultRows* out) {
+void Connection::Impl::RunAlone(CachedStatement& alone, const Query::ParamList& params, ResultRows* out) {
   RunSteps(alone, params, out);
   if (out && out->columns_of) {
     out->Owned().defs = out->columns_of->defs;
@@ -860,7 +860,7 @@ void Connection::Impl::RunAlone(CachedStatement& alone, const ParamLookup& param
   }
 }
 
-[[gnu::hot]] void Connection::Impl::Run(const StringList& sql, const ParamLookup& params, ResultRows* out) {
+[[gnu::hot]] void Connection::Impl::Run(const StringList& sql, const Query::ParamList& params, ResultRows* out) {
   if (!cache_on) {
     CachedStatement fresh;
     fresh.translation = dialect::Translate(sql.Text());

@@ -42,7 +42,7 @@ inline void Trace(Database* db, const StringList& sql, const Query::ParamList& p
   if (!db) throw EDatabaseError(name + ": no database");
   Connection& c = db->connection();
   Trace(db, sql, params);
-  c.impl().Run(sql, ParamLookup(params), out);
+  c.impl().Run(sql, params, out);
 }
 
 bool SameValue(const Variant& a, const Variant& b) { return a.type() == b.type() && a == b; }

@@ -126,20 +126,6 @@ inline const Variant& BoundValue(const Query::ParamList& params, std::string_vie
   return Variant::Null();
 }
 
-// The parameters a statement's binds are looked up in (a query's, which outlive the run they
-// are given to); none when a statement runs without a query.
-class ParamLookup {
- public:
-  ParamLookup() = default;
-  explicit ParamLookup(const Query::ParamList& params) : params_(&params) {}
-  const Variant& operator()(std::string_view upper_name) const {
-    return params_ ? BoundValue(*params_, upper_name) : Variant::Null();
-  }
-
- private:
-  const Query::ParamList* params_ = nullptr;
-};
-
 // A number never given before (statement cache epochs).
 uint64_t NewCacheEpoch();
 
@@ -179,8 +165,9 @@ struct Connection::Impl {
 
   ~Impl();
 
-  // Runs a statement of the system (Oracle dialect). Raises EDatabaseError.
-  void Run(const StringList& sql, const ParamLookup& params, ResultRows* out);
+  // Runs a statement of the system (Oracle dialect), its binds the values of the query's
+  // parameters of their names (null for a name the query has none of). Raises EDatabaseError.
+  void Run(const StringList& sql, const Query::ParamList& params, ResultRows* out);
   // Runs a plain SQLite statement with positional binds (cached by text).
   void RunRaw(const std::string& sql, const std::vector<Variant>& binds, ResultRows* out);
   // Prepares a plain SQLite text (not cached).
@@ -206,22 +193,22 @@ struct Connection::Impl {
 
   // The steps of a cached statement, run where Run runs them (inline: a lookup run once per item
   // goes through them every time).
-  inline void RunSteps(CachedStatement& c, const ParamLookup& params, ResultRows* out);
+  inline void RunSteps(CachedStatement& c, const Query::ParamList& params, ResultRows* out);
   // Runs a statement of a translation of its own (not the cache's); its columns are copied out
   // before it goes.
-  void RunAlone(CachedStatement& alone, const ParamLookup& params, ResultRows* out);
+  void RunAlone(CachedStatement& alone, const Query::ParamList& params, ResultRows* out);
   // The statement of the text, from the cache (translated and added when it is not there yet);
   // it becomes the text run last.
   CachedStatement& FindCached(const StringList& sql);
   // The prepared statement of a step of `c`, prepared now if it was not yet.
   Prepared& PrepareStep(CachedStatement& c, size_t step);
   // A step of `c` other than a statement (a procedure call, a commit, ...).
-  void RunOtherStep(CachedStatement& c, size_t step, const ParamLookup& params);
+  void RunOtherStep(CachedStatement& c, size_t step, const Query::ParamList& params);
   // Marks `out` reusable when the cached statement's rows may be taken back later.
   void NoteReusable(CachedStatement& c, ResultRows* out);
   // The types of the expression columns of a result read with `p`, from the values read.
   static void TypeByValues(const Prepared& p, ResultRows* out);
-  inline void ExecPrepared(Prepared& p, const dialect::PlainSql& plain, const ParamLookup& params,
+  inline void ExecPrepared(Prepared& p, const dialect::PlainSql& plain, const Query::ParamList& params,
                            ResultRows* out, bool collect);
 };
 
