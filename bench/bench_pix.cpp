@@ -8,7 +8,7 @@
 
 #include "boleto/pix/pix_cd_loc.h"
 #include "boleto/pix/pix_endpoint_loc.h"
-#include "boleto/pix/pix_loopback_bank.h"
+#include "loopback/pix_loopback_bank.h"
 #include "boleto/pix/pix_platform.h"
 #include "boleto/pix/pix_psp_itau.h"
 #include "platform/http/http_client.h"

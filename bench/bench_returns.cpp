@@ -21,7 +21,7 @@
 #include "platform/db/db.h"
 #include "platform/textfile.h"
 #include "returns/cnab240.h"
-#include "returns/retorno_frame.h"
+#include "returns/return_run.h"
 #include "returns/returns.h"
 #include "processor.h"
 #include "return_bench.h"

@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "app/commands.h"
-#include "app/demo_steps.h"
+#include "app/demo/steps.h"
 
 namespace kb::app {
 

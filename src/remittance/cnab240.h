@@ -12,7 +12,7 @@
 #include "record/record.h"
 #include "record/row.h"
 #include "remittance/payment_fields.h"
-#include "remittance/remessa_frame.h"
+#include "remittance/remittance_run.h"
 
 namespace kb::remittance::cnab240 {
 

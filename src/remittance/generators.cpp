@@ -7,7 +7,7 @@
 #include "remittance/hsbc_cnab240.h"
 #include "remittance/itau_cnab240.h"
 #include "remittance/real_cnab240.h"
-#include "remittance/remessa_frame.h"
+#include "remittance/remittance_run.h"
 #include "remittance/remittance.h"
 #include "remittance/safra.h"
 #include "remittance/unibanco.h"

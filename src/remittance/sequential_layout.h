@@ -12,7 +12,7 @@
 #include "record/row.h"
 #include "remittance/item_amounts.h"
 #include "remittance/payment_fields.h"
-#include "remittance/remessa_frame.h"
+#include "remittance/remittance_run.h"
 
 namespace kb::remittance {
 

@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "returns/retorno_frame.h"
+#include "returns/return_run.h"
 
 namespace kb::returns::cnab240 {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/stringlist.h"
-#include "returns/retorno_frame.h"
+#include "returns/return_run.h"
 
 namespace kb::returns::pagfor_safra {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <fstream>
 
-#include "boleto/pix/pix_loopback_bank.h"
+#include "loopback/pix_loopback_bank.h"
 #include "platform/crypto.h"
 #include "support/pix_fixture.h"
 #include "support/run_bin.h"

@@ -8,7 +8,7 @@
 
 #include "platform/crypto.h"
 #include "platform/http/http_client.h"
-#include "platform/http/loopback_server.h"
+#include "loopback/loopback_server.h"
 #include "platform/json.h"
 
 namespace kb {

@@ -17,7 +17,7 @@
 #include "platform/text.h"
 #include "platform/textfile.h"
 #include "remittance/remittance.h"
-#include "returns/retorno_frame.h"
+#include "returns/return_run.h"
 #include "returns/returns.h"
 #include "support/db_fixture.h"
 #include "support/golden.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "boleto/pix/pix_cd_loc.h"
-#include "boleto/pix/pix_loopback_bank.h"
+#include "loopback/pix_loopback_bank.h"
 #include "boleto/pix/pix_psp_itau.h"
 #include "platform/crypto.h"
 

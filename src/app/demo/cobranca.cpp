@@ -1,0 +1,96 @@
+// Demo step: the boleto engine's collection files. The remittances of banks 341 and 653 (CNAB
+// 400) and 104 (CNAB 240 and CNAB 400) from the title files of data/demo/cobranca/, each with
+// its report, and the returns there read back into titles, each with its report and CSV; all
+// under DIR/cobranca/.
+#include <filesystem>
+#include <fstream>
+
+#include "app/commands.h"
+#include "app/demo/steps.h"
+#include "boleto/boleto.h"
+#include "platform/datetime.h"
+#include "platform/db/db.h"
+
+namespace kb::app {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Escrever(const fs::path& path, const std::string& texto) {
+  std::ofstream out(path, std::ios::binary);
+  out << texto;
+}
+
+}  // namespace
+
+void DemoCobranca(DemoContext& ctx) {
+  std::ostream& out = *ctx.out;
+  out << "\n== collection files ==\n";
+  const fs::path fontes = fs::path(db::Connection::DataDir()) / "demo" / "cobranca";
+  const fs::path destino = fs::path(ctx.dir) / "cobranca";
+  if (!fs::is_directory(fontes)) {
+    out << "no collection files in " << fontes.string() << ": skipped\n";
+    return;
+  }
+  fs::remove_all(destino);
+  fs::create_directories(destino);
+  boleto::RegistrarBancos();
+
+  struct Remessa {
+    const char* titulos;
+    const char* nome;
+    boleto::TLayoutArquivo layout;
+  };
+  const Remessa kRemessas[] = {
+      {"remessa_341.ini", "remessa_341", boleto::laCNAB400},
+      {"remessa_653.ini", "remessa_653", boleto::laCNAB400},
+      {"remessa_104.ini", "remessa_104_cnab240", boleto::laCNAB240},
+      {"remessa_104.ini", "remessa_104_cnab400", boleto::laCNAB400},
+  };
+  int numero = 0;
+  for (const Remessa& r : kRemessas) {
+    try {
+      boleto::TkbCobranca c;
+      c.NomeArquivo = (destino / (std::string(r.nome) + ".rem")).string();
+      c.NumeroArquivo = ++numero;
+      c.DataArquivo = Clock::Now();
+      c.LayoutArquivo = r.layout;
+      c.TipoMovimento = boleto::tmRemessa;
+      for (BoletoTitle& t : ReadTitleFile((fontes / r.titulos).string()))
+        c.Titulos.Insert(c.Titulos.Count(), std::move(t.titulo));
+      if (!c.GerarRemessa()) {
+        out << "  " << r.nome << ": the bank's plug-in wrote no file\n";
+        continue;
+      }
+      Escrever(destino / (std::string(r.nome) + ".txt"), TextoRelatorio(c));
+      out << "  " << c.Titulos.Count() << " titles of bank "
+          << c.Titulos[0].Cedente.ContaBancaria.Banco.Codigo() << " ("
+          << (r.layout == boleto::laCNAB240 ? "CNAB 240" : "CNAB 400") << "): " << c.NomeArquivo
+          << ", its report beside it\n";
+    } catch (const std::exception& e) {
+      out << "  " << r.nome << ": " << e.what() << "\n";
+    }
+  }
+
+  for (const char* retorno :
+       {"retorno_341", "retorno_653", "retorno_104_cnab240", "retorno_104_cnab400"}) {
+    try {
+      boleto::TkbCobranca c;
+      c.NomeArquivo = (fontes / (std::string(retorno) + ".ret")).string();
+      if (!c.LerRetorno()) {
+        out << "  " << retorno << ": fewer than three lines, nothing read\n";
+        continue;
+      }
+      Escrever(destino / (std::string(retorno) + ".txt"), TextoRelatorio(c));
+      WriteTitulosCsv(c, (destino / (std::string(retorno) + ".csv")).string());
+      out << "  return " << fs::path(c.NomeArquivo).filename().string() << " read: "
+          << c.Titulos.Count() << " titles; report and CSV in "
+          << (destino / (std::string(retorno) + ".txt")).string() << " and .csv\n";
+    } catch (const std::exception& e) {
+      out << "  " << retorno << ": " << e.what() << "\n";
+    }
+  }
+}
+
+}  // namespace kb::app

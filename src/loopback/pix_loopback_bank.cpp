@@ -1,0 +1,308 @@
+// The loopback PIX bank.
+#include "loopback/pix_loopback_bank.h"
+
+#include <fstream>
+#include <regex>
+
+#include "boleto/pix/pix_cd_psp.h"
+#include "boleto/pix/pix_platform.h"
+#include "platform/settings.h"
+
+namespace kb::pix {
+
+namespace {
+
+using http::ServerRequest;
+using http::ServerResponse;
+
+ServerResponse JsonReply(int status, const Json& body) {
+  return ServerResponse{status, "", {{"Content-Type", "application/json"}}, body.Dump()};
+}
+
+ServerResponse Problem(int status, const std::string& title, const std::string& detail) {
+  Json j = Json::Object();
+  j["type"] = "https://pix.bcb.gov.br/api/v2/error/" + title;
+  j["title"] = title;
+  j["status"] = status;
+  j["detail"] = detail;
+  return ServerResponse{status, "", {{"Content-Type", "application/problem+json"}}, j.Dump()};
+}
+
+bool ValorValido(const Json& v) {
+  static const std::regex kValor(R"(\d{1,10}\.\d{2})");
+  return v.IsString() && std::regex_match(v.AsString(), kValor);
+}
+
+// Every amount of a charge body in the API's two-decimal text.
+std::string ValoresInvalidos(const Json& body) {
+  const Json& valor = body["valor"];
+  if (!ValorValido(valor["original"])) return "valor.original";
+  for (const char* campo : {"multa", "juros", "abatimento"})
+    if (valor.Has(campo) && !ValorValido(valor[campo]["valorPerc"]))
+      return std::string("valor.") + campo + ".valorPerc";
+  const Json& desconto = valor["desconto"];
+  if (desconto.Has("valorPerc") && !ValorValido(desconto["valorPerc"])) return "valor.desconto.valorPerc";
+  for (const auto& d : desconto["descontoDataFixa"].Items())
+    if (!ValorValido(d["valorPerc"])) return "valor.desconto.descontoDataFixa.valorPerc";
+  return "";
+}
+
+std::map<std::string, std::string> Form(const std::string& body) {
+  TQueryParams q;
+  q.SetAsURL(body);
+  std::map<std::string, std::string> out;
+  for (const auto& line : q) {
+    const size_t eq = line.find('=');
+    out[line.substr(0, eq)] = eq == std::string::npos ? "" : line.substr(eq + 1);
+  }
+  return out;
+}
+
+std::string Hex(size_t n) {
+  std::string id = CriarTxId();
+  return id.substr(0, n);
+}
+
+}  // namespace
+
+PixLoopbackBank::PixLoopbackBank(Options options)
+    : options_(std::move(options)),
+      ca_(std::make_unique<crypto::CertificateAuthority>("kemto-bank loopback CA")) {
+  const auto server_key = crypto::PrivateKey::GenerateRsa(2048);
+  const auto server_cert = ca_->IssueServer(server_key, "127.0.0.1", {"localhost"}, {"127.0.0.1"});
+  const std::string cert_pem = server_cert.ToPem(), key_pem = server_key.ToPem();
+  const std::string ca_pem = ca_->certificate().ToPem();
+  std::vector<http::ListenerConfig> listeners = {
+      {"api", true, cert_pem, key_pem, ca_pem},
+      {"token", true, cert_pem, key_pem, ca_pem},
+      {"portal", true, cert_pem, key_pem, ca_pem},
+      {"plain", false, "", "", ""}};
+  server_ = std::make_unique<http::LoopbackServer>(
+      std::move(listeners), [this](const ServerRequest& r) { return Handle(r); },
+      options_.lifetime);
+}
+
+PixLoopbackBank::~PixLoopbackBank() { server_->Stop(); }
+
+void PixLoopbackBank::ApplySettings(const std::string& ca_file) const {
+  {
+    std::ofstream out(ca_file, std::ios::binary | std::ios::trunc);
+    out << ca_->certificate().ToPem();
+  }
+  auto& s = Settings::Instance();
+  s.Set("pix_itau", "api_host", Origin("api"));
+  s.Set("pix_itau", "token_host", Origin("token"));
+  s.Set("pix_itau", "portal_host", Origin("portal"));
+  s.Set("pix_itau", "ca_bundle", ca_file);
+}
+
+void PixLoopbackBank::Inject(const std::string& host, const std::string& path_part,
+                             ServerResponse response, int times) {
+  std::lock_guard lock(mutex_);
+  injections_.push_back({host, path_part, std::move(response), times});
+}
+
+void PixLoopbackBank::SetRoute(Route route) {
+  std::lock_guard lock(mutex_);
+  route_ = std::move(route);
+}
+
+std::vector<std::string> PixLoopbackBank::TokensEmitidos() const {
+  std::lock_guard lock(mutex_);
+  return tokens_;
+}
+
+Json PixLoopbackBank::Cobranca(const std::string& kind, const std::string& txid) const {
+  std::lock_guard lock(mutex_);
+  const auto& map = kind == "cobv" ? cobvs_ : cobs_;
+  const auto it = map.find(txid);
+  return it == map.end() ? Json() : it->second;
+}
+
+void PixLoopbackBank::ConcluirCobranca(const std::string& txid, const std::string& end_to_end_id) {
+  std::lock_guard lock(mutex_);
+  auto it = cobs_.find(txid);
+  if (it == cobs_.end()) return;
+  Json& cob = it->second;
+  cob["status"] = "CONCLUIDA";
+  Json pix = Json::Object();
+  pix["endToEndId"] = end_to_end_id;
+  pix["txid"] = txid;
+  pix["valor"] = cob["valor"]["original"];
+  pix["horario"] = "2024-03-15T10:45:12.345Z";
+  Json list = Json::Array();
+  list.Push(pix);
+  cob["pix"] = list;
+}
+
+ServerResponse PixLoopbackBank::Handle(const ServerRequest& req) {
+  Route route;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto it = injections_.begin(); it != injections_.end(); ++it) {
+      if ((!it->host.empty() && it->host != req.listener) ||
+          req.path.find(it->path_part) == std::string::npos)
+        continue;
+      ServerResponse r = it->response;
+      if (--it->times <= 0) injections_.erase(it);
+      return r;
+    }
+    route = route_;
+  }
+  if (route)
+    if (auto r = route(req)) return *r;
+  const std::string& p = req.path;
+  if (req.listener == "token") {
+    if (p == "/as/token.oauth2") return Token(req, true);
+    if (p == "/seguranca/v1/certificado/solicitacao") return Certificado(req, true, false);
+    if (p == "/seguranca/v1/certificado/renovacao") return Certificado(req, true, true);
+  } else if (req.listener == "portal") {
+    if (p == "/api/jwt") return Token(req, false);
+    if (p == "/sandboxapi/seguranca/v1/certificado/solicitacao") return Certificado(req, false, false);
+    if (p == "/sandboxapi/seguranca/v1/certificado/renovacao") return Certificado(req, false, true);
+    const std::string base = "/sandboxapi/pix_recebimentos_ext_v2/v2";
+    if (p.rfind(base, 0) == 0) return Api(req, p.substr(base.size()));
+  } else if (req.listener == "api") {
+    const std::string base = "/pix_recebimentos/v2";
+    if (p.rfind(base, 0) == 0) {
+      if (req.client_subject.empty())
+        return Problem(401, "CertificadoAusente", "certificado do cliente não apresentado");
+      return Api(req, p.substr(base.size()));
+    }
+  }
+  return Problem(404, "NaoEncontrado", "recurso inexistente: " + p);
+}
+
+ServerResponse PixLoopbackBank::Token(const ServerRequest& req, bool production) {
+  if (req.method != "POST") return Problem(405, "MetodoInvalido", "use POST");
+  if (production && req.client_subject.empty())
+    return Problem(401, "CertificadoAusente", "certificado do cliente não apresentado");
+  auto form = Form(req.body);
+  if (form["grant_type"] != "client_credentials" || form["client_id"] != options_.client_id ||
+      form["client_secret"] != options_.client_secret)
+    return Problem(401, "CredenciaisInvalidas", "client_id ou client_secret inválidos");
+  const std::string token = "tok-" + Hex(24);
+  {
+    std::lock_guard lock(mutex_);
+    tokens_.push_back(token);
+  }
+  Json j = Json::Object();
+  j["access_token"] = token;
+  j["token_type"] = "Bearer";
+  j["expires_in"] = options_.expires_in;
+  j["refresh_token"] = "ref-" + Hex(24);
+  j["scope"] = "cob.write cob.read cobv.write cobv.read pix.read";
+  return JsonReply(200, j);
+}
+
+bool PixLoopbackBank::Autorizado(const ServerRequest& req) const {
+  std::string auth = req.Header("Authorization");
+  if (auth.rfind("Bearer ", 0) != 0) return false;
+  auth = auth.substr(7);
+  std::lock_guard lock(mutex_);
+  for (const auto& t : tokens_)
+    if (t == auth) return true;
+  return auth == options_.temporary_token;
+}
+
+ServerResponse PixLoopbackBank::Certificado(const ServerRequest& req, bool production, bool renew) {
+  if (req.method != "POST") return Problem(405, "MetodoInvalido", "use POST");
+  if (renew && production && req.client_subject.empty())
+    return Problem(401, "CertificadoAusente", "certificado do cliente não apresentado");
+  if (!Autorizado(req)) return Problem(401, "NaoAutorizado", "token ausente ou inválido");
+  try {
+    const auto cert = ca_->SignRequest(req.body);
+    return ServerResponse{200, "", {{"Content-Type", "text/plain"}}, cert.ToPem()};
+  } catch (const std::exception& e) {
+    return Problem(400, "CSRInvalido", e.what());
+  }
+}
+
+std::string PixLoopbackBank::NovoLocation() {
+  return "pix.loopback.kemto/qr/v2/" + CriarTxId();
+}
+
+ServerResponse PixLoopbackBank::Api(const ServerRequest& req, const std::string& path) {
+  if (!Autorizado(req)) return Problem(401, "NaoAutorizado", "token ausente ou inválido");
+  const std::string collection = path.substr(0, path.find('/', 1));
+  const std::string id = path.size() > collection.size() + 1 ? path.substr(collection.size() + 1) : "";
+  std::lock_guard lock(mutex_);
+  if (collection == "/loc") {
+    if (req.method == "POST" && id.empty()) {
+      Json body;
+      try {
+        body = Json::Parse(req.body);
+      } catch (const EJsonError&) {
+        return Problem(400, "JsonInvalido", "corpo não é JSON");
+      }
+      Json loc = Json::Object();
+      loc["id"] = next_loc_id_;
+      loc["location"] = NovoLocation();
+      const Json& pedido = body;
+      loc["tipoCob"] = pedido["tipoCob"].IsNull() ? Json("cob") : pedido["tipoCob"];
+      loc["criacao"] = "2024-03-15T10:30:00.000Z";
+      locations_[next_loc_id_++] = loc;
+      return JsonReply(201, loc);
+    }
+    if (req.method == "GET" && !id.empty()) {
+      const auto it = locations_.find(std::atoll(id.c_str()));
+      if (it == locations_.end() || std::to_string(it->first) != id)
+        return Problem(404, "LocationNaoEncontrado", "location " + id + " inexistente");
+      return JsonReply(200, it->second);
+    }
+  }
+  if ((collection == "/cob" || collection == "/cobv") && !id.empty()) {
+    auto& store = collection == "/cob" ? cobs_ : cobvs_;
+    if (req.method == "PUT") {
+      Json body;
+      try {
+        body = Json::Parse(req.body);
+      } catch (const EJsonError&) {
+        return Problem(400, "JsonInvalido", "corpo não é JSON");
+      }
+      const std::string invalido = ValoresInvalidos(body);
+      if (!invalido.empty())
+        return Problem(400, "CobOperacaoInvalida", "campo " + invalido + " não respeita o esquema");
+      Json cob = body;
+      Json& cal = cob["calendario"];
+      cal["criacao"] = "2024-03-15T10:30:00.000Z";
+      if (collection == "/cob" && !cal.Has("expiracao")) cal["expiracao"] = 86400;
+      cob["txid"] = id;
+      cob["revisao"] = 0;
+      Json loc = Json::Object();
+      loc["id"] = next_loc_id_;
+      loc["location"] = NovoLocation();
+      loc["tipoCob"] = collection.substr(1);
+      locations_[next_loc_id_] = loc;
+      locations_[next_loc_id_]["txid"] = id;
+      ++next_loc_id_;
+      cob["loc"] = loc;
+      cob["location"] = loc["location"];
+      cob["status"] = "ATIVA";
+      TPIXQRCodeDinamico qr;
+      qr.NomeRecebedor = options_.merchant_name;
+      qr.CidadeRecebedor = options_.merchant_city;
+      qr.URL = loc["location"].AsString();
+      cob["pixCopiaECola"] = qr.QRCode();
+      store[id] = cob;
+      return JsonReply(201, cob);
+    }
+    const auto it = store.find(id);
+    if (it == store.end()) return Problem(404, "CobNaoEncontrado", "cobrança " + id + " inexistente");
+    if (req.method == "GET") return JsonReply(200, it->second);
+    if (req.method == "PATCH") {
+      Json body;
+      try {
+        body = Json::Parse(req.body);
+      } catch (const EJsonError&) {
+        return Problem(400, "JsonInvalido", "corpo não é JSON");
+      }
+      for (const auto& [k, v] : body.Members()) it->second[k] = v;
+      it->second["revisao"] = it->second["revisao"].AsInt() + 1;
+      return JsonReply(200, it->second);
+    }
+  }
+  return Problem(404, "NaoEncontrado", "recurso inexistente: " + req.method + " " + path);
+}
+
+}  // namespace kb::pix

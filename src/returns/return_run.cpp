@@ -1,0 +1,442 @@
+// The return-file run shared by every reader: the host form's result, the file, the item
+// lookup, the result rows and the end of the run.
+#include "returns/return_run.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "frame/data_module.h"
+#include "platform/db/db.h"
+#include "platform/errors.h"
+#include "platform/format.h"
+#include "platform/text.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/ui_driver.h"
+
+namespace kb::returns {
+
+// ---------------------------------------------------------------------------------------------
+// Record
+
+void Record::Assign(std::string line) { Exchange(line); }
+
+void Record::Exchange(std::string& line) {
+  line_.swap(line);
+  offsets_.clear();
+  const bool ascii = std::all_of(line_.begin(), line_.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) return;
+  for (uint32_t i = 0; i < line_.size(); ++i) {
+    // A character starts at every byte that is not a UTF-8 continuation byte.
+    if ((static_cast<unsigned char>(line_[i]) & 0xC0) != 0x80) offsets_.push_back(i);
+  }
+}
+
+size_t Record::Length() const { return offsets_.empty() ? line_.size() : offsets_.size(); }
+
+std::string Record::Raw(int pos, int len) const { return std::string(View(pos, len)); }
+
+std::string_view Record::View(int pos, int len) const {
+  if (len <= 0) return {};
+  const size_t start = static_cast<size_t>(std::max(pos, 1) - 1);
+  const size_t length = Length();
+  if (start >= length) return {};
+  const size_t count = std::min(static_cast<size_t>(len), length - start);
+  if (offsets_.empty()) return std::string_view(line_).substr(start, count);
+  const size_t from = offsets_[start];
+  const size_t to = start + count < length ? offsets_[start + count] : line_.size();
+  return std::string_view(line_).substr(from, to - from);
+}
+
+std::string Record::Field(int pos, int len) const { return Trim(View(pos, len)); }
+
+// ---------------------------------------------------------------------------------------------
+// Conversions
+
+namespace convert {
+
+std::optional<double> Number(const char* column, const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  double value = 0;
+  if (!TryStrToFloat(text, value))
+    throw EConvertError(std::string(column) + ": '" + text + "' não é um número válido");
+  return value;
+}
+
+double Amount(const char* column, const std::string& text) {
+  double value = 0;
+  if (!TryStrToFloat(text, value))
+    throw EConvertError(std::string(column) + ": '" + text + "' não é um valor válido");
+  return value / 100;
+}
+
+namespace {
+// DDMMYYYY read as the short date text "DD/MM/YYYY" reads: eight digits straight away.
+bool TryDate(const std::string& text, TDateTime& value) {
+  if (text.size() == 8 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    auto number = [&](size_t at, size_t n) {
+      int v = 0;
+      for (size_t k = at; k < at + n; ++k) v = v * 10 + (text[k] - '0');
+      return v;
+    };
+    const int day = number(0, 2), month = number(2, 2), year = number(4, 4);
+    if (!IsValidDate(year, month, day)) return false;
+    value = EncodeDate(year, month, day);
+    return true;
+  }
+  const std::string short_date =
+      Utf8Copy(text, 1, 2) + "/" + Utf8Copy(text, 3, 2) + "/" + Utf8Copy(text, 5, 4);
+  return TryStrToDate(short_date, value);
+}
+}  // namespace
+
+TDateTime Date(const char* column, const std::string& text) {
+  TDateTime value = 0;
+  if (!TryDate(text, value))
+    throw EConvertError(std::string(column) + ": '" + text + "' não é uma data válida");
+  return value;
+}
+
+std::optional<TDateTime> DateOrEmpty(const std::string& text) {
+  TDateTime value = 0;
+  if (text == "00000000" || !TryDate(text, value)) return std::nullopt;
+  return value;
+}
+
+bool Reference(const std::string& text, double& out) { return TryStrToFloat(text, out); }
+
+double AmountOfParts(const char* column, const std::string& integer, const std::string& decimals) {
+  const std::string text = integer + kDecimalSeparator + decimals;
+  double value = 0;
+  if (!TryStrToFloat(text, value))
+    throw EConvertError(std::string(column) + ": '" + text + "' não é um valor válido");
+  return value;
+}
+
+}  // namespace convert
+
+// ---------------------------------------------------------------------------------------------
+// AnsweredItems
+
+size_t AnsweredItems::SlotOf(double key, size_t mask) {
+  if (key == 0) key = 0;  // -0 and 0 are one key
+  uint64_t bits;
+  std::memcpy(&bits, &key, sizeof bits);
+  // Whole numbers leave the low bits of a double zero: every bit is mixed in before the slot
+  // is taken from the low end.
+  bits ^= bits >> 30;
+  bits *= 0xBF58476D1CE4E5B9ull;
+  bits ^= bits >> 27;
+  bits *= 0x94D049BB133111EBull;
+  bits ^= bits >> 31;
+  return static_cast<size_t>(bits) & mask;
+}
+
+bool AnsweredItems::Contains(std::string_view tipo, double key) const {
+  for (const Kind& kind : kinds_) {
+    if (kind.tipo != tipo) continue;
+    const size_t mask = kind.slots.size() - 1;
+    for (size_t i = SlotOf(key, mask);; i = (i + 1) & mask) {
+      const double slot = kind.slots[i];
+      if (std::isnan(slot)) return false;
+      if (slot == key) return true;
+    }
+  }
+  return false;
+}
+
+void AnsweredItems::Add(std::string_view tipo, double key) {
+  auto kind = std::find_if(kinds_.begin(), kinds_.end(), [&](const Kind& k) { return k.tipo == tipo; });
+  if (kind == kinds_.end()) {
+    kinds_.push_back({std::string(tipo), std::vector<double>(64, std::nan("")), 0});
+    kind = kinds_.end() - 1;
+  }
+  if (Contains(tipo, key)) return;
+  if (2 * (kind->count + 1) > kind->slots.size()) {
+    // At most half full: a probe ends soon at a free slot.
+    std::vector<double> old(2 * kind->slots.size(), std::nan(""));
+    old.swap(kind->slots);
+    const size_t mask = kind->slots.size() - 1;
+    for (double k : old) {
+      if (std::isnan(k)) continue;
+      size_t i = SlotOf(k, mask);
+      while (!std::isnan(kind->slots[i])) i = (i + 1) & mask;
+      kind->slots[i] = k;
+    }
+  }
+  const size_t mask = kind->slots.size() - 1;
+  size_t i = SlotOf(key, mask);
+  while (!std::isnan(kind->slots[i])) i = (i + 1) & mask;
+  kind->slots[i] = key;
+  ++kind->count;
+}
+
+// ---------------------------------------------------------------------------------------------
+// ReturnRun
+
+namespace {
+constexpr size_t kSkippedShown = 20;  // lines named in the closing warning
+}
+
+ReturnRun::ReturnRun(ReturnForm*& form) : form_(form) {}
+
+ReturnRun::~ReturnRun() {
+  try {
+    EndOwnTransaction();
+  } catch (const std::exception&) {
+    // Nothing was written in it: ending it cannot lose anything.
+  }
+}
+
+void ReturnRun::EndOwnTransaction() {
+  if (!own_transaction_) return;
+  own_transaction_ = false;
+  db::Connection& connection = frame::Data_Base().connection();
+  if (connection.InTransaction()) connection.Commit();
+}
+
+void ReturnRun::Begin(const std::string& not_a_return_file) {
+  not_a_return_file_ = not_a_return_file;
+  ReturnForm& f = form();
+  // Until the end rule says otherwise there is nothing to process: a run that ends early never
+  // leaves the button of an earlier run enabled over this run's rows.
+  f.b_processa->Enabled = false;
+
+  db::Query& q = *f.Q_Retorno;
+  q.Close();
+  q.Open();
+  if (!q.IsEmpty()) q.Delete();  // the template row
+
+  const std::string path = f.Edit2->Text;
+  file_.Reset(path);
+  std::string_view line;
+  lines_ = 0;
+  try {
+    while (file_.ReadBytes(line)) ++lines_;
+  } catch (const ELineTooLong&) {
+    Refuse(not_a_return_file_);
+  }
+  file_.Close();
+  f.Repaint();
+  file_.Reset(path);
+  line_number_ = 0;
+}
+
+bool ReturnRun::ReadLine(Record& record) {
+  std::string& line = line_;
+  bool read = false;
+  try {
+    read = file_.IsOpen() && file_.ReadLn(line);
+  } catch (const ELineTooLong&) {
+    Refuse(not_a_return_file_);
+  }
+  if (!read) {
+    record.Assign({});
+    return false;
+  }
+  ++line_number_;
+  record.Exchange(line);
+  return true;
+}
+
+void ReturnRun::Refuse(const std::string& message) {
+  ui::MessageDlg(message, ui::MsgDlgType::Warning, ui::mbOK);
+  file_.Close();
+  throw EAbort();
+}
+
+std::optional<Item> ReturnRun::LookUp(const StringList& sql, double sequencial) {
+  return LookUpBound(
+      sql,
+      [](db::Query& q, const void* v) {
+        q.ParamByName("sequencial").SetAsFloat(*static_cast<const double*>(v));
+      },
+      &sequencial);
+}
+
+std::optional<Item> ReturnRun::LookUp(const StringList& sql, const char* param,
+                                      const std::string& value) {
+  struct Text {
+    const char* param;
+    const std::string* value;
+  } text{param, &value};
+  return LookUpBound(
+      sql,
+      [](db::Query& q, const void* v) {
+        const Text& t = *static_cast<const Text*>(v);
+        q.ParamByName(t.param).SetAsString(*t.value);
+      },
+      &text);
+}
+
+std::optional<Item> ReturnRun::LookUpBound(const StringList& sql,
+                                           void (*bind)(db::Query&, const void*),
+                                           const void* value) {
+  try {
+    auto it = std::find_if(lookups_.begin(), lookups_.end(),
+                           [&](const auto& q) { return q->SQL.lines() == sql.lines(); });
+    if (it == lookups_.end()) {
+      lookups_.push_back(std::make_unique<db::Query>(&frame::Data_Base()));
+      lookups_.back()->SQL = sql;
+      it = lookups_.end() - 1;
+    }
+    db::Connection& connection = frame::Data_Base().connection();
+    if (!own_transaction_ && !connection.InTransaction()) {
+      connection.StartTransaction();
+      own_transaction_ = true;
+    }
+    db::Query& q = **it;
+    bind(q, value);
+    q.Open();
+    if (q.IsEmpty()) return std::nullopt;
+    // The names made once: each is longer than a string holds without an allocation.
+    static const std::string kSequencial = "sequencial_titulo_pagar";
+    static const std::string kModalidade = "id_titulo_pagar_modalidade";
+    Item item;
+    if (db::Field* f = q.FindField(kSequencial)) item.sequencial_titulo_pagar = f->Value();
+    if (db::Field* f = q.FindField(kModalidade)) item.id_titulo_pagar_modalidade = f->Value();
+    return item;
+  } catch (const Exception& e) {
+    Skip(std::string("erro ao localizar o item: ") + e.what());
+    return std::nullopt;
+  }
+}
+
+namespace {
+// The result columns in the order WriteRow fills them.
+enum Column {
+  kId, kSituacao, kCgc, kFornecedor, kBanco, kAgencia, kDigitoAgencia, kContaCorrente,
+  kDigitoContaCorrente, kNumeroPagamento, kValorDocumento, kValorPagamento, kTipoDocumento,
+  kFormaPagamento, kDataVencimento, kDataPagamento, kIr1, kIr2, kIr3, kIr4, kIr5, kNumeroTitulo,
+  kTipo, kCodigoBanco, kIdTituloPagarModalidade, kProcessar, kAgendamento, kCampoTotal,
+  kColumnCount
+};
+const char* const kColumnNames[kColumnCount] = {
+    "ID", "SITUACAO", "CGC", "FORNECEDOR", "BANCO", "AGENCIA", "DIGITO_AGENCIA",
+    "CONTA_CORRENTE", "DIGITO_CONTA_CORRENTE", "NUMERO_PAGAMENTO", "VALOR_DOCUMENTO",
+    "VALOR_PAGAMENTO", "TIPO_DOCUMENTO", "FORMA_PAGAMENTO", "DATA_VENCIMENTO", "DATA_PAGAMENTO",
+    "IR1", "IR2", "IR3", "IR4", "IR5", "NUMERO_TITULO", "TIPO", "CODIGO_BANCO",
+    "ID_TITULO_PAGAR_MODALIDADE", "PROCESSAR", "AGENDAMENTO", "CAMPO_TOTAL"};
+
+Column ColumnNamed(const char* name) {
+  for (int c = 0; c < kColumnCount; ++c)
+    if (std::string_view(kColumnNames[c]) == name) return static_cast<Column>(c);
+  throw Exception(std::string("Q_Retorno: a coluna ") + name + " não existe");
+}
+}  // namespace
+
+void ReturnRun::WriteRow(const ResultRow& row, double item_key) {
+  db::Query& q = *form().Q_Retorno;
+  if (columns_.empty()) {
+    // Raises EDatabaseError naming a column the host's dataset lacks.
+    for (const char* name : kColumnNames) columns_.push_back(&q.FieldByName(name));
+  }
+  q.Append();
+  try {
+    auto number = [this](Column c, const std::optional<double>& v) {
+      if (v) columns_[c]->SetAsFloat(*v);
+    };
+    auto text = [this](Column c, const std::string& v) {
+      if (!v.empty()) columns_[c]->SetAsString(v);
+    };
+    auto date = [this](Column c, const std::optional<TDateTime>& v) {
+      if (v) columns_[c]->SetAsDateTime(*v);
+    };
+    number(kId, row.id);
+    text(kSituacao, row.situacao);
+    text(kCgc, row.cgc);
+    text(kFornecedor, row.fornecedor);
+    number(kBanco, row.banco);
+    text(kAgencia, row.agencia);
+    text(kDigitoAgencia, row.digito_agencia);
+    number(kContaCorrente, row.conta_corrente);
+    text(kDigitoContaCorrente, row.digito_conta_corrente);
+    text(kNumeroPagamento, row.numero_pagamento);
+    number(kValorDocumento, row.valor_documento);
+    number(kValorPagamento, row.valor_pagamento);
+    number(kTipoDocumento, row.tipo_documento);
+    number(kFormaPagamento, row.forma_pagamento);
+    date(kDataVencimento, row.data_vencimento);
+    date(kDataPagamento, row.data_pagamento);
+    for (int i = 0; i < 5; ++i) text(static_cast<Column>(kIr1 + i), row.ir[i]);
+    text(kNumeroTitulo, row.numero_titulo);
+    text(kTipo, row.tipo);
+    number(kCodigoBanco, row.codigo_banco);
+    number(kIdTituloPagarModalidade, row.id_titulo_pagar_modalidade);
+    number(kProcessar, row.processar);
+    number(kAgendamento, row.agendamento);
+
+    // The summary of the destination, from the columns as the dataset gives them back: a text
+    // as the row holds it, any other value as its text.
+    std::string total;
+    auto back = [this, &q, &total](Column c) {
+      std::string_view view;
+      if (q.CurrentText(columns_[c]->Index(), &view)) {
+        total += view;
+      } else if (!q.CurrentValue(columns_[c]->Index()).IsNull()) {
+        total += q.CurrentValue(columns_[c]->Index()).AsString();
+      }
+    };
+    auto literal = [&total](std::string_view text) { total += text; };
+    if (row.campo_total_form) {
+      for (const ResultRow::TotalPiece& piece : *row.campo_total_form) {
+        if (piece.column) {
+          back(ColumnNamed(piece.column));
+        } else {
+          literal(piece.text);
+        }
+      }
+      if (!row.campo_total_form->empty()) columns_[kCampoTotal]->SetAsString(total);
+    } else {
+      back(kBanco);
+      literal("/");
+      if (row.account_form) {
+        back(kAgencia);
+        literal("-");
+        back(kDigitoAgencia);
+        literal("/");
+        back(kContaCorrente);
+        literal("-");
+        back(kDigitoContaCorrente);
+      } else {
+        back(kFornecedor);
+      }
+      columns_[kCampoTotal]->SetAsString(total);
+    }
+    q.Post();
+  } catch (...) {
+    q.Cancel();
+    throw;
+  }
+  if (row.situacao == kStatusRejeitado) rejected_ = true;
+  answered_.Add(row.tipo, item_key);
+}
+
+void ReturnRun::Skip(const std::string& reason) { skipped_.push_back({line_number_, reason}); }
+
+void ReturnRun::SetKind(int tipo, const char* caption) {
+  form().tipo_arquivo_retorno = tipo;
+  form().Label8->Caption = caption;
+}
+
+void ReturnRun::Finish(bool enable_processa) {
+  file_.Close();
+  EndOwnTransaction();
+  ReturnForm& f = form();
+  f.Q_Retorno->First();
+  f.b_processa->Enabled = enable_processa;
+  if (skipped_.empty()) return;
+
+  std::string text = "Atenção! " + IntToStr(static_cast<int64_t>(skipped_.size())) +
+                     " registro(s) do arquivo de retorno não puderam ser lidos e ficaram fora "
+                     "do resultado:";
+  for (size_t i = 0; i < skipped_.size() && i < kSkippedShown; ++i)
+    text += "\nLinha " + IntToStr(skipped_[i].line) + ": " + skipped_[i].reason;
+  if (skipped_.size() > kSkippedShown)
+    text += "\n... e mais " + IntToStr(static_cast<int64_t>(skipped_.size() - kSkippedShown)) +
+            " registro(s).";
+  ui::MessageDlg(text, ui::MsgDlgType::Warning, ui::mbOK);
+}
+
+}  // namespace kb::returns

@@ -1,0 +1,575 @@
+// The remittance run shared by every generator, driven through a test member whose writer writes
+// two small record kinds (a header and one detail per item) of 400 characters.
+#include "remittance/remittance_run.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "support/db_fixture.h"
+#include "frame/data_module.h"
+#include "host/payment_form.h"
+#include "platform/datetime.h"
+#include "platform/errors.h"
+#include "platform/format.h"
+#include "platform/text.h"
+#include "platform/report/report.h"
+#include "remittance/remessa_log.h"
+#include "remittance/remittance.h"
+#include "support/test_ui.h"
+
+namespace kb::remittance {
+namespace {
+
+using ui::MsgDlgType;
+namespace fs = std::filesystem;
+
+// Bank 104 with a layout of its own name (the payment's LEIAUTE_PAGFOR is "CNAB 400"): lines of
+// 400, checked for length and amount only. A member that checks its file after a failure and
+// shows the error.
+const Member kTeste = {
+    .generator = "GeraPagamentoEletronicoTeste",
+    .tag = "/*PRG #0001*/",
+    .write_failure = WriteFailure::CheckedAndShown,
+};
+
+class TestWriter : public BankWriter {
+ public:
+  // Runs after the header is written, when set: to throw, or to act as another program would.
+  std::function<void()> after_header;
+  // Throws this while checking an item, when set.
+  std::function<void()> fail_in_check;
+  bool short_detail = false;  // the first detail one character short
+
+  std::vector<std::string> ItemFaults(record::Row& item) const override {
+    if (fail_in_check) fail_in_check();
+    if (Trim(item.Text("modalidade_pagamento")).empty())
+      return {"Modalidade de pagamento inválida ou não preenchida!"};
+    return {};
+  }
+
+  void WriteRecords(RemittanceRun& run) const override {
+    run.sink().Line(EspacosDireita("0TESTE", 400));
+    if (after_header) after_header();
+    db::Query& item = *run.form().Q_Arquivo;
+    bool first = true;
+    for (item.First(); !item.Eof(); item.Next()) {
+      const double valor = item.FieldByName("VALOR_BRUTO").AsFloat();
+      run.sink().Line(EspacosDireita(
+          "1" + ZerosEsquerda(item.FieldByName("sequencial_item_pagamento").AsString(), 10) +
+              ZerosEsquerda(FormatFloat("0", valor * 100), 15),
+          first && short_detail ? 399 : 400));
+      first = false;
+      run.totals.valor_total_gerado += valor;
+      run.totals.qtde_registros_detalhe += 1;
+    }
+  }
+};
+
+std::string Detail(int key, const char* cents) {
+  return EspacosDireita("1" + ZerosEsquerda(std::to_string(key), 10) + ZerosEsquerda(cents, 15),
+                        400);
+}
+
+class RemittanceRunTest : public kbtest::DbTest {
+ protected:
+  RemittanceRunTest() = default;
+  explicit RemittanceRunTest(const std::string& db_folder) : kbtest::DbTest(db_folder) {}
+  void SetUp() override {
+    kbtest::DbTest::SetUp();
+    Clock::SetFixed(EncodeDateTime({2025, 6, 9, 10, 30, 0, 0}));  // today: 09/06/2025
+    dir_ = fs::temp_directory_path() /
+           ("kb_remessa_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name()) / "Remessa";
+    fs::create_directories(dir_);
+    Exec("DELETE FROM KEMTO.CONFIG_KEMTO");
+    Exec("INSERT INTO KEMTO.CONFIG_KEMTO (VALIDAR_CNPJ_CPF) VALUES (1)");
+    Exec("INSERT INTO KEMTO_FIN.BANCO (CODIGO_BANCO, NOME, LEIAUTE_PAGFOR) VALUES (104, 'CAIXA', 'CNAB 400')");
+    Exec("INSERT INTO KEMTO_FIN.AGENCIA (SEQUENCIAL_AGENCIA, CODIGO_BANCO, CODIGO_AGENCIA) VALUES (1, 104, '0001')");
+    Exec("INSERT INTO KEMTO_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_AGENCIA, NUMERO_CONTA) VALUES (1, 1, '123')");
+    Exec("INSERT INTO KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO (SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_PAGA_ELETRONICO, "
+         "DIRETORIO_ARQUIVO_REMESSA, RAZAO_SOCIAL_EMPRESA) VALUES (1, 7, '" + dir_.string() + "', 'EMPRESA TESTE')");
+    Exec("INSERT INTO KEMTO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, TIPO_PESSOA, RAZAO_SOCIAL, CGC) VALUES "
+         "(1, 'J', 'SOUND', '11.222.333/0001-81'), (2, 'J', 'BAD CNPJ', '11.222.333/0001-00'), "
+         "(3, 'F', 'BAD CPF', '123.456.789-00')");
+    Exec("INSERT INTO KEMTO_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, NUMERO_PAGAMENTO, DATA_PAGAMENTO, "
+         "SEQUENCIAL_CONTA_CORRENTE) VALUES (1, 1, '2025-06-10 00:00:00', 1)");
+  }
+  void TearDown() override {
+    form_.reset();
+    fs::remove_all(dir_.parent_path());
+    Clock::Reset();
+    kbtest::DbTest::TearDown();
+  }
+
+  // An item of payment 1 on a new title of the supplier.
+  void AddItem(int key, int fornecedor, double valor, const char* modalidade = "01",
+               bool liquidado = false) {
+    Exec("INSERT INTO KEMTO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, NUMERO_TITULO, CODIGO_FORNECEDOR, VALOR, "
+         "DATA_VENCIMENTO, DATA_BAIXA) VALUES (" + std::to_string(key) + ", 'NF " + std::to_string(key) +
+         "', " + std::to_string(fornecedor) +
+         ", " + std::to_string(valor) + ", '2025-06-10 00:00:00', " +
+         (liquidado ? "'2025-06-01 00:00:00'" : "NULL") + ")");
+    Exec("INSERT INTO KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, SEQUENCIAL_PAGAMENTO, "
+         "SEQUENCIAL_TITULO_PAGAR, MODALIDADE_PAGAMENTO, FINALIDADE_DOC, VALOR_BRUTO) VALUES (" +
+         std::to_string(key) + ", 1, " + std::to_string(key) + ", " +
+         (modalidade ? "'" + std::string(modalidade) + "'" : "NULL") + ", '20', " + std::to_string(valor) + ")");
+  }
+
+  void Run(const Member& member = kTeste) {
+    form_ = std::make_unique<host::TF_Enviar_Pagamento_Banco>(&frame::Data_Base());
+    form_->LoadPayment(1);
+    PaymentForm* form = form_.get();
+    RunGenerator(member, writer_, form, &senha_);
+  }
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  std::vector<std::string> Lines(const std::string& name) const { return ReadAllLines(Path(name)); }
+  std::string Situacao() { return QueryValue("SELECT SITUACAO FROM KEMTO_FIN.PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO = 1").AsString(); }
+  std::string NomeArquivo() { return QueryValue("SELECT NOME_ARQUIVO FROM KEMTO_FIN.PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO = 1").AsString(); }
+  int64_t Contador() { return QueryValue("SELECT SEQUENCIAL_PAGA_ELETRONICO FROM KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_CONTA_CORRENTE = 1").AsInteger(); }
+  void ExpectPaymentUnchanged() {
+    EXPECT_EQ("A", Situacao());
+    EXPECT_EQ("", NomeArquivo());
+    EXPECT_EQ(7, Contador());
+  }
+  size_t FilesInDir() const {
+    return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
+  }
+  std::vector<std::string> NamesInDir() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path dir_;
+  TestWriter writer_;
+  host::TF_Enviar_Pagamento_Banco_Senha senha_;
+  std::unique_ptr<host::TF_Enviar_Pagamento_Banco> form_;
+};
+
+TEST_F(RemittanceRunTest, SoundPaymentIsWrittenAndRecordedAsSent) {
+  AddItem(11, 1, 100.50);
+  AddItem(12, 1, 20.25);
+  kb::testing::TestUi ui;
+  ui.ExpectMessage(MsgDlgType::Information, "Arquivo " + Path("PG090600.REM") + " gerado !");
+  Run();
+  EXPECT_EQ((std::vector<std::string>{EspacosDireita("0TESTE", 400), Detail(11, "10050"),
+                                      Detail(12, "2025")}),
+            Lines("PG090600.REM"));
+  EXPECT_EQ("E", Situacao());
+  EXPECT_EQ("PG090600", NomeArquivo());
+  EXPECT_EQ(8, Contador());
+  EXPECT_EQ(0, ErroValidacao);
+  EXPECT_DOUBLE_EQ(120.75, senha_.valor_total);
+  EXPECT_EQ(std::vector<std::string>{"PG090600.REM"}, NamesInDir());  // no temporary file left
+  EXPECT_FALSE(frame::Data_Base().connection().InTransaction());
+}
+
+TEST_F(RemittanceRunTest, LogRowsCancelTheRunWithTheReport) {
+  AddItem(11, 1, 10, "01", /*liquidado=*/true);
+  AddItem(12, 2, 10);
+  AddItem(13, 3, 10, nullptr);  // invalid CPF and no modality: two rows for one item
+  kb::testing::TestUi ui;
+  std::string report;
+  ui.ExpectPreview([&](report::Report& r) { report = r.RenderText(); });
+  ui.ExpectMessage(MsgDlgType::Information, "Envio do arquivo cancelado !");
+  EXPECT_THROW(Run(), EAbort);
+  for (const char* text : {"Empresa: EMPRESA TESTE", "Data Pagamento: 10/06/2025",
+                           "Número Pagamento: 1", "NF 12", "BAD CNPJ",
+                           "CNPJ 11.222.333/0001-00 está inválido!"})
+    EXPECT_NE(std::string::npos, report.find(text)) << text << "\n" << report;
+  EXPECT_EQ(0u, FilesInDir());
+  ExpectPaymentUnchanged();
+  EXPECT_EQ(1, ErroValidacao);
+  // The checks' own reading ended: nothing is left open for the host to decide.
+  EXPECT_FALSE(frame::Data_Base().connection().InTransaction());
+  db::Query log(&frame::Data_Base());
+  log.SQL.Add("SELECT SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, OBSERVACAO FROM KEMTO_FIN.LOG_REMESSA_PAGFOR ORDER BY ROWID");
+  log.Open();
+  std::vector<std::string> rows;
+  for (log.First(); !log.Eof(); log.Next())
+    rows.push_back(log.Fields(0).AsString() + "|" + log.Fields(1).AsString() + "|" + log.Fields(2).AsString());
+  EXPECT_EQ((std::vector<std::string>{"11|1|Título já está liquidado!",
+                                      "12|2|CNPJ 11.222.333/0001-00 está inválido!",
+                                      "13|3|CPF 123.456.789-00 está inválido!",
+                                      "13|3|Modalidade de pagamento inválida ou não preenchida!"}),
+            rows);
+}
+
+TEST_F(RemittanceRunTest, DocumentsAreCheckedOnlyWhenConfigured) {
+  AddItem(12, 2, 10);
+  AddItem(13, 3, 10);
+  // 0, empty, and no configuration row at all.
+  for (const char* value : {"0", "NULL", "no row"}) {
+    SCOPED_TRACE(value);
+    if (std::string(value) == "no row")
+      Exec("DELETE FROM KEMTO.CONFIG_KEMTO");
+    else
+      Exec(std::string("UPDATE KEMTO.CONFIG_KEMTO SET VALIDAR_CNPJ_CPF = ") + value);
+    Exec("UPDATE KEMTO_FIN.PAGAMENTO_ELETRONICO SET NOME_ARQUIVO = NULL, SITUACAO = 'A'");
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    kb::testing::TestUi ui;
+    ui.ExpectMessageContaining(MsgDlgType::Information, " gerado !");
+    Run();
+    EXPECT_EQ("E", Situacao());
+  }
+}
+
+TEST_F(RemittanceRunTest, StaleLogRowNeverCancelsRun) {
+  AddItem(11, 1, 10);
+  Exec("INSERT INTO KEMTO_FIN.LOG_REMESSA_PAGFOR VALUES (999, 9, 'de uma remessa anterior')");
+  kb::testing::TestUi ui;
+  ui.ExpectMessageContaining(MsgDlgType::Information, " gerado !");
+  Run();
+  EXPECT_EQ("E", Situacao());
+  EXPECT_EQ(0, QueryValue("SELECT COUNT(*) FROM KEMTO_FIN.LOG_REMESSA_PAGFOR").AsInteger());
+}
+
+TEST_F(RemittanceRunTest, MissingDirectoryStopsBeforeAnyFile) {
+  AddItem(11, 1, 10);
+  for (const char* dir : {"NULL", "'   '"}) {
+    SCOPED_TRACE(dir);
+    Exec(std::string("UPDATE KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = ") + dir);
+    kb::testing::TestUi ui;
+    ui.ExpectMessage(MsgDlgType::Error, "É necessário parametrizar o diretório do arquivo de remessa!");
+    EXPECT_THROW(Run(), EAbort);
+  }
+  Exec("DELETE FROM KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO");
+  kb::testing::TestUi ui;
+  ui.ExpectMessage(MsgDlgType::Error, "É necessário parametrizar o diretório do arquivo de remessa!");
+  EXPECT_THROW(Run(), EAbort);
+  EXPECT_EQ(0u, FilesInDir());
+  EXPECT_EQ("A", Situacao());
+}
+
+TEST_F(RemittanceRunTest, ExistingFileAsksForAnotherNameKeepingItsExtension) {
+  AddItem(11, 1, 10);
+  { std::ofstream(Path("PG090600.REM")) << "antigo"; }
+  kb::testing::TestUi ui;
+  ui.ExpectMessage(MsgDlgType::Warning, "O arquivo " + Path("PG090600.REM") +
+                                            " já existe no diretório! Por favor, digite outro nome!");
+  ui.ExpectOpenFile(Path("segunda.txt"));
+  ui.ExpectMessage(MsgDlgType::Information, "Arquivo " + Path("SEGUNDA.TXT") + " gerado !");
+  Run();
+  EXPECT_EQ(std::vector<std::string>{"antigo"}, Lines("PG090600.REM"));
+  EXPECT_EQ(2u, Lines("SEGUNDA.TXT").size());
+  EXPECT_EQ("segunda", NomeArquivo());
+  EXPECT_EQ("E", Situacao());
+}
+
+TEST_F(RemittanceRunTest, CancelledFileDialogWritesNothing) {
+  AddItem(11, 1, 10);
+  { std::ofstream(Path("PG090600.REM")) << "antigo"; }
+  kb::testing::TestUi ui;
+  ui.ExpectMessageContaining(MsgDlgType::Warning, " já existe no diretório!");
+  ui.ExpectOpenFile(std::nullopt);
+  EXPECT_THROW(Run(), EAbort);
+  EXPECT_EQ(std::vector<std::string>{"antigo"}, Lines("PG090600.REM"));
+  EXPECT_EQ(1u, FilesInDir());
+  ExpectPaymentUnchanged();
+}
+
+TEST_F(RemittanceRunTest, DirectoryIsKeptAsConfiguredAndGetsASeparator) {
+  AddItem(11, 1, 10);
+  // No separator at the end, mixed case: the file goes into that very directory.
+  ASSERT_NE('/', dir_.string().back());
+  kb::testing::TestUi ui;
+  ui.ExpectMessage(MsgDlgType::Information, "Arquivo " + dir_.string() + "/PG090600.REM gerado !");
+  Run();
+  EXPECT_TRUE(fs::exists(dir_ / "PG090600.REM"));
+}
+
+TEST_F(RemittanceRunTest, ValidationFaultRemovesTheFileAndKeepsThePayment) {
+  AddItem(11, 1, 10);
+  writer_.short_detail = true;
+  kb::testing::TestUi ui;
+  ui.ExpectMessage(MsgDlgType::Information,
+                   "Arquivo com erro na linha 2 (Tamanho inválido).\rTente gerá-lo novamente!");
+  Run();
+  // A file the check refuses never lies under a name the bank receives; a rerun is not stopped
+  // by it either.
+  EXPECT_EQ(0u, FilesInDir());
+  EXPECT_EQ(1, ErroValidacao);
+  ExpectPaymentUnchanged();
+  EXPECT_FALSE(frame::Data_Base().connection().InTransaction());
+}
+
+TEST_F(RemittanceRunTest, ErrorInTheChecksLeavesNoTransactionOpen) {
+  AddItem(11, 1, 10, "01", /*liquidado=*/true);
+  AddItem(12, 1, 10);
+  int checked = 0;
+  writer_.fail_in_check = [&] {
+    if (++checked == 2) throw EConvertError("'x' is not a valid floating point value");
+  };
+  kb::testing::TestUi ui;
+  EXPECT_THROW(Run(), EConvertError);
+  EXPECT_FALSE(frame::Data_Base().connection().InTransaction());
+  // The row logged before the error stays: each one is committed as it is written.
+  EXPECT_EQ(1, QueryValue("SELECT COUNT(*) FROM KEMTO_FIN.LOG_REMESSA_PAGFOR").AsInteger());
+  EXPECT_EQ(0u, FilesInDir());
+  ExpectPaymentUnchanged();
+}
+
+TEST_F(RemittanceRunTest, ErrorWhileWritingNeverSendsThePayment) {
+  AddItem(11, 1, 10);
+  writer_.after_header = [] { throw EConvertError("'x' is not a valid floating point value"); };
+  {
+    // The file is closed and checked, the error is shown, the run aborts.
+    kb::testing::TestUi ui;
+    ui.ExpectMessage(MsgDlgType::Information,
+                     "O Valor Total a Pagar não confere com a soma \rdos valores de pagamento de cada título!");
+    ui.ExpectMessage(MsgDlgType::Error, "'x' is not a valid floating point value");
+    EXPECT_THROW(Run(), EAbort);
+    EXPECT_EQ(0u, FilesInDir());  // neither the partial file nor its temporary name
+    ExpectPaymentUnchanged();
+  }
+  // The other members pass the error on to the host, some after checking the file.
+  struct FailureCase {
+    WriteFailure failure;
+    bool validates;
+  };
+  for (const FailureCase c : {FailureCase{WriteFailure::CheckedAndPassedOn, true},
+                              FailureCase{WriteFailure::PassedOn, false}}) {
+    SCOPED_TRACE(static_cast<int>(c.failure));
+    Member member = kTeste;
+    member.write_failure = c.failure;
+    kb::testing::TestUi ui;
+    if (c.validates) ui.ExpectMessageContaining(MsgDlgType::Information, "O Valor Total a Pagar");
+    EXPECT_THROW(Run(member), EConvertError);
+    EXPECT_EQ(0u, FilesInDir());
+    ExpectPaymentUnchanged();
+  }
+}
+
+TEST_F(RemittanceRunTest, ClosingUpdatesAreAllOrNothing) {
+  AddItem(11, 1, 10);
+  Exec("CREATE TRIGGER KEMTO_FIN.FALHA_SITUACAO BEFORE UPDATE OF SITUACAO ON PAGAMENTO_ELETRONICO "
+       "BEGIN SELECT RAISE(ABORT, 'situacao recusada'); END");
+  kb::testing::TestUi ui;
+  EXPECT_THROW(Run(), EDatabaseError);
+  ExpectPaymentUnchanged();
+  EXPECT_EQ(0u, FilesInDir());
+}
+
+TEST_F(RemittanceRunTest, InTheHostsTransactionItsCommitGivesTheFileItsNameAndTheMessage) {
+  AddItem(11, 1, 10);
+  db::Connection& connection = frame::Data_Base().connection();
+  for (const bool commit : {false, true}) {
+    SCOPED_TRACE(commit ? "commit" : "rollback");
+    connection.StartTransaction();
+    {
+      kb::testing::TestUi ui;  // nothing is announced before the host commits
+      Run();
+    }
+    ASSERT_TRUE(connection.InTransaction());
+    EXPECT_EQ("E", Situacao());
+    // Until the host decides, the file lies under a hidden temporary name only.
+    ASSERT_EQ(1u, FilesInDir());
+    EXPECT_EQ('.', NamesInDir()[0][0]);
+    kb::testing::TestUi ui;
+    if (commit) {
+      ui.ExpectMessage(MsgDlgType::Information, "Arquivo " + Path("PG090600.REM") + " gerado !");
+      connection.Commit();
+      EXPECT_EQ(std::vector<std::string>{"PG090600.REM"}, NamesInDir());
+      EXPECT_EQ(2u, Lines("PG090600.REM").size());
+      EXPECT_EQ("E", Situacao());
+    } else {
+      connection.Rollback();
+      EXPECT_EQ(0u, FilesInDir());
+      ExpectPaymentUnchanged();
+    }
+  }
+}
+
+TEST_F(RemittanceRunTest, PathThatIsNoPlainFileIsRefusedBeforeWriting) {
+  AddItem(11, 1, 10);
+  const fs::path target = dir_.parent_path() / "nao_criar.txt";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Case cases[] = {
+      {"a link to a device", [&] { fs::create_symlink("/dev/null", dir_ / "PG090600.REM"); }},
+      {"a link to nothing", [&] { fs::create_symlink(target, dir_ / "PG090600.REM"); }},
+      {"a folder", [&] { fs::create_directory(dir_ / "PG090600.REM"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    c.make();
+    kb::testing::TestUi ui;
+    ui.ExpectMessage(MsgDlgType::Error, "O caminho " + Path("PG090600.REM") +
+                                            " não é um arquivo comum e não pode receber o arquivo de remessa!");
+    EXPECT_THROW(Run(), EAbort);
+    EXPECT_EQ(1u, FilesInDir());
+    EXPECT_FALSE(fs::exists(target));
+    ExpectPaymentUnchanged();
+  }
+}
+
+TEST_F(RemittanceRunTest, FileNamedMeanwhileIsNeverReplaced) {
+  // Another program takes the name while this run writes: the run fails, the other file stays.
+  AddItem(11, 1, 10);
+  writer_.after_header = [&] { std::ofstream(Path("PG090600.REM")) << "de outro programa"; };
+  kb::testing::TestUi ui;
+  EXPECT_THROW(Run(), EInOutError);
+  EXPECT_EQ(std::vector<std::string>{"PG090600.REM"}, NamesInDir());
+  EXPECT_EQ(std::vector<std::string>{"de outro programa"}, Lines("PG090600.REM"));
+  ExpectPaymentUnchanged();
+}
+
+TEST_F(RemittanceRunTest, RemittanceNumbersCountPastNinetyNine) {
+  AddItem(11, 1, 10);
+  Exec("INSERT INTO KEMTO_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, DATA_PAGAMENTO, "
+       "SEQUENCIAL_CONTA_CORRENTE, NOME_ARQUIVO, SITUACAO) VALUES (9, '2025-06-10 00:00:00', 1, 'PG090699', 'E')");
+  for (const char* name : {"PG0906100", "PG0906101"}) {
+    SCOPED_TRACE(name);
+    kb::testing::TestUi ui;
+    ui.ExpectMessage(MsgDlgType::Information, "Arquivo " + Path(std::string(name) + ".REM") + " gerado !");
+    Run();
+    EXPECT_EQ(name, NomeArquivo());
+  }
+  EXPECT_EQ(9, Contador());
+}
+
+TEST_F(RemittanceRunTest, PaymentWithoutItemsWritesAFileOnlyWhereTheMemberSaysSo) {
+  {
+    kb::testing::TestUi ui;
+    Run();
+    EXPECT_EQ(0u, FilesInDir());
+    EXPECT_EQ("A", Situacao());
+  }
+  Member member = kTeste;
+  member.writes_file_without_items = true;
+  kb::testing::TestUi ui;
+  ui.ExpectMessageContaining(MsgDlgType::Information, " gerado !");
+  Run(member);
+  EXPECT_EQ((std::vector<std::string>{EspacosDireita("0TESTE", 400)}), Lines("PG090600.REM"));
+}
+
+TEST_F(RemittanceRunTest, MemberRowDecidesTheLogQueryAndTheMessages) {
+  // The log query with the tag glued to "Select", and the plain cancel box.
+  AddItem(11, 1, 10, nullptr);
+  Member member = kTeste;
+  member.tag = "/*PRG #7990*/";
+  member.log_select_glued = true;
+  member.cancel_notice = CancelNotice::MessageBox;
+  member.cancel_sets_erro_validacao = false;
+  {
+    kb::testing::TestUi ui;
+    ui.ExpectPreview();
+    ui.ExpectMessageBox(
+        "Atenção: Envio do arquivo cancelado! Devido as inconsistência o arquivo não foi gerado");
+    frame::Data_Base().EnableTrace(true);
+    EXPECT_THROW(Run(member), EAbort);
+    frame::Data_Base().EnableTrace(false);
+    EXPECT_EQ(0, ErroValidacao);
+    const std::string query = "Select/*PRG #7990*/ * from kemto_fin.log_remessa_pagfor";
+    bool glued = false;
+    for (const db::TraceEntry& entry : frame::Data_Base().Trace())
+      glued |= entry.sql.find(query) != std::string::npos;
+    EXPECT_TRUE(glued);
+  }
+  // The success message's own end.
+  Exec("UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET MODALIDADE_PAGAMENTO = '01'");
+  member.sent_message_end = " gerado!";
+  member.extension = ".TXT";
+  kb::testing::TestUi ui;
+  ui.ExpectMessage(MsgDlgType::Information, "Arquivo " + Path("PG090600.TXT") + " gerado!");
+  Run(member);
+}
+
+// The same run on a database folder that another connection shares, as another run would.
+class RemittanceRunSharedTest : public RemittanceRunTest {
+ protected:
+  RemittanceRunSharedTest() : RemittanceRunTest(Folder()) {}
+  ~RemittanceRunSharedTest() override { fs::remove_all(Folder()); }
+  static std::string Folder() {
+    return (fs::temp_directory_path() /
+            ("kb_remessa_db_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+        .string();
+  }
+  // The other run's connection; waits for locks only briefly.
+  std::unique_ptr<db::Connection> Other() {
+    auto c = db::Connection::OpenFolder(Folder());
+    c->SetBusyTimeout(0);
+    frame::Data_Base().connection().SetBusyTimeout(100);
+    return c;
+  }
+  static const std::string kEmUso;
+};
+
+const std::string RemittanceRunSharedTest::kEmUso =
+    "O banco de dados está em uso por outra execução. O arquivo não foi gerado e o pagamento não "
+    "foi alterado; tente novamente em instantes.";
+
+TEST_F(RemittanceRunSharedTest, AnotherWriterHoldingTheDatabaseStopsTheRunBeforeAnyFile) {
+  AddItem(11, 1, 10);
+  auto other = Other();
+  other->StartTransaction();
+  other->LockForWriting({"KEMTO_FIN.PAGAMENTO_ELETRONICO"});
+  kb::testing::TestUi ui;
+  ui.ExpectMessage(MsgDlgType::Error, kEmUso);
+  EXPECT_THROW(Run(), EAbort);
+  EXPECT_EQ(0u, FilesInDir());
+  other->Rollback();
+  ExpectPaymentUnchanged();
+  // Once the other run is done, the same run goes through.
+  kb::testing::TestUi again;
+  again.ExpectMessageContaining(MsgDlgType::Information, " gerado !");
+  Run();
+  EXPECT_EQ("E", Situacao());
+}
+
+TEST_F(RemittanceRunSharedTest, CommitThatCannotBeMadeRemovesTheFileAndSaysWhy) {
+  // A reader keeps reading the payments past the busy timeout while the run commits.
+  AddItem(11, 1, 10);
+  auto other = Other();
+  writer_.after_header = [&] {
+    other->StartTransaction();
+    other->ExecScript("SELECT COUNT(*) FROM KEMTO_FIN.PAGAMENTO_ELETRONICO");
+  };
+  kb::testing::TestUi ui;
+  ui.ExpectMessage(MsgDlgType::Error, kEmUso);
+  EXPECT_THROW(Run(), EAbort);
+  EXPECT_EQ(0u, FilesInDir());
+  EXPECT_FALSE(frame::Data_Base().connection().InTransaction());
+  other->Rollback();
+  ExpectPaymentUnchanged();
+}
+
+TEST_F(RemittanceRunSharedTest, ReadersOnlyWaitAndTheRunCompletes) {
+  // A reader that ends its reading within the busy timeout is waited for.
+  AddItem(11, 1, 10);
+  auto other = Other();
+  frame::Data_Base().connection().SetBusyTimeout(5000);
+  std::thread reader;
+  writer_.after_header = [&] {
+    other->StartTransaction();
+    other->ExecScript("SELECT COUNT(*) FROM KEMTO_FIN.PAGAMENTO_ELETRONICO");
+    reader = std::thread([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      other->Rollback();
+    });
+  };
+  kb::testing::TestUi ui;
+  ui.ExpectMessage(MsgDlgType::Information, "Arquivo " + Path("PG090600.REM") + " gerado !");
+  Run();
+  reader.join();
+  EXPECT_EQ("E", Situacao());
+  EXPECT_EQ(std::vector<std::string>{"PG090600.REM"}, NamesInDir());
+}
+
+}  // namespace
+}  // namespace kb::remittance

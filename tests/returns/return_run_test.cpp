@@ -1,0 +1,232 @@
+// The course of a return-file run that every reader shares: the result emptied, the file
+// opened and counted, bad input, damaged records, the item lookup of each reader.
+#include <gtest/gtest.h>
+
+#include "frame/data_module.h"
+#include "platform/errors.h"
+#include "returns/return_fixture.h"
+#include "returns/return_run.h"
+
+namespace kb::returns::testing {
+namespace {
+
+// Many keys of two kinds, added in turns: every key stays found after the table grows, a key
+// of one kind never answers for the other, and -0 is the key 0.
+TEST(ReturnAnsweredItems, KeysOfEachKindStayFoundAsTheTableGrows) {
+  AnsweredItems answered;
+  for (int key = 1; key <= 5000; ++key) {
+    answered.Add("D", key * 7.0);
+    if (key % 3 == 0) answered.Add("C", key + 0.5);
+  }
+  answered.Add("D", -0.0);
+  answered.Add("D", 7.0);  // again: no second entry, still found
+  for (int key = 1; key <= 5000; ++key) {
+    ASSERT_TRUE(answered.Contains("D", key * 7.0)) << key;
+    ASSERT_FALSE(answered.Contains("D", key * 7.0 + 1)) << key;
+    ASSERT_EQ(key % 3 == 0, answered.Contains("C", key + 0.5)) << key;
+    ASSERT_FALSE(answered.Contains("C", key * 7.0)) << key;
+  }
+  EXPECT_TRUE(answered.Contains("D", 0.0));
+  EXPECT_FALSE(answered.Contains("C", 0.0));
+  EXPECT_FALSE(answered.Contains("A", 7.0));
+}
+
+TEST(ReturnRecord, PositionsCountCharactersAndShortLinesReadEmpty) {
+  const Record r("001AÉ3  x  ");
+  struct Case {
+    int pos, len;
+    const char* raw;
+    const char* field;
+  };
+  const Case cases[] = {
+      {1, 3, "001", "001"}, {4, 2, "AÉ", "AÉ"}, {6, 1, "3", "3"}, {5, 3, "É3 ", "É3"},
+      {7, 5, "  x  ", "x"}, {10, 5, "  ", ""},  {12, 3, "", ""},  {231, 2, "", ""},
+      {1, 0, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.pos) + "," + std::to_string(c.len));
+    EXPECT_EQ(c.raw, r.Raw(c.pos, c.len));
+    EXPECT_EQ(c.field, r.Field(c.pos, c.len));
+  }
+  EXPECT_EQ("", Record("").Field(1, 3));
+}
+
+class ReturnRunTest : public ReturnReaderTest {
+ protected:
+  static std::string Header(const char* bank = "001") {
+    return Line({{1, bank}, {4, "0000"}, {8, "0"}, {143, "2"}});
+  }
+  static std::string Batch(const char* bank = "001") {
+    return Line({{1, bank}, {4, "0001"}, {8, "1"}, {12, "01"}});
+  }
+  static std::string Trailer(const char* bank = "001") {
+    return Line({{1, bank}, {4, "0001"}, {8, "5"}});
+  }
+  static std::string FileTrailer(const char* bank = "001") {
+    return Line({{1, bank}, {4, "9999"}, {8, "9"}});
+  }
+  // A segment A of item `reference`, paid, with its amount and date fields overridable.
+  static std::string SegmentA(const char* reference, const char* amount = "000000000000100",
+                              const char* date = "15082025", const char* bank = "001") {
+    return Line({{1, bank}, {4, "0001"}, {8, "3"}, {14, "A"}, {21, "001"}, {74, reference},
+                 {94, date}, {120, amount}, {155, date}, {163, amount}, Codes({"00"})});
+  }
+};
+
+TEST_F(ReturnRunTest, SecondRunOnTheSameFormKeepsOnlyItsOwnRows) {
+  Read(&ProcessarRetornoCNAB240, WriteFile({Header(), Batch(), SegmentA("101"),
+                                            SegmentA("102"), Trailer(), FileTrailer()}));
+  ASSERT_EQ(2u, Rows().size());
+  Read(&ProcessarRetornoCNAB240,
+       WriteFile({Header(), Batch(), SegmentA("103"), Trailer(), FileTrailer()}, "2.ret"));
+  const std::vector<Row> rows = Rows();
+  ASSERT_EQ(1u, rows.size());
+  EXPECT_EQ("103", rows[0].numero_pagamento);
+  EXPECT_EQ("1", rows[0].id);
+  EXPECT_EQ(2, form().repaint_count);
+}
+
+TEST_F(ReturnRunTest, MissingFileRaisesAfterTheResultIsEmptied) {
+  Read(&ProcessarRetornoCNAB240, Fixture("cnab240.ret"));
+  ASSERT_FALSE(Rows().empty());
+  EXPECT_THROW(Read(&ProcessarRetornoCNAB240, Fixture("no-such-file.ret")), EInOutError);
+  EXPECT_TRUE(Rows().empty());
+  EXPECT_FALSE(form().b_processa->Enabled);
+}
+
+TEST_F(ReturnRunTest, FilesTooShortForDetailsGiveNoRows) {
+  const std::vector<std::vector<std::string>> files = {
+      {}, {Header()}, {Header(), SegmentA("101")}};
+  for (const auto& lines : files) {
+    SCOPED_TRACE(lines.size());
+    Read(&ProcessarRetornoCNAB240, WriteFile(lines));
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_TRUE(form().b_processa->Enabled);  // the generic members always enable it
+  }
+}
+
+TEST_F(ReturnRunTest, FileOfAnotherLayoutIsRefused) {
+  const std::vector<std::string> first_lines = {
+      "02RETORNO01PAGAMENTO      12345678000195",          // a 400-position file
+      Line({{1, "001"}, {4, "0001"}, {8, "1"}, {12, "01"}}),  // no file header
+      "",
+      "Arquivo de texto qualquer",
+  };
+  for (const std::string& first : first_lines) {
+    SCOPED_TRACE(first);
+    ui.ExpectMessage(ui::MsgDlgType::Warning,
+                     "Atenção! O arquivo não é um arquivo de retorno no leiaute CNAB 240!");
+    EXPECT_THROW(Read(&ProcessarRetornoItau,
+                      WriteFile({first, SegmentA("101", "000000000000100", "15082025", "341"),
+                                 Trailer(), FileTrailer()})),
+                 EAbort);
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_FALSE(form().b_processa->Enabled);
+  }
+}
+
+TEST_F(ReturnRunTest, InputWithoutLineEndsIsNoReturnFileAndFillsNoMemory) {
+  // A device without line ends, one line of 100 MB, and a sound header followed by a line past
+  // the limit: each is refused with the reader's message, read no further than the limit.
+  const std::string huge = WriteFile({std::string(100 * 1024 * 1024, '0')}, "huge.ret");
+  const std::string late = WriteFile({Header("341"), Batch("341"), std::string(70000, '3'),
+                                      Trailer("341"), FileTrailer("341")},
+                                     "late.ret");
+  for (const std::string& path : {std::string("/dev/zero"), huge, late}) {
+    SCOPED_TRACE(path);
+    ui.ExpectMessage(ui::MsgDlgType::Warning,
+                     "Atenção! O arquivo não é um arquivo de retorno no leiaute CNAB 240!");
+    EXPECT_THROW(Read(&ProcessarRetornoItau, path), EAbort);
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_FALSE(form().b_processa->Enabled);
+  }
+}
+
+// A record that answers an item but cannot be read gives no row; the records after it are
+// still read, and the user is told which lines were left out and why.
+TEST_F(ReturnRunTest, DamagedRecordsAreSkippedAndReported) {
+  const std::string path = WriteFile({
+      Header("341"), Batch("341"),
+      SegmentA("101", "000000000000100", "15082025", "341"),
+      SegmentA("102", "000000000000100", "15082025", "341").substr(0, 100),  // cut short
+      SegmentA("103", "0000000000001X0", "15082025", "341"),
+      SegmentA("104", "000000000000100", "31022025", "341"),
+      SegmentA("106", "000000000000100", "        ", "341"),
+      SegmentA("107", "000000000000100", "15082025", "341"),
+      Trailer("341"), FileTrailer("341"),
+  });
+  ui.ExpectMessage(
+      ui::MsgDlgType::Warning,
+      "Atenção! 4 registro(s) do arquivo de retorno não puderam ser lidos e ficaram fora do "
+      "resultado:\n"
+      "Linha 4: segmento A, referência 102: VALOR_DOCUMENTO: '' não é um valor válido\n"
+      "Linha 5: segmento A, referência 103: VALOR_DOCUMENTO: '0000000000001X0' não é um valor "
+      "válido\n"
+      "Linha 6: segmento A, referência 104: DATA_PAGAMENTO: '31022025' não é uma data válida\n"
+      "Linha 7: segmento A, referência 106: DATA_PAGAMENTO: '' não é uma data válida");
+  Read(&ProcessarRetornoItau, path);
+  const std::vector<Row> rows = Rows();
+  ASSERT_EQ(2u, rows.size());
+  EXPECT_EQ("101", rows[0].numero_pagamento);
+  EXPECT_EQ("1", rows[0].id);
+  EXPECT_EQ("107", rows[1].numero_pagamento);
+  EXPECT_EQ("6", rows[1].id);
+  EXPECT_TRUE(form().b_processa->Enabled);
+  EXPECT_EQ(1, form().Q_Retorno->RecNo());
+}
+
+TEST_F(ReturnRunTest, UnreadableRecordOfAnUnknownItemIsNoConcern) {
+  // Nothing is converted for a record that answers no item of ours.
+  Read(&ProcessarRetornoCNAB240,
+       WriteFile({Header(), Batch(), SegmentA("999", "XXXXXXXXXXXXXXX", "99999999"), Trailer(),
+                  FileTrailer()}));
+  EXPECT_TRUE(Rows().empty());
+}
+
+// The record counts as not found, as when no item answers, but the user hears of it.
+TEST_F(ReturnRunTest, LookupThatFailsInTheDatabaseIsReported) {
+  Script("DROP TABLE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO");
+  ui.ExpectMessageContaining(ui::MsgDlgType::Warning,
+                             "Linha 3: erro ao localizar o item: ");
+  Read(&ProcessarRetornoCNAB240,
+       WriteFile({Header(), Batch(), SegmentA("101"), Trailer(), FileTrailer()}));
+  EXPECT_TRUE(Rows().empty());
+  EXPECT_TRUE(form().b_processa->Enabled);
+}
+
+TEST_F(ReturnRunTest, EachReaderLooksItemsUpWithItsOwnStatement) {
+  struct Case {
+    Reader reader;
+    const char* bank;
+    const char* statement_part;
+  };
+  const Case cases[] = {
+      {&ProcessarRetornoCNAB240, "001", "Select /*PRG #8027*/ rownum, sequencial_titulo_pagar"},
+      {&ProcessarRetornoBrasil, "001", "Select /*PRG #8027*/ rownum"},
+      {&ProcessarRetornoBradescoCNAB240, "237", "Select /*PRG #8027*/ rownum"},
+      {&ProcessarRetornoREAL, "356", "Select /*PRG #7967*/ rownum"},
+      {&ProcessarRetornoItau, "341", "Select /*PRG# 7327*/ rownum"},
+      {&ProcessarRetornoSantander, "033",
+       "select rownum, sequencial_titulo_pagar, id_titulo_pagar_modalidade "},
+  };
+  frame::Data_Base().EnableTrace(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statement_part);
+    frame::Data_Base().ClearTrace();
+    Read(c.reader, WriteFile({Header(c.bank), Batch(c.bank),
+                              SegmentA("101", "000000000000100", "15082025", c.bank),
+                              Trailer(c.bank), FileTrailer(c.bank)}));
+    ASSERT_EQ(1u, Rows().size());
+    int lookups = 0;
+    for (const db::TraceEntry& e : frame::Data_Base().Trace()) {
+      if (e.sql.find("item_pagamento_eletronico") == std::string::npos) continue;
+      ++lookups;
+      EXPECT_NE(std::string::npos, e.sql.find(c.statement_part)) << e.sql;
+      EXPECT_NE(std::string::npos, e.sql.find("(retorno <> 'O' or retorno is null)")) << e.sql;
+    }
+    EXPECT_EQ(1, lookups);
+  }
+}
+
+}  // namespace
+}  // namespace kb::returns::testing
