@@ -16,6 +16,7 @@
 #include "platform/image/bitmap.h"
 #include "platform/settings.h"
 #include "platform/text.h"
+#include "platform/textfile.h"
 #include "platform/ui/console_ui.h"
 
 namespace kb::app {
@@ -59,44 +60,91 @@ std::string Texto(const std::optional<std::string>& campo) {
 
 }  // namespace
 
-std::vector<BoletoTitle> ReadTitleFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw EInOutError("Cannot open the title file " + path);
+TitleFileReader::TitleFileReader(const std::string& path)
+    : path_(path), file_(std::make_unique<TextFileReader>()) {
+  try {
+    file_->Reset(path);
+  } catch (const EInOutError&) {
+    throw EInOutError("Cannot open the title file " + path);
+  }
   boleto::RegistrarBancos();
-  std::vector<BoletoTitle> titulos;
-  std::string linha;
-  int numero = 0;
-  while (std::getline(file, linha)) {
-    ++numero;
-    const std::string onde = path + ":" + std::to_string(numero) + ": ";
-    linha = FromU32(ToU32(linha));  // Windows-1252 bytes read as such
-    if (!linha.empty() && linha.back() == '\r') linha.pop_back();
-    const std::string texto = Trim(linha);
-    if (texto.empty() || texto[0] == ';' || texto[0] == '#') continue;
+}
+
+TitleFileReader::~TitleFileReader() = default;
+
+bool TitleFileReader::NextLine(std::string_view& line) {
+  std::string_view bytes;
+  while (file_->ReadBytes(bytes)) {
+    ++number_;
+    if (!IsAscii(bytes)) {
+      decoded_ = FromU32(ToU32(bytes));  // Windows-1252 bytes read as such
+      bytes = decoded_;
+    }
+    const size_t first = bytes.find_first_not_of(' ');
+    if (first == std::string_view::npos) continue;
+    line = bytes.substr(first, bytes.find_last_not_of(' ') - first + 1);
+    if (line[0] == ';' || line[0] == '#') continue;
+    return true;
+  }
+  return false;
+}
+
+bool TitleFileReader::Next(BoletoTitle& title) {
+  auto onde = [&] { return path_ + ":" + std::to_string(number_) + ": "; };
+  auto secao = [&](std::string_view texto) {
+    if (texto.back() != ']') throw Exception(onde() + "a section name must end with ]");
+    section_ = Trim(texto.substr(1, texto.size() - 2));
+    has_section_ = true;
+  };
+  std::string_view texto;
+  while (!has_section_) {
+    if (!NextLine(texto)) return false;
+    if (texto.front() != '[') {
+      if (texto.find('=') == std::string_view::npos)
+        throw Exception(onde() + "expected Propriedade=valor");
+      throw Exception(onde() + "a property before the first [title] section");
+    }
+    secao(texto);
+  }
+  title.secao = std::move(section_);
+  title.titulo = std::make_unique<boleto::TkbTitulo>();
+  has_section_ = false;
+  boleto::TkbTitulo& titulo = *title.titulo;
+  std::string valor;
+  while (NextLine(texto)) {
     if (texto.front() == '[') {
-      if (texto.back() != ']') throw Exception(onde + "a section name must end with ]");
-      titulos.push_back(
-          {Trim(texto.substr(1, texto.size() - 2)), std::make_unique<boleto::TkbTitulo>()});
-      continue;
+      secao(texto);
+      return true;
     }
     const size_t igual = texto.find('=');
-    if (igual == std::string::npos) throw Exception(onde + "expected Propriedade=valor");
-    if (titulos.empty()) throw Exception(onde + "a property before the first [title] section");
-    const std::string caminho = Trim(texto.substr(0, igual));
-    std::string valor = Trim(texto.substr(igual + 1));
-    if (valor.size() >= 2 && valor.front() == '"' && valor.back() == '"')
-      valor = valor.substr(1, valor.size() - 2);
+    if (igual == std::string_view::npos) throw Exception(onde() + "expected Propriedade=valor");
+    std::string_view caminho = texto.substr(0, igual);
+    caminho = caminho.substr(0, caminho.find_last_not_of(' ') + 1);
+    std::string_view v = texto.substr(igual + 1);
+    const size_t inicio = v.find_first_not_of(' ');
+    v = inicio == std::string_view::npos ? std::string_view() : v.substr(inicio);
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
     const boleto::Propriedade* p = boleto::ProcurarPropriedade(caminho);
-    if (!p) throw Exception(onde + "'" + caminho + "' is no property of a title");
-    boleto::TkbTitulo& titulo = *titulos.back().titulo;
-    if (p->Tipo == boleto::TipoPropriedade::Linhas && !titulo.Instrucoes.Empty())
-      valor = p->Ler(titulo) + "\n" + valor;
+    if (!p) throw Exception(onde() + "'" + std::string(caminho) + "' is no property of a title");
+    if (p->Tipo == boleto::TipoPropriedade::Linhas && !titulo.Instrucoes.Empty()) {
+      valor = p->Ler(titulo) + "\n";
+      valor += v;
+      v = valor;
+    }
     try {
-      p->Escrever(titulo, valor);
+      p->Escrever(titulo, v);
     } catch (const std::exception& e) {
-      throw Exception(onde + caminho + ": " + e.what());
+      throw Exception(onde() + std::string(caminho) + ": " + e.what());
     }
   }
+  return true;
+}
+
+std::vector<BoletoTitle> ReadTitleFile(const std::string& path) {
+  TitleFileReader file(path);
+  std::vector<BoletoTitle> titulos;
+  BoletoTitle t;
+  while (file.Next(t)) titulos.push_back(std::move(t));
   return titulos;
 }
 

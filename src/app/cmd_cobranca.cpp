@@ -2,8 +2,9 @@
 // A remittance is written from a title file (the titles of `boleto calc`), a return is read
 // into titles; both print the collection's report.
 #include <cstdio>
-#include <fstream>
+#include <functional>
 #include <iostream>
+#include <memory>
 #include <optional>
 
 #include "app/commands.h"
@@ -12,6 +13,7 @@
 #include "platform/errors.h"
 #include "platform/format.h"
 #include "platform/text.h"
+#include "platform/textfile.h"
 
 namespace kb::app {
 
@@ -42,6 +44,49 @@ std::optional<TDateTime> DataHora(const std::string& texto) {
     return std::nullopt;
   return data + EncodeTime(h, n, s);
 }
+
+// The report of a collection on the console as it is made, a block at a time: each line of the
+// report (its CR LF line ends as LF) and a line end, written out whenever a good part is ready.
+class Relatorio {
+ public:
+  explicit Relatorio(std::ostream& out) : out_(out) { texto_.reserve(kParte + 4096); }
+  void Arquivo(const boleto::TkbCobranca& cobranca) {
+    if (arquivo_) return;
+    arquivo_ = true;
+    boleto::RelatorioDoArquivo(cobranca, linha_);
+  }
+  void Titulo(const boleto::TkbCobranca& cobranca, const boleto::TkbTitulo& titulo) {
+    Arquivo(cobranca);
+    boleto::RelatorioDoTitulo(titulo, linha_);
+    if (texto_.size() >= kParte) Escrever();
+  }
+  // Writes what is left; raises EInOutError when the console took less than all of it.
+  void Concluir() {
+    Escrever();
+    if (!out_.flush()) throw EInOutError("Cannot write the report");
+  }
+
+ private:
+  static constexpr size_t kParte = 64 * 1024;
+  void Escrever() {
+    out_.write(texto_.data(), static_cast<std::streamsize>(texto_.size()));
+    texto_.clear();
+  }
+  void Linha(std::string_view linha) {
+    for (size_t i = 0;;) {
+      const size_t cr = linha.find("\r\n", i);
+      texto_.append(linha.substr(i, cr == std::string_view::npos ? cr : cr - i));
+      if (cr == std::string_view::npos) break;
+      texto_ += '\n';
+      i = cr + 2;
+    }
+    texto_ += '\n';
+  }
+  std::ostream& out_;
+  std::string texto_;
+  bool arquivo_ = false;
+  const std::function<void(std::string_view)> linha_ = [this](std::string_view l) { Linha(l); };
+};
 
 int Remessa(const Args& args) {
   if (args.size() < 2) return Uso("the title file is missing");
@@ -79,20 +124,39 @@ int Remessa(const Args& args) {
     }
   }
   if (cobranca.NomeArquivo.empty()) return Uso("--arquivo OUT is missing");
-  // The titles as the file describes them, each put in the collection itself (a copy would
-  // leave out the account's printing flags).
-  for (BoletoTitle& t : ReadTitleFile(args[1]))
-    cobranca.Titulos.Insert(cobranca.Titulos.Count(), std::move(t.titulo));
-  if (!cobranca.GerarRemessa()) {
+  // The titles as the file describes them, one at a time: each is written, then reported. The
+  // report is made before the file takes its name, so a title it cannot report leaves no file.
+  TitleFileReader arquivo(args[1]);
+  BoletoTitle atual;
+  Relatorio relatorio(std::cout);
+  int titulos = 0;
+  const bool gerou = cobranca.GerarRemessa(
+      [&]() -> const boleto::TkbTitulo* {
+        return arquivo.Next(atual) ? atual.titulo.get() : nullptr;
+      },
+      [&](const boleto::TkbTitulo& t) {
+        relatorio.Titulo(cobranca, t);
+        ++titulos;
+      },
+      [&] { relatorio.Concluir(); });
+  if (!gerou) {
     std::cerr << "kemto-bank cobranca: the bank's plug-in writes no remittance of this layout; "
                  "no file written\n";
     return 1;
   }
-  std::cout << TextoRelatorio(cobranca);
-  std::cout << "remittance of " << cobranca.Titulos.Count() << " titles written to "
-            << cobranca.NomeArquivo << "\n";
+  std::cout << "remittance of " << titulos << " titles written to " << cobranca.NomeArquivo
+            << "\n";
   return 0;
 }
+
+void CsvCabecalho(std::string& out) {
+  out +=
+      "banco,nosso_numero,seu_numero,carteira,ocorrencia,ocorrencia_banco,motivo,"
+      "vencimento,credito,valor_documento,despesa_cobranca,abatimento,desconto,juros,iof,"
+      "outros_creditos,outras_despesas,sacado_documento,sacado_nome\n";
+}
+
+void CsvLinha(const boleto::TkbTitulo& t, std::string& out);
 
 int Retorno(const Args& args) {
   if (args.size() < 2) return Uso("the return file is missing");
@@ -106,22 +170,80 @@ int Retorno(const Args& args) {
   boleto::RegistrarBancos();
   boleto::TkbCobranca cobranca;
   cobranca.NomeArquivo = args[1];
-  if (!cobranca.LerRetorno()) {
+  // The CSV takes its name once the whole return is read: a return that fails leaves none.
+  std::unique_ptr<PendingTextFile> arquivo_csv;
+  std::string linhas_csv;
+  if (!csv.empty()) {
+    arquivo_csv = std::make_unique<PendingTextFile>(csv);
+    CsvCabecalho(linhas_csv);
+  }
+  Relatorio relatorio(std::cout);
+  int titulos = 0;
+  const bool leu = cobranca.LerRetorno([&](std::unique_ptr<boleto::TkbTitulo> t) {
+    relatorio.Titulo(cobranca, *t);
+    if (arquivo_csv) {
+      CsvLinha(*t, linhas_csv);
+      if (linhas_csv.size() >= 64 * 1024) {
+        arquivo_csv->writer().WriteRaw(linhas_csv);
+        linhas_csv.clear();
+      }
+    }
+    ++titulos;
+  });
+  if (!leu) {
     std::cerr << "kemto-bank cobranca: " << cobranca.NomeArquivo
               << " has fewer than three lines: nothing read\n";
     return 1;
   }
-  std::cout << TextoRelatorio(cobranca);
-  if (!csv.empty()) {
-    WriteTitulosCsv(cobranca, csv);
-    std::cout << cobranca.Titulos.Count() << " titles written to " << csv << "\n";
+  relatorio.Arquivo(cobranca);  // a return without titles has its file's block
+  relatorio.Concluir();
+  if (arquivo_csv) {
+    arquivo_csv->writer().WriteRaw(linhas_csv);
+    arquivo_csv->Commit();
+    std::cout << titulos << " titles written to " << csv << "\n";
   }
-  return 0;
+  // A return read with a reservation (a file cut before its trailer): said, with the exit code
+  // of a partial read.
+  for (const std::string& aviso : cobranca.Avisos)
+    std::cerr << "kemto-bank cobranca: " << cobranca.NomeArquivo << ": " << aviso << "\n";
+  return cobranca.Avisos.Empty() ? 0 : 4;
 }
 
 std::string Data(TDateTime d) { return d == 0 ? std::string() : DateToStr(d); }
 // An amount with the decimal comma and two decimals, without thousands ("1234,50").
 std::string Valor(Currency v) { return FloatToStrF2(v.ToDouble(), 2); }
+
+void CsvLinha(const boleto::TkbTitulo& t, std::string& out) {
+  static const auto ocorrencias = boleto::NomesEnum<boleto::TTipoOcorrencia>();
+  const std::string campos[] = {
+      t.Cedente.ContaBancaria.Banco.Codigo(),
+      Trim(t.NossoNumero),
+      Trim(t.SeuNumero),
+      Trim(t.Carteira),
+      std::string(ocorrencias[static_cast<size_t>(t.TipoOcorrencia)]),
+      t.OcorrenciaOriginal,
+      Trim(t.MotivoRejeicaoComando),
+      Data(t.DataVencimento),
+      Data(t.DataCredito),
+      Valor(t.ValorDocumento),
+      Valor(t.ValorDespesaCobranca),
+      Valor(t.ValorAbatimento),
+      Valor(t.ValorDesconto),
+      Valor(t.ValorMoraJuros),
+      Valor(t.ValorIOF),
+      Valor(t.ValorOutrosCreditos),
+      Valor(t.ValorOutrasDespesas),
+      Trim(t.Sacado.NumeroCPFCGC),
+      Trim(t.Sacado.Nome),
+  };
+  bool primeiro = true;
+  for (const std::string& c : campos) {
+    if (!primeiro) out += ',';
+    out += CsvField(c);
+    primeiro = false;
+  }
+  out += '\n';
+}
 
 }  // namespace
 
@@ -135,43 +257,12 @@ std::string TextoRelatorio(const boleto::TkbCobranca& cobranca) {
 }
 
 void WriteTitulosCsv(const boleto::TkbCobranca& cobranca, const std::string& path) {
-  std::ofstream out(path, std::ios::binary);
-  if (!out) throw EInOutError("Cannot create file \"" + path + "\"");
-  out << "banco,nosso_numero,seu_numero,carteira,ocorrencia,ocorrencia_banco,motivo,"
-         "vencimento,credito,valor_documento,despesa_cobranca,abatimento,desconto,juros,iof,"
-         "outros_creditos,outras_despesas,sacado_documento,sacado_nome\n";
-  const auto ocorrencias = boleto::NomesEnum<boleto::TTipoOcorrencia>();
-  for (int i = 0; i < cobranca.Titulos.Count(); ++i) {
-    const boleto::TkbTitulo& t = cobranca.Titulos[i];
-    const std::string campos[] = {
-        t.Cedente.ContaBancaria.Banco.Codigo(),
-        Trim(t.NossoNumero),
-        Trim(t.SeuNumero),
-        Trim(t.Carteira),
-        std::string(ocorrencias[static_cast<size_t>(t.TipoOcorrencia)]),
-        t.OcorrenciaOriginal,
-        Trim(t.MotivoRejeicaoComando),
-        Data(t.DataVencimento),
-        Data(t.DataCredito),
-        Valor(t.ValorDocumento),
-        Valor(t.ValorDespesaCobranca),
-        Valor(t.ValorAbatimento),
-        Valor(t.ValorDesconto),
-        Valor(t.ValorMoraJuros),
-        Valor(t.ValorIOF),
-        Valor(t.ValorOutrosCreditos),
-        Valor(t.ValorOutrasDespesas),
-        Trim(t.Sacado.NumeroCPFCGC),
-        Trim(t.Sacado.Nome),
-    };
-    bool primeiro = true;
-    for (const std::string& c : campos) {
-      out << (primeiro ? "" : ",") << CsvField(c);
-      primeiro = false;
-    }
-    out << "\n";
-  }
-  if (!out.flush()) throw EInOutError("Cannot write file \"" + path + "\"");
+  std::string texto;
+  CsvCabecalho(texto);
+  for (int i = 0; i < cobranca.Titulos.Count(); ++i) CsvLinha(cobranca.Titulos[i], texto);
+  PendingTextFile arquivo(path);
+  arquivo.writer().WriteRaw(texto);
+  arquivo.Commit();
 }
 
 int CmdCobranca(const Args& args) {

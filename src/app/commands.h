@@ -25,6 +25,9 @@ class TkbCobranca;
 namespace kb::ui {
 class ConsoleUi;
 }
+namespace kb {
+class TextFileReader;
+}
 
 namespace kb::app {
 
@@ -73,6 +76,24 @@ struct BoletoTitle {
 // Reads a title file (an INI section per title, a Propriedade=valor line per property path);
 // raises kb::Exception naming the file and line of a line it cannot take.
 std::vector<BoletoTitle> ReadTitleFile(const std::string& path);
+// The same a title at a time, for files of any number of titles: Next gives the next title,
+// complete, and false after the last.
+class TitleFileReader {
+ public:
+  explicit TitleFileReader(const std::string& path);  // raises EInOutError
+  ~TitleFileReader();
+  bool Next(BoletoTitle& title);
+
+ private:
+  // The next line that is neither empty nor a comment, trimmed; false at the end.
+  bool NextLine(std::string_view& line);
+  std::string path_;
+  std::unique_ptr<TextFileReader> file_;
+  int number_ = 0;         // of the line read last
+  std::string decoded_;    // a line that is not ASCII, as UTF-8
+  std::string section_;    // the section read before its title was given
+  bool has_section_ = false;
+};
 // Prints each title's bank, nosso número and DV, free field, barcode, digitable line and printed
 // texts, and with an image folder writes each bar image there as PNG; an error is printed in
 // place of what it stopped. Returns the number of titles that had an error.

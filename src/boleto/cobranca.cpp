@@ -2,6 +2,7 @@
 // hands the file to the bank's plug-in, and how it recognises a return's layout and bank.
 #include "boleto/cobranca.h"
 
+#include "boleto/arquivo_cobranca.h"
 #include "boleto/registro.h"
 #include "boleto/texto.h"
 #include "platform/errors.h"
@@ -67,29 +68,155 @@ void TkbTituloList::Delete(int Index) {
 // ---------------------------------------------------------------------------------------------
 // TkbCobranca.
 
+namespace {
+
+// The records as lines of the file, counted.
+class ParaArquivo : public record::LineSink {
+ public:
+  explicit ParaArquivo(TextFileWriter& arquivo) : arquivo_(arquivo) {}
+  void Line(const std::string& record) override {
+    arquivo_.WriteLn(record);
+    ++linhas;
+  }
+  size_t linhas = 0;
+
+ private:
+  TextFileWriter& arquivo_;
+};
+
+// The written file read back before it takes its name: every line `largura` characters (one
+// byte each in the file), as many lines as were written.
+void VerificarArquivo(const std::string& caminho, int largura, size_t escritas) {
+  TextFileReader arquivo;
+  arquivo.Reset(caminho);
+  std::string_view linha;
+  size_t n = 0;
+  auto errada = [&](size_t tamanho) {
+    throw Exception(Mensagem(
+        "Arquivo remessa com erro na linha %s (tamanho %s em vez de %s): o arquivo não foi "
+        "gravado. Tente gerá-lo novamente!",
+        {std::to_string(n), std::to_string(tamanho), std::to_string(largura)}));
+  };
+  try {
+    while (arquivo.ReadBytes(linha)) {
+      ++n;
+      if (linha.size() != static_cast<size_t>(largura)) errada(linha.size());
+    }
+  } catch (const ELineTooLong&) {
+    ++n;
+    errada(TextFileReader::kMaxLineLength + 1);
+  }
+  if (n != escritas)
+    throw Exception(Mensagem(
+        "Faltando linhas no arquivo remessa (%s de %s): o arquivo não foi gravado. Tente gerá-lo "
+        "novamente!",
+        {std::to_string(n), std::to_string(escritas)}));
+}
+
+// The lines of a text file as LoadTextLines reads them, one at a time: a file with a UTF-16
+// signature is loaded whole (as the platform decodes it), any other is read a line at a time
+// (with a UTF-8 signature as UTF-8, else as Windows-1252).
+class LinhasDoArquivo {
+ public:
+  explicit LinhasDoArquivo(const std::string& caminho) : caminho_(caminho) {
+    arquivo_.Reset(caminho);
+  }
+  // The next line, valid until the next call; nullptr after the last.
+  const std::string* Proxima() {
+    if (carregadas_) return i_ < todas_.size() ? &todas_[i_++] : nullptr;
+    std::string_view bytes;
+    if (!arquivo_.ReadBytes(bytes)) return nullptr;
+    if (primeira_) {
+      primeira_ = false;
+      if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+        arquivo_.Close();
+        todas_ = LoadTextLines(caminho_);
+        carregadas_ = true;
+        return Proxima();
+      }
+      if (bytes.starts_with("\xEF\xBB\xBF")) {
+        utf8_ = true;
+        bytes.remove_prefix(3);
+      }
+    }
+    linha_.clear();
+    if (IsAscii(bytes))
+      linha_.assign(bytes);
+    else if (utf8_)
+      linha_ = FromU32(ToU32(bytes));  // bytes that are no UTF-8 are read as Windows-1252
+    else
+      AppendDecodedCp1252(bytes, linha_);
+    return &linha_;
+  }
+
+ private:
+  std::string caminho_;
+  TextFileReader arquivo_;
+  bool primeira_ = true, utf8_ = false, carregadas_ = false;
+  std::vector<std::string> todas_;
+  size_t i_ = 0;
+  std::string linha_;
+};
+
+}  // namespace
+
 bool TkbCobranca::GerarRemessa() {
-  if (Titulos.Count() == 0)
+  int i = 0;
+  return GerarRemessa(
+      [&]() -> const TkbTitulo* { return i < Titulos.Count() ? &Titulos[i++] : nullptr; }, {},
+      {});
+}
+
+bool TkbCobranca::GerarRemessa(const std::function<const TkbTitulo*()>& proximo,
+                               const std::function<void(const TkbTitulo&)>& escrito,
+                               const std::function<void()>& antes_do_nome) {
+  const TkbTitulo* titulo = proximo();
+  if (!titulo)
     throw Exception("Não há títulos para gerar arquivo remessa. A coleção de títulos está vazia");
-  StringList linhas;
   if (TipoMovimento != tmRemessa && TipoMovimento != tmRemessaTeste) TipoMovimento = tmRemessa;
   std::string codigo;
-  ZerosEsquerdaEm(codigo, Titulos[0].Cedente.ContaBancaria.Banco.Codigo(), 3);
+  ZerosEsquerdaEm(codigo, titulo->Cedente.ContaBancaria.Banco.Codigo(), 3);
   const PluginBanco& plugin = PluginOuErro(codigo, mensagens::kArquivosIndisponiveis);
-  if (!plugin.GerarRemessa) throw Exception(Mensagem(mensagens::kRemessaIndisponivel, {codigo}));
-  const bool gerou = plugin.GerarRemessa(plugin, *this, linhas);
-  if (gerou) WriteLinesReplacing(NomeArquivo, linhas.lines());
-  return gerou;
+  if (!plugin.Escritor) throw Exception(Mensagem(mensagens::kRemessaIndisponivel, {codigo}));
+  const std::unique_ptr<EscritorRemessa> escritor = plugin.Escritor(plugin, *this);
+  if (!escritor) return false;
+
+  PendingTextFile arquivo(NomeArquivo);
+  ParaArquivo saida(arquivo.writer());
+  escritor->Inicio(*titulo, saida);
+  for (; titulo; titulo = proximo()) {
+    escritor->Titulo(*titulo, saida);
+    if (escrito) escrito(*titulo);
+  }
+  escritor->Fim(saida);
+  arquivo.Close();
+  VerificarArquivo(arquivo.temporary_path(), escritor->Largura(), saida.linhas);
+  if (antes_do_nome) antes_do_nome();
+  arquivo.Commit();
+  return true;
 }
 
 bool TkbCobranca::LerRetorno() {
+  return LerRetorno([this](std::unique_ptr<TkbTitulo> t) {
+    Titulos.Insert(Titulos.Count(), std::move(t));
+  });
+}
+
+bool TkbCobranca::LerRetorno(const std::function<void(std::unique_ptr<TkbTitulo>)>& lido) {
   Titulos.Clear();
+  Avisos.Clear();
   if (!FileExists(NomeArquivo))
     throw Exception(Mensagem("O arquivo %s não foi localizado", {NomeArquivo}));
-  StringList linhas;
-  for (std::string& linha : LoadTextLines(NomeArquivo)) linhas.Add(std::move(linha));
-  if (linhas.Count() < 3) return false;
+  LinhasDoArquivo arquivo(NomeArquivo);
+  // The first three lines decide whether there is anything to read.
+  std::string primeiras[3];
+  for (std::string& linha : primeiras) {
+    const std::string* l = arquivo.Proxima();
+    if (!l) return false;
+    linha = *l;
+  }
 
-  const std::string& primeira = linhas[0];
+  const std::string& primeira = primeiras[0];
   const size_t tamanho = Utf8Length(primeira);
   std::string codigo;
   if (tamanho == 240) {
@@ -109,8 +236,16 @@ bool TkbCobranca::LerRetorno() {
   }
   TipoMovimento = tmRetorno;
   const PluginBanco& plugin = PluginOuErro(codigo, mensagens::kArquivosIndisponiveis);
-  if (!plugin.LerRetorno) throw Exception(Mensagem(mensagens::kRetornoIndisponivel, {codigo}));
-  plugin.LerRetorno(plugin, *this, linhas);
+  if (!plugin.Leitor) throw Exception(Mensagem(mensagens::kRetornoIndisponivel, {codigo}));
+  const std::unique_ptr<LeitorRetorno> leitor = plugin.Leitor(plugin, *this, &primeira);
+  if (!leitor) return true;
+  size_t guardada = 1;  // the next of the lines read first
+  LerLinhas(
+      *this, *leitor, primeira,
+      [&]() -> const std::string* {
+        return guardada < 3 ? &primeiras[guardada++] : arquivo.Proxima();
+      },
+      lido);
   return true;
 }
 

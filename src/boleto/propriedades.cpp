@@ -1,6 +1,7 @@
 // The table of the title's properties by path, built once from the classes' members.
 #include "boleto/propriedades.h"
 
+#include <unordered_map>
 #include <vector>
 
 #include "boleto/titulo.h"
@@ -304,10 +305,32 @@ std::span<const Propriedade> Propriedades() {
   return kTabela;
 }
 
+namespace {
+
+// A path with A to Z in lower case: the key of the lookup, which ignores their case.
+void ChaveEm(std::string_view caminho, std::string& chave) {
+  chave.assign(caminho);
+  for (char& ch : chave)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
+}
+
+}  // namespace
+
 const Propriedade* ProcurarPropriedade(std::string_view caminho) {
-  for (const Propriedade& p : Propriedades())
-    if (MesmoNome(p.Caminho, caminho)) return &p;
-  return nullptr;
+  // A title file names a property per line: the paths are looked up by their keys.
+  static const std::unordered_map<std::string, const Propriedade*> kPorChave = [] {
+    std::unordered_map<std::string, const Propriedade*> m;
+    std::string chave;
+    for (const Propriedade& p : Propriedades()) {
+      ChaveEm(p.Caminho, chave);
+      m.emplace(chave, &p);
+    }
+    return m;
+  }();
+  thread_local std::string chave;
+  ChaveEm(caminho, chave);
+  const auto it = kPorChave.find(chave);
+  return it == kPorChave.end() ? nullptr : it->second;
 }
 
 }  // namespace kb::boleto

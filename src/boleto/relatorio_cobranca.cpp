@@ -1,6 +1,8 @@
 // The text report of a collection file: a block about the file, then a block per title with its
 // occurrence in words, identifiers, dates, amounts, beneficiary and payer. Numbers and dates
 // are written with the library's Brazilian settings, never the machine's locale.
+#include <cstdio>
+#include <functional>
 #include <string>
 
 #include "boleto/arquivo_cobranca.h"
@@ -90,143 +92,183 @@ const char* TextoOcorrencia(TTipoOcorrencia o) {
 constexpr const char* kMascaraCPF = "!000\\.000\\.000\\-00;0; ";
 constexpr const char* kMascaraCNPJ = "!##\\.###\\.###\\/####\\-##;0; ";
 constexpr const char* kMascaraCEP = "00000-000;0; ";
+const std::string kIgual(80, '=');
+const std::string kTraco(80, '-');
 
 // "#,##0.00" with the Brazilian separators, rounded to the cent with a half cent to the even.
-std::string Valor(Currency v) {
-  const int64_t cents = v.CentsHalfEven();
-  const uint64_t m = cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
-  const std::string inteiro = std::to_string(m / 100);
-  std::string out = cents < 0 ? "-" : "";
-  for (size_t i = 0; i < inteiro.size(); ++i) {
-    if (i > 0 && (inteiro.size() - i) % 3 == 0) out += kThousandSeparator;
-    out += inteiro[i];
-  }
-  out += kDecimalSeparator;
-  out += static_cast<char>('0' + m % 100 / 10);
-  out += static_cast<char>('0' + m % 10);
-  return out;
+std::string Valor(Currency v) { return arquivo::TextoCentavos(v.CentsHalfEven()); }
+
+bool Vazio(std::string_view texto) {
+  for (char ch : texto)
+    if (static_cast<unsigned char>(ch) > ' ') return false;
+  return true;
 }
 
-bool Vazio(std::string_view texto) { return arquivo::Aparar(texto).empty(); }
+using Linha = std::function<void(std::string_view)>;
+
+// The lines of a block, each built in one reused text and handed on.
+class Bloco {
+ public:
+  explicit Bloco(const Linha& linha) : linha_(linha) {}
+  // A line of a label and its value(s).
+  template <class... Partes>
+  void operator()(std::string_view rotulo, const Partes&... partes) {
+    texto_.assign(rotulo);
+    (texto_.append(partes), ...);
+    linha_(texto_);
+  }
+  void Data(std::string_view rotulo, TDateTime d) {
+    if (d == 0) return;
+    texto_.assign(rotulo);
+    AppendData(d);
+    linha_(texto_);
+  }
+  void Valor(std::string_view rotulo, Currency v) {
+    if (v > Currency()) (*this)(rotulo, boleto::Valor(v));
+  }
+  std::string& texto() { return texto_; }
+  void Soltar() { linha_(texto_); }
+
+ private:
+  void AppendData(TDateTime d) {
+    // DateToStr's "dd/mm/yyyy" of the date's parts.
+    const DateParts p = DecodeDateTime(d);
+    if (p.year < 0 || p.year > 9999) {
+      texto_ += DateToStr(d);
+      return;
+    }
+    char t[16];
+    std::snprintf(t, sizeof t, "%02d/%02d/%04d", p.day, p.month, p.year);
+    texto_ += t;
+  }
+  const Linha& linha_;
+  std::string texto_;
+};
 
 // The person lines of the beneficiary or the payer.
-void Pessoa(const TkbPessoa& p, StringList& r) {
+void Pessoa(const TkbPessoa& p, Bloco& b) {
   switch (p.TipoInscricao) {
     case tiPessoaFisica:
-      r.Add(" Nome / CPF      : " + p.Nome + " / " + AplicarMascara(kMascaraCPF, p.NumeroCPFCGC));
+      b(" Nome / CPF      : ", p.Nome, " / ", AplicarMascara(kMascaraCPF, p.NumeroCPFCGC));
       break;
     case tiPessoaJuridica:
-      r.Add(" Nome / CNPJ     : " + p.Nome + " / " +
-            AplicarMascara(kMascaraCNPJ, p.NumeroCPFCGC));
+      b(" Nome / CNPJ     : ", p.Nome, " / ", AplicarMascara(kMascaraCNPJ, p.NumeroCPFCGC));
       break;
     case tiOutro:
-      r.Add(" Nome / Inscrição: " + p.Nome + " / " + p.NumeroCPFCGC);
+      b(" Nome / Inscrição: ", p.Nome, " / ", p.NumeroCPFCGC);
       break;
   }
   const TkbEndereco& e = p.Endereco;
-  const std::string estado(e.Estado.str()), cep(e.CEP.str());
-  if (!Vazio(e.Rua + e.Numero + e.Complemento + e.Bairro + e.Cidade + estado + cep))
-    r.Add(" Endereço        : " + e.Rua + " " + e.Numero + " " + e.Complemento + " - " + e.Bairro +
-          " - " + e.Cidade + " - " + estado + " - " + AplicarMascara(kMascaraCEP, cep));
+  const std::string_view estado = e.Estado, cep = e.CEP;
+  if (!Vazio(e.Rua) || !Vazio(e.Numero) || !Vazio(e.Complemento) || !Vazio(e.Bairro) ||
+      !Vazio(e.Cidade) || !Vazio(estado) || !Vazio(cep))
+    b(" Endereço        : ", e.Rua, " ", e.Numero, " ", e.Complemento, " - ", e.Bairro, " - ",
+      e.Cidade, " - ", estado, " - ", AplicarMascara(kMascaraCEP, cep));
   const TkbContaBancaria& c = p.ContaBancaria;
   if (!Vazio(c.Banco.Codigo()))
-    r.Add(" Banco/Ag./Conta : " + c.Banco.Codigo() + "-" + c.Banco.Digito() + " - " +
-          c.Banco.Nome() + " / " + arquivo::Aparar(c.CodigoAgencia) + " / " +
-          arquivo::Aparar(c.NumeroConta) + "-" + arquivo::Aparar(c.DigitoConta));
-}
-
-void Titulo(const TkbTitulo& t, StringList& r) {
-  r.Add("");
-  r.Add(std::string("Tipo ocorrência  : ") + TextoOcorrencia(t.TipoOcorrencia));
-  if (!Vazio(t.MotivoRejeicaoComando)) r.Add("Motivo rejeição  : " + t.MotivoRejeicaoComando);
-  if (!Vazio(t.SeuNumero)) r.Add("Seu número       : " + t.SeuNumero);
-  if (!Vazio(t.NossoNumero)) {
-    std::string linha = "Nosso número     : " + t.NossoNumero;
-    if (t.Cedente.ContaBancaria.ImprimirDigitoBoleto == 1)
-      linha += "-" + t.CalcularDigitoNossoNumero();
-    r.Add(linha);
-  }
-  if (!Vazio(t.Carteira)) r.Add("Carteira         : " + t.Carteira);
-  if (!Vazio(t.NumeroDocumento)) r.Add("Número documento : " + t.NumeroDocumento);
-  const Currency zero;
-  auto data = [&](const char* rotulo, TDateTime d) {
-    if (d != 0) r.Add(rotulo + DateToStr(d));
-  };
-  auto valor = [&](const char* rotulo, Currency v) {
-    if (v > zero) r.Add(rotulo + Valor(v));
-  };
-  data("Data documento   : ", t.DataDocumento);
-  data("Data vencimento  : ", t.DataVencimento);
-  data("Data ocorrência  : ", t.DataOcorrencia);
-  data("Data crédito     : ", t.DataCredito);
-  r.Add("Valor documento  : " + Valor(t.ValorDocumento));
-  valor("Despesa cobrança : ", t.ValorDespesaCobranca);
-  data("Abatimento até   : ", t.DataAbatimento);
-  valor("Valor abatimento : ", t.ValorAbatimento);
-  if (t.ValorDesconto > zero) {
-    if (t.DataDesconto != 0) {
-      r.Add("Desconto até     : " + DateToStr(t.DataDesconto));
-      r.Add("Vr. desconto/dia : " + Valor(t.ValorDesconto));
-    } else {
-      r.Add("Valor desconto   : " + Valor(t.ValorDesconto));
-    }
-  }
-  if (t.ValorMoraJuros > zero) {
-    if (t.DataMoraJuros != 0) {
-      r.Add("Juros a partir de: " + DateToStr(t.DataMoraJuros));
-      r.Add("Valor juros/dia  : " + Valor(t.ValorMoraJuros));
-    } else {
-      r.Add("Valor mora/juros : " + Valor(t.ValorMoraJuros));
-    }
-  }
-  valor("Outros acréscimos: ", t.ValorOutrosCreditos);
-  valor("Valor IOF        : ", t.ValorIOF);
-  if (t.DataCredito != 0)
-    r.Add("Valor do crédito : " +
-          Valor(t.ValorDocumento - t.ValorDespesaCobranca - t.ValorAbatimento - t.ValorDesconto +
-                t.ValorMoraJuros + t.ValorOutrosCreditos - t.ValorOutrasDespesas));
-  data("Protestar em     : ", t.DataProtesto);
-  data("Baixar em        : ", t.DataBaixa);
-  r.Add("CEDENTE");
-  Pessoa(t.Cedente, r);
-  if (!Vazio(t.Cedente.CodigoCedente + t.Cedente.DigitoCodigoCedente))
-    r.Add(" Código cedente  : " + arquivo::Aparar(t.Cedente.CodigoCedente) + "-" +
-          arquivo::Aparar(t.Cedente.DigitoCodigoCedente));
-  r.Add("SACADO");
-  Pessoa(t.Sacado, r);
-  const std::string instrucoes = t.Instrucoes.Text();
-  if (!Vazio(instrucoes)) {
-    r.Add("<INSTRUÇÕES>     :");
-    r.Add(instrucoes);
-  }
-  r.Add("");
-  r.Add(std::string(80, '-'));
+    b(" Banco/Ag./Conta : ", c.Banco.Codigo(), "-", c.Banco.Digito(), " - ", c.Banco.Nome(), " / ",
+      arquivo::Aparar(c.CodigoAgencia), " / ", arquivo::Aparar(c.NumeroConta), "-",
+      arquivo::Aparar(c.DigitoConta));
 }
 
 }  // namespace
 
+void RelatorioDoTitulo(const TkbTitulo& t, const Linha& linha) {
+  Bloco b(linha);
+  const Currency zero;
+  b("");
+  b("Tipo ocorrência  : ", std::string_view(TextoOcorrencia(t.TipoOcorrencia)));
+  if (!Vazio(t.MotivoRejeicaoComando)) b("Motivo rejeição  : ", t.MotivoRejeicaoComando);
+  if (!Vazio(t.SeuNumero)) b("Seu número       : ", t.SeuNumero);
+  if (!Vazio(t.NossoNumero)) {
+    if (t.Cedente.ContaBancaria.ImprimirDigitoBoleto == 1)
+      b("Nosso número     : ", t.NossoNumero, "-", t.CalcularDigitoNossoNumero());
+    else
+      b("Nosso número     : ", t.NossoNumero);
+  }
+  if (!Vazio(t.Carteira)) b("Carteira         : ", t.Carteira);
+  if (!Vazio(t.NumeroDocumento)) b("Número documento : ", t.NumeroDocumento);
+  b.Data("Data documento   : ", t.DataDocumento);
+  b.Data("Data vencimento  : ", t.DataVencimento);
+  b.Data("Data ocorrência  : ", t.DataOcorrencia);
+  b.Data("Data crédito     : ", t.DataCredito);
+  b("Valor documento  : ", Valor(t.ValorDocumento));
+  b.Valor("Despesa cobrança : ", t.ValorDespesaCobranca);
+  b.Data("Abatimento até   : ", t.DataAbatimento);
+  b.Valor("Valor abatimento : ", t.ValorAbatimento);
+  if (t.ValorDesconto > zero) {
+    if (t.DataDesconto != 0) {
+      b.Data("Desconto até     : ", t.DataDesconto);
+      b("Vr. desconto/dia : ", Valor(t.ValorDesconto));
+    } else {
+      b("Valor desconto   : ", Valor(t.ValorDesconto));
+    }
+  }
+  if (t.ValorMoraJuros > zero) {
+    if (t.DataMoraJuros != 0) {
+      b.Data("Juros a partir de: ", t.DataMoraJuros);
+      b("Valor juros/dia  : ", Valor(t.ValorMoraJuros));
+    } else {
+      b("Valor mora/juros : ", Valor(t.ValorMoraJuros));
+    }
+  }
+  b.Valor("Outros acréscimos: ", t.ValorOutrosCreditos);
+  b.Valor("Valor IOF        : ", t.ValorIOF);
+  if (t.DataCredito != 0)
+    b("Valor do crédito : ",
+      Valor(t.ValorDocumento - t.ValorDespesaCobranca - t.ValorAbatimento - t.ValorDesconto +
+            t.ValorMoraJuros + t.ValorOutrosCreditos - t.ValorOutrasDespesas));
+  b.Data("Protestar em     : ", t.DataProtesto);
+  b.Data("Baixar em        : ", t.DataBaixa);
+  b("CEDENTE");
+  Pessoa(t.Cedente, b);
+  if (!Vazio(t.Cedente.CodigoCedente) || !Vazio(t.Cedente.DigitoCodigoCedente))
+    b(" Código cedente  : ", arquivo::Aparar(t.Cedente.CodigoCedente), "-",
+      arquivo::Aparar(t.Cedente.DigitoCodigoCedente));
+  b("SACADO");
+  Pessoa(t.Sacado, b);
+  if (!t.Instrucoes.Empty()) {
+    std::string& instrucoes = b.texto();
+    instrucoes.clear();
+    for (const std::string& l : t.Instrucoes) (instrucoes += l) += "\r\n";
+    if (!Vazio(instrucoes)) {
+      const std::string texto = std::move(instrucoes);
+      b("<INSTRUÇÕES>     :");
+      b(texto);
+    }
+  }
+  b("");
+  b(std::string_view(kTraco));
+}
+
+void RelatorioDoArquivo(const TkbCobranca& c, const Linha& linha) {
+  Bloco b(linha);
+  b(std::string_view(kIgual));
+  b("");
+  b("Nome do arquivo  : ", c.NomeArquivo);
+  b("Número do arquivo: ", std::to_string(c.NumeroArquivo));
+  b("Data do arquivo  : ", DateTimeToStr(c.DataArquivo));
+  switch (c.LayoutArquivo) {
+    case laCNAB240: b("Layout do arquivo: CNAB240"); break;
+    case laCNAB400: b("Layout do arquivo: CNAB400"); break;
+    case laOutro: b("Layout do arquivo: Outro"); break;
+  }
+  switch (c.TipoMovimento) {
+    case tmRemessa: b("Tipo de movimento: Remessa"); break;
+    case tmRetorno: b("Tipo de movimento: Retorno"); break;
+    case tmRemessaTeste: b("Tipo de movimento: Remessa - Teste"); break;
+    case tmRetornoTeste: b("Tipo de movimento: Retorno - Teste"); break;
+    case tmOutro: b("Tipo de movimento: Outro"); break;
+  }
+  b("");
+  b(std::string_view(kIgual));
+}
+
 StringList TkbCobranca::GerarRelatorio() const {
   StringList r;
-  r.Add(std::string(80, '='));
-  r.Add("");
-  r.Add("Nome do arquivo  : " + NomeArquivo);
-  r.Add("Número do arquivo: " + std::to_string(NumeroArquivo));
-  r.Add("Data do arquivo  : " + DateTimeToStr(DataArquivo));
-  switch (LayoutArquivo) {
-    case laCNAB240: r.Add("Layout do arquivo: CNAB240"); break;
-    case laCNAB400: r.Add("Layout do arquivo: CNAB400"); break;
-    case laOutro: r.Add("Layout do arquivo: Outro"); break;
-  }
-  switch (TipoMovimento) {
-    case tmRemessa: r.Add("Tipo de movimento: Remessa"); break;
-    case tmRetorno: r.Add("Tipo de movimento: Retorno"); break;
-    case tmRemessaTeste: r.Add("Tipo de movimento: Remessa - Teste"); break;
-    case tmRetornoTeste: r.Add("Tipo de movimento: Retorno - Teste"); break;
-    case tmOutro: r.Add("Tipo de movimento: Outro"); break;
-  }
-  r.Add("");
-  r.Add(std::string(80, '='));
-  for (int i = 0; i < Titulos.Count(); ++i) Titulo(Titulos[i], r);
+  const Linha linha = [&r](std::string_view l) { r.Add(std::string(l)); };
+  RelatorioDoArquivo(*this, linha);
+  for (int i = 0; i < Titulos.Count(); ++i) RelatorioDoTitulo(Titulos[i], linha);
   return r;
 }
 

@@ -97,6 +97,12 @@ void TextFileWriter::WriteLn(std::string_view utf8) {
   WriteIfFull();
 }
 
+void TextFileWriter::WriteRaw(std::string_view bytes) {
+  if (!file_) throw EInOutError("File not open for writing: \"" + path_ + "\"");
+  buffer_ += bytes;
+  WriteIfFull();
+}
+
 void TextFileWriter::WriteIfFull() {
   if (buffer_.size() >= kBufferSize) WriteBuffer();
 }
@@ -303,23 +309,37 @@ std::vector<std::string> LoadTextLines(const std::string& path) {
   return lines;
 }
 
-void WriteLinesReplacing(const std::string& path, const std::vector<std::string>& lines) {
+PendingTextFile::PendingTextFile(const std::string& path) : path_(path) {
   // A name of our own beside the file, created here so no other file is ever overwritten.
-  TextFileWriter file;
-  std::string tmp = TemporaryPathBeside(path);
-  for (int attempt = 0; !file.CreateNew(tmp); ++attempt) {
+  temporary_ = TemporaryPathBeside(path);
+  for (int attempt = 0; !file_.CreateNew(temporary_); ++attempt) {
     if (attempt > 100) throw EInOutError("Cannot create file \"" + path + "\": " + Reason(EEXIST));
-    tmp = TemporaryPathBeside(path);
+    temporary_ = TemporaryPathBeside(path);
   }
-  try {
-    for (const std::string& line : lines) file.WriteLn(line);
-    file.Close();
-    if (std::rename(tmp.c_str(), path.c_str()) != 0)
-      throw EInOutError("Cannot create file \"" + path + "\": " + Reason(errno));
-  } catch (...) {
-    std::remove(tmp.c_str());
-    throw;
+}
+
+PendingTextFile::~PendingTextFile() {
+  if (committed_) return;
+  if (file_.IsOpen()) {
+    try {
+      file_.Close();
+    } catch (const EInOutError&) {  // the file goes anyway
+    }
   }
+  std::remove(temporary_.c_str());
+}
+
+void PendingTextFile::Commit() {
+  file_.Close();
+  if (std::rename(temporary_.c_str(), path_.c_str()) != 0)
+    throw EInOutError("Cannot create file \"" + path_ + "\": " + Reason(errno));
+  committed_ = true;
+}
+
+void WriteLinesReplacing(const std::string& path, const std::vector<std::string>& lines) {
+  PendingTextFile file(path);
+  for (const std::string& line : lines) file.writer().WriteLn(line);
+  file.Commit();
 }
 
 bool FileExists(const std::string& path) {

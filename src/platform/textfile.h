@@ -29,6 +29,7 @@ class TextFileWriter {
   bool CreateNew(const std::string& path);
   void Write(std::string_view utf8);    // encoded to Windows-1252
   void WriteLn(std::string_view utf8);  // then CR LF
+  void WriteRaw(std::string_view bytes);  // as they stand (a UTF-8 text file)
   // Writes what is buffered and closes; raises EInOutError when the data could not be written.
   void Close();
   bool IsOpen() const { return file_ != nullptr; }
@@ -103,6 +104,31 @@ std::vector<std::string> LoadTextLines(const std::string& path);
 // folder of `path` and renames it to `path` once every byte is written and closed: a failure
 // never leaves a partial file under `path` (nor the temporary file). Raises EInOutError.
 void WriteLinesReplacing(const std::string& path, const std::vector<std::string>& lines);
+// A text file written under a temporary name in the folder of `path` (TemporaryPathBeside,
+// created new) that takes `path` only at Commit, replacing what had it: a file never committed
+// is removed when the object goes, so a failure leaves neither a partial file under `path` nor
+// the temporary file.
+class PendingTextFile {
+ public:
+  explicit PendingTextFile(const std::string& path);  // raises EInOutError
+  ~PendingTextFile();
+  PendingTextFile(const PendingTextFile&) = delete;
+  PendingTextFile& operator=(const PendingTextFile&) = delete;
+
+  TextFileWriter& writer() { return file_; }
+  // Writes what is buffered and closes (raises EInOutError); the file can then be read back.
+  void Close() { file_.Close(); }
+  const std::string& path() const { return path_; }
+  const std::string& temporary_path() const { return temporary_; }
+  // Closes the file if it is open and gives it its path. Raises EInOutError.
+  void Commit();
+
+ private:
+  std::string path_, temporary_;
+  TextFileWriter file_;
+  bool committed_ = false;
+};
+
 // Whether a regular file (or a link to one) has that path.
 bool FileExists(const std::string& path);
 // What a path names: nothing, a regular file (or a link to one), or anything else (a folder, a
