@@ -77,8 +77,17 @@ bool TitleFileReader::NextLine(std::string_view& line) {
   while (file_->ReadBytes(bytes)) {
     ++number_;
     if (!IsAscii(bytes)) {
-      decoded_ = FromU32(ToU32(bytes));  // Windows-1252 bytes read as such
-      bytes = decoded_;
+      // UTF-8, a byte that is none read as Windows-1252: a line of UTF-8 stands as it is.
+      bool utf8 = true;
+      for (size_t i = 0; i < bytes.size() && utf8;) {
+        const size_t at = i;
+        utf8 = NextChar(bytes, i) < 0x80 || i - at > 1;
+      }
+      if (!utf8) {
+        decoded_.clear();
+        for (size_t i = 0; i < bytes.size();) AppendChar(decoded_, NextChar(bytes, i));
+        bytes = decoded_;
+      }
     }
     const size_t first = bytes.find_first_not_of(' ');
     if (first == std::string_view::npos) continue;
@@ -111,6 +120,7 @@ bool TitleFileReader::Next(BoletoTitle& title) {
   has_section_ = false;
   boleto::TkbTitulo& titulo = *title.titulo;
   std::string valor;
+  size_t linha = 0;  // the property's place in the title
   while (NextLine(texto)) {
     if (texto.front() == '[') {
       secao(texto);
@@ -124,7 +134,15 @@ bool TitleFileReader::Next(BoletoTitle& title) {
     const size_t inicio = v.find_first_not_of(' ');
     v = inicio == std::string_view::npos ? std::string_view() : v.substr(inicio);
     if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-    const boleto::Propriedade* p = boleto::ProcurarPropriedade(caminho);
+    // Title files name their properties in the same order title after title: the property of
+    // this line's place in the last title is tried first.
+    const boleto::Propriedade* p = linha < previstas_.size() ? previstas_[linha] : nullptr;
+    if (!p || p->Caminho != caminho) {
+      p = boleto::ProcurarPropriedade(caminho);
+      if (linha >= previstas_.size()) previstas_.resize(linha + 1);
+      previstas_[linha] = p;
+    }
+    ++linha;
     if (!p) throw Exception(onde() + "'" + std::string(caminho) + "' is no property of a title");
     if (p->Tipo == boleto::TipoPropriedade::Linhas && !titulo.Instrucoes.Empty()) {
       valor = p->Ler(titulo) + "\n";

@@ -45,19 +45,19 @@ std::optional<TDateTime> DataHora(const std::string& texto) {
   return data + EncodeTime(h, n, s);
 }
 
-// The report of a collection on the console as it is made, a block at a time: each line of the
-// report (its CR LF line ends as LF) and a line end, written out whenever a good part is ready.
+// The report of a collection on the console as it is made, a block at a time, written out
+// whenever a good part is ready.
 class Relatorio {
  public:
-  explicit Relatorio(std::ostream& out) : out_(out) { texto_.reserve(kParte + 4096); }
+  explicit Relatorio(std::ostream& out) : out_(out) { texto_.reserve(kParte + 8192); }
   void Arquivo(const boleto::TkbCobranca& cobranca) {
     if (arquivo_) return;
     arquivo_ = true;
-    boleto::RelatorioDoArquivo(cobranca, linha_);
+    boleto::RelatorioDoArquivo(cobranca, texto_);
   }
   void Titulo(const boleto::TkbCobranca& cobranca, const boleto::TkbTitulo& titulo) {
     Arquivo(cobranca);
-    boleto::RelatorioDoTitulo(titulo, linha_);
+    boleto::RelatorioDoTitulo(titulo, texto_);
     if (texto_.size() >= kParte) Escrever();
   }
   // Writes what is left; raises EInOutError when the console took less than all of it.
@@ -72,20 +72,9 @@ class Relatorio {
     out_.write(texto_.data(), static_cast<std::streamsize>(texto_.size()));
     texto_.clear();
   }
-  void Linha(std::string_view linha) {
-    for (size_t i = 0;;) {
-      const size_t cr = linha.find("\r\n", i);
-      texto_.append(linha.substr(i, cr == std::string_view::npos ? cr : cr - i));
-      if (cr == std::string_view::npos) break;
-      texto_ += '\n';
-      i = cr + 2;
-    }
-    texto_ += '\n';
-  }
   std::ostream& out_;
   std::string texto_;
   bool arquivo_ = false;
-  const std::function<void(std::string_view)> linha_ = [this](std::string_view l) { Linha(l); };
 };
 
 int Remessa(const Args& args) {
@@ -179,7 +168,7 @@ int Retorno(const Args& args) {
   }
   Relatorio relatorio(std::cout);
   int titulos = 0;
-  const bool leu = cobranca.LerRetorno([&](std::unique_ptr<boleto::TkbTitulo> t) {
+  const bool leu = cobranca.LerRetorno([&](std::unique_ptr<boleto::TkbTitulo>& t) {
     relatorio.Titulo(cobranca, *t);
     if (arquivo_csv) {
       CsvLinha(*t, linhas_csv);
@@ -209,39 +198,64 @@ int Retorno(const Args& args) {
   return cobranca.Avisos.Empty() ? 0 : 4;
 }
 
-std::string Data(TDateTime d) { return d == 0 ? std::string() : DateToStr(d); }
-// An amount with the decimal comma and two decimals, without thousands ("1234,50").
-std::string Valor(Currency v) { return FloatToStrF2(v.ToDouble(), 2); }
-
+// A CSV line of a title: its fields trimmed of blanks, the dates as dd/mm/yyyy (none empty), the
+// amounts with the decimal comma and two decimals, without thousands ("1234,50").
 void CsvLinha(const boleto::TkbTitulo& t, std::string& out) {
   static const auto ocorrencias = boleto::NomesEnum<boleto::TTipoOcorrencia>();
-  const std::string campos[] = {
-      t.Cedente.ContaBancaria.Banco.Codigo(),
-      Trim(t.NossoNumero),
-      Trim(t.SeuNumero),
-      Trim(t.Carteira),
-      std::string(ocorrencias[static_cast<size_t>(t.TipoOcorrencia)]),
-      t.OcorrenciaOriginal,
-      Trim(t.MotivoRejeicaoComando),
-      Data(t.DataVencimento),
-      Data(t.DataCredito),
-      Valor(t.ValorDocumento),
-      Valor(t.ValorDespesaCobranca),
-      Valor(t.ValorAbatimento),
-      Valor(t.ValorDesconto),
-      Valor(t.ValorMoraJuros),
-      Valor(t.ValorIOF),
-      Valor(t.ValorOutrosCreditos),
-      Valor(t.ValorOutrasDespesas),
-      Trim(t.Sacado.NumeroCPFCGC),
-      Trim(t.Sacado.Nome),
-  };
   bool primeiro = true;
-  for (const std::string& c : campos) {
+  auto campo = [&](std::string_view v) {
     if (!primeiro) out += ',';
-    out += CsvField(c);
     primeiro = false;
-  }
+    AppendCsvField(v, out);
+  };
+  auto aparado = [&](std::string_view v) {
+    const size_t a = v.find_first_not_of(' ');
+    campo(a == std::string_view::npos ? std::string_view()
+                                      : v.substr(a, v.find_last_not_of(' ') - a + 1));
+  };
+  auto data = [&](TDateTime d) { campo(d == 0 ? std::string() : DateToStr(d)); };
+  auto valor = [&](Currency v) {
+    // Whole cents (as a return's amounts are) written straight; any other as the platform
+    // rounds it.
+    const int64_t raw = v.Raw();
+    if (raw % 100 != 0 || raw <= -100'000'000'000'000 || raw >= 100'000'000'000'000) {
+      campo(FloatToStrF2(v.ToDouble(), 2));
+      return;
+    }
+    const int64_t cents = raw / 100;
+    uint64_t m = cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
+    char texto[24];
+    char* p = texto + sizeof texto;
+    *--p = static_cast<char>('0' + m % 10);
+    *--p = static_cast<char>('0' + m / 10 % 10);
+    *--p = ',';
+    m /= 100;
+    do {
+      *--p = static_cast<char>('0' + m % 10);
+      m /= 10;
+    } while (m);
+    if (cents < 0) *--p = '-';
+    campo(std::string_view(p, static_cast<size_t>(texto + sizeof texto - p)));
+  };
+  campo(t.Cedente.ContaBancaria.Banco.Codigo());
+  aparado(t.NossoNumero);
+  aparado(t.SeuNumero);
+  aparado(t.Carteira);
+  campo(ocorrencias[static_cast<size_t>(t.TipoOcorrencia)]);
+  campo(t.OcorrenciaOriginal);
+  aparado(t.MotivoRejeicaoComando);
+  data(t.DataVencimento);
+  data(t.DataCredito);
+  valor(t.ValorDocumento);
+  valor(t.ValorDespesaCobranca);
+  valor(t.ValorAbatimento);
+  valor(t.ValorDesconto);
+  valor(t.ValorMoraJuros);
+  valor(t.ValorIOF);
+  valor(t.ValorOutrosCreditos);
+  valor(t.ValorOutrasDespesas);
+  aparado(t.Sacado.NumeroCPFCGC);
+  aparado(t.Sacado.Nome);
   out += '\n';
 }
 

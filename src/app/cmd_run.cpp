@@ -116,13 +116,28 @@ std::optional<std::string> Parse(const Args& args, RunOptions& o) {
 }  // namespace
 
 std::string CsvField(const std::string& s) {
-  if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
-  std::string out = "\"";
+  std::string out;
+  AppendCsvField(s, out);
+  return out;
+}
+
+void AppendCsvField(std::string_view s, std::string& out) {
+  bool aspas = false;
+  for (char c : s)
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') {
+      aspas = true;
+      break;
+    }
+  if (!aspas) {
+    out += s;
+    return;
+  }
+  out += '"';
   for (char c : s) {
     if (c == '"') out += '"';
     out += c;
   }
-  return out + "\"";
+  out += '"';
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kb::db {
@@ -21,6 +22,7 @@ enum class TPixCDAmbienteLoc;
 namespace kb::boleto {
 class TkbTitulo;
 class TkbCobranca;
+struct Propriedade;
 }
 namespace kb::ui {
 class ConsoleUi;
@@ -52,6 +54,7 @@ int CmdCobranca(const Args& args);  // kemto-bank cobranca remessa FILE ... | re
 
 // A CSV field: quoted when it holds a separator, a quote or a line end.
 std::string CsvField(const std::string& s);
+void AppendCsvField(std::string_view s, std::string& out);
 
 // Shared by `run` and `sql`: what keeps a folder from being opened as a database, in the words
 // the user reads ("DIR holds no database (see 'kemto-bank db init')"), or "" when nothing does.
@@ -93,6 +96,7 @@ class TitleFileReader {
   std::string decoded_;    // a line that is not ASCII, as UTF-8
   std::string section_;    // the section read before its title was given
   bool has_section_ = false;
+  std::vector<const boleto::Propriedade*> previstas_;  // by place in the last title
 };
 // Prints each title's bank, nosso número and DV, free field, barcode, digitable line and printed
 // texts, and with an image folder writes each bar image there as PNG; an error is printed in

@@ -49,7 +49,7 @@ bool LerDaLista(TkbCobranca& ACobranca, const StringList& Retorno,
   LerLinhas(
       ACobranca, *l, *primeira,
       [&]() -> const std::string* { return i < Retorno.Count() ? &Retorno[i++] : nullptr; },
-      [&](std::unique_ptr<TkbTitulo> t) {
+      [&](std::unique_ptr<TkbTitulo>& t) {
         ACobranca.Titulos.Insert(ACobranca.Titulos.Count(), std::move(t));
       });
   return true;
@@ -146,27 +146,24 @@ void DigitosEm(std::string& line, const char* campo, std::string_view valor, int
   ZerosEsquerdaEm(line, v, w);
 }
 
-// ddmmyy or ddmmyyyy of a date (a time of day left out).
-void DataEm(std::string& line, const char* mascara, TDateTime data) {
-  const std::string_view m = mascara;
-  if (m != "ddmmyy" && m != "ddmmyyyy") {
-    line += FormatDateTime(mascara, data);
-    return;
-  }
-  const DateParts p = DecodeDateTime(data);
-  if (p.year < 0 || p.year > 9999) {
-    line += FormatDateTime(mascara, data);
-    return;
-  }
-  char t[16];
-  if (m.size() == 6)
-    std::snprintf(t, sizeof t, "%02d%02d%02d", p.day % 100, p.month % 100, p.year % 100);
-  else
-    std::snprintf(t, sizeof t, "%02d%02d%04d", p.day % 100, p.month % 100, p.year);
-  line += t;
-}
-
 }  // namespace
+
+void DataEm(std::string& out, const char* mascara, TDateTime data) {
+  const std::string_view m = mascara;
+  const DateParts p = DecodeDateTime(data);
+  if ((m != "ddmmyy" && m != "ddmmyyyy") || p.year < 0 || p.year > 9999) {
+    out += FormatDateTime(mascara, data);
+    return;
+  }
+  auto dois = [&out](int v) {
+    out += static_cast<char>('0' + v / 10 % 10);
+    out += static_cast<char>('0' + v % 10);
+  };
+  dois(p.day);
+  dois(p.month);
+  if (m.size() > 6) dois(p.year / 100);
+  dois(p.year % 100);
+}
 
 std::string TextoCentavos(int64_t cents) {
   const uint64_t m = cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
@@ -438,15 +435,46 @@ std::string LinhaRetorno::Campo(int de, int ate) const {
   return Utf8Copy(linha_, de, ate - de + 1);
 }
 
+void LinhaRetorno::Em(int de, int ate, std::string& destino) const {
+  if (!ascii_) {
+    destino = Campo(de, ate);
+    return;
+  }
+  const auto a = static_cast<size_t>(de - 1);
+  if (a >= linha_.size())
+    destino.clear();
+  else
+    destino.assign(linha_, a, static_cast<size_t>(ate - de + 1));
+}
+
 std::string LinhaRetorno::Aparado(int de, int ate) const { return Aparar(Campo(de, ate)); }
 
-long long LinhaRetorno::Inteiro(int de, int ate) const { return StrToInt(Campo(de, ate)); }
+bool LinhaRetorno::Digitos(int de, int ate, int64_t& valor) const {
+  // Only an ASCII line is read in place (its positions are its bytes), up to 15 digits.
+  if (!ascii_ || de < 1 || ate < de || ate - de >= 15 || static_cast<size_t>(ate) > linha_.size())
+    return false;
+  int64_t v = 0;
+  for (int i = de - 1; i < ate; ++i) {
+    const char ch = linha_[static_cast<size_t>(i)];
+    if (ch < '0' || ch > '9') return false;
+    v = v * 10 + (ch - '0');
+  }
+  valor = v;
+  return true;
+}
+
+long long LinhaRetorno::Inteiro(int de, int ate) const {
+  int64_t valor = 0;
+  if (Digitos(de, ate, valor)) return valor;
+  return StrToInt(Campo(de, ate));
+}
 
 Currency LinhaRetorno::Valor(int de, int ate, bool aparar) const {
-  const std::string texto = aparar ? Aparado(de, ate) : Campo(de, ate);
   // Digits only (as the banks write amounts): the cents as they stand.
+  int64_t cents = 0;
+  if (Digitos(de, ate, cents)) return Currency::FromCents(cents);
+  const std::string texto = aparar ? Aparado(de, ate) : Campo(de, ate);
   if (!texto.empty() && texto.size() <= 15) {
-    int64_t cents = 0;
     bool digitos = true;
     for (char ch : texto) {
       if (ch < '0' || ch > '9') {
@@ -461,6 +489,14 @@ Currency LinhaRetorno::Valor(int de, int ate, bool aparar) const {
 }
 
 TDateTime LinhaRetorno::Data(int dia, int mes, int ano, int digitos_ano) const {
+  int64_t dd = 0, mm = 0, aa = 0;
+  if (mes == dia + 2 && ano == mes + 2 && Digitos(dia, dia + 1, dd) &&
+      Digitos(mes, mes + 1, mm) && Digitos(ano, ano + digitos_ano - 1, aa)) {
+    // Digits as the banks write dates: no date when they are all zeros.
+    if (dd == 0 && mm == 0 && aa == 0) return 0;
+    if (digitos_ano == 2) aa += aa > 69 ? 1900 : 2000;
+    return EncodeDate(static_cast<int>(aa), static_cast<int>(mm), static_cast<int>(dd));
+  }
   const std::string todo = Campo(dia, ano + digitos_ano - 1);
   if (todo.find_first_not_of('0') == std::string::npos ||
       todo.find_first_not_of(' ') == std::string::npos)
@@ -533,13 +569,16 @@ class LeitorDeDetalhes : public LeitorRetorno {
                    void (*ler)(const LinhaRetorno&, TkbTitulo&))
       : banco_(std::move(banco)), cedente_(std::move(cedente)), ler_(ler) {}
 
+  // Every detail sets the same fields: a title left by `lido` is filled again as it stands.
   void Linha(const std::string& linha, size_t, const TituloLido& lido) override {
     if (linha.empty() || linha[0] != '1') return;
-    auto t = std::make_unique<TkbTitulo>();
-    t->Cedente.ContaBancaria.Banco.SetCodigo(banco_);
-    t->Cedente.Nome = cedente_;
-    ler_(LinhaRetorno(linha), *t);
-    lido(std::move(t));
+    if (!titulo_) {
+      titulo_ = std::make_unique<TkbTitulo>();
+      titulo_->Cedente.ContaBancaria.Banco.SetCodigo(banco_);
+      titulo_->Cedente.Nome = cedente_;
+    }
+    ler_(LinhaRetorno(linha), *titulo_);
+    lido(titulo_);
   }
   bool Trailer(const std::string& linha) const override {
     return !linha.empty() && linha[0] == '9';
@@ -548,6 +587,7 @@ class LeitorDeDetalhes : public LeitorRetorno {
  private:
   std::string banco_, cedente_;
   void (*ler_)(const LinhaRetorno&, TkbTitulo&);
+  std::unique_ptr<TkbTitulo> titulo_;
 };
 
 }  // namespace
@@ -559,9 +599,9 @@ std::unique_ptr<LeitorRetorno> LeitorCnab400(std::string banco, std::string cede
 
 void LerComunsCnab400(const LinhaRetorno& l, TkbTitulo& t) {
   t.Cedente.TipoInscricao = InscricaoLida(l.Campo(2, 3), "01", "02");
-  t.Cedente.NumeroCPFCGC = l.Campo(4, 17);
-  t.Cedente.ContaBancaria.CodigoAgencia = l.Campo(18, 21);
-  t.SeuNumero = l.Campo(38, 62);
+  l.Em(4, 17, t.Cedente.NumeroCPFCGC);
+  l.Em(18, 21, t.Cedente.ContaBancaria.CodigoAgencia);
+  l.Em(38, 62, t.SeuNumero);
   t.ValorDocumento = l.Valor(153, 165);
   t.ValorDespesaCobranca = l.Valor(176, 188);
   t.ValorIOF = l.Valor(215, 227);
@@ -569,7 +609,7 @@ void LerComunsCnab400(const LinhaRetorno& l, TkbTitulo& t) {
   t.ValorDesconto = l.Valor(241, 253);
   t.ValorMoraJuros = l.Valor(267, 279);
   t.ValorOutrosCreditos = l.Valor(280, 292, true);
-  t.Sacado.Nome = l.Campo(325, 354);
+  l.Em(325, 354, t.Sacado.Nome);
 }
 
 }  // namespace arquivo

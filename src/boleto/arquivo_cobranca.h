@@ -41,8 +41,9 @@ class EscritorRemessa {
   virtual void Fim(record::LineSink& saida) = 0;
 };
 
-// A title read from a return, handed over complete.
-using TituloLido = std::function<void(std::unique_ptr<TkbTitulo>)>;
+// A title read from a return, handed over complete: taken (moved out) to be kept; a title left
+// there, unchanged, may be filled again for a later record.
+using TituloLido = std::function<void(std::unique_ptr<TkbTitulo>&)>;
 
 // A return read line by line after its first line (which the plug-in's Leitor has checked).
 class LeitorRetorno {
@@ -90,6 +91,9 @@ struct CampoRecusado {
   bool do_arquivo = false;  // a field of the collection, not of the title at hand
 };
 
+// A date with the mask "ddmmyy" or "ddmmyyyy" (or any other FormatDateTime takes), appended
+// to `out` as FormatDateTime writes it.
+void DataEm(std::string& out, const char* mascara, TDateTime data);
 // A number of cents as the reports and messages write amounts: "#,##0.00" with the Brazilian
 // separators ("1.234,56").
 std::string TextoCentavos(int64_t cents);
@@ -191,6 +195,8 @@ class LinhaRetorno {
   size_t Tamanho() const { return tamanho_; }  // in characters
   // Positions de to ate, as they stand.
   std::string Campo(int de, int ate) const;
+  // The same, put into `destino` (whose room it reuses).
+  void Em(int de, int ate, std::string& destino) const;
   bool Igual(int de, int ate, std::string_view texto) const { return Campo(de, ate) == texto; }
   // Trimmed of blanks and control characters at both ends.
   std::string Aparado(int de, int ate) const;
@@ -205,6 +211,8 @@ class LinhaRetorno {
   TDateTime Data(int dia, int mes, int ano, int digitos_ano) const;
 
  private:
+  // The positions read as a whole number when they are digits only (of an ASCII line).
+  bool Digitos(int de, int ate, int64_t& valor) const;
   const std::string& linha_;
   bool ascii_;
   size_t tamanho_;

@@ -339,17 +339,17 @@ TTipoOcorrencia OcorrenciaRetorno(long long codigo) {
 }
 
 void LerSegmentoT(const LinhaRetorno& l, TkbTitulo& t) {
-  t.OcorrenciaOriginal = l.Campo(16, 17);
+  l.Em(16, 17, t.OcorrenciaOriginal);
   t.TipoOcorrencia = OcorrenciaRetorno(l.Inteiro(16, 17));
-  t.NossoNumero = l.Campo(47, 56);
-  t.SeuNumero = l.Campo(59, 69);
+  l.Em(47, 56, t.NossoNumero);
+  l.Em(59, 69, t.SeuNumero);
   t.DataVencimento = l.Data(74, 76, 78, 4);
   t.ValorDocumento = l.Valor(82, 96);
   t.Sacado.TipoInscricao = InscricaoLida(l.Campo(133, 133), "1", "2");
-  t.Sacado.NumeroCPFCGC = l.Campo(134, 148);
+  l.Em(134, 148, t.Sacado.NumeroCPFCGC);
   t.Sacado.Nome = l.Aparado(149, 188);
   t.ValorDespesaCobranca = l.Valor(199, 213);
-  t.MotivoRejeicaoComando = l.Campo(214, 223);
+  l.Em(214, 223, t.MotivoRejeicaoComando);
 }
 
 void LerSegmentoU(const LinhaRetorno& l, TkbTitulo& t) {
@@ -467,7 +467,7 @@ class Leitor240 : public LeitorRetorno {
     lote_ = true;
   }
   void Fechar(const TituloLido& lido) {
-    if (titulo_) lido(std::move(titulo_));
+    if (titulo_) lido(titulo_);
     titulo_.reset();
   }
   void Novo(const TituloLido& lido) {

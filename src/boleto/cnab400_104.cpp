@@ -122,13 +122,13 @@ TTipoOcorrencia OcorrenciaRetorno(long long codigo) {
 // One detail record (the file's bank and beneficiary name are set already); the payer's kind
 // is not in the record and stays tiPessoaFisica.
 void LerDetalhe(const LinhaRetorno& l, TkbTitulo& t) {
-  t.Cedente.ContaBancaria.NumeroConta = l.Campo(22, 32);
-  t.Cedente.ContaBancaria.DigitoConta = l.Campo(33, 33);
-  t.NossoNumero = l.Campo(63, 72);
-  t.OcorrenciaOriginal = l.Campo(80, 82);
+  l.Em(22, 32, t.Cedente.ContaBancaria.NumeroConta);
+  l.Em(33, 33, t.Cedente.ContaBancaria.DigitoConta);
+  l.Em(63, 72, t.NossoNumero);
+  l.Em(80, 82, t.OcorrenciaOriginal);
   t.TipoOcorrencia = OcorrenciaRetorno(l.Inteiro(80, 82));
   t.MotivoRejeicaoComando = t.OcorrenciaOriginal;
-  t.Carteira = l.Campo(107, 108);
+  l.Em(107, 108, t.Carteira);
   LerComunsCnab400(l, t);
   t.DataCredito = l.Data(294, 296, 298, 2);
 }

@@ -174,13 +174,13 @@ TEspecieDocumento EspecieRetorno(long long codigo) {
 // One detail record (the file's bank and beneficiary name are set already).
 void LerDetalhe(const LinhaRetorno& l, TkbTitulo& t) {
   TkbCedente& ced = t.Cedente;
-  ced.ContaBancaria.NumeroConta = l.Campo(24, 28);
+  l.Em(24, 28, ced.ContaBancaria.NumeroConta);
   ced.CodigoCedente = ced.ContaBancaria.NumeroConta;
-  ced.ContaBancaria.DigitoConta = l.Campo(29, 29);
+  l.Em(29, 29, ced.ContaBancaria.DigitoConta);
   ced.DigitoCodigoCedente = ced.ContaBancaria.DigitoConta;
-  t.NossoNumero = l.Campo(63, 70);
-  t.Carteira = l.Campo(83, 85);
-  t.OcorrenciaOriginal = l.Campo(109, 110);
+  l.Em(63, 70, t.NossoNumero);
+  l.Em(83, 85, t.Carteira);
+  l.Em(109, 110, t.OcorrenciaOriginal);
   t.TipoOcorrencia = OcorrenciaRetorno(l.Inteiro(109, 110));
   LerComunsCnab400(l, t);
   t.EspecieDocumento =

@@ -197,12 +197,12 @@ bool TkbCobranca::GerarRemessa(const std::function<const TkbTitulo*()>& proximo,
 }
 
 bool TkbCobranca::LerRetorno() {
-  return LerRetorno([this](std::unique_ptr<TkbTitulo> t) {
+  return LerRetorno([this](std::unique_ptr<TkbTitulo>& t) {
     Titulos.Insert(Titulos.Count(), std::move(t));
   });
 }
 
-bool TkbCobranca::LerRetorno(const std::function<void(std::unique_ptr<TkbTitulo>)>& lido) {
+bool TkbCobranca::LerRetorno(const std::function<void(std::unique_ptr<TkbTitulo>&)>& lido) {
   Titulos.Clear();
   Avisos.Clear();
   if (!FileExists(NomeArquivo))

@@ -100,8 +100,9 @@ class TkbCobranca : public ui::Component {
   // the titles read before a failure stay.
   bool LerRetorno();
   // The same with each title handed to `lido` as it is read (the file read a line at a time),
-  // not kept in Titulos.
-  bool LerRetorno(const std::function<void(std::unique_ptr<TkbTitulo>)>& lido);
+  // not kept in Titulos: `lido` takes the title (moves it out) to keep it; a title it leaves,
+  // unchanged, may be filled again for a later record.
+  bool LerRetorno(const std::function<void(std::unique_ptr<TkbTitulo>&)>& lido);
   // The text report of the collection: the file's block, then one block per title. Raises
   // only where it asks a plug-in (a nosso-número digit, a bank name).
   StringList GerarRelatorio() const;
@@ -109,11 +110,11 @@ class TkbCobranca : public ui::Component {
 };
 
 // The report of a collection in pieces, for a collection whose titles are not kept: the file's
-// block (of the collection's file fields) and the block of each title, each line given to
-// `linha` (the instructions as one entry of several lines, each ended by CR LF).
-void RelatorioDoArquivo(const TkbCobranca& cobranca,
-                        const std::function<void(std::string_view)>& linha);
-void RelatorioDoTitulo(const TkbTitulo& titulo, const std::function<void(std::string_view)>& linha);
+// block (of the collection's file fields) and the block of each title, appended to `texto` as
+// the console shows the report: each line followed by "\n" (the instructions' lines too, then
+// an empty line, as their entry's CR LF ends are shown).
+void RelatorioDoArquivo(const TkbCobranca& cobranca, std::string& texto);
+void RelatorioDoTitulo(const TkbTitulo& titulo, std::string& texto);
 
 template <class T>
 int TkbTituloList::FindInstanceOf(bool AExact, int AStartAt) const {

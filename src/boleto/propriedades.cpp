@@ -47,9 +47,13 @@ TDateTime LerData(std::string_view texto) {
 std::string TextoData(TDateTime d) { return d == 0 ? std::string() : DateToStr(d); }
 
 int LerEnum(std::span<const std::string_view> nomes, std::string_view texto) {
-  const std::string s = Trim(texto);
+  const size_t a = texto.find_first_not_of(' ');
+  const std::string_view nome = a == std::string_view::npos
+                                    ? std::string_view()
+                                    : texto.substr(a, texto.find_last_not_of(' ') - a + 1);
   for (size_t i = 0; i < nomes.size(); ++i)
-    if (MesmoNome(nomes[i], s)) return static_cast<int>(i);
+    if (MesmoNome(nomes[i], nome)) return static_cast<int>(i);
+  const std::string s(nome);
   int64_t ordinal = 0;
   if (TryStrToInt(s, ordinal) && ordinal >= 0 && ordinal < static_cast<int64_t>(nomes.size()))
     return static_cast<int>(ordinal);
@@ -72,7 +76,7 @@ class Tabela {
                       TipoPropriedade::Texto,
                       {},
                       [=](const TkbTitulo& t) { return std::string(std::string_view(acc(t).*m)); },
-                      [=](TkbTitulo& t, std::string_view v) { acc(t).*m = std::string(v); }});
+                      [=](TkbTitulo& t, std::string_view v) { acc(t).*m = v; }});
   }
   template <class Acc, class C>
   void Inteiro(const std::string& caminho, Acc acc, int C::*m) {

@@ -1,8 +1,6 @@
 // The text report of a collection file: a block about the file, then a block per title with its
 // occurrence in words, identifiers, dates, amounts, beneficiary and payer. Numbers and dates
 // are written with the library's Brazilian settings, never the machine's locale.
-#include <cstdio>
-#include <functional>
 #include <string>
 
 #include "boleto/arquivo_cobranca.h"
@@ -104,45 +102,51 @@ bool Vazio(std::string_view texto) {
   return true;
 }
 
-using Linha = std::function<void(std::string_view)>;
-
-// The lines of a block, each built in one reused text and handed on.
+// The lines of a block: appended to a text, each followed by "\n" (the instructions' entry of
+// lines ended by CR LF as lines ended by "\n", as the console shows the report), or added to a
+// list as its entries.
 class Bloco {
  public:
-  explicit Bloco(const Linha& linha) : linha_(linha) {}
+  explicit Bloco(std::string& texto) : texto_(texto) {}
+  explicit Bloco(StringList& lista) : texto_(rascunho_), lista_(&lista) {}
   // A line of a label and its value(s).
   template <class... Partes>
   void operator()(std::string_view rotulo, const Partes&... partes) {
-    texto_.assign(rotulo);
+    Inicio();
+    texto_.append(rotulo);
     (texto_.append(partes), ...);
-    linha_(texto_);
+    Fim();
   }
   void Data(std::string_view rotulo, TDateTime d) {
     if (d == 0) return;
-    texto_.assign(rotulo);
-    AppendData(d);
-    linha_(texto_);
+    Inicio();
+    texto_.append(rotulo);
+    texto_ += DateToStr(d);
+    Fim();
   }
   void Valor(std::string_view rotulo, Currency v) {
     if (v > Currency()) (*this)(rotulo, boleto::Valor(v));
   }
-  std::string& texto() { return texto_; }
-  void Soltar() { linha_(texto_); }
+  // One entry of several lines, each ended by CR LF.
+  void Linhas(const StringList& linhas) {
+    Inicio();
+    for (const std::string& l : linhas) (texto_ += l) += lista_ ? "\r\n" : "\n";
+    Fim();
+  }
 
  private:
-  void AppendData(TDateTime d) {
-    // DateToStr's "dd/mm/yyyy" of the date's parts.
-    const DateParts p = DecodeDateTime(d);
-    if (p.year < 0 || p.year > 9999) {
-      texto_ += DateToStr(d);
-      return;
-    }
-    char t[16];
-    std::snprintf(t, sizeof t, "%02d/%02d/%04d", p.day, p.month, p.year);
-    texto_ += t;
+  void Inicio() {
+    if (lista_) rascunho_.clear();
   }
-  const Linha& linha_;
-  std::string texto_;
+  void Fim() {
+    if (lista_)
+      lista_->Add(rascunho_);
+    else
+      texto_ += '\n';
+  }
+  std::string rascunho_;
+  std::string& texto_;
+  StringList* lista_ = nullptr;
 };
 
 // The person lines of the beneficiary or the payer.
@@ -171,10 +175,9 @@ void Pessoa(const TkbPessoa& p, Bloco& b) {
       arquivo::Aparar(c.DigitoConta));
 }
 
-}  // namespace
-
-void RelatorioDoTitulo(const TkbTitulo& t, const Linha& linha) {
-  Bloco b(linha);
+template <class Saida>
+void Titulo(const TkbTitulo& t, Saida& saida) {
+  Bloco b(saida);
   const Currency zero;
   b("");
   b("Tipo ocorrência  : ", std::string_view(TextoOcorrencia(t.TipoOcorrencia)));
@@ -227,22 +230,19 @@ void RelatorioDoTitulo(const TkbTitulo& t, const Linha& linha) {
       arquivo::Aparar(t.Cedente.DigitoCodigoCedente));
   b("SACADO");
   Pessoa(t.Sacado, b);
-  if (!t.Instrucoes.Empty()) {
-    std::string& instrucoes = b.texto();
-    instrucoes.clear();
-    for (const std::string& l : t.Instrucoes) (instrucoes += l) += "\r\n";
-    if (!Vazio(instrucoes)) {
-      const std::string texto = std::move(instrucoes);
-      b("<INSTRUÇÕES>     :");
-      b(texto);
-    }
+  bool instrucoes = false;
+  for (const std::string& l : t.Instrucoes) instrucoes |= !Vazio(l);
+  if (instrucoes) {
+    b("<INSTRUÇÕES>     :");
+    b.Linhas(t.Instrucoes);
   }
   b("");
   b(std::string_view(kTraco));
 }
 
-void RelatorioDoArquivo(const TkbCobranca& c, const Linha& linha) {
-  Bloco b(linha);
+template <class Saida>
+void Arquivo(const TkbCobranca& c, Saida& saida) {
+  Bloco b(saida);
   b(std::string_view(kIgual));
   b("");
   b("Nome do arquivo  : ", c.NomeArquivo);
@@ -264,11 +264,18 @@ void RelatorioDoArquivo(const TkbCobranca& c, const Linha& linha) {
   b(std::string_view(kIgual));
 }
 
+}  // namespace
+
+void RelatorioDoArquivo(const TkbCobranca& cobranca, std::string& texto) {
+  Arquivo(cobranca, texto);
+}
+
+void RelatorioDoTitulo(const TkbTitulo& titulo, std::string& texto) { Titulo(titulo, texto); }
+
 StringList TkbCobranca::GerarRelatorio() const {
   StringList r;
-  const Linha linha = [&r](std::string_view l) { r.Add(std::string(l)); };
-  RelatorioDoArquivo(*this, linha);
-  for (int i = 0; i < Titulos.Count(); ++i) RelatorioDoTitulo(Titulos[i], linha);
+  Arquivo(*this, r);
+  for (int i = 0; i < Titulos.Count(); ++i) Titulo(Titulos[i], r);
   return r;
 }
 

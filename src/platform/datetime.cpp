@@ -283,7 +283,18 @@ std::string FormatDateTime(const std::string& mask, TDateTime value) {
   return out;
 }
 
-std::string DateToStr(TDateTime value) { return FormatDateTime("dd/mm/yyyy", value); }
+std::string DateToStr(TDateTime value) {
+  // The short date format written straight from the date's parts (reports write many).
+  const DateParts p = DecodeDateTime(value);
+  if (p.year < 0 || p.year > 9999) return FormatDateTime("dd/mm/yyyy", value);
+  std::string texto = "00/00/0000";
+  texto[0] = static_cast<char>('0' + p.day / 10);
+  texto[1] = static_cast<char>('0' + p.day % 10);
+  texto[3] = static_cast<char>('0' + p.month / 10);
+  texto[4] = static_cast<char>('0' + p.month % 10);
+  for (int i = 9, ano = p.year; i >= 6; --i, ano /= 10) texto[i] = static_cast<char>('0' + ano % 10);
+  return texto;
+}
 
 std::string DateTimeToStr(TDateTime value) { return FormatDateTime("c", value); }
 
