@@ -93,6 +93,19 @@ TEST_F(CmdCobrancaTest, WritesTheRemittanceOfATitleFileAndPrintsItsReport) {
   }
 }
 
+TEST_F(CmdCobrancaTest, DocumentNumbersAreWrittenAsTheirDigits) {
+  // A CNPJ and a CPF as people write them give the golden file's digits.
+  std::string titulos = kCaixa;
+  titulos.replace(titulos.find("11222333000181"), 14, "11.222.333/0001-81");
+  titulos.replace(titulos.find("12345678909"), 11, "123.456.789-09");
+  const auto r = RunKemtoBank({"cobranca", "remessa", Arquivo(titulos), "--arquivo", Em("CB.REM"),
+                               "--layout", "cnab240", "--numero", "42", "--data",
+                               "05/03/2025 10:20:30"});
+  EXPECT_EQ(0, r.status) << r.out;
+  EXPECT_TRUE(kb::testing::MatchesGolden("cobranca/cnab240_104.rem",
+                                         kb::testing::ReadBytes(Em("CB.REM"))));
+}
+
 TEST_F(CmdCobrancaTest, RefusalsLeaveNoFile) {
   // Each a title (or a file) the command refuses: exit 1, the message, nothing under OUT.
   struct Caso {
