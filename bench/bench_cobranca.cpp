@@ -5,7 +5,7 @@
 // run: reading the input file's lines and writing the same lines the command writes to its file
 // (the remittance's records; the return's lines) through the same file layer. Besides, the
 // memory each command takes above what the process held when it began, per title, measured in a
-// child process of its own. Sizes from 1 000 to 100 000 titles show the growth is linear.
+// child process of its own. Runs at several sizes show the growth is linear.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/wait.h>
@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -146,8 +147,9 @@ int Comando(const Arquivos& a, const std::string& saida, const kb::app::Args& ar
 }
 
 int Remessa(const Arquivos& a) {
-  return Comando(a, a.remessa, {"remessa", a.titulos_ini, "--arquivo", a.remessa, "--numero", "1", "--data",
-                     "05/03/2025"});
+  return Comando(
+      a, a.remessa,
+      {"remessa", a.titulos_ini, "--arquivo", a.remessa, "--numero", "1", "--data", "05/03/2025"});
 }
 
 int Retorno(const Arquivos& a) {
@@ -283,11 +285,25 @@ void BM_CobrancaComandoComparison(benchmark::State& state) {
         static_cast<double>(pico_retorno) / n;
   }
 }
-BENCHMARK(BM_CobrancaComandoComparison)
-    ->Arg(1'000)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+// The sizes: 1 000 and 20 000 titles (a few seconds), or those of KB_BENCH_COBRANCA_TITULOS
+// ("1000,10000,100000,200000") to see the growth over a wider range.
+const int kRegistrado = [] {
+  std::vector<int64_t> tamanhos = {1'000, 20'000};
+  if (const char* lista = std::getenv("KB_BENCH_COBRANCA_TITULOS"); lista && *lista) {
+    tamanhos.clear();
+    for (const char* p = lista; *p;) {
+      char* fim = nullptr;
+      const long long n = std::strtoll(p, &fim, 10);
+      if (fim == p) break;
+      if (n > 0) tamanhos.push_back(n);
+      p = *fim == ',' ? fim + 1 : fim;
+    }
+  }
+  auto* b = benchmark::RegisterBenchmark("BM_CobrancaComandoComparison",
+                                         BM_CobrancaComandoComparison);
+  for (const int64_t n : tamanhos) b->Arg(n);
+  b->Iterations(1)->Unit(benchmark::kMillisecond);
+  return 0;
+}();
 
 }  // namespace

@@ -80,8 +80,13 @@ bool TitleFileReader::NextLine(std::string_view& line) {
       // UTF-8, a byte that is none read as Windows-1252: a line of UTF-8 stands as it is.
       bool utf8 = true;
       for (size_t i = 0; i < bytes.size() && utf8;) {
+        const auto b0 = static_cast<unsigned char>(bytes[i]);
+        if (b0 < 0x80) {
+          ++i;
+          continue;
+        }
         const size_t at = i;
-        utf8 = NextChar(bytes, i) < 0x80 || i - at > 1;
+        utf8 = NextChar(bytes, i) >= 0x80 && i - at > 1;
       }
       if (!utf8) {
         decoded_.clear();
@@ -98,7 +103,11 @@ bool TitleFileReader::NextLine(std::string_view& line) {
   return false;
 }
 
-bool TitleFileReader::Next(BoletoTitle& title) {
+bool TitleFileReader::Next(BoletoTitle& title) { return Read(title, false); }
+
+bool TitleFileReader::NextReusing(BoletoTitle& title) { return Read(title, true); }
+
+bool TitleFileReader::Read(BoletoTitle& title, bool reusar) {
   auto onde = [&] { return path_ + ":" + std::to_string(number_) + ": "; };
   auto secao = [&](std::string_view texto) {
     if (texto.back() != ']') throw Exception(onde() + "a section name must end with ]");
@@ -116,7 +125,18 @@ bool TitleFileReader::Next(BoletoTitle& title) {
     secao(texto);
   }
   title.secao = std::move(section_);
-  title.titulo = std::make_unique<boleto::TkbTitulo>();
+  if (reusar && title.titulo) {
+    // The title this reader filled last, each property its lines set given its default again
+    // (the texts keep their room).
+    for (const boleto::Propriedade* p : escritas_) {
+      auto [padrao, nova] = padroes_.try_emplace(p);
+      if (nova) padrao->second = p->Ler(boleto::TkbTitulo());
+      p->Escrever(*title.titulo, padrao->second);
+    }
+  } else {
+    title.titulo = std::make_unique<boleto::TkbTitulo>();
+  }
+  escritas_.clear();
   has_section_ = false;
   boleto::TkbTitulo& titulo = *title.titulo;
   std::string valor;
@@ -149,6 +169,7 @@ bool TitleFileReader::Next(BoletoTitle& title) {
       valor += v;
       v = valor;
     }
+    escritas_.push_back(p);
     try {
       p->Escrever(titulo, v);
     } catch (const std::exception& e) {

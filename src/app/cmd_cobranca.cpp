@@ -121,7 +121,7 @@ int Remessa(const Args& args) {
   int titulos = 0;
   const bool gerou = cobranca.GerarRemessa(
       [&]() -> const boleto::TkbTitulo* {
-        return arquivo.Next(atual) ? atual.titulo.get() : nullptr;
+        return arquivo.NextReusing(atual) ? atual.titulo.get() : nullptr;
       },
       [&](const boleto::TkbTitulo& t) {
         relatorio.Titulo(cobranca, t);

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kb::db {
@@ -86,8 +87,13 @@ class TitleFileReader {
   explicit TitleFileReader(const std::string& path);  // raises EInOutError
   ~TitleFileReader();
   bool Next(BoletoTitle& title);
+  // The same into the title Next or NextReusing put in `title` last, unchanged since (each
+  // property its lines set given its default first): for a caller done with each title before
+  // it reads the next, the title's room is used again.
+  bool NextReusing(BoletoTitle& title);
 
  private:
+  bool Read(BoletoTitle& title, bool reusar);
   // The next line that is neither empty nor a comment, trimmed; false at the end.
   bool NextLine(std::string_view& line);
   std::string path_;
@@ -97,6 +103,8 @@ class TitleFileReader {
   std::string section_;    // the section read before its title was given
   bool has_section_ = false;
   std::vector<const boleto::Propriedade*> previstas_;  // by place in the last title
+  std::vector<const boleto::Propriedade*> escritas_;   // set by the title given last
+  std::unordered_map<const boleto::Propriedade*, std::string> padroes_;  // their defaults
 };
 // Prints each title's bank, nosso número and DV, free field, barcode, digitable line and printed
 // texts, and with an image folder writes each bar image there as PNG; an error is printed in

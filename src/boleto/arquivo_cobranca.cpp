@@ -273,7 +273,8 @@ Value Centavos(int w, const char* campo, Currency TkbTitulo::*valor, int64_t lim
 }
 
 Value Data(const char* mascara, TDateTime TkbTitulo::*data) {
-  return Fn([mascara, data](Contexto& c, std::string& line) { DataEm(line, mascara, c.titulo->*data); });
+  return Fn(
+      [mascara, data](Contexto& c, std::string& line) { DataEm(line, mascara, c.titulo->*data); });
 }
 
 Value Vencimento(const char* mascara) {

@@ -510,8 +510,9 @@ std::unique_ptr<LeitorRetorno> LeitorCNAB240(TkbCobranca& ACobranca, const std::
 }
 
 bool LerRetornoCNAB240(TkbCobranca& ACobranca, const StringList& Retorno) {
-  return LerDaLista(ACobranca, Retorno,
-                    [&](const std::string* primeira) { return LeitorCNAB240(ACobranca, primeira); });
+  return LerDaLista(ACobranca, Retorno, [&](const std::string* primeira) {
+    return LeitorCNAB240(ACobranca, primeira);
+  });
 }
 
 Registros RegistrosCnab240() {

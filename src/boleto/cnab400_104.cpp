@@ -161,8 +161,9 @@ std::unique_ptr<LeitorRetorno> LeitorCNAB400(TkbCobranca& ACobranca, const std::
 }
 
 bool LerRetornoCNAB400(TkbCobranca& ACobranca, const StringList& Retorno) {
-  return LerDaLista(ACobranca, Retorno,
-                    [&](const std::string* primeira) { return LeitorCNAB400(ACobranca, primeira); });
+  return LerDaLista(ACobranca, Retorno, [&](const std::string* primeira) {
+    return LeitorCNAB400(ACobranca, primeira);
+  });
 }
 
 Registros RegistrosCnab400() {

@@ -96,11 +96,19 @@ void AjustarTextoEm(std::string& out, std::string_view texto, int largura, bool 
             [](char c) { return kAscii[static_cast<unsigned char>(c)]; });
     return;
   }
-  // One ASCII character per character of the text, then placed as it stands.
-  std::string limpo;
-  limpo.reserve(texto.size());
-  for (size_t i = 0; i < texto.size();) limpo += Limpo(NextChar(texto, i));
-  Colocar(out, limpo, width, alinhado_esquerda, fill, [](char c) { return c; });
+  // One ASCII character per character of the text, then placed as it stands (the fields are
+  // short: on the stack).
+  char curto[256];
+  std::string longo;
+  char* limpo = curto;
+  if (texto.size() > sizeof curto) {
+    longo.resize(texto.size());
+    limpo = longo.data();
+  }
+  size_t n = 0;
+  for (size_t i = 0; i < texto.size();) limpo[n++] = Limpo(NextChar(texto, i));
+  Colocar(out, std::string_view(limpo, n), width, alinhado_esquerda, fill,
+          [](char c) { return c; });
 }
 
 std::string AjustarTexto(std::string_view texto, int largura, bool alinhado_esquerda,

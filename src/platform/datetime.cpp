@@ -92,7 +92,8 @@ void FormatToken(std::string& out, const std::string& mask, size_t& i, char& las
   auto take_run = [&]() {
     while (i + count < mask.size() && Upper(mask[i + count]) == Upper(mask[i])) ++count;
   };
-  const int weekday = static_cast<int>(((static_cast<int64_t>(std::floor(value)) + kDelta) % 7 + 11) % 7);
+  const int weekday =
+      static_cast<int>(((static_cast<int64_t>(std::floor(value)) + kDelta) % 7 + 11) % 7);
   switch (token) {
     case 'Y':
       take_run();
@@ -292,7 +293,8 @@ std::string DateToStr(TDateTime value) {
   texto[1] = static_cast<char>('0' + p.day % 10);
   texto[3] = static_cast<char>('0' + p.month / 10);
   texto[4] = static_cast<char>('0' + p.month % 10);
-  for (int i = 9, ano = p.year; i >= 6; --i, ano /= 10) texto[i] = static_cast<char>('0' + ano % 10);
+  for (int i = 9, ano = p.year; i >= 6; --i, ano /= 10)
+    texto[i] = static_cast<char>('0' + ano % 10);
   return texto;
 }
 
