@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "boleto/combinadores.h"
 #include "boleto/texto.h"
 #include "platform/errors.h"
 #include "platform/format.h"
@@ -121,12 +122,6 @@ namespace {
   throw CampoRecusado{campo, static_cast<int>(line.size()) + 1, w, std::move(motivo)};
 }
 
-std::string_view SemBrancos(std::string_view v) {
-  while (!v.empty() && static_cast<unsigned char>(v.front()) <= ' ') v.remove_prefix(1);
-  while (!v.empty() && static_cast<unsigned char>(v.back()) <= ' ') v.remove_suffix(1);
-  return v;
-}
-
 bool SoDigitos(std::string_view v) {
   for (char ch : v)
     if (ch < '0' || ch > '9') return false;
@@ -141,7 +136,7 @@ int64_t Potencia10(int w) {
 }
 
 void DigitosEm(std::string& line, const char* campo, std::string_view valor, int w) {
-  const std::string_view v = SemBrancos(valor);
+  const std::string_view v = regras::Aparar(valor);
   if (!SoDigitos(v)) Recusar(campo, line, w, "'" + std::string(valor) + "' deve ter só dígitos");
   ZerosEsquerdaEm(line, v, w);
 }
@@ -294,14 +289,16 @@ Value DataDoArquivo(const char* mascara) {
 Value EnderecoSacado(int w) {
   return Fn([w](Contexto& c, std::string& line) {
     const TkbEndereco& e = c.titulo->Sacado.Endereco;
-    AjustarTextoEm(line, e.Rua + " " + e.Numero + " " + e.Complemento, w, true, U' ');
+    thread_local std::string endereco;  // joined in the same room title after title
+    endereco.assign(e.Rua).append(" ").append(e.Numero).append(" ").append(e.Complemento);
+    AjustarTextoEm(line, endereco, w, true, U' ');
   });
 }
 
 Value CepSacado() {
   return Fn([](Contexto& c, std::string& line) {
     const std::string_view cep = c.titulo->Sacado.Endereco.CEP;
-    if (!SoDigitos(SemBrancos(cep)))
+    if (!SoDigitos(regras::Aparar(cep)))
       Recusar("Sacado.Endereco.CEP", line, 8, "'" + std::string(cep) + "' deve ter só dígitos");
     AjustarTextoEm(line, cep, 8, true, U'0');
   });
@@ -417,12 +414,7 @@ void EscritorDeTabelas::Gravar(const std::vector<const record::Record*>& registr
 // ---------------------------------------------------------------------------------------------
 // Return lines.
 
-std::string Aparar(std::string_view texto) {
-  size_t a = 0, b = texto.size();
-  while (a < b && static_cast<unsigned char>(texto[a]) <= ' ') ++a;
-  while (b > a && static_cast<unsigned char>(texto[b - 1]) <= ' ') --b;
-  return std::string(texto.substr(a, b - a));
-}
+std::string Aparar(std::string_view texto) { return std::string(regras::Aparar(texto)); }
 
 LinhaRetorno::LinhaRetorno(const std::string& linha)
     : linha_(linha), ascii_(IsAscii(linha)), tamanho_(ascii_ ? linha.size() : Utf8Length(linha)) {}

@@ -2,8 +2,10 @@
 // occurrence in words, identifiers, dates, amounts, beneficiary and payer. Numbers and dates
 // are written with the library's Brazilian settings, never the machine's locale.
 #include <string>
+#include <type_traits>
 
 #include "boleto/arquivo_cobranca.h"
+#include "boleto/combinadores.h"
 #include "boleto/cobranca.h"
 #include "boleto/texto.h"
 #include "platform/datetime.h"
@@ -109,12 +111,12 @@ class Bloco {
  public:
   explicit Bloco(std::string& texto) : texto_(texto) {}
   explicit Bloco(StringList& lista) : texto_(rascunho_), lista_(&lista) {}
-  // A line of a label and its value(s).
+  // A line of a label and its value(s): texts, or what appends its text to the line.
   template <class... Partes>
   void operator()(std::string_view rotulo, const Partes&... partes) {
     Inicio();
     texto_.append(rotulo);
-    (texto_.append(partes), ...);
+    (Anexar(partes), ...);
     Fim();
   }
   void Data(std::string_view rotulo, TDateTime d) {
@@ -135,6 +137,13 @@ class Bloco {
   }
 
  private:
+  template <class Parte>
+  void Anexar(const Parte& parte) {
+    if constexpr (std::is_invocable_v<const Parte&, std::string&>)
+      parte(texto_);
+    else
+      texto_.append(parte);
+  }
   void Inicio() {
     if (lista_) rascunho_.clear();
   }
@@ -149,14 +158,21 @@ class Bloco {
   StringList* lista_ = nullptr;
 };
 
+// A value laid out with a mask, appended where it is written.
+auto Mascarado(const char* mascara, std::string_view valor) {
+  return [mascara, valor](std::string& out) { AplicarMascaraEm(out, mascara, valor); };
+}
+
+using regras::Aparar;  // trimmed of blanks and control characters, where it stands
+
 // The person lines of the beneficiary or the payer.
 void Pessoa(const TkbPessoa& p, Bloco& b) {
   switch (p.TipoInscricao) {
     case tiPessoaFisica:
-      b(" Nome / CPF      : ", p.Nome, " / ", AplicarMascara(kMascaraCPF, p.NumeroCPFCGC));
+      b(" Nome / CPF      : ", p.Nome, " / ", Mascarado(kMascaraCPF, p.NumeroCPFCGC));
       break;
     case tiPessoaJuridica:
-      b(" Nome / CNPJ     : ", p.Nome, " / ", AplicarMascara(kMascaraCNPJ, p.NumeroCPFCGC));
+      b(" Nome / CNPJ     : ", p.Nome, " / ", Mascarado(kMascaraCNPJ, p.NumeroCPFCGC));
       break;
     case tiOutro:
       b(" Nome / Inscrição: ", p.Nome, " / ", p.NumeroCPFCGC);
@@ -167,12 +183,12 @@ void Pessoa(const TkbPessoa& p, Bloco& b) {
   if (!Vazio(e.Rua) || !Vazio(e.Numero) || !Vazio(e.Complemento) || !Vazio(e.Bairro) ||
       !Vazio(e.Cidade) || !Vazio(estado) || !Vazio(cep))
     b(" Endereço        : ", e.Rua, " ", e.Numero, " ", e.Complemento, " - ", e.Bairro, " - ",
-      e.Cidade, " - ", estado, " - ", AplicarMascara(kMascaraCEP, cep));
+      e.Cidade, " - ", estado, " - ", Mascarado(kMascaraCEP, cep));
   const TkbContaBancaria& c = p.ContaBancaria;
   if (!Vazio(c.Banco.Codigo()))
-    b(" Banco/Ag./Conta : ", c.Banco.Codigo(), "-", c.Banco.Digito(), " - ", c.Banco.Nome(), " / ",
-      arquivo::Aparar(c.CodigoAgencia), " / ", arquivo::Aparar(c.NumeroConta), "-",
-      arquivo::Aparar(c.DigitoConta));
+    b(" Banco/Ag./Conta : ", c.Banco.Codigo(), "-", c.Banco.Digito(), " - ", c.Banco.Nome(),
+      " / ", Aparar(c.CodigoAgencia), " / ", Aparar(c.NumeroConta), "-",
+      Aparar(c.DigitoConta));
 }
 
 template <class Saida>
@@ -226,8 +242,8 @@ void Titulo(const TkbTitulo& t, Saida& saida) {
   b("CEDENTE");
   Pessoa(t.Cedente, b);
   if (!Vazio(t.Cedente.CodigoCedente) || !Vazio(t.Cedente.DigitoCodigoCedente))
-    b(" Código cedente  : ", arquivo::Aparar(t.Cedente.CodigoCedente), "-",
-      arquivo::Aparar(t.Cedente.DigitoCodigoCedente));
+    b(" Código cedente  : ", Aparar(t.Cedente.CodigoCedente), "-",
+      Aparar(t.Cedente.DigitoCodigoCedente));
   b("SACADO");
   Pessoa(t.Sacado, b);
   bool instrucoes = false;

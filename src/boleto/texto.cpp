@@ -228,9 +228,18 @@ Mascara& Lida(std::string_view mascara) {
 }  // namespace
 
 std::string AplicarMascara(std::string_view mascara, std::string_view valor) {
+  std::string out;
+  AplicarMascaraEm(out, mascara, valor);
+  return out;
+}
+
+void AplicarMascaraEm(std::string& saida, std::string_view mascara, std::string_view valor) {
   Mascara& m = Lida(mascara);
   // A report lays out the beneficiary's number once per title: the same value as the last.
-  if (!m.valor.empty() && m.valor == valor) return m.resultado;
+  if (!m.valor.empty() && m.valor == valor) {
+    saida += m.resultado;
+    return;
+  }
   // The value's characters, lined up with the positions that consume them.
   std::u32string convertido;
   const bool ascii = IsAscii(valor);
@@ -268,7 +277,7 @@ std::string AplicarMascara(std::string_view mascara, std::string_view valor) {
   }
   m.valor.assign(valor);
   m.resultado = out;
-  return out;
+  saida += out;
 }
 
 std::string SemZerosEsquerda(std::string_view texto) {
