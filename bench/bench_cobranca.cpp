@@ -249,7 +249,7 @@ void BM_CobrancaComandoComparison(benchmark::State& state) {
     Retorno(a);
     const std::vector<std::string> linhas_retorno = kb::ReadAllLines(a.retorno);
     const std::string relatorio_retorno = Bytes(a.relatorio), csv = Bytes(a.csv);
-    // Each command and its floors in turns, three rounds, the best time of each (the machine is
+    // Each command and its floors in turns, five rounds, the best time of each (the machine is
     // shared), on one processor. The floor of a command is its input read and what it writes
     // written (the bank file's lines, the report, the CSV); the file floor leaves the report
     // and the CSV out: the input read and the bank file's lines written (for the return, its
@@ -258,7 +258,7 @@ void BM_CobrancaComandoComparison(benchmark::State& state) {
     double retorno = 1e9, piso_retorno = 1e9, arquivo_retorno = 1e9;
     {
       kbbench::OnThisProcessor um;
-      for (int round = 0; round < 3; ++round) {
+      for (int round = 0; round < 5; ++round) {
         remessa = std::min(remessa, Segundos([&] { return Remessa(a); }));
         piso_remessa = std::min(piso_remessa, Segundos([&] {
           return Piso(a, a.titulos_ini, linhas_remessa, {&relatorio_remessa});

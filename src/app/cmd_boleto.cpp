@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <set>
+#include <span>
 #include <sstream>
 
 #include "app/commands.h"
@@ -125,25 +126,34 @@ bool TitleFileReader::Read(BoletoTitle& title, bool reusar) {
     secao(texto);
   }
   title.secao = std::move(section_);
-  if (reusar && title.titulo) {
-    // The title this reader filled last, each property its lines set given its default again
-    // (the texts keep their room).
-    for (const boleto::Propriedade* p : escritas_) {
+  // Reusing the title this reader filled last: the properties its lines set and this title's do
+  // not are given their defaults once this title is read (the texts keep their room).
+  std::swap(anteriores_, escritas_);
+  escritas_.clear();
+  if (!reusar || !title.titulo) {
+    title.titulo = std::make_unique<boleto::TkbTitulo>();
+    anteriores_.clear();
+  }
+  const std::span<const boleto::Propriedade> todas = boleto::Propriedades();
+  if (escrita_em_.size() != todas.size()) escrita_em_.assign(todas.size(), 0);
+  ++titulo_;
+  auto indice = [&](const boleto::Propriedade* p) { return static_cast<size_t>(p - todas.data()); };
+  boleto::TkbTitulo& titulo = *title.titulo;
+  auto concluir = [&] {
+    for (const boleto::Propriedade* p : anteriores_) {
+      if (escrita_em_[indice(p)] == titulo_) continue;
       auto [padrao, nova] = padroes_.try_emplace(p);
       if (nova) padrao->second = p->Ler(boleto::TkbTitulo());
-      p->Escrever(*title.titulo, padrao->second);
+      p->Escrever(titulo, padrao->second);
     }
-  } else {
-    title.titulo = std::make_unique<boleto::TkbTitulo>();
-  }
-  escritas_.clear();
+  };
   has_section_ = false;
-  boleto::TkbTitulo& titulo = *title.titulo;
   std::string valor;
   size_t linha = 0;  // the property's place in the title
   while (NextLine(texto)) {
     if (texto.front() == '[') {
       secao(texto);
+      concluir();
       return true;
     }
     const size_t igual = texto.find('=');
@@ -164,18 +174,21 @@ bool TitleFileReader::Read(BoletoTitle& title, bool reusar) {
     }
     ++linha;
     if (!p) throw Exception(onde() + "'" + std::string(caminho) + "' is no property of a title");
-    if (p->Tipo == boleto::TipoPropriedade::Linhas && !titulo.Instrucoes.Empty()) {
+    const bool de_novo = escrita_em_[indice(p)] == titulo_;  // a line before set it too
+    if (p->Tipo == boleto::TipoPropriedade::Linhas && de_novo && !titulo.Instrucoes.Empty()) {
       valor = p->Ler(titulo) + "\n";
       valor += v;
       v = valor;
     }
-    escritas_.push_back(p);
+    if (!de_novo) escritas_.push_back(p);
+    escrita_em_[indice(p)] = titulo_;
     try {
       p->Escrever(titulo, v);
     } catch (const std::exception& e) {
       throw Exception(onde() + std::string(caminho) + ": " + e.what());
     }
   }
+  concluir();
   return true;
 }
 

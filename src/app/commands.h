@@ -1,6 +1,7 @@
 // The commands of the kemto-bank command-line host; each lives in its own source.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -103,8 +104,12 @@ class TitleFileReader {
   std::string section_;    // the section read before its title was given
   bool has_section_ = false;
   std::vector<const boleto::Propriedade*> previstas_;  // by place in the last title
-  std::vector<const boleto::Propriedade*> escritas_;   // set by the title given last
-  std::unordered_map<const boleto::Propriedade*, std::string> padroes_;  // their defaults
+  // The properties the title being read sets and those the one before set; for each property
+  // of the table, the number of the last title that set it; the defaults given back.
+  std::vector<const boleto::Propriedade*> escritas_, anteriores_;
+  std::vector<uint64_t> escrita_em_;
+  uint64_t titulo_ = 0;
+  std::unordered_map<const boleto::Propriedade*, std::string> padroes_;
 };
 // Prints each title's bank, nosso número and DV, free field, barcode, digitable line and printed
 // texts, and with an image folder writes each bar image there as PNG; an error is printed in

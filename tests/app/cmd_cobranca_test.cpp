@@ -107,8 +107,8 @@ TEST_F(CmdCobrancaTest, DocumentNumbersAreWrittenAsTheirDigits) {
 }
 
 TEST_F(CmdCobrancaTest, ATitleCarriesNothingOfTheTitleBeforeIt) {
-  // The titles of a file are read one at a time: the second, which sets few properties, is
-  // written and reported as it is when it stands alone.
+  // The titles of a file are read one at a time: the second, which sets few properties (its
+  // instructions on two lines), is written and reported as it is when it stands alone.
   const std::string primeiro = std::string(kCaixa) +
                                "ValorDesconto=10,00\nDataDesconto=05/04/2025\n"
                                "Instrucoes=Não receber após o vencimento\nValorIOF=1,25\n"
@@ -119,7 +119,9 @@ TEST_F(CmdCobrancaTest, ATitleCarriesNothingOfTheTitleBeforeIt) {
       "Cedente.ContaBancaria.CodigoAgencia=1234\n"
       "Cedente.ContaBancaria.NumeroConta=12345678\n"
       "NossoNumero=555\n"
+      "Instrucoes=Cobrar juros de mora\n"
       "DataVencimento=20/05/2025\n"
+      "Instrucoes=Protestar em 10 dias\n"
       "ValorDocumento=50,00\n";
   auto rodar = [&](const std::string& titulos, const char* nome) {
     const std::string arquivo = (dir_ / (std::string(nome) + ".ini")).string();
