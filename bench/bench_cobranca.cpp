@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -183,12 +184,26 @@ std::string Bytes(const std::string& caminho) {
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
+// The best of a job's runs: in seconds of the clock, and of the processor time the process used
+// (what the job did, without the time other programs had the processor).
+struct Tempo {
+  double parede = 1e9, cpu = 1e9;
+};
+
+double CpuDoProcesso() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 template <typename F>
-double Segundos(F&& f) {
+void Medir(Tempo& tempo, F&& f) {
+  const double cpu = CpuDoProcesso();
   const auto start = std::chrono::steady_clock::now();
   benchmark::DoNotOptimize(f());
   const std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
-  return d.count();
+  tempo.parede = std::min(tempo.parede, d.count());
+  tempo.cpu = std::min(tempo.cpu, CpuDoProcesso() - cpu);
 }
 
 // A line of /proc/self/status in bytes ("VmRSS", "VmHWM").
@@ -254,31 +269,27 @@ void BM_CobrancaComandoComparison(benchmark::State& state) {
     // written (the bank file's lines, the report, the CSV); the file floor leaves the report
     // and the CSV out: the input read and the bank file's lines written (for the return, its
     // own lines written again).
-    double remessa = 1e9, piso_remessa = 1e9, arquivo_remessa = 1e9;
-    double retorno = 1e9, piso_retorno = 1e9, arquivo_retorno = 1e9;
+    Tempo remessa, piso_remessa, arquivo_remessa, retorno, piso_retorno, arquivo_retorno;
     {
       kbbench::OnThisProcessor um;
       for (int round = 0; round < 5; ++round) {
-        remessa = std::min(remessa, Segundos([&] { return Remessa(a); }));
-        piso_remessa = std::min(piso_remessa, Segundos([&] {
-          return Piso(a, a.titulos_ini, linhas_remessa, {&relatorio_remessa});
-        }));
-        arquivo_remessa = std::min(
-            arquivo_remessa, Segundos([&] { return Piso(a, a.titulos_ini, linhas_remessa); }));
-        retorno = std::min(retorno, Segundos([&] { return Retorno(a); }));
-        piso_retorno = std::min(piso_retorno, Segundos([&] {
-          return Piso(a, a.retorno, {}, {&relatorio_retorno, &csv});
-        }));
-        arquivo_retorno = std::min(arquivo_retorno,
-                                   Segundos([&] { return Piso(a, a.retorno, linhas_retorno); }));
+        Medir(remessa, [&] { return Remessa(a); });
+        Medir(piso_remessa,
+              [&] { return Piso(a, a.titulos_ini, linhas_remessa, {&relatorio_remessa}); });
+        Medir(arquivo_remessa, [&] { return Piso(a, a.titulos_ini, linhas_remessa); });
+        Medir(retorno, [&] { return Retorno(a); });
+        Medir(piso_retorno, [&] { return Piso(a, a.retorno, {}, {&relatorio_retorno, &csv}); });
+        Medir(arquivo_retorno, [&] { return Piso(a, a.retorno, linhas_retorno); });
       }
     }
-    state.counters["cobranca_remessa_titles_per_s"] = n / remessa;
-    state.counters["cobranca_remessa_vs_floor"] = remessa / piso_remessa;
-    state.counters["cobranca_remessa_vs_file_floor"] = remessa / arquivo_remessa;
-    state.counters["cobranca_retorno_titles_per_s"] = n / retorno;
-    state.counters["cobranca_retorno_vs_floor"] = retorno / piso_retorno;
-    state.counters["cobranca_retorno_vs_file_floor"] = retorno / arquivo_retorno;
+    state.counters["cobranca_remessa_titles_per_s"] = n / remessa.parede;
+    state.counters["cobranca_remessa_vs_floor"] = remessa.parede / piso_remessa.parede;
+    state.counters["cobranca_remessa_cpu_vs_floor"] = remessa.cpu / piso_remessa.cpu;
+    state.counters["cobranca_remessa_vs_file_floor"] = remessa.parede / arquivo_remessa.parede;
+    state.counters["cobranca_retorno_titles_per_s"] = n / retorno.parede;
+    state.counters["cobranca_retorno_vs_floor"] = retorno.parede / piso_retorno.parede;
+    state.counters["cobranca_retorno_cpu_vs_floor"] = retorno.cpu / piso_retorno.cpu;
+    state.counters["cobranca_retorno_vs_file_floor"] = retorno.parede / arquivo_retorno.parede;
     state.counters["cobranca_remessa_peak_bytes_per_title"] =
         static_cast<double>(pico_remessa) / n;
     state.counters["cobranca_retorno_peak_bytes_per_title"] =

@@ -235,7 +235,12 @@ void CsvLinha(const boleto::TkbTitulo& t, std::string& out) {
       m /= 10;
     } while (m);
     if (cents < 0) *--p = '-';
-    campo(std::string_view(p, static_cast<size_t>(texto + sizeof texto - p)));
+    // The decimal comma makes it a quoted field.
+    if (!primeiro) out += ',';
+    primeiro = false;
+    out += '"';
+    out.append(p, static_cast<size_t>(texto + sizeof texto - p));
+    out += '"';
   };
   campo(t.Cedente.ContaBancaria.Banco.Codigo());
   aparado(t.NossoNumero);

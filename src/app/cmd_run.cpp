@@ -4,6 +4,7 @@
 // (its session parameters say "SHARED AUTOCOMMIT"): every statement is committed as it runs
 // unless a routine holds a transaction of its own, so no run keeps the database locked for
 // longer than its own writes need.
+#include <array>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -122,12 +123,14 @@ std::string CsvField(const std::string& s) {
 }
 
 void AppendCsvField(std::string_view s, std::string& out) {
+  // The characters that make a field quoted, looked up byte by byte without a branch.
+  static constexpr std::array<bool, 256> kAspas = [] {
+    std::array<bool, 256> t{};
+    t[','] = t['"'] = t['\r'] = t['\n'] = true;
+    return t;
+  }();
   bool aspas = false;
-  for (char c : s)
-    if (c == ',' || c == '"' || c == '\r' || c == '\n') {
-      aspas = true;
-      break;
-    }
+  for (char c : s) aspas |= kAspas[static_cast<unsigned char>(c)];
   if (!aspas) {
     out += s;
     return;

@@ -1,6 +1,7 @@
 // The table of the title's properties by path, built once from the classes' members.
 #include "boleto/propriedades.h"
 
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -51,8 +52,20 @@ int LerEnum(std::span<const std::string_view> nomes, std::string_view texto) {
   const std::string_view nome = a == std::string_view::npos
                                     ? std::string_view()
                                     : texto.substr(a, texto.find_last_not_of(' ') - a + 1);
+  // The value an enumeration took last is tried first: a title file gives the same few.
+  struct Ultimo {
+    const std::string_view* nomes = nullptr;
+    size_t indice = 0;
+  };
+  thread_local Ultimo ultimos[8];
+  Ultimo& ultimo = ultimos[reinterpret_cast<uintptr_t>(nomes.data()) / sizeof(void*) % 8];
+  if (ultimo.nomes == nomes.data() && MesmoNome(nomes[ultimo.indice], nome))
+    return static_cast<int>(ultimo.indice);
   for (size_t i = 0; i < nomes.size(); ++i)
-    if (MesmoNome(nomes[i], nome)) return static_cast<int>(i);
+    if (MesmoNome(nomes[i], nome)) {
+      ultimo = {nomes.data(), i};
+      return static_cast<int>(i);
+    }
   const std::string s(nome);
   int64_t ordinal = 0;
   if (TryStrToInt(s, ordinal) && ordinal >= 0 && ordinal < static_cast<int64_t>(nomes.size()))

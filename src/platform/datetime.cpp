@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <limits>
 #include <sys/time.h>
 
 #include "platform/errors.h"
@@ -262,6 +263,15 @@ TDateTime EncodeDateTime(const DateParts& parts) {
 }
 
 DateParts DecodeDateTime(TDateTime value) {
+  // Files and reports write the same few dates again and again: the last ones are kept.
+  struct Decoded {
+    TDateTime value = std::numeric_limits<double>::quiet_NaN();
+    DateParts parts;
+  };
+  thread_local Decoded last[4];
+  thread_local unsigned next = 0;
+  for (const Decoded& d : last)
+    if (d.value == value && !std::signbit(value)) return d.parts;
   DateParts p;
   if (!std::isfinite(value)) return p;
   double whole = std::trunc(value);
@@ -275,6 +285,7 @@ DateParts DecodeDateTime(TDateTime value) {
   p.minute = static_cast<int>(ms / 60000 % 60);
   p.second = static_cast<int>(ms / 1000 % 60);
   p.millisecond = static_cast<int>(ms % 1000);
+  last[next++ % 4] = {value, p};
   return p;
 }
 
