@@ -53,11 +53,11 @@ class Relatorio {
   void Arquivo(const boleto::TkbCobranca& cobranca) {
     if (arquivo_) return;
     arquivo_ = true;
-    boleto::RelatorioDoArquivo(cobranca, texto_);
+    relatorio_.Arquivo(cobranca, texto_);
   }
   void Titulo(const boleto::TkbCobranca& cobranca, const boleto::TkbTitulo& titulo) {
     Arquivo(cobranca);
-    boleto::RelatorioDoTitulo(titulo, texto_);
+    relatorio_.Titulo(titulo, texto_);
     if (texto_.size() >= kParte) Escrever();
   }
   // Writes what is left; raises EInOutError when the console took less than all of it.
@@ -73,6 +73,7 @@ class Relatorio {
     texto_.clear();
   }
   std::ostream& out_;
+  boleto::RelatorioEmTexto relatorio_;
   std::string texto_;
   bool arquivo_ = false;
 };

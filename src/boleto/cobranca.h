@@ -5,6 +5,7 @@
 // and 653: CNAB 400; bank 104: CNAB 240 and CNAB 400).
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -112,9 +113,19 @@ class TkbCobranca : public ui::Component {
 // The report of a collection in pieces, for a collection whose titles are not kept: the file's
 // block (of the collection's file fields) and the block of each title, appended to `texto` as
 // the console shows the report: each line followed by "\n" (the instructions' lines too, then
-// an empty line, as their entry's CR LF ends are shown).
-void RelatorioDoArquivo(const TkbCobranca& cobranca, std::string& texto);
-void RelatorioDoTitulo(const TkbTitulo& titulo, std::string& texto);
+// an empty line, as their entry's CR LF ends are shown). The beneficiary's lines, the same for
+// the titles of one beneficiary, are made once for a run of them.
+inline constexpr size_t kCamposCedente = 16;
+class RelatorioEmTexto {
+ public:
+  void Arquivo(const TkbCobranca& cobranca, std::string& texto);
+  void Titulo(const TkbTitulo& titulo, std::string& texto);
+
+ private:
+  std::array<std::string, kCamposCedente> cedente_;  // what its beneficiary's lines were made of
+  bool tem_cedente_ = false;
+  std::string linhas_cedente_;
+};
 
 template <class T>
 int TkbTituloList::FindInstanceOf(bool AExact, int AStartAt) const {

@@ -1,6 +1,8 @@
 // The text report of a collection file: a block about the file, then a block per title with its
 // occurrence in words, identifiers, dates, amounts, beneficiary and payer. Numbers and dates
 // are written with the library's Brazilian settings, never the machine's locale.
+#include <algorithm>
+#include <array>
 #include <string>
 #include <type_traits>
 
@@ -191,8 +193,26 @@ void Pessoa(const TkbPessoa& p, Bloco& b) {
       Aparar(c.DigitoConta));
 }
 
-template <class Saida>
-void Titulo(const TkbTitulo& t, Saida& saida) {
+// The beneficiary's lines: its person lines and its code at the bank.
+void Cedente(const TkbCedente& c, Bloco& b) {
+  Pessoa(c, b);
+  if (!Vazio(c.CodigoCedente) || !Vazio(c.DigitoCodigoCedente))
+    b(" Código cedente  : ", Aparar(c.CodigoCedente), "-", Aparar(c.DigitoCodigoCedente));
+}
+
+// What the beneficiary's lines are made of.
+std::array<std::string_view, kCamposCedente> CamposDoCedente(const TkbCedente& c) {
+  const TkbEndereco& e = c.Endereco;
+  const TkbContaBancaria& conta = c.ContaBancaria;
+  return {NomesEnum<TTipoInscricao>()[static_cast<size_t>(c.TipoInscricao)], c.Nome, c.NumeroCPFCGC, e.Rua, e.Numero,
+          e.Complemento, e.Bairro, e.Cidade, e.Estado, e.CEP, conta.Banco.Codigo(),
+          conta.CodigoAgencia, conta.NumeroConta, conta.DigitoConta, c.CodigoCedente,
+          c.DigitoCodigoCedente};
+}
+
+// A title's block, its beneficiary's lines made by `cedente`.
+template <class Saida, class LinhasDoCedente>
+void Titulo(const TkbTitulo& t, Saida& saida, LinhasDoCedente&& cedente) {
   Bloco b(saida);
   const Currency zero;
   b("");
@@ -240,10 +260,7 @@ void Titulo(const TkbTitulo& t, Saida& saida) {
   b.Data("Protestar em     : ", t.DataProtesto);
   b.Data("Baixar em        : ", t.DataBaixa);
   b("CEDENTE");
-  Pessoa(t.Cedente, b);
-  if (!Vazio(t.Cedente.CodigoCedente) || !Vazio(t.Cedente.DigitoCodigoCedente))
-    b(" Código cedente  : ", Aparar(t.Cedente.CodigoCedente), "-",
-      Aparar(t.Cedente.DigitoCodigoCedente));
+  cedente(t.Cedente, b);
   b("SACADO");
   Pessoa(t.Sacado, b);
   bool instrucoes = false;
@@ -282,16 +299,30 @@ void Arquivo(const TkbCobranca& c, Saida& saida) {
 
 }  // namespace
 
-void RelatorioDoArquivo(const TkbCobranca& cobranca, std::string& texto) {
-  Arquivo(cobranca, texto);
+void RelatorioEmTexto::Arquivo(const TkbCobranca& cobranca, std::string& texto) {
+  boleto::Arquivo(cobranca, texto);
 }
 
-void RelatorioDoTitulo(const TkbTitulo& titulo, std::string& texto) { Titulo(titulo, texto); }
+void RelatorioEmTexto::Titulo(const TkbTitulo& titulo, std::string& texto) {
+  boleto::Titulo(titulo, texto, [&](const TkbCedente& c, Bloco& b) {
+    const auto campos = CamposDoCedente(c);
+    if (tem_cedente_ && std::equal(campos.begin(), campos.end(), cedente_.begin())) {
+      texto += linhas_cedente_;
+      return;
+    }
+    const size_t inicio = texto.size();
+    tem_cedente_ = false;  // until its lines are made (the bank's name may fail)
+    Cedente(c, b);
+    linhas_cedente_.assign(texto, inicio);
+    std::copy(campos.begin(), campos.end(), cedente_.begin());
+    tem_cedente_ = true;
+  });
+}
 
 StringList TkbCobranca::GerarRelatorio() const {
   StringList r;
   Arquivo(*this, r);
-  for (int i = 0; i < Titulos.Count(); ++i) Titulo(Titulos[i], r);
+  for (int i = 0; i < Titulos.Count(); ++i) Titulo(Titulos[i], r, Cedente);
   return r;
 }
 
