@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "platform/datetime.h"
@@ -493,7 +494,11 @@ void ResultValue(sqlite3_context* ctx, const Variant& v) {
 // Impl
 
 uint64_t NewCacheEpoch() {
-  static std::atomic<uint64_t> last{0};
+  // Each copy of this code in a process counts from a random start of its own (below 2^63, so
+  // it never wraps), so that the numbers of two copies do not meet: a host that loads the shared
+  // library holds a copy in its own code, and either copy may name the cache of a connection
+  // the other made.
+  static std::atomic<uint64_t> last{(uint64_t{std::random_device{}()} << 31) ^ std::random_device{}()};
   return ++last;
 }
 
@@ -1050,11 +1055,15 @@ uint64_t Connection::PrepareCount() const { return impl_->prepares; }
 
 void Connection::SetStatementCache(bool on) {
   impl_->cache_on = on;
-  if (!on) {
-    impl_->cache_epoch = NewCacheEpoch();
-    impl_->cache.clear();
-    impl_->last_statement = nullptr;
-  }
+  if (!on) ForgetStatements();
+}
+
+void Connection::ForgetStatements() {
+  impl_->cache_epoch = NewCacheEpoch();
+  impl_->last_statement = nullptr;
+  impl_->last_text.clear();
+  impl_->cache.clear();
+  impl_->raw_cache.clear();
 }
 
 std::string MainDatabaseFile(Connection& c) {

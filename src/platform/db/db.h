@@ -100,6 +100,10 @@ class Connection {
   uint64_t PrepareCount() const;
   // The statement cache is on unless turned off (to measure what it saves).
   void SetStatementCache(bool on);
+  // Empties the statement cache: every statement is prepared anew when it next runs. What a
+  // database object lets go of the connection with, when the code that prepared the statements
+  // may be unloaded while the connection stays open.
+  void ForgetStatements();
 
   struct Impl;
   Impl& impl() { return *impl_; }
