@@ -1,6 +1,10 @@
-// kemto-bank run EXPORT DIR [options]: plays the ERP's host for one exported operation: loads
+// kemto-bank run EXPORT DIR [options]: plays the ERP's host for one exported operation: starts
 // the library, opens the database folder, hands the connection over with DBSync, builds the host
-// objects the export takes, calls it and calls LibExit. The connection runs as the ERP's does
+// objects the export takes, calls it and calls LibExit. The library's objects are linked into
+// this program, and the entry point is the one the export table names (the function the shared
+// library exports under that name): the terminal's answers, the scripts and the print journal
+// reach the library's dialogs through its C++ interface, which the shared library does not
+// export, so `run` does not load libkemtobank.so. The connection runs as the ERP's does
 // (its session parameters say "SHARED AUTOCOMMIT"): every statement is committed as it runs
 // unless a routine holds a transaction of its own, so no run keeps the database locked for
 // longer than its own writes need.
