@@ -76,7 +76,8 @@ PixLoopbackBank::PixLoopbackBank(Options options)
       {"api", true, cert_pem, key_pem, ca_pem},
       {"token", true, cert_pem, key_pem, ca_pem},
       {"portal", true, cert_pem, key_pem, ca_pem},
-      {"plain", false, "", "", ""}};
+      {"plain", false, "", "", ""},
+      {"silent", true, cert_pem, key_pem, ca_pem, true}};
   server_ = std::make_unique<http::LoopbackServer>(
       std::move(listeners), [this](const ServerRequest& r) { return Handle(r); },
       options_.lifetime);

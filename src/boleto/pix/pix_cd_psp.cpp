@@ -6,6 +6,7 @@
 #include "boleto/pix/pix_endpoint_cob.h"
 #include "boleto/pix/pix_endpoint_loc.h"
 #include "platform/crypto.h"
+#include "platform/format.h"
 #include "platform/text.h"
 
 namespace kb::pix {
@@ -536,9 +537,43 @@ void TPixCDPSP::TratarRetornoComErro(int result_code, const std::string& respost
   if (problema.detail.empty() || corpo.empty()) PreencherProblemaHttp(problema);
 }
 
+std::string TPixCDPSP::FalhaDeTransporte() const {
+  using http::TransportError;
+  std::string falha;
+  switch (fHttpSend.transport_error) {
+    case TransportError::kNone: return "";
+    case TransportError::kTimeout:
+      falha = "o banco não respondeu no prazo de " +
+              FloatToStr(static_cast<double>(fHttpSend.timed_out_after_ms) / 1000.0) + " s";
+      break;
+    case TransportError::kConnect: falha = "não foi possível conectar ao servidor do banco"; break;
+    case TransportError::kResolve: falha = "o nome do servidor do banco não foi encontrado"; break;
+    case TransportError::kServerCertificate:
+      falha = "o certificado do servidor do banco não pôde ser verificado";
+      break;
+    case TransportError::kClientCertificate:
+      falha = "o certificado ou a chave do cliente não pôde ser usado";
+      break;
+    case TransportError::kTls: falha = "a negociação TLS com o banco falhou"; break;
+    case TransportError::kNoReply: falha = "a conexão com o banco terminou sem resposta"; break;
+    case TransportError::kOther: falha = "falha de comunicação com o banco"; break;
+  }
+  if (!fHttpSend.last_error_text.empty()) falha += " (" + fHttpSend.last_error_text + ")";
+  return falha;
+}
+
+std::string TPixCDPSP::MensagemErroHttp(const std::string& method, const std::string& url) const {
+  const std::string falha = FalhaDeTransporte();
+  return "Erro HTTP: " + std::to_string(fHttpSend.result_code) + ", Metodo: " + method +
+         ", URL: " + url + (falha.empty() ? "" : " - " + falha);
+}
+
 void TPixCDPSP::PreencherProblemaHttp(TPIXProblema& problema) {
   if (problema.status == 0) problema.status = fHttpSend.result_code;
-  if (problema.title.empty()) problema.title = fHttpSend.result_text;
+  if (problema.title.empty())
+    problema.title = fHttpSend.transport_error == http::TransportError::kNone
+                         ? fHttpSend.result_text
+                         : FalhaDeTransporte();
   if (problema.detail.empty()) problema.detail = fUltimaResposta;
 }
 

@@ -173,6 +173,13 @@ class TPixCDPSP {
                                     TPIXProblema& problema);
   virtual void PreencherProblemaHttp(TPIXProblema& problema);
 
+  // What failed when the last transmission got no reply ("" when one came): the failure in the
+  // system's words, then the HTTP client's own in parentheses.
+  std::string FalhaDeTransporte() const;
+  // "Erro HTTP: %d, Metodo: %s, URL: %s" of the last transmission, followed by " - " and what
+  // failed when no reply came.
+  std::string MensagemErroHttp(const std::string& method, const std::string& url) const;
+
   // The current log level: the component's NivelLog, or 1 without one.
   int NivelLog() const;
   // To the component's log, when linked.

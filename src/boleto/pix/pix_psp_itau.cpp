@@ -200,8 +200,7 @@ void TPixCDPSPItau::Autenticar() {
   WipeString(Http().request_body);
   if (code != 200) {
     WipeString(resposta);
-    c.RaiseLogged<EPixHttpException>("Erro HTTP: " + std::to_string(Http().result_code) +
-                                     ", Metodo: POST, URL: " + url);
+    c.RaiseLogged<EPixHttpException>(MensagemErroHttp("POST", url));
   }
   Json reply;
   try {
@@ -261,8 +260,7 @@ std::string TPixCDPSPItau::EnviarCSR(const std::string& url) {
   std::string resposta;
   TransmitirHttp("POST", url, code, resposta);
   if (code != 200)
-    Componente().RaiseLogged<EPixHttpException>("Erro HTTP: " + std::to_string(Http().result_code) +
-                                                ", Metodo: POST, URL: " + url);
+    Componente().RaiseLogged<EPixHttpException>(MensagemErroHttp("POST", url));
   return Http().response_body;
 }
 
