@@ -16,31 +16,46 @@ kbtest::BinResult RunBin(const std::string& env, const std::string& args) {
   return kbtest::RunKemtoBank(args, env);
 }
 
-TEST(CmdPix, CsrRequestAndRenewalFromTheSettings) {
-  kbtest::TempDir dir;
+kb::pix::PixLoopbackBank::Options BankOptions() {
   kb::pix::PixLoopbackBank::Options options;
   options.client_secret = kbtest::kCanaryClientSecret;
   options.lifetime = std::chrono::seconds(90);
-  kb::pix::PixLoopbackBank bank(options);
-  dir.Write("ca.pem", bank.ca().certificate().ToPem());
+  return options;
+}
+
+// A loopback bank of the test's own, its CA in a folder of the test's own, and the settings file
+// there ("kb.ini", named by `env`).
+class CmdPix : public ::testing::Test {
+ protected:
+  CmdPix() : bank(BankOptions()), env("KEMTO_BANK_CONFIG='" + dir.File("kb.ini") + "'") {
+    dir.Write("ca.pem", bank.ca().certificate().ToPem());
+  }
+  // The [pix_itau] settings that reach this bank, with `extra` lines after them.
+  std::string Ini(const std::string& extra = "") const {
+    return "[pix_itau]\n"
+           "api_host = " + bank.Origin("api") + "\n"
+           "token_host = " + bank.Origin("token") + "\n"
+           "portal_host = " + bank.Origin("portal") + "\n"
+           "ca_bundle = " + dir.File("ca.pem") + "\n"
+           "client_id = " + bank.options().client_id + "\n"
+           "client_secret = " + kbtest::kCanaryClientSecret + "\n"
+           "receiver_name = Kemto Indústria\n"
+           "receiver_city = São Paulo\n"
+           "receiver_uf = SP\n" + extra;
+  }
+  kbtest::TempDir dir;
+  kb::pix::PixLoopbackBank bank;
+  const std::string env;
+};
+
+TEST_F(CmdPix, CsrRequestAndRenewalFromTheSettings) {
+  const auto& options = bank.options();
   dir.Write("key.pem", kb::crypto::PrivateKey::GenerateRsa(2048).ToPem());
   dir.Write("token.txt", options.temporary_token + "\n");
   dir.Write("bad_token.txt", "wrong\n");
   const std::string ini =
-      "[pix_itau]\n"
-      "environment = producao\n"
-      "api_host = " + bank.Origin("api") + "\n"
-      "token_host = " + bank.Origin("token") + "\n"
-      "portal_host = " + bank.Origin("portal") + "\n"
-      "ca_bundle = " + dir.File("ca.pem") + "\n"
-      "client_id = " + options.client_id + "\n"
-      "client_secret = " + kbtest::kCanaryClientSecret + "\n"
-      "receiver_name = Kemto Indústria\n"
-      "receiver_city = São Paulo\n"
-      "receiver_uf = SP\n"
-      "private_key_file = " + dir.File("key.pem") + "\n";
+      Ini("environment = producao\nprivate_key_file = " + dir.File("key.pem") + "\n");
   dir.Write("kb.ini", ini);
-  const std::string env = "KEMTO_BANK_CONFIG='" + dir.File("kb.ini") + "'";
 
   for (const char* usage : {"pix", "pix certificado solicitar", "pix certificado apagar --saida x",
                             "pix csr --nada"}) {
@@ -86,27 +101,39 @@ TEST(CmdPix, CsrRequestAndRenewalFromTheSettings) {
   EXPECT_EQ(std::string::npos, r.text.find(kbtest::kCanaryClientSecret));
 }
 
+// What the bank does not create fails the title with the bank's or the connection's reason,
+// and no BR Code is printed.
+TEST_F(CmdPix, WhatTheBankDoesNotCreateFailsTheTitle) {
+  dir.Write("titulos.ini", "[t]\nCedente.ContaBancaria.Banco.Codigo=341\nEmissaoQrCode.Gerar=1\n");
+  const std::string pix_key = "pix_key = " + std::string(kbtest::kReceiverKey) + "\n";
+  struct Case {
+    const char* what;
+    std::string ini;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"a text body with 201", Ini(pix_key),
+       "kemto-bank pix: [t] Falha ao criar a location PIX: HTTP 201 - Resposta ilegível do banco - criado"},
+      {"a bank that does not answer",
+       Ini(pix_key + "portal_host = " + bank.Origin("silent") + "\n[http]\ntimeout = 0,5\n"),
+       "kemto-bank pix: [t] Erro HTTP: 0, Metodo: POST, URL: " + bank.Origin("silent") +
+           "/api/jwt - o banco não respondeu no prazo de 0,5 s ("},
+  };
+  bank.Inject("portal", "/loc", kb::http::ServerResponse{201, "", {{"Content-Type", "text/plain"}}, "criado"});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.Write("kb.ini", c.ini);
+    const auto r = RunBin(env, "pix GerarLocationPix '" + dir.File("titulos.ini") + "'");
+    EXPECT_EQ(1, r.rc) << r.text;
+    EXPECT_NE(std::string::npos, r.text.find(c.error)) << r.text;
+    EXPECT_EQ(std::string::npos, r.text.find("QrCode=")) << r.text;
+  }
+}
+
 // The title methods on a title file: the settings fill what the title leaves out (the client
 // secret always), the results and payment data are printed, an error names its title.
-TEST(CmdPix, TitleMethodsOnATitleFile) {
-  kbtest::TempDir dir;
-  kb::pix::PixLoopbackBank::Options options;
-  options.client_secret = kbtest::kCanaryClientSecret;
-  options.lifetime = std::chrono::seconds(90);
-  kb::pix::PixLoopbackBank bank(options);
-  dir.Write("ca.pem", bank.ca().certificate().ToPem());
-  dir.Write("kb.ini",
-            "[pix_itau]\n"
-            "api_host = " + bank.Origin("api") + "\n"
-            "token_host = " + bank.Origin("token") + "\n"
-            "portal_host = " + bank.Origin("portal") + "\n"
-            "ca_bundle = " + dir.File("ca.pem") + "\n"
-            "client_id = " + options.client_id + "\n"
-            "client_secret = " + kbtest::kCanaryClientSecret + "\n"
-            "receiver_name = Kemto Indústria\n"
-            "receiver_city = São Paulo\n"
-            "receiver_uf = SP\n"
-            "pix_key = " + kbtest::kReceiverKey + "\n");
+TEST_F(CmdPix, TitleMethodsOnATitleFile) {
+  dir.Write("kb.ini", Ini("pix_key = " + std::string(kbtest::kReceiverKey) + "\n"));
   const std::string titulo =
       "Cedente.ContaBancaria.Banco.Codigo=341\n"
       "EmissaoQrCode.Gerar=1\n"
@@ -115,7 +142,6 @@ TEST(CmdPix, TitleMethodsOnATitleFile) {
       "EmissaoQrCode.Vencimento=30/06/2025\n";
   dir.Write("titulos.ini", "[certo]\n" + titulo + "EmissaoQrCode.CompradorDocumento=529.982.247-25\n"
                            "[sem_documento]\n" + titulo);
-  const std::string env = "KEMTO_BANK_CONFIG='" + dir.File("kb.ini") + "'";
   const std::string file = " '" + dir.File("titulos.ini") + "'";
 
   auto r = RunBin(env, "pix GerarCobrancaImediataPix" + file + " --log '" + dir.File("pix.log") +

@@ -3,12 +3,14 @@
 // the banks and titles that call nothing.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 
 #include "boleto/pix/pix_cobranca.h"
 #include "boleto/titulo.h"
 #include "platform/datetime.h"
 #include "platform/json.h"
+#include "platform/settings.h"
 #include "support/pix_fixture.h"
 
 namespace kbtest {
@@ -296,6 +298,57 @@ TEST_F(PixCobrancaTest, ConsultationOfAPaidImmediateCharge) {
   auto falha = titulo.ConsultarCobrancaImediataTXId();
   EXPECT_EQ(cob.IdTX, falha->QrCodePIX.IdTX);
   EXPECT_EQ(TPIXStatusCobranca::stcNENHUM, falha->DadosPagamento.Status);
+}
+
+// What the bank does not create leaves QRCodePix empty (never the old BR Code, never one of an
+// empty location) and the creating method raises what the bank or the connection said.
+TEST_F(PixCobrancaTest, WhatTheBankDoesNotCreateRaisesAndLeavesNoQr) {
+  using Metodo = kb::boleto::TQrCodePIX& (TkbTitulo::*)();
+  struct Case {
+    const char* what;
+    Metodo metodo;
+    std::function<void()> arrange;
+    std::string message;
+  };
+  const ServerResponse problema{
+      400, "", {{"Content-Type", "application/problem+json"}},
+      R"({"type":"https://pix.bcb.gov.br/api/v2/error/CobOperacaoInvalida","title":"Cobrança inválida.",)"
+      R"("status":400,"detail":"A requisição não respeita o schema."})"};
+  const Case cases[] = {
+      {"location answered with text", &TkbTitulo::GerarLocationPix,
+       [] { bank().Inject("api", "/loc", ServerResponse{201, "", {{"Content-Type", "text/plain"}}, "ok"}); },
+       "Falha ao criar a location PIX: HTTP 201 - Resposta ilegível do banco - ok"},
+      {"charge without a location", &TkbTitulo::GerarCobrancaImediataPix,
+       [] { bank().Inject("api", "/cob/", ServerResponse{201, "", {}, R"({"txid":"x","status":"ATIVA"})"}); },
+       "Falha ao criar a cobrança PIX imediata: HTTP 201 - Resposta do banco sem location"},
+      {"due-date charge refused", &TkbTitulo::GerarCobrancaPix,
+       [&] { bank().Inject("api", "/cobv/", problema); },
+       "Falha ao criar a cobrança PIX com vencimento: HTTP 400 - Cobrança inválida. - "
+       "A requisição não respeita o schema."},
+      {"bank that does not answer", &TkbTitulo::GerarCobrancaImediataPix,
+       [this] {
+         titulo.EmissaoQrCode.TimeOut = 0;  // the setting's time-out
+         kb::Settings::Instance().Set("http", "timeout", "0,5");
+         kb::Settings::Instance().Set("pix_itau", "api_host", bank().Origin("silent"));
+       },
+       "Falha ao criar a cobrança PIX imediata: o banco não respondeu no prazo de 0,5 s ("},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    titulo.QRCodePix = kb::boleto::TQrCodePIX{"1", "pix.example.com/antigo", "antigo", "TXANTIGO"};
+    c.arrange();
+    try {
+      (titulo.*c.metodo)();
+      ADD_FAILURE() << "no error";
+    } catch (const kb::pix::EPixHttpException& e) {
+      EXPECT_EQ(0u, std::string(e.what()).find(c.message)) << e.what();
+    }
+    const auto& q = titulo.QRCodePix;
+    EXPECT_EQ("", q.QrCode + q.Location + q.idLocation + q.IdTX);
+  }
+  // The consultations swallow what fails, as before.
+  titulo.EmissaoQrCode.idLocation = "1000";
+  EXPECT_EQ("", titulo.ConsultarLocation().QrCode);
 }
 
 TEST_F(PixCobrancaTest, OtherBanksAndTitlesWithoutAChargeCallNothing) {

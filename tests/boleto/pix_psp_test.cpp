@@ -215,7 +215,6 @@ TEST_F(PixPspTest, NoReplySaysWhatFailed) {
     }
   }
   EXPECT_EQ(1u, Requests("silent").size());  // the request went, the answer never came
-  kb::Settings::Instance().Set("http", "timeout", "");
 }
 
 TEST_F(PixPspTest, ExpiredTokenIsRenewedOnTheInjectedClock) {
@@ -307,6 +306,32 @@ TEST_F(PixPspTest, LocationReplies) {
     EXPECT_EQ(9, loc.LocCompleta.id);
     EXPECT_EQ("TX9", loc.LocCompleta.txId);
     EXPECT_EQ("", loc.CopiaECola());  // only a created location gets one
+  }
+  // A reply with the expected status that cannot serve: no location, never a BR Code of none.
+  struct Inutil {
+    const char* what;
+    ServerResponse reply;
+    std::string title;
+  };
+  const Inutil inuteis[] = {
+      {"text body", ServerResponse{201, "", {{"Content-Type", "text/plain"}}, "criado"},
+       "Resposta ilegível do banco"},
+      {"JSON that is not an object", ServerResponse{201, "", {}, "[1]"}, "Resposta ilegível do banco"},
+      {"JSON without a location", ServerResponse{201, "", {}, R"({"id":5})"},
+       "Resposta do banco sem location"},
+  };
+  for (const auto& c : inuteis) {
+    SCOPED_TRACE(c.what);
+    bank().Inject("portal", "/loc", c.reply);
+    EXPECT_FALSE(loc.CriarLocation(""));
+    EXPECT_EQ(201, loc.Problema.status);
+    EXPECT_EQ(c.title, loc.Problema.title);
+    EXPECT_EQ(c.reply.body, loc.Problema.detail);
+    EXPECT_EQ("", loc.CopiaECola());
+    EXPECT_EQ("", loc.LocCompleta.location);
+    bank().Inject("portal", "/loc/5", ServerResponse{200, "", c.reply.headers, c.reply.body});
+    EXPECT_FALSE(loc.ConsultarLocation("5"));
+    EXPECT_EQ(c.title, loc.Problema.title);
   }
   // A receiver without a city: created, without a copy-and-paste text.
   kb::pix::TPixCDLoc other;

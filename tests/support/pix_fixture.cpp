@@ -92,6 +92,7 @@ void PixBankTest::TearDown() {
   kb::Clock::Reset();
   for (const char* key : {"api_host", "token_host", "portal_host", "ca_bundle"})
     kb::Settings::Instance().Set("pix_itau", key, "");
+  kb::Settings::Instance().Set("http", "timeout", "");
 }
 
 void PixBankTest::UseProduction() {

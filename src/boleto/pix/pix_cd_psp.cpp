@@ -161,6 +161,18 @@ void TPIXProblema::LoadJson(const Json& json) {
   correlationId = json["correlationId"].AsString();
 }
 
+std::string TPIXProblema::Texto() const {
+  constexpr size_t kDetalhe = 300;
+  std::string out = status != 0 ? "HTTP " + std::to_string(status) : "";
+  const auto juntar = [&out](const std::string& parte) {
+    if (!parte.empty()) out += (out.empty() ? "" : " - ") + parte;
+  };
+  juntar(Trim(title));
+  const std::string d = Trim(detail);
+  juntar(Utf8Length(d) > kDetalhe ? Utf8Left(d, kDetalhe) + "..." : d);
+  return out;
+}
+
 std::string CabecalhosParaLog(const std::vector<std::string>& headers) {
   static const char* const kSigilosos[] = {"authorization", "proxy-authorization",
                                            "x-sandbox-token", "cookie", "set-cookie"};
@@ -200,15 +212,24 @@ bool TPixEndPoint::Chamar(const std::string& method, const std::string& path_par
   int code = 0;
   std::string resposta;
   fPSP->AcessarEndPoint(method, fpEndPoint, code, resposta);
-  if (code == expected) {
-    try {
-      reply = Json::Parse(resposta);
-      return true;
-    } catch (const EJsonError&) {
-      reply = Json();
-    }
+  if (code != expected) {
+    fPSP->TratarRetornoComErro(code, resposta, Problema);
+    return false;
   }
-  fPSP->TratarRetornoComErro(code, resposta, Problema);
+  try {
+    reply = Json::Parse(resposta);
+  } catch (const EJsonError&) {
+    reply = Json();
+  }
+  if (!reply.IsObject()) return RespostaInutil(code, "Resposta ilegível do banco", resposta);
+  return true;
+}
+
+bool TPixEndPoint::RespostaInutil(int code, const std::string& title, const std::string& resposta) {
+  Problema.Clear();
+  Problema.status = code;
+  Problema.title = title;
+  Problema.detail = resposta;
   return false;
 }
 

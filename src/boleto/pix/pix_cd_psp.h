@@ -53,6 +53,8 @@ struct TPIXProblema {
   std::string correlationId;
   void Clear() { *this = TPIXProblema(); }
   void LoadJson(const Json& json);
+  // "HTTP status - title - detail" (the parts that are set; a long detail cut), for a message.
+  std::string Texto() const;
 };
 
 class TPixCDPSP;
@@ -76,6 +78,9 @@ class TPixEndPoint {
   // goes as the query parameter "revisao".
   bool Chamar(const std::string& method, const std::string& path_param, const Json* body,
               int expected, Json& reply, int revisao = 0);
+  // The problem of a reply with the expected status that cannot serve (not JSON, or without
+  // what it must carry); returns false.
+  bool RespostaInutil(int code, const std::string& title, const std::string& resposta);
   // Chamar, then the reply into `schema` (its LoadJson).
   template <typename Schema>
   bool ChamarPara(Schema& schema, const std::string& method, const std::string& path_param,

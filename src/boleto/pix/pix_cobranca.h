@@ -47,6 +47,9 @@ struct TCobranca {
 
 struct TDadosQrCode {
   std::string idLocation, Location, QrCode, IdTX;
+  // Why a creating routine's result is empty: the bank refused, did not answer, or gave a reply
+  // that cannot be paid ("" when it created, or when the bank is not served).
+  std::string Falha;
   bool Empty() const {
     return idLocation.empty() && Location.empty() && QrCode.empty() && IdTX.empty();
   }
@@ -106,6 +109,8 @@ bool ConfigurarPixCDLoc(const TConfiguracaoPix& config, TPixCDLoc& cliente, TPix
 // True at once for an empty QR_TXID; else the PATCH withdrawing the charge (status
 // REMOVIDA_PELO_USUARIO_RECEBEDOR); false when the bank refuses it or the bank is not served.
 bool CancelarCobrancaVencimentoPix(const TConfiguracaoPix& config, const TCobranca& cobranca);
+// The creating routines below return an empty result, with Falha set, when the bank refuses
+// the request, does not answer or answers with nothing that can be paid.
 // A new charge with a due date under a new transaction id.
 TDadosQrCode CriarCobrancaVencimentoPix(const TConfiguracaoPix& config, const TCobranca& cobranca);
 // The stored immediate charge's QR when it is still active, else a new charge.
