@@ -19,13 +19,41 @@ ServerResponse JsonReply(int status, const Json& body) {
   return ServerResponse{status, "", {{"Content-Type", "application/json"}}, body.Dump()};
 }
 
-ServerResponse Problem(int status, const std::string& title, const std::string& detail) {
+// A problem as the API gives it; `violacoes` are (propriedade, razao) pairs.
+ServerResponse Problem(int status, const std::string& title, const std::string& detail,
+                       const std::vector<std::pair<std::string, std::string>>& violacoes = {}) {
   Json j = Json::Object();
   j["type"] = "https://pix.bcb.gov.br/api/v2/error/" + title;
   j["title"] = title;
   j["status"] = status;
   j["detail"] = detail;
+  if (!violacoes.empty()) {
+    Json list = Json::Array();
+    for (const auto& [propriedade, razao] : violacoes) {
+      Json v = Json::Object();
+      v["razao"] = razao;
+      v["propriedade"] = propriedade;
+      list.Push(v);
+    }
+    j["violacoes"] = list;
+  }
   return ServerResponse{status, "", {{"Content-Type", "application/problem+json"}}, j.Dump()};
+}
+
+// The objects and fields the API requires of a new charge ("cob" or "cobv"), each missing one
+// as a violation.
+std::vector<std::pair<std::string, std::string>> CamposAusentes(const std::string& kind,
+                                                                const Json& body) {
+  std::vector<std::pair<std::string, std::string>> out;
+  const auto exigir = [&](bool presente, const std::string& campo) {
+    if (!presente) out.emplace_back(kind + "." + campo, "O campo " + kind + "." + campo +
+                                                            " não respeita o schema.");
+  };
+  exigir(body["calendario"].IsObject(), "calendario");
+  if (kind == "cobv") exigir(body["calendario"]["dataDeVencimento"].IsString(), "calendario.dataDeVencimento");
+  exigir(body["valor"].IsObject(), "valor");
+  exigir(body["chave"].IsString(), "chave");
+  return out;
 }
 
 bool ValorValido(const Json& v) {
@@ -261,6 +289,10 @@ ServerResponse PixLoopbackBank::Api(const ServerRequest& req, const std::string&
       } catch (const EJsonError&) {
         return Problem(400, "JsonInvalido", "corpo não é JSON");
       }
+      const auto ausentes = CamposAusentes(collection.substr(1), body);
+      if (!ausentes.empty())
+        return Problem(400, collection == "/cob" ? "CobOperacaoInvalida" : "CobVOperacaoInvalida",
+                       "A requisição que busca criar a cobrança não respeita o schema.", ausentes);
       const std::string invalido = ValoresInvalidos(body);
       if (!invalido.empty())
         return Problem(400, "CobOperacaoInvalida", "campo " + invalido + " não respeita o esquema");

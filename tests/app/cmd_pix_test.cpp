@@ -110,8 +110,14 @@ TEST_F(CmdPix, WhatTheBankDoesNotCreateFailsTheTitle) {
     const char* what;
     std::string ini;
     std::string error;
+    const char* metodo = "GerarLocationPix";
   };
   const Case cases[] = {
+      {"a refused charge", Ini(pix_key),
+       "kemto-bank pix: [t] Falha ao criar a cobrança PIX imediata: HTTP 400 - Cobrança inválida. - "
+       "A requisição não respeita o schema.\n"
+       "  cob.chave: O campo cob.chave não corresponde a uma chave do recebedor.\n",
+       "GerarCobrancaImediataPix"},
       {"a text body with 201", Ini(pix_key),
        "kemto-bank pix: [t] Falha ao criar a location PIX: HTTP 201 - Resposta ilegível do banco - criado"},
       {"a bank that does not answer",
@@ -119,11 +125,18 @@ TEST_F(CmdPix, WhatTheBankDoesNotCreateFailsTheTitle) {
        "kemto-bank pix: [t] Erro HTTP: 0, Metodo: POST, URL: " + bank.Origin("silent") +
            "/api/jwt - o banco não respondeu no prazo de 0,5 s ("},
   };
+  bank.Inject("portal", "/cob/",
+              kb::http::ServerResponse{
+                  400, "", {{"Content-Type", "application/problem+json"}},
+                  R"({"title":"Cobrança inválida.","status":400,"detail":"A requisição não )"
+                  R"(respeita o schema.","violacoes":[{"razao":"O campo cob.chave não corresponde )"
+                  R"(a uma chave do recebedor.","propriedade":"cob.chave"}]})"});
   bank.Inject("portal", "/loc", kb::http::ServerResponse{201, "", {{"Content-Type", "text/plain"}}, "criado"});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     dir.Write("kb.ini", c.ini);
-    const auto r = RunBin(env, "pix GerarLocationPix '" + dir.File("titulos.ini") + "'");
+    const auto r =
+        RunBin(env, std::string("pix ") + c.metodo + " '" + dir.File("titulos.ini") + "'");
     EXPECT_EQ(1, r.rc) << r.text;
     EXPECT_NE(std::string::npos, r.text.find(c.error)) << r.text;
     EXPECT_EQ(std::string::npos, r.text.find("QrCode=")) << r.text;

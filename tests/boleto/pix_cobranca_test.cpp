@@ -187,6 +187,17 @@ TEST_F(PixCobrancaTest, ImmediateChargeReusesAnActiveOneAndReplacesAConcludedOne
   EXPECT_EQ(bank().Cobranca("cob", novo.IdTX)["pixCopiaECola"].AsString(), novo.QrCode);
 }
 
+// The API requires the calendar: without an expiry the charge sends an empty one and the bank
+// keeps it for its default time.
+TEST_F(PixCobrancaTest, ImmediateChargeWithoutExpirySendsAnEmptyCalendar) {
+  titulo.EmissaoQrCode.TempoExpiracao = 0;
+  const auto& qr = titulo.GerarCobrancaImediataPix();
+  ASSERT_EQ(1u, Api().size());
+  EXPECT_EQ(0u, Api()[0].body.find(R"({"calendario":{},"devedor":)")) << Api()[0].body;
+  EXPECT_EQ(86400, bank().Cobranca("cob", qr.IdTX)["calendario"]["expiracao"].AsInt());
+  EXPECT_EQ(0u, qr.QrCode.find("000201"));
+}
+
 TEST_F(PixCobrancaTest, DebtorFromNameAndDocument) {
   struct Case {
     const char* nome;
@@ -312,8 +323,11 @@ TEST_F(PixCobrancaTest, WhatTheBankDoesNotCreateRaisesAndLeavesNoQr) {
   };
   const ServerResponse problema{
       400, "", {{"Content-Type", "application/problem+json"}},
-      R"({"type":"https://pix.bcb.gov.br/api/v2/error/CobOperacaoInvalida","title":"Cobrança inválida.",)"
-      R"("status":400,"detail":"A requisição não respeita o schema."})"};
+      R"({"type":"https://pix.bcb.gov.br/api/v2/error/CobVOperacaoInvalida","title":"Cobrança inválida.",)"
+      R"("status":400,"detail":"A requisição não respeita o schema.","violacoes":[)"
+      R"({"razao":"O campo cobv.devedor.cnpj não respeita o schema.","propriedade":"cobv.devedor.cnpj",)"
+      R"("valor":"1122"},{"razao":"O campo cobv.chave não corresponde a uma chave do recebedor.",)"
+      R"("propriedade":"cobv.chave"}]})"};
   const Case cases[] = {
       {"location answered with text", &TkbTitulo::GerarLocationPix,
        [] { bank().Inject("api", "/loc", ServerResponse{201, "", {{"Content-Type", "text/plain"}}, "ok"}); },
@@ -324,7 +338,9 @@ TEST_F(PixCobrancaTest, WhatTheBankDoesNotCreateRaisesAndLeavesNoQr) {
       {"due-date charge refused", &TkbTitulo::GerarCobrancaPix,
        [&] { bank().Inject("api", "/cobv/", problema); },
        "Falha ao criar a cobrança PIX com vencimento: HTTP 400 - Cobrança inválida. - "
-       "A requisição não respeita o schema."},
+       "A requisição não respeita o schema.\n"
+       "  cobv.devedor.cnpj: O campo cobv.devedor.cnpj não respeita o schema. (1122)\n"
+       "  cobv.chave: O campo cobv.chave não corresponde a uma chave do recebedor."},
       {"bank that does not answer", &TkbTitulo::GerarCobrancaImediataPix,
        [this] {
          titulo.EmissaoQrCode.TimeOut = 0;  // the setting's time-out

@@ -159,6 +159,9 @@ void TPIXProblema::LoadJson(const Json& json) {
   status = static_cast<int>(json["status"].AsInt());
   detail = json["detail"].AsString();
   correlationId = json["correlationId"].AsString();
+  violacoes.clear();
+  for (const auto& v : json["violacoes"].Items())
+    violacoes.push_back({v["razao"].AsString(), v["propriedade"].AsString(), v["valor"].AsString()});
 }
 
 std::string TPIXProblema::Texto() const {
@@ -170,6 +173,10 @@ std::string TPIXProblema::Texto() const {
   juntar(Trim(title));
   const std::string d = Trim(detail);
   juntar(Utf8Length(d) > kDetalhe ? Utf8Left(d, kDetalhe) + "..." : d);
+  for (const auto& v : violacoes) {
+    out += "\n  " + (v.propriedade.empty() ? std::string() : v.propriedade + ": ") + v.razao;
+    if (!v.valor.empty()) out += " (" + v.valor + ")";
+  }
   return out;
 }
 

@@ -44,6 +44,11 @@ class TQueryParams : public StringList {
   void SetValue(const std::string& name, const std::string& value);
 };
 
+// One rule a request broke, as the bank's problem lists it.
+struct TPIXViolacao {
+  std::string razao, propriedade, valor;
+};
+
 // The bank's problem description (RFC 7807 "problem+json"), as far as the system reads it.
 struct TPIXProblema {
   std::string type;
@@ -51,9 +56,11 @@ struct TPIXProblema {
   int status = 0;
   std::string detail;
   std::string correlationId;
+  std::vector<TPIXViolacao> violacoes;
   void Clear() { *this = TPIXProblema(); }
   void LoadJson(const Json& json);
-  // "HTTP status - title - detail" (the parts that are set; a long detail cut), for a message.
+  // "HTTP status - title - detail" (the parts that are set; a long detail cut), then a line
+  // "  propriedade: razao (valor)" for each violation, for a message.
   std::string Texto() const;
 };
 

@@ -88,6 +88,8 @@ void TPIXDevedor::LoadJson(const Json& json) {
 
 Json TPIXCobSolicitada::ToJson() const {
   Json j = Json::Object();
+  // The API requires the calendar; an empty one leaves the expiry to the bank's default.
+  j["calendario"] = Json::Object();
   if (expiracao > 0) j["calendario"]["expiracao"] = expiracao;
   if (!devedor.Empty()) j["devedor"] = devedor.ToJson();
   j["valor"]["original"] = Valor(valorOriginal);

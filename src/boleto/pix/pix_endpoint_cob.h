@@ -45,7 +45,7 @@ struct TPIXDescontoDataFixa {
 // ---- immediate charge ----
 
 struct TPIXCobSolicitada {
-  int expiracao = 0;  // seconds; 0 leaves the bank's default
+  int expiracao = 0;  // seconds; 0 sends an empty "calendario": the bank's default
   TPIXDevedor devedor;
   double valorOriginal = 0;
   bool modalidadeAlteracao = false;  // the payer may change the amount
