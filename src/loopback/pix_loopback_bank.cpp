@@ -239,12 +239,32 @@ ServerResponse PixLoopbackBank::Certificado(const ServerRequest& req, bool produ
   if (renew && production && req.client_subject.empty())
     return Problem(401, "CertificadoAusente", "certificado do cliente não apresentado");
   if (!Autorizado(req)) return Problem(401, "NaoAutorizado", "token ausente ou inválido");
+  std::string pem;
   try {
-    const auto cert = ca_->SignRequest(req.body);
-    return ServerResponse{200, "", {{"Content-Type", "text/plain"}}, cert.ToPem()};
+    pem = ca_->SignRequest(req.body).ToPem();
   } catch (const std::exception& e) {
     return Problem(400, "CSRInvalido", e.what());
   }
+  std::string encoding, secret;
+  {
+    std::lock_guard lock(mutex_);
+    encoding = certificate_encoding_;
+    secret = certificate_secret_;
+  }
+  ServerResponse r{200, "", {{"Content-Type", "text/plain"}},
+                   secret.empty() ? pem : "Secret: " + secret + "\n\n" + pem};
+  if (!encoding.empty()) {
+    r.body = encoding == "gzip" ? crypto::Gzip(r.body) : crypto::Deflate(r.body);
+    r.headers.emplace_back("Content-Encoding", encoding);
+  }
+  return r;
+}
+
+void PixLoopbackBank::SetCertificateReply(const std::string& content_encoding,
+                                          const std::string& secret) {
+  std::lock_guard lock(mutex_);
+  certificate_encoding_ = content_encoding;
+  certificate_secret_ = secret;
 }
 
 std::string PixLoopbackBank::NovoLocation() {

@@ -54,6 +54,11 @@ class PixLoopbackBank {
   using Route = std::function<std::optional<http::ServerResponse>(const http::ServerRequest&)>;
   void SetRoute(Route route);
 
+  // How certificate replies come from now on: coded as `content_encoding` says ("gzip",
+  // "deflate", or "" as they are), and, when `secret` is set, with the line "Secret: " + secret
+  // before the PEM (a new client secret handed out with the certificate).
+  void SetCertificateReply(const std::string& content_encoding, const std::string& secret);
+
   // Marks an immediate charge paid (status CONCLUIDA with one payment of its amount).
   void ConcluirCobranca(const std::string& txid, const std::string& end_to_end_id);
   // The stored charge ("/cob" or "/cobv" reply), null when there is none.
@@ -81,6 +86,7 @@ class PixLoopbackBank {
   std::vector<Injection> injections_;
   Route route_;
   std::vector<std::string> tokens_;
+  std::string certificate_encoding_, certificate_secret_;
   int64_t next_loc_id_ = 1000;
   std::map<int64_t, Json> locations_;
   std::map<std::string, Json> cobs_, cobvs_;

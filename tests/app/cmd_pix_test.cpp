@@ -79,9 +79,21 @@ TEST_F(CmdPix, CsrRequestAndRenewalFromTheSettings) {
       << r.text;
   EXPECT_FALSE(std::ifstream(dir.File("cert.pem")).good());
 
+  // A reply that is no certificate is refused and writes nothing.
+  bank.Inject("token", "/solicitacao", kb::http::ServerResponse{200, "", {}, "em processamento"});
+  r = RunBin(env, "pix certificado solicitar --saida '" + dir.File("cert.pem") +
+                      "' --token-arquivo '" + dir.File("token.txt") + "'");
+  EXPECT_EQ(1, r.rc);
+  EXPECT_NE(std::string::npos, r.text.find("A resposta do banco não contém um certificado")) << r.text;
+  EXPECT_FALSE(std::ifstream(dir.File("cert.pem")).good());
+
+  // A compressed reply is written as the certificate it holds.
+  bank.SetCertificateReply("gzip", "");
   r = RunBin(env, "pix certificado solicitar --saida '" + dir.File("cert.pem") +
                       "' --token-arquivo '" + dir.File("token.txt") + "'");
   ASSERT_EQ(0, r.rc) << r.text;
+  bank.SetCertificateReply("", "");
+  EXPECT_EQ(0u, ReadFile(dir.File("cert.pem")).find("-----BEGIN CERTIFICATE-----"));
   const auto cert = kb::crypto::Certificate::FromFile(dir.File("cert.pem"));
   EXPECT_EQ(bank.ca().certificate().Subject(), cert.Issuer());
 

@@ -87,6 +87,7 @@ void PixBankTest::SetUp() {
 }
 
 void PixBankTest::TearDown() {
+  bank_->SetCertificateReply("", "");
   psp.reset();
   pix.reset();
   kb::Clock::Reset();

@@ -261,7 +261,18 @@ std::string TPixCDPSPItau::EnviarCSR(const std::string& url) {
   TransmitirHttp("POST", url, code, resposta);
   if (code != 200)
     Componente().RaiseLogged<EPixHttpException>(MensagemErroHttp("POST", url));
-  return Http().response_body;
+  // The reply as every reply is read (decompressed as it came); it must hold a certificate.
+  bool certificado = false;
+  try {
+    certificado = crypto::Certificate::FromData(resposta).Loaded();
+  } catch (const crypto::ECryptoError&) {
+  }
+  if (!certificado) {
+    WipeString(resposta);
+    Componente().RaiseLogged<EPixHttpException>(
+        "A resposta do banco não contém um certificado, Metodo: POST, URL: " + url);
+  }
+  return resposta;
 }
 
 std::string TPixCDPSPItau::SolicitarCertificado(const std::string& token_temporario) {
