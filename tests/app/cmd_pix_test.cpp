@@ -97,6 +97,9 @@ TEST_F(CmdPix, CsrRequestAndRenewalFromTheSettings) {
   const auto cert = kb::crypto::Certificate::FromFile(dir.File("cert.pem"));
   EXPECT_EQ(bank.ca().certificate().Subject(), cert.Issuer());
 
+  // The renewal's reply carries the new client secret: it reaches the file, never the log.
+  const std::string new_secret = "CANARY-new-client-secret-7d1";
+  bank.SetCertificateReply("", new_secret);
   dir.Write("kb.ini", ini + "certificate_file = " + dir.File("cert.pem") + "\n");
   r = RunBin(env, "pix certificado renovar --saida '" + dir.File("cert2.pem") + "' --log '" +
                       dir.File("pix.log") + "' --nivel 4");
@@ -109,6 +112,10 @@ TEST_F(CmdPix, CsrRequestAndRenewalFromTheSettings) {
   const std::string log = ReadFile(dir.File("pix.log"));
   EXPECT_NE(std::string::npos, log.find("renovacao"));
   EXPECT_EQ(std::string::npos, log.find(kbtest::kCanaryClientSecret));
+  EXPECT_EQ(std::string::npos, log.find(new_secret));
+  EXPECT_NE(std::string::npos, log.find("Secret: ****"));
+  EXPECT_NE(std::string::npos, ReadFile(dir.File("cert2.pem")).find(new_secret));
+  EXPECT_EQ(std::string::npos, r.text.find(new_secret));
   for (const auto& t : bank.TokensEmitidos()) EXPECT_EQ(std::string::npos, log.find(t));
   EXPECT_EQ(std::string::npos, r.text.find(kbtest::kCanaryClientSecret));
 }

@@ -263,6 +263,15 @@ TEST_F(PixCertificateTest, CanarySecretsNeverReachTheLog) {
   psp->SetChavePrivada(key_pem);
   psp->SetClientSecret(kCanaryClientSecret);
   ASSERT_TRUE(psp->epLoc().CriarLocation(""));
+  // A certificate reply that carries the new client secret before the PEM: the caller gets it
+  // whole, the log never.
+  const std::string new_secret = "CANARY-new-client-secret-7d1";
+  secrets.push_back(new_secret);
+  bank().SetCertificateReply("gzip", new_secret);
+  EXPECT_NE(std::string::npos,
+            psp->SolicitarCertificado(bank().options().temporary_token).find(new_secret));
+  bank().SetCertificateReply("", new_secret);
+  EXPECT_NE(std::string::npos, psp->RenovarCertificado().find(new_secret));
 
   for (const auto& t : bank().TokensEmitidos()) secrets.push_back(t);
   ASSERT_GE(secrets.size(), 5u);
@@ -274,6 +283,7 @@ TEST_F(PixCertificateTest, CanarySecretsNeverReachTheLog) {
   ASSERT_NE(std::string::npos, file.find("x-sandbox-token:"));  // by name only
   ASSERT_NE(std::string::npos, file.find("Http.Sock.SSL.PFX: "));
   ASSERT_NE(std::string::npos, file.find("Http.Sock.SSL.PrivateKey: "));
+  ASSERT_NE(std::string::npos, file.find("Secret: ****"));
   for (const auto& s : secrets) {
     SCOPED_TRACE(s);
     EXPECT_EQ(std::string::npos, file.find(s));
