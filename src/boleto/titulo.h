@@ -148,6 +148,8 @@ class TEmissaoQrCode {
   std::string ClientID;
   SecretString ClientSecret;
   std::string ArqChavePrivada, ArqCertificado;
+  std::string ArqPFX;    // or key and certificate in one PKCS#12 file
+  SecretString SenhaPFX;  // of the PFX, or of an encrypted key file
   std::string CompradorDocumento, CompradorNome;
   TDateTime Vencimento = 0;
   int DiasPagarAposVenc = 0;

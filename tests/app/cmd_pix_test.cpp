@@ -162,6 +162,35 @@ TEST_F(CmdPix, WhatTheBankDoesNotCreateFailsTheTitle) {
   }
 }
 
+// The title methods take the client certificate from the settings as the certificate commands
+// do: a PFX with its password, or a key file encrypted with that password.
+TEST_F(CmdPix, TitleMethodsReadTheCertificateSettings) {
+  const auto key = kb::crypto::PrivateKey::GenerateRsa(2048);
+  const auto cert = bank.ca().IssueClient(key, bank.options().client_id, "KEMTO");
+  dir.Write("client.pem", cert.ToPem());
+  dir.Write("key_enc.pem", key.ToPem(kbtest::kCanaryPfxPassword));
+  dir.Write("client.pfx", kb::crypto::MakePfx(key, cert, {}, kbtest::kCanaryPfxPassword));
+  dir.Write("titulos.ini", "[t]\nCedente.ContaBancaria.Banco.Codigo=341\nEmissaoQrCode.Gerar=1\n");
+  const std::string base = "environment = producao\npix_key = " + std::string(kbtest::kReceiverKey) +
+                           "\npfx_password = " + kbtest::kCanaryPfxPassword + "\n";
+  const std::pair<const char*, std::string> cases[] = {
+      {"PFX", "pfx_file = " + dir.File("client.pfx") + "\n"},
+      {"encrypted key", "private_key_file = " + dir.File("key_enc.pem") + "\ncertificate_file = " +
+                            dir.File("client.pem") + "\n"},
+  };
+  for (const auto& [what, files] : cases) {
+    SCOPED_TRACE(what);
+    dir.Write("kb.ini", Ini(base + files));
+    bank.ClearRequests();
+    const auto r = RunBin(env, "pix GerarCobrancaImediataPix '" + dir.File("titulos.ini") + "'");
+    ASSERT_EQ(0, r.rc) << r.text;
+    EXPECT_NE(std::string::npos, r.text.find("QRCodePix.QrCode=000201")) << r.text;
+    const auto reqs = bank.Requests();
+    ASSERT_EQ(2u, reqs.size());
+    for (const auto& q : reqs) EXPECT_EQ(cert.Subject(), q.client_subject) << q.path;
+  }
+}
+
 // The title methods on a title file: the settings fill what the title leaves out (the client
 // secret always), the results and payment data are printed, an error names its title.
 TEST_F(CmdPix, TitleMethodsOnATitleFile) {

@@ -198,6 +198,33 @@ TEST_F(PixCobrancaTest, ImmediateChargeWithoutExpirySendsAnEmptyCalendar) {
   EXPECT_EQ(0u, qr.QrCode.find("000201"));
 }
 
+// The title's certificate in the forms the settings allow: a PFX in place of key and
+// certificate, or a key file encrypted with the password.
+TEST_F(PixCobrancaTest, TitleReadsAPfxOrAnEncryptedKey) {
+  auto& e = titulo.EmissaoQrCode;
+  struct Case {
+    const char* what;
+    std::string key, cert, pfx;
+  };
+  const Case cases[] = {
+      {"PFX", "", "", ClientFile("client.pfx")},
+      {"encrypted key", ClientFile("client_key_enc.pem"), ClientFile("client.pem"), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    e.ArqChavePrivada = c.key;
+    e.ArqCertificado = c.cert;
+    e.ArqPFX = c.pfx;
+    e.SenhaPFX.Assign(kCanaryPfxPassword);
+    bank().ClearRequests();
+    EXPECT_EQ(0u, titulo.GerarCobrancaImediataPix().QrCode.find("000201"));
+    const auto reqs = Requests();
+    ASSERT_EQ(2u, reqs.size());
+    for (const auto& r : reqs) EXPECT_EQ(ClientSubject(), r.client_subject) << r.path;
+  }
+  EXPECT_EQ(std::string::npos, LogFileText().find(kCanaryPfxPassword));
+}
+
 TEST_F(PixCobrancaTest, DebtorFromNameAndDocument) {
   struct Case {
     const char* nome;

@@ -85,6 +85,8 @@ bool ConfigurarPixCDLoc(const TConfiguracaoPix& config, TPixCDLoc& cliente, TPix
     psp.SetClientSecret(config.ClientSecret.Reveal());
     psp.SetArquivoChavePrivada(config.ArqChavePrivada);
     psp.SetArquivoCertificado(config.ArqCertificado);
+    psp.SetArquivoPFX(config.ArqPFX);
+    psp.SetSenhaPFX(config.SenhaPFX.Reveal());
     servido = true;
   }
   cliente.Ambiente = AmbienteDe(config.Ambiente);
@@ -254,6 +256,8 @@ pix::TConfiguracaoPix Configuracao(const TEmissaoQrCode& e) {
   c.ClientSecret = e.ClientSecret;
   c.ArqChavePrivada = e.ArqChavePrivada;
   c.ArqCertificado = e.ArqCertificado;
+  c.ArqPFX = e.ArqPFX;
+  c.SenhaPFX = e.SenhaPFX;
   c.ArqLOG = e.ArqLOG;
   c.NivelLog = e.NivelLog;
   return c;

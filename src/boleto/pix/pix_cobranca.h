@@ -24,6 +24,8 @@ struct TConfiguracaoPix {
   std::string ClientID;
   SecretString ClientSecret;
   std::string ArqChavePrivada, ArqCertificado;
+  std::string ArqPFX;  // key and certificate in one file, in place of the two
+  SecretString SenhaPFX;  // of the PFX or of the key file
   // The log of the calls ("" none) and its level.
   std::string ArqLOG;
   int NivelLog = 1;
@@ -102,8 +104,9 @@ class TPixChamada {
 };
 
 // The receiver into the client (its normalising setters); for bank 341 links the PSP and gives
-// it the key ("Chave Inválida: %s" for a key of no known type), the credentials and the key
-// and certificate files; then the environment and time-out. True when the PSP was linked.
+// it the key ("Chave Inválida: %s" for a key of no known type), the credentials, the key,
+// certificate and PFX files and their password; then the environment and time-out. True when
+// the PSP was linked.
 bool ConfigurarPixCDLoc(const TConfiguracaoPix& config, TPixCDLoc& cliente, TPixCDPSPItau& psp);
 
 // True at once for an empty QR_TXID; else the PATCH withdrawing the charge (status
