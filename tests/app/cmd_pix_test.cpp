@@ -240,6 +240,12 @@ TEST_F(CmdPix, TitleMethodsOnATitleFile) {
                                            "  endToEndId=E12345678202403151045abcdefghijk\n"
                                            "  Valor=1530.75\n"))
       << r.text;
+  // A stored location's QR is built here, the receiver's accents folded.
+  dir.Write("guardada.ini", "[guardada]\n" + titulo + "EmissaoQrCode.idLocation=7\n"
+                            "EmissaoQrCode.Location=pix.example.com/qr/v2/abc\n");
+  r = RunBin(env, "pix GerarLocationPix '" + dir.File("guardada.ini") + "'");
+  ASSERT_EQ(0, r.rc) << r.text;
+  EXPECT_NE(std::string::npos, r.text.find("5915Kemto Industria6009Sao Paulo")) << r.text;
   for (const char* usage : {"pix GerarCobrancaPix", "pix Gerar x.ini", "pix GerarCobrancaPix x.ini --saida y"}) {
     SCOPED_TRACE(usage);
     EXPECT_EQ(2, RunBin(env, usage).rc);

@@ -288,6 +288,9 @@ TEST_F(PixCobrancaTest, LocationCreatedStoredAndConsulted) {
   esperado.URL = criada.Location;
   esperado.TxId = "TXGUARDADO01";
   EXPECT_EQ(esperado.QRCode(), montada.QrCode);
+  // Accented letters folded as on every other path, never dropped.
+  EXPECT_NE(std::string::npos, montada.QrCode.find("5925Kemto Industria e Comerc")) << montada.QrCode;
+  EXPECT_NE(std::string::npos, montada.QrCode.find("6009Sao Paulo")) << montada.QrCode;
   EXPECT_EQ("TXGUARDADO01", montada.IdTX);
 
   // Read back from the bank.
