@@ -221,6 +221,7 @@ int CmdPix(const Args& args) {
   pix::TPixCDPSPItau psp;
   pix.ArqLOG = log;
   pix.NivelLog = static_cast<uint8_t>(nivel);
+  pix.TimeOut = 0;  // the time-outs of the settings [http]
   try {
     ConfigurarPixDasConfiguracoes(pix, psp);
     if (csr) {

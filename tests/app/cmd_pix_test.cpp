@@ -79,6 +79,17 @@ TEST_F(CmdPix, CsrRequestAndRenewalFromTheSettings) {
       << r.text;
   EXPECT_FALSE(std::ifstream(dir.File("cert.pem")).good());
 
+  // A bank that does not answer: the [http] time-out ends the wait and the error says so.
+  dir.Write("kb.ini", ini + "token_host = " + bank.Origin("silent") + "\n[http]\ntimeout = 0,5\n");
+  r = RunBin(env, "pix certificado solicitar --saida '" + dir.File("cert.pem") +
+                      "' --token-arquivo '" + dir.File("token.txt") + "'");
+  EXPECT_EQ(1, r.rc);
+  EXPECT_NE(std::string::npos, r.text.find("Erro HTTP: 0, Metodo: POST, URL: " + bank.Origin("silent") +
+                                           "/seguranca/v1/certificado/solicitacao - o banco não "
+                                           "respondeu no prazo de 0,5 s"))
+      << r.text;
+  dir.Write("kb.ini", ini);
+
   // A reply that is no certificate is refused and writes nothing.
   bank.Inject("token", "/solicitacao", kb::http::ServerResponse{200, "", {}, "em processamento"});
   r = RunBin(env, "pix certificado solicitar --saida '" + dir.File("cert.pem") +
