@@ -174,12 +174,15 @@ void PixDoTituloDasConfiguracoes(boleto::TkbTitulo& titulo) {
   completar(e.RecebedorUF, "receiver_uf");
   completar(e.RecebedorCEP, "receiver_cep");
   completar(e.ClientID, "client_id");
+  // The settings' PFX serves a title that names no key, certificate or PFX file of its own (a
+  // PFX, when there is one, goes in place of key and certificate, as for the certificate
+  // commands).
+  if (Trim(e.ArqPFX).empty() && Trim(e.ArqChavePrivada).empty() && Trim(e.ArqCertificado).empty())
+    e.ArqPFX = Setting("pfx_file");
   completar(e.ArqChavePrivada, "private_key_file");
   completar(e.ArqCertificado, "certificate_file");
-  {
-    SecretString secret(Settings::Instance().Get("pix_itau", "client_secret", ""));
-    e.ClientSecret = secret;
-  }
+  e.ClientSecret = SecretString(Settings::Instance().Get("pix_itau", "client_secret", ""));
+  e.SenhaPFX = SecretString(Settings::Instance().Get("pix_itau", "pfx_password", ""));
   if (e.Ambiente == 0 && !Setting("environment").empty())
     e.Ambiente = static_cast<int>(PixAmbienteDeTexto(Setting("environment")));
   if (e.CodigoBanco == 0) {
@@ -218,6 +221,7 @@ int CmdPix(const Args& args) {
   pix::TPixCDPSPItau psp;
   pix.ArqLOG = log;
   pix.NivelLog = static_cast<uint8_t>(nivel);
+  pix.TimeOut = 0;  // the time-outs of the settings [http]
   try {
     ConfigurarPixDasConfiguracoes(pix, psp);
     if (csr) {

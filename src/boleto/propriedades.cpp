@@ -269,6 +269,7 @@ std::vector<Propriedade> Construir() {
   for (auto [nome, m] : {std::pair{"ClientID", &E::ClientID},
                          {"ArqChavePrivada", &E::ArqChavePrivada},
                          {"ArqCertificado", &E::ArqCertificado},
+                         {"ArqPFX", &E::ArqPFX},
                          {"CompradorDocumento", &E::CompradorDocumento},
                          {"CompradorNome", &E::CompradorNome}})
     tb.Texto(std::string("EmissaoQrCode.") + nome, emissao, m);

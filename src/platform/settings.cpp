@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -134,6 +135,20 @@ std::string Settings::Describe() const {
     }
   }
   return out;
+}
+
+std::optional<double> ParseSeconds(const std::string& text) {
+  const std::string digits = ReplaceAll(text, ",", ".");
+  if (digits.empty() || std::isdigit(static_cast<unsigned char>(digits[0])) == 0) return std::nullopt;
+  size_t used = 0;
+  double seconds = 0;
+  try {
+    seconds = std::stod(digits, &used);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  if (used != digits.size()) return std::nullopt;
+  return seconds;
 }
 
 std::string ExecutableDir() {

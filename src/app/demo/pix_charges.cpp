@@ -1,7 +1,8 @@
 // Demo step: the PIX charges of the demo's Itaú title (data/demo/formularios/titulos.ini,
 // section itau_pix) against the loopback bank: an immediate charge, the same charge found
-// active and reused, its payment read back, and a charge with a due date, whose BR Code the
-// boleto forms step prints on the title's PDF. The BR Codes land in DIR/pix/.
+// active and reused, its payment read back, a charge with a due date, whose BR Code the boleto
+// forms step prints on the title's PDF, and a bank that does not answer. The BR Codes land in
+// DIR/pix/.
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -125,6 +126,21 @@ void DemoPixCharges(DemoContext& ctx) {
     out << "  the boleto forms print it on the title's PDF in " << ctx.dir << "/boletos/\n";
     for (const auto& r : bank.Requests())
       if (r.listener == "api") out << "  api: " << r.method << " " << r.path << "\n";
+
+    // A bank that takes the request and never answers: the title's time-out of 0 leaves the
+    // [http] one (set short here), and the error says so; no BR Code is left to print.
+    out << "a bank that does not answer (the [http] time-out set to 0,5 s):\n";
+    settings.Set("http", "timeout", "0,5");
+    settings.Set("pix_itau", "api_host", bank.Origin("silent"));
+    e.TimeOut = 0;
+    try {
+      titulo->GerarCobrancaImediataPix();
+      out << "  a charge was created\n";
+    } catch (const std::exception& falha) {
+      out << "  " << falha.what() << "\n  QRCodePix.QrCode is "
+          << (titulo->QRCodePix.QrCode.empty() ? "empty" : "set") << "\n";
+    }
+    settings.Set("http", "timeout", "");
     out << "log (level 2, no secrets): " << e.ArqLOG << "\n";
   } catch (const std::exception& e) {
     out << "error: " << e.what() << "\n";

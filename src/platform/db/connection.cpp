@@ -76,21 +76,11 @@ inline void Check(sqlite3* db, int rc, const char* context) {
 int BusyTimeoutMs() {
   const std::string text = Trim(Settings::Instance().Get("database", "busy_timeout", ""));
   if (text.empty()) return 5000;
-  double seconds = 0;
-  std::string digits = ReplaceAll(text, ",", ".");
-  size_t used = 0;
-  bool ok = !digits.empty() && (std::isdigit(static_cast<unsigned char>(digits[0])) != 0);
-  if (ok) {
-    try {
-      seconds = std::stod(digits, &used);
-    } catch (const std::exception&) {
-      ok = false;
-    }
-  }
-  if (!ok || used != digits.size() || seconds < 0 || seconds > 3600)
+  const std::optional<double> seconds = ParseSeconds(text);
+  if (!seconds || *seconds > 3600)
     throw EDatabaseError("The setting [database] busy_timeout must be a number of seconds from 0 to 3600, not '" +
                          text + "'");
-  return static_cast<int>(seconds * 1000 + 0.5);
+  return static_cast<int>(*seconds * 1000 + 0.5);
 }
 
 // A file name as an SQLite URI ("file:" + the path with every byte outside the plain ones
