@@ -126,13 +126,18 @@ TEST_F(ReturnRunTest, FileOfAnotherLayoutIsRefused) {
 }
 
 TEST_F(ReturnRunTest, InputWithoutLineEndsIsNoReturnFileAndFillsNoMemory) {
-  // A device without line ends, one line of 100 MB, and a sound header followed by a line past
-  // the limit: each is refused with the reader's message, read no further than the limit.
+  // One line of 100 MB, and a sound header followed by a line past the limit: each is refused
+  // with the reader's message, read no further than the limit.
   const std::string huge = WriteFile({std::string(100 * 1024 * 1024, '0')}, "huge.ret");
   const std::string late = WriteFile({Header("341"), Batch("341"), std::string(70000, '3'),
                                       Trailer("341"), FileTrailer("341")},
                                      "late.ret");
-  for (const std::string& path : {std::string("/dev/zero"), huge, late}) {
+  // A device that never ends (nor waits, as a FIFO without a writer would) is no plain file:
+  // refused before anything is read.
+  EXPECT_THROW(Read(&ProcessarRetornoItau, "/dev/urandom"), EInOutError);
+  EXPECT_TRUE(Rows().empty());
+  EXPECT_FALSE(form().b_processa->Enabled);
+  for (const std::string& path : {huge, late}) {
     SCOPED_TRACE(path);
     ui.ExpectMessage(ui::MsgDlgType::Warning,
                      "Atenção! O arquivo não é um arquivo de retorno no leiaute CNAB 240!");

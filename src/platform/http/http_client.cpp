@@ -10,10 +10,9 @@
 #include <openssl/x509.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "platform/crypto.h"
+#include "platform/files.h"
 
 namespace kb::http {
 
@@ -39,11 +38,11 @@ std::string Lower(std::string s) {
 }
 
 std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw crypto::ECryptoError("file cannot be read: " + path);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  try {
+    return ReadInputFile(path, kMaxSmallInput);
+  } catch (const EInOutError& e) {
+    throw crypto::ECryptoError("file cannot be read: " + path + " (" + e.what() + ")");
+  }
 }
 
 // What the TLS context receives: certificate, key and chain, loaded before the request.

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/db/db.h"
+#include "platform/textfile.h"
 #include "platform/pdf/pdf.h"
 #include "platform/report/form_report.h"
 #include "platform/report/report.h"
@@ -69,9 +70,7 @@ void ConsoleUi::OnModal(const std::string& form_name, std::function<ModalResult(
 
 bool ConsoleUi::ReadLine(std::string& line) {
   out_.flush();
-  if (!std::getline(in_, line)) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
+  return ReadLineBounded(in_, line, "the standard input");
 }
 
 ModalResult ConsoleUi::Choose(MsgDlgButtons buttons) {
@@ -292,7 +291,7 @@ bool ConsoleUi::NextScriptLine(ScriptLine& line) {
     return true;
   }
   std::string text;
-  while (options_.script && std::getline(*options_.script, text)) {
+  while (options_.script && ReadLineBounded(*options_.script, text, "the script")) {
     ++line_number_;
     line = ParseScriptLine(text);
     line.number = line_number_;
