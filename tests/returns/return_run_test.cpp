@@ -180,6 +180,24 @@ TEST_F(ReturnRunTest, DamagedRecordsAreSkippedAndReported) {
   EXPECT_EQ(1, form().Q_Retorno->RecNo());
 }
 
+// A NUL byte is damage, not text: none of the line's fields reach the result rows; the line
+// is named among those left out.
+TEST_F(ReturnRunTest, ALineWithNulBytesIsLeftOutAndNamed) {
+  std::string damaged = SegmentA("102", "000000000000100", "15082025", "341");
+  damaged[50] = '\0';
+  const std::string path = WriteFile({Header("341"), Batch("341"),
+                                      SegmentA("101", "000000000000100", "15082025", "341"),
+                                      damaged, Trailer("341"), FileTrailer("341")});
+  ui.ExpectMessage(ui::MsgDlgType::Warning,
+                   "Atenção! 1 registro(s) do arquivo de retorno não puderam ser lidos e ficaram "
+                   "fora do resultado:\n"
+                   "Linha 4: o registro contém bytes nulos (0x00) e não pode ser lido");
+  Read(&ProcessarRetornoItau, path);
+  const std::vector<Row> rows = Rows();
+  ASSERT_EQ(1u, rows.size());
+  EXPECT_EQ("101", rows[0].numero_pagamento);
+}
+
 TEST_F(ReturnRunTest, UnreadableRecordOfAnUnknownItemIsNoConcern) {
   // Nothing is converted for a record that answers no item of ours.
   Read(&ProcessarRetornoCNAB240,
