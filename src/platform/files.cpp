@@ -165,36 +165,33 @@ void OutputFile::Discard() {
   temporary_.clear();
 }
 
-void OutputFile::Flush() {
+void OutputFile::WriteOut(std::string_view bytes) {
   try {
-    WriteAll(fd_, buffer_, path_);
+    WriteAll(fd_, bytes, path_);
   } catch (...) {
     Discard();
     throw;
   }
-  buffer_.clear();
 }
 
 void OutputFile::Write(std::string_view bytes) {
   if (fd_ < 0) Fail("File not open for writing: \"" + path_ + "\"");
-  if (buffer_.size() + bytes.size() > kBufferSize) {
-    Flush();
-    if (bytes.size() >= kBufferSize) {
-      try {
-        WriteAll(fd_, bytes, path_);
-      } catch (...) {
-        Discard();
-        throw;
-      }
-      return;
-    }
+  if (buffer_.size() + bytes.size() <= kBufferSize) {
+    buffer_.append(bytes);
+    return;
   }
-  buffer_.append(bytes);
+  WriteOut(buffer_);
+  buffer_.clear();
+  if (bytes.size() >= kBufferSize)
+    WriteOut(bytes);
+  else
+    buffer_.append(bytes);
 }
 
 void OutputFile::Commit() {
   if (fd_ < 0) Fail("File not open for writing: \"" + path_ + "\"");
-  Flush();
+  WriteOut(buffer_);
+  buffer_.clear();
   const int fd = std::exchange(fd_, -1);
   if (::close(fd) != 0) {
     const int err = errno;

@@ -47,7 +47,8 @@ class OutputFile {
 
  private:
   void Create(FileAccess access);
-  void Flush();
+  // Writes the bytes to the temporary file; on failure discards it and raises.
+  void WriteOut(std::string_view bytes);
   void Discard();
   int dir_fd_ = -1;
   bool own_dir_ = false;

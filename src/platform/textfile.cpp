@@ -299,11 +299,25 @@ std::string ReadTextBytes(const std::string& path) {
       big_endian = head.starts_with("\xFE\xFF");
       at = line_start = head.starts_with("\xEF\xBB\xBF") ? 3 : unit == 2 ? 2 : 0;
     }
-    for (; unit && at + unit <= bytes.size(); at += unit) {
+    while (unit && at + unit <= bytes.size()) {
+      if (unit == 1) {
+        // One byte a character: straight to the next line end.
+        const size_t end = FindLineEnd(bytes, at);
+        if (end == std::string::npos) {
+          at = bytes.size();
+          if (at - line_start > TextFileReader::kMaxLineLength)
+            throw LineTooLong(line, path, TextFileReader::kMaxLineLength);
+          break;
+        }
+        if (end > at) after_cr = false;
+        at = end;
+      }
       const unsigned b0 = static_cast<unsigned char>(bytes[at]);
       const unsigned b1 = unit == 2 ? static_cast<unsigned char>(bytes[at + 1]) : 0u;
       const unsigned c = unit == 1 ? b0 : big_endian ? (b0 << 8 | b1) : (b1 << 8 | b0);
       if (c == '\r' || c == '\n') {
+        if (at - line_start > TextFileReader::kMaxLineLength * unit)
+          throw LineTooLong(line, path, TextFileReader::kMaxLineLength);
         if (!(c == '\n' && after_cr)) ++line;
         after_cr = c == '\r';
         line_start = at + unit;
@@ -312,6 +326,7 @@ std::string ReadTextBytes(const std::string& path) {
         if ((at + unit - line_start) / unit > TextFileReader::kMaxLineLength)
           throw LineTooLong(line, path, TextFileReader::kMaxLineLength);
       }
+      at += unit;
     }
     if (got == 0) return bytes;
   }

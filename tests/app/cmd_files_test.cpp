@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -171,6 +172,17 @@ std::vector<Writer> Writers(const std::function<std::string(const std::string&)>
   };
 }
 
+// A device to name as an output. For root, a node of its own in the test's folder (the null
+// device under another name), so that a writer that failed to refuse it could never replace the
+// system's /dev/null; for anyone else /dev/null itself, which they cannot replace. Empty when
+// root cannot make one.
+std::string Device(const fs::path& dir) {
+  if (::geteuid() != 0) return "/dev/null";
+  const std::string path = (dir / "dispositivo").string();
+  ::unlink(path.c_str());
+  return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 ? path : std::string();
+}
+
 // What can stand at an output's name: planted there before the command runs, then checked.
 struct Planted {
   const char* what;
@@ -181,6 +193,8 @@ struct Planted {
 TEST_F(CmdFilesTest, NoCommandWritesThroughALinkOrOverWhatIsNoPlainFile) {
   const std::string alvo = In("alvo.txt");
   const std::string pasta = In("pasta");
+  const std::string device = Device(*work_);
+  ASSERT_FALSE(device.empty()) << "no device node could be made";
   const std::vector<Planted> kPlanted = {
       {"a link to a file",
        [&](const std::string& at) {
@@ -201,8 +215,8 @@ TEST_F(CmdFilesTest, NoCommandWritesThroughALinkOrOverWhatIsNoPlainFile) {
          fs::create_symlink(pasta, at);
        },
        [&](const std::string& at) { return fs::is_symlink(at) && fs::is_empty(pasta); }},
-      {"a link to a device", [](const std::string& at) { fs::create_symlink("/dev/null", at); },
-       [](const std::string& at) { return fs::is_symlink(at) && fs::is_character_file("/dev/null"); }},
+      {"a link to a device", [&](const std::string& at) { fs::create_symlink(device, at); },
+       [&](const std::string& at) { return fs::is_symlink(at) && fs::is_character_file(device); }},
       {"a FIFO", [](const std::string& at) { ::mkfifo(at.c_str(), 0600); },
        [](const std::string& at) { return fs::is_fifo(at); }},
       {"a folder", [](const std::string& at) { fs::create_directory(at); },
@@ -214,7 +228,7 @@ TEST_F(CmdFilesTest, NoCommandWritesThroughALinkOrOverWhatIsNoPlainFile) {
       if (!p.plant && !w.fixed_out.empty()) continue;  // the command names its file itself
       SCOPED_TRACE(std::string(w.what) + " over " + p.what);
       const std::string at = p.plant ? (w.fixed_out.empty() ? In("out") : w.fixed_out)
-                                     : std::string("/dev/null");
+                                     : device;
       if (p.plant) p.plant(at);
       const ProgramOutcome r = Run(w.args(at));
       EXPECT_NE(0, r.status) << r.out;

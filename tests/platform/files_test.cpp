@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -62,6 +63,17 @@ class Files : public ::testing::Test {
   fs::path dir_;
 };
 
+// A device to name as an output. For root, a node of its own in the test's folder (the null
+// device under another name), so that a writer that failed to refuse it could never replace the
+// system's /dev/null; for anyone else /dev/null itself, which they cannot replace.
+std::string Device(Files& f) {
+  if (::geteuid() != 0) return "/dev/null";
+  const std::string path = f.Path("dispositivo");
+  ::unlink(path.c_str());
+  EXPECT_EQ(0, ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3))) << "no device node";
+  return path;
+}
+
 // What may stand at an output's name and must survive a write refused: planted, then checked.
 struct Planted {
   const char* what;
@@ -94,11 +106,11 @@ std::vector<Planted> PlantedPaths() {
        }},
       {"a link to a device",
        [](Files& f) {
-         fs::create_symlink("/dev/null", f.Path("out"));
+         fs::create_symlink(Device(f), f.Path("out"));
          return f.Path("out");
        },
        [](Files&, const std::string& path) {
-         return fs::is_symlink(path) && fs::is_character_file("/dev/null");
+         return fs::is_symlink(path) && fs::is_character_file(fs::read_symlink(path));
        }},
       {"a FIFO",
        [](Files& f) {
@@ -112,7 +124,7 @@ std::vector<Planted> PlantedPaths() {
          return f.Path("out");
        },
        [](Files&, const std::string& path) { return fs::is_directory(path) && fs::is_empty(path); }},
-      {"a device", [](Files&) { return std::string("/dev/null"); },
+      {"a device", [](Files& f) { return Device(f); },
        [](Files&, const std::string& path) { return fs::is_character_file(path); }},
   };
 }
