@@ -9,15 +9,19 @@ namespace kb::app {
 
 namespace {
 
-int Usage() {
-  std::cerr << "usage: kemto-bank db init DIR [--demo]\n"
-               "       kemto-bank db reset DIR [--demo]\n";
+int Usage(std::ostream& out = std::cerr) {
+  out << "usage: kemto-bank db init DIR [--demo]\n"
+         "       kemto-bank db reset DIR [--demo]\n";
   return 2;
 }
 
 }  // namespace
 
 int CmdDb(const Args& args) {
+  if (WantsHelp(args)) {
+    Usage(std::cout);
+    return 0;
+  }
   if (args.size() < 2 || args.size() > 3) return Usage();
   const std::string& action = args[0];
   const std::string& dir = args[1];

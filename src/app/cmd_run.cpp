@@ -8,11 +8,11 @@
 // (its session parameters say "SHARED AUTOCOMMIT"): every statement is committed as it runs
 // unless a routine holds a transaction of its own, so no run keeps the database locked for
 // longer than its own writes need.
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "app/commands.h"
@@ -24,6 +24,7 @@
 #include "host/return_form.h"
 #include "platform/db/db.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/format.h"
 #include "platform/print/raw_text.h"
 #include "platform/print/rdprint.h"
@@ -61,6 +62,7 @@ void PrintUsage(std::ostream& out) {
          "  return readers (ex_processar_retorno_*):     --arquivo FILE [--csv OUT]\n"
          "  boletos (ex_imprime_boletos_nota_saida_*, ex_impressao_boleto_morelho):\n"
          "                                               --titulos K,K --primeiro-boleto N\n"
+         "      (N: the first boleto's number, a whole number from 1)\n"
          "  ex_impressao_duplicata_marquesina:           --notas K,K\n"
          "  ex_impressao_duplicata_durvalese:            --titulos K,K\n"
          "  form operations (ex_instrucao, ex_impressao_cheque_pradone): [--modal] [--script FILE]\n"
@@ -76,6 +78,19 @@ int UsageError(const std::string& message) {
   std::cerr << "kemto-bank run: " << message << "\n";
   PrintUsage(std::cerr);
   return kUsage;
+}
+
+// The largest boleto number: NUMERO_TITULO_BANCO keeps a number of up to 15 digits exact (the
+// database's numbers are read back to 15 significant digits).
+constexpr double kMaxBoletoNumber = 999999999999999;
+
+// A boleto number as typed: digits only, from 1 to kMaxBoletoNumber.
+std::optional<double> BoletoNumber(const std::string& text) {
+  if (text.empty() || text.size() > 15 || text.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  const double n = std::stod(text);
+  if (n < 1) return std::nullopt;
+  return n;
 }
 
 // Parses the words after "run"; returns an error text, or nothing when they are fine.
@@ -101,7 +116,8 @@ std::optional<std::string> Parse(const Args& args, RunOptions& o) {
     } else if (a == "--notas") {
       if (!value(o.notas)) return "--notas needs keys K,K";
     } else if (a == "--primeiro-boleto") {
-      if (!value(o.primeiro_boleto)) return "--primeiro-boleto needs a number";
+      if (!value(o.primeiro_boleto) || !BoletoNumber(*o.primeiro_boleto))
+        return "--primeiro-boleto takes a whole number from 1 to " + FloatToStr(kMaxBoletoNumber);
     } else if (a == "--modal") {
       o.modal = true;
     } else if (a == "--script") {
@@ -151,19 +167,21 @@ std::optional<std::vector<double>> Keys(const std::string& text) {
 }  // namespace
 
 void WriteCsv(db::DataSet& ds, const std::string& path) {
-  std::ofstream out(path, std::ios::binary);
-  if (!out) throw EInOutError("Cannot create file \"" + path + "\"");
+  // Owner-only: the rows name the suppliers with their documents and accounts.
+  OutputFile out(path, FileAccess::OwnerOnly);
+  std::string line;
   for (int i = 0; i < ds.FieldCount(); ++i)
-    out << (i ? "," : "") << CsvField(ds.Fields(i).FieldName());
-  out << "\n";
+    line += (i ? "," : "") + CsvField(ds.Fields(i).FieldName());
+  out.Write(line + "\n");
   if (ds.Active()) {
     for (ds.First(); !ds.Eof(); ds.Next()) {
+      line.clear();
       for (int i = 0; i < ds.FieldCount(); ++i)
-        out << (i ? "," : "") << CsvField(ds.Fields(i).AsString());
-      out << "\n";
+        line += (i ? "," : "") + CsvField(ds.Fields(i).AsString());
+      out.Write(line + "\n");
     }
   }
-  if (!out.flush()) throw EInOutError("Cannot write file \"" + path + "\"");
+  out.Commit();
 }
 
 void PrintTitles(db::Database& db, const std::vector<double>& titulos, std::ostream& out) {
@@ -253,9 +271,11 @@ int CallExport(const exports::ExportInfo& e, const RunOptions& o, db::Database& 
     case TipoExport::Boleto: {
       const auto titulos = Keys(*o.titulos);
       if (!titulos) return UsageError("--titulos needs keys K,K, not '" + *o.titulos + "'");
-      double primeiro = 0;
-      if (!TryStrToFloat(*o.primeiro_boleto, primeiro))
-        return UsageError("--primeiro-boleto needs a number, not '" + *o.primeiro_boleto + "'");
+      const double primeiro = *BoletoNumber(*o.primeiro_boleto);
+      if (primeiro + static_cast<double>(titulos->size()) - 1 > kMaxBoletoNumber)
+        return UsageError("--primeiro-boleto " + *o.primeiro_boleto + " leaves no number for the " +
+                          std::to_string(titulos->size()) + " titles up to " +
+                          FloatToStr(kMaxBoletoNumber));
       host::Q_Impressao_Boleto boletos(&host_db);
       boletos.EscolheTitulos(*titulos, primeiro);
       print::TRDprint impressora;
@@ -303,6 +323,10 @@ int CallExport(const exports::ExportInfo& e, const RunOptions& o, db::Database& 
 }  // namespace
 
 int CmdRun(const Args& args) {
+  if (WantsHelp(args)) {
+    PrintUsage(std::cout);
+    return 0;
+  }
   RunOptions o;
   if (auto error = Parse(args, o)) return UsageError(*error);
   const exports::ExportInfo* e = exports::BuscaExport(o.export_name);
@@ -320,13 +344,17 @@ int CmdRun(const Args& args) {
   }
   if (o.script && e->tipo != exports::TipoExport::Formulario)
     return UsageError("--script is for the form operations");
-  std::ifstream script;
-  if (o.script) {
-    script.open(*o.script, std::ios::binary);
-    if (!script) {
-      std::cerr << "kemto-bank run: cannot read the script " << *o.script << "\n";
-      return kFailed;
-    }
+  // What the run reads is never what it writes; a path that is no plain file is refused before
+  // anything runs.
+  std::istringstream script;
+  try {
+    if (o.arquivo && e->tipo == exports::TipoExport::Retorno) NoteInput(*o.arquivo);
+    if (o.csv) CheckOutputPath(*o.csv);
+    if (o.script) script.str(ReadInputFile(*o.script, kMaxSmallInput));
+    else if (o.modal && e->tipo == exports::TipoExport::Formulario) CheckTerminalInput();
+  } catch (const EInOutError& ex) {
+    std::cerr << "kemto-bank run: " << ex.what() << "\n";
+    return kFailed;
   }
 
   ui::ConsoleOptions console_options;

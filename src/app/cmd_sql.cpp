@@ -58,8 +58,13 @@ std::string FolderProblem(const std::string& dir) {
 }
 
 int CmdSql(const Args& args) {
+  const char* const kUso = "usage: kemto-bank sql DIR \"SELECT ...\"\n";
+  if (WantsHelp(args)) {
+    std::cout << kUso;
+    return 0;
+  }
   if (args.size() != 2) {
-    std::cerr << "usage: kemto-bank sql DIR \"SELECT ...\"\n";
+    std::cerr << kUso;
     return 2;
   }
   const std::string& dir = args[0];

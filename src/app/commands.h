@@ -30,6 +30,10 @@ namespace kb::app {
 
 using Args = std::vector<std::string>;  // the words after the command's name
 
+// Whether the words ask for the command's usage ("--help" or "-h"): each command then prints
+// its usage on standard output and exits 0.
+bool WantsHelp(const Args& args);
+
 int CmdDemo(const Args& args);  // kemto-bank demo [DIR]
 int CmdDb(const Args& args);    // kemto-bank db init DIR [--demo]
 int CmdSql(const Args& args);   // kemto-bank sql DIR "SELECT ..."

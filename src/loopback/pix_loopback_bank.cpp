@@ -1,11 +1,11 @@
 // The loopback PIX bank.
 #include "loopback/pix_loopback_bank.h"
 
-#include <fstream>
 #include <regex>
 
 #include "boleto/pix/pix_cd_psp.h"
 #include "boleto/pix/pix_platform.h"
+#include "platform/files.h"
 #include "platform/settings.h"
 
 namespace kb::pix {
@@ -114,10 +114,7 @@ PixLoopbackBank::PixLoopbackBank(Options options)
 PixLoopbackBank::~PixLoopbackBank() { server_->Stop(); }
 
 void PixLoopbackBank::ApplySettings(const std::string& ca_file) const {
-  {
-    std::ofstream out(ca_file, std::ios::binary | std::ios::trunc);
-    out << ca_->certificate().ToPem();
-  }
+  WriteWholeFile(ca_file, ca_->certificate().ToPem(), FileAccess::Shared);
   auto& s = Settings::Instance();
   s.Set("pix_itau", "api_host", Origin("api"));
   s.Set("pix_itau", "token_host", Origin("token"));

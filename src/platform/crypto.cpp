@@ -14,9 +14,9 @@
 #include <zlib.h>
 
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
+#include "platform/files.h"
 #include "platform/secret.h"
 
 namespace kb {
@@ -68,11 +68,11 @@ std::string BioText(BIO* bio) {
 }
 
 std::string ReadFileBytes(const std::string& path, const char* what) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ECryptoError(std::string(what) + " file cannot be read: " + path);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  try {
+    return ReadInputFile(path, kMaxSmallInput);
+  } catch (const EInOutError& e) {
+    throw ECryptoError(std::string(what) + " file cannot be read: " + path + " (" + e.what() + ")");
+  }
 }
 
 // The password callback of OpenSSL's PEM readers: the given password, or none.

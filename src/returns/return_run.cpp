@@ -236,6 +236,12 @@ bool ReturnRun::ReadLine(Record& record) {
     return false;
   }
   ++line_number_;
+  if (line.find('\0') != std::string::npos) {
+    // A NUL byte is damage, not text: the line is read as empty, so it answers no item, and it
+    // is named at the end among the lines left out.
+    Skip("o registro contém bytes nulos (0x00) e não pode ser lido");
+    line.clear();
+  }
   record.Exchange(line);
   return true;
 }

@@ -1,6 +1,8 @@
 // kemto-bank pix: the certificate flow from the command line, against the loopback bank that
 // the test runs, with the settings in an INI file of its own.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "loopback/pix_loopback_bank.h"
@@ -14,6 +16,12 @@ using kbtest::ReadFile;
 
 kbtest::BinResult RunBin(const std::string& env, const std::string& args) {
   return kbtest::RunKemtoBank(args, env);
+}
+
+unsigned Mode(const std::string& path) {
+  struct stat st{};
+  ::stat(path.c_str(), &st);
+  return st.st_mode & 07777;
 }
 
 kb::pix::PixLoopbackBank::Options BankOptions() {
@@ -58,7 +66,8 @@ TEST_F(CmdPix, CsrRequestAndRenewalFromTheSettings) {
   dir.Write("kb.ini", ini);
 
   for (const char* usage : {"pix", "pix certificado solicitar", "pix certificado apagar --saida x",
-                            "pix csr --nada"}) {
+                            "pix csr --nada", "pix csr --nivel abc", "pix csr --nivel 9",
+                            "pix csr --nivel -1", "pix csr --nivel 22"}) {
     SCOPED_TRACE(usage);
     EXPECT_EQ(2, RunBin(env, usage).rc);
   }
@@ -107,6 +116,21 @@ TEST_F(CmdPix, CsrRequestAndRenewalFromTheSettings) {
   EXPECT_EQ(0u, ReadFile(dir.File("cert.pem")).find("-----BEGIN CERTIFICATE-----"));
   const auto cert = kb::crypto::Certificate::FromFile(dir.File("cert.pem"));
   EXPECT_EQ(bank.ca().certificate().Subject(), cert.Issuer());
+  EXPECT_EQ(0600u, Mode(dir.File("cert.pem")));
+
+  // The bank's reply carries the client secret beside the certificate: the file written is the
+  // owner's only, also over a file that others could read.
+  bank.Inject("token", "/certificado/solicitacao",
+              {200, "", {{"Content-Type", "text/plain"}},
+               std::string("Secret: ") + kbtest::kCanaryClientSecret + "\n\n" +
+                   cert.ToPem()});
+  dir.Write("com_segredo.pem", "antigo");
+  ::chmod(dir.File("com_segredo.pem").c_str(), 0644);
+  r = RunBin(env, "pix certificado solicitar --saida '" + dir.File("com_segredo.pem") +
+                      "' --token-arquivo '" + dir.File("token.txt") + "'");
+  ASSERT_EQ(0, r.rc) << r.text;
+  EXPECT_NE(std::string::npos, ReadFile(dir.File("com_segredo.pem")).find(kbtest::kCanaryClientSecret));
+  EXPECT_EQ(0600u, Mode(dir.File("com_segredo.pem")));
 
   // The renewal's reply carries the new client secret: it reaches the file, never the log.
   const std::string new_secret = "CANARY-new-client-secret-7d1";

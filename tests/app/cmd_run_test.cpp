@@ -63,6 +63,19 @@ TEST_F(CmdRunTest, UsageErrorsAreClear) {
       {"run ex_impressao_boleto_morelho " + Dir() + " --titulos 1,x --primeiro-boleto 1",
        "--titulos needs keys K,K, not '1,x'"},
       {"run ex_impressao_duplicata_marquesina " + Dir() + " --titulos 1", "needs --notas K,K"},
+      // The first boleto's number: a positive whole number whose run of titles fits the column.
+      {"run ex_impressao_boleto_morelho " + Dir() + " --titulos 1 --primeiro-boleto 1e300",
+       "--primeiro-boleto takes a whole number from 1 to 999999999999999"},
+      {"run ex_impressao_boleto_morelho " + Dir() + " --titulos 1 --primeiro-boleto -5",
+       "--primeiro-boleto takes a whole number from 1 to 999999999999999"},
+      {"run ex_impressao_boleto_morelho " + Dir() + " --titulos 1 --primeiro-boleto 1,5",
+       "--primeiro-boleto takes a whole number from 1 to 999999999999999"},
+      {"run ex_impressao_boleto_morelho " + Dir() + " --titulos 1 --primeiro-boleto 0",
+       "--primeiro-boleto takes a whole number from 1 to 999999999999999"},
+      {"run ex_impressao_boleto_morelho " + Dir() + " --titulos 1 --primeiro-boleto 1000000000000000",
+       "--primeiro-boleto takes a whole number from 1 to 999999999999999"},
+      {"run ex_impressao_boleto_morelho " + Dir() + " --titulos 1,2 --primeiro-boleto 999999999999999",
+       "leaves no number for the 2 titles up to 999999999999999"},
       {"run ex_impressao_duplicata_durvalese " + Dir(), "needs --titulos K,K"},
   };
   for (const auto& c : kCasos) {
@@ -191,6 +204,28 @@ TEST_F(CmdRunTest, PrintingExportsBuildTheHostsObjectsAndShowWhatTheyWrote) {
     for (const auto& m : c.mostra) EXPECT_NE(std::string::npos, s.texto.find(m)) << s.texto;
   }
   EXPECT_TRUE(std::filesystem::exists(print + "/Dup.txt"));
+}
+
+// A NUL byte of a return line never reaches the result rows nor their CSV: the line is left
+// out and named.
+TEST_F(CmdRunTest, AReturnLineWithNulBytesIsLeftOutOfTheCsv) {
+  std::ifstream in(KB_GOLDEN_DIR "/returns/itau.ret", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  // The fourth line (a detail), in its payee's name.
+  size_t at = 0;
+  for (int i = 0; i < 3; ++i) at = bytes.find('\n', at) + 1;
+  bytes[at + 50] = '\0';
+  const std::string ret = (dir_ / "nul.ret").string();
+  std::ofstream(ret, std::ios::binary) << bytes;
+  const std::string csv = (dir_ / "nul.csv").string();
+  const Saida s = Roda("run ex_processar_retorno_itau " + Dir() + " --arquivo '" + ret +
+                       "' --csv '" + csv + "'");
+  EXPECT_NE(std::string::npos, s.texto.find("Linha 4: o registro contém bytes nulos (0x00)"))
+      << s.texto;
+  std::ifstream out(csv, std::ios::binary);
+  const std::string rows((std::istreambuf_iterator<char>(out)), {});
+  EXPECT_NE(std::string::npos, rows.find("ID,SITUACAO,")) << rows;
+  EXPECT_EQ(std::string::npos, rows.find('\0'));
 }
 
 TEST_F(CmdRunTest, MissingReturnFileFails) {

@@ -3,10 +3,8 @@
 // active and reused, its payment read back, a charge with a due date, whose BR Code the boleto
 // forms step prints on the title's PDF, and a bank that does not answer. The BR Codes land in
 // DIR/pix/.
-#include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "app/commands.h"
 #include "app/demo/steps.h"
@@ -16,19 +14,13 @@
 #include "platform/crypto.h"
 #include "platform/db/db.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/format.h"
 #include "platform/settings.h"
 
 namespace kb::app {
 
 namespace {
-
-void Gravar(const std::string& path, const std::string& text, bool owner_only) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (owner_only) ::chmod(path.c_str(), 0600);
-}
 
 void Mostrar(std::ostream& out, const boleto::TQrCodePIX& qr, const std::string& arquivo) {
   out << "  txid " << qr.IdTX << ", location " << qr.idLocation << " " << qr.Location << "\n"
@@ -65,8 +57,9 @@ void DemoPixCharges(DemoContext& ctx) {
     const auto chave = crypto::PrivateKey::GenerateRsa(2048);
     const std::string arq_chave = dir + "/cobrancas_chave.pem";
     const std::string arq_cert = dir + "/cobrancas_certificado.pem";
-    Gravar(arq_chave, chave.ToPem(), true);
-    Gravar(arq_cert, bank.ca().IssueClient(chave, options.client_id, "KEMTO").ToPem(), false);
+    WriteWholeFile(arq_chave, chave.ToPem(), FileAccess::OwnerOnly);
+    WriteWholeFile(arq_cert, bank.ca().IssueClient(chave, options.client_id, "KEMTO").ToPem(),
+                   FileAccess::OwnerOnly);
 
     // The title's charge: the beneficiary's CNPJ as key, the payer as debtor, the boleto's
     // amount and due date, its daily interest.
@@ -99,7 +92,7 @@ void DemoPixCharges(DemoContext& ctx) {
 
     out << "immediate charge:\n";
     const boleto::TQrCodePIX imediata = titulo->GerarCobrancaImediataPix();
-    Gravar(dir + "/cobranca_imediata.txt", imediata.QrCode + "\n", false);
+    WriteWholeFile(dir + "/cobranca_imediata.txt", imediata.QrCode + "\n", FileAccess::Shared);
     Mostrar(out, imediata, dir + "/cobranca_imediata.txt");
     // The next session sets the stored charge back: still active, it is reused.
     e.TXID = imediata.IdTX;
@@ -120,7 +113,7 @@ void DemoPixCharges(DemoContext& ctx) {
     e.idLocation.clear();
     e.Location.clear();
     const boleto::TQrCodePIX vencimento = titulo->GerarCobrancaPix();
-    Gravar(dir + "/cobranca_vencimento.txt", vencimento.QrCode + "\n", false);
+    WriteWholeFile(dir + "/cobranca_vencimento.txt", vencimento.QrCode + "\n", FileAccess::Shared);
     Mostrar(out, vencimento, dir + "/cobranca_vencimento.txt");
     ctx.pix_brcode_boleto = vencimento.QrCode;
     out << "  the boleto forms print it on the title's PDF in " << ctx.dir << "/boletos/\n";

@@ -11,12 +11,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "platform/crypto.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/settings.h"
 #include "platform/text.h"
 
@@ -44,11 +43,11 @@ std::string Lower(std::string s) {
 }
 
 std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw crypto::ECryptoError("file cannot be read: " + path);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  try {
+    return ReadInputFile(path, kMaxSmallInput);
+  } catch (const EInOutError& e) {
+    throw crypto::ECryptoError("file cannot be read: " + path + " (" + e.what() + ")");
+  }
 }
 
 // What the TLS context receives: certificate, key and chain, loaded before the request.

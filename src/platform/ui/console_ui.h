@@ -85,6 +85,9 @@ class ConsoleUi : public UiDriver {
   ModalResult Choose(MsgDlgButtons buttons);
   // A file dialog's answer from the terminal (an empty line cancels); unattended: cancelled.
   bool AskPath(const FileDialogRequest& request, std::string& path);
+  // A document rendered as PDF at a free path of the output folder (NextPath); a write that
+  // fails is said on the console and raised.
+  std::string WritePdf(const std::string& name, const std::function<std::string()>& render);
   std::string WriteReport(report::Report& report);
   // A free path in the output folder for a document of that name, recorded as written.
   std::string NextPath(const std::string& name);
