@@ -53,8 +53,11 @@ bool IsQuery(const std::string& sql) {
 std::string FolderProblem(const std::string& dir) {
   const std::string missing = db::Connection::MissingFile(dir);
   if (missing.empty()) return {};
-  if (!db::Connection::FolderExists(dir)) return dir + " holds no database (see 'kemto-bank db init')";
-  return dir + " holds no complete database: " + missing + " is missing";
+  const auto present = db::Connection::DatabaseFiles(dir);
+  if (present.empty()) return dir + " holds no database (see 'kemto-bank db init')";
+  return dir + " holds no complete database: " + missing + " is missing beside " + FileNames(present) +
+         " (put it back from a copy; 'kemto-bank db init' changes nothing there, and 'kemto-bank db "
+         "reset' would delete those files)";
 }
 
 int CmdSql(const Args& args) {
@@ -71,7 +74,14 @@ int CmdSql(const Args& args) {
     std::cerr << "kemto-bank: 'sql' runs queries only (SELECT ...)\n";
     return 2;
   }
-  auto connection = db::Connection::OpenFolder(dir, db::Connection::Access::ReadOnly);
+  std::unique_ptr<db::Connection> connection;
+  try {
+    connection = db::Connection::OpenFolder(dir, db::Connection::Access::ReadOnly);
+  } catch (const db::EJournalToRollBack& e) {
+    std::cerr << "kemto-bank: " << e.what() << "\nkemto-bank: run this command again as a user who "
+              << "may write " << dir << " (it rolls the journal back), then as you like\n";
+    return 1;
+  }
   db::Database database;
   database.AttachHandle(connection.get());
   db::Query q(&database);

@@ -4,6 +4,7 @@
 // statements that would write through `sql`.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -192,14 +193,22 @@ TEST_F(CmdRunSafetyTest, FolderWithoutItsDatabaseIsRefusedAndNothingIsCreated) {
 }
 
 TEST_F(CmdRunSafetyTest, DamagedSchemaFileIsNamed) {
-  std::ofstream(work_ / "erp" / "KEMTO_FIN.db", std::ios::binary | std::ios::trunc) << std::string(8192, '#');
-  for (const std::vector<std::string>& args : OpeningCommands()) {
-    SCOPED_TRACE(args[0]);
-    const ProgramOutcome o = Run(args);
-    EXPECT_EQ(1, o.status);
-    EXPECT_NE(std::string::npos, o.out.find("Cannot open database erp/KEMTO_FIN.db: file is not a database"))
-        << o.out;
-    EXPECT_EQ(std::string::npos, o.out.find("main.db")) << o.out;
+  struct Damage {
+    std::string bytes;
+    const char* said;
+  };
+  for (const Damage& d : {Damage{std::string(8192, '#'), "file is not a database"},
+                          Damage{"", "the file is empty (0 bytes)"}}) {
+    std::ofstream(work_ / "erp" / "KEMTO_FIN.db", std::ios::binary | std::ios::trunc) << d.bytes;
+    for (const std::vector<std::string>& args : OpeningCommands()) {
+      SCOPED_TRACE(args[0] + ": " + d.said);
+      const ProgramOutcome o = Run(args);
+      EXPECT_EQ(1, o.status);
+      EXPECT_NE(std::string::npos, o.out.find(std::string("Cannot open database erp/KEMTO_FIN.db: ") + d.said))
+          << o.out;
+      EXPECT_EQ(std::string::npos, o.out.find("main.db")) << o.out;
+      EXPECT_EQ(std::string::npos, o.out.find("no such table")) << o.out;
+    }
   }
 }
 
@@ -234,6 +243,28 @@ TEST_F(CmdRunSafetyTest, SqlOpensTheDatabaseReadOnly) {
     EXPECT_NE(std::string::npos, o.out.find("readonly")) << o.out;
   }
   EXPECT_EQ(before, Value("select count(*) || '/' || max(razao_social) from kemto_fis.empresa"));
+}
+
+TEST_F(CmdRunSafetyTest, SqlAfterAKilledRunRollsBackItsJournal) {
+  // A writer killed in its transaction, its changed pages already in the files.
+  const pid_t child = ::fork();
+  ASSERT_LE(0, child);
+  if (child == 0) {
+    auto c = kb::db::Connection::OpenFolder((work_ / "erp").string());
+    c->ExecScript("PRAGMA KEMTO_FIN.cache_size = 1");
+    c->StartTransaction();
+    c->ExecScript("UPDATE KEMTO_FIN.PAGAMENTO_ELETRONICO SET SITUACAO = 'X'; "
+                  "UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET VALOR_BRUTO = 0");
+    ::raise(SIGKILL);
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(child, ::waitpid(child, &status, 0));
+  ASSERT_TRUE(fs::exists(work_ / "erp" / "KEMTO_FIN.db-journal"));
+  const ProgramOutcome o = Run({"sql", "erp", "select count(*) from kemto_fin.pagamento_eletronico where situacao = 'X'"});
+  EXPECT_EQ(0, o.status) << o.out;
+  EXPECT_EQ("COUNT(*)\n0\n", o.out);
+  EXPECT_FALSE(fs::exists(work_ / "erp" / "KEMTO_FIN.db-journal"));
 }
 
 TEST_F(CmdRunSafetyTest, HelpSaysWhatArquivoDoesForAGenerator) {
