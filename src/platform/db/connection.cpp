@@ -535,9 +535,17 @@ Connection::Impl::~Impl() {
   if (db) sqlite3_close_v2(db);
 }
 
-void Connection::Impl::Fail(const std::string& context) const {
+void Connection::Impl::Fail(const std::string& context) {
   std::string msg = sqlite3_errmsg(db);
-  Raise(sqlite3_extended_errcode(db), context.empty() ? msg : msg + " (" + context + ")");
+  const int rc = sqlite3_extended_errcode(db);
+  NoteEndedByEngine();
+  Raise(rc, context.empty() ? msg : msg + " (" + context + ")");
+}
+
+void Connection::Impl::NoteEndedByEngine() {
+  // A failure the engine answered by rolling the whole transaction back (a full disk, an I/O
+  // error, RAISE(ROLLBACK)): the transaction's work ends now, not with the next one.
+  if (!at_end.empty() && sqlite3_get_autocommit(db)) EndTransaction(false);
 }
 
 std::unique_ptr<Prepared> Connection::Impl::Prepare(const std::string& sqlite_sql) {
@@ -1082,6 +1090,7 @@ void Connection::ExecScript(const std::string& sql) {
   if (rc != SQLITE_OK) {
     std::string msg = err ? err : "script failed";
     sqlite3_free(err);
+    impl_->NoteEndedByEngine();
     Raise(rc, msg);
   }
 }
