@@ -1,7 +1,8 @@
 // kemto-bank sql DIR "SELECT ...": runs one query of the system's dialect on a database folder
 // and prints its rows as CSV (a header line, then one line a row). Only queries run: the folder
 // is opened read-only, so no statement of any form writes; the text is the one statement, with
-// nothing added to it.
+// nothing added to it. Like every command that opens a database, it first finishes what a
+// stopped remittance run committed.
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -11,6 +12,7 @@
 #include "platform/db/db.h"
 #include "platform/db/dialect.h"
 #include "platform/text.h"
+#include "remittance/remessa_pendente.h"
 
 namespace kb::app {
 
@@ -73,6 +75,16 @@ int CmdSql(const Args& args) {
   if (!IsQuery(args[1])) {
     std::cerr << "kemto-bank: 'sql' runs queries only (SELECT ...)\n";
     return 2;
+  }
+  // What a remittance run that was stopped after its commit left is finished first, on a
+  // connection that may write (which also rolls back the journal of a run that did not end);
+  // a user who may not write the folder reads on without it.
+  try {
+    auto writer = db::Connection::OpenFolder(dir);
+    db::Database d;
+    d.AttachHandle(writer.get());
+    for (const std::string& note : remittance::FinishPendingRemittances(d)) std::cerr << "kemto-bank: " << note << "\n";
+  } catch (const EDatabaseError&) {
   }
   std::unique_ptr<db::Connection> connection;
   try {
