@@ -403,9 +403,13 @@ int CmdRun(const Args& args) {
   int rc = kFailed;
   try {
     DBSync(nullptr, connection.get(), nullptr);
-    // What a remittance run that was stopped after its commit left is finished first.
-    for (const std::string& note : remittance::FinishPendingRemittances(host_db))
-      std::cout << "kemto-bank: " << note << "\n";
+    // What a remittance run that was stopped after its commit left is finished first (unless
+    // another run holds the database: then the next opening does it).
+    try {
+      for (const std::string& note : remittance::FinishPendingRemittances(host_db))
+        std::cout << "kemto-bank: " << note << "\n";
+    } catch (const EDatabaseBusy&) {
+    }
     rc = CallExport(*e, o, host_db);
     if (rc == 0 || rc == kLinesLeftOut) {
       if (console.ScriptFaults() > 0) {

@@ -11,6 +11,7 @@
 #include "platform/db/db.h"
 #include "platform/errors.h"
 #include "platform/format.h"
+#include "platform/text.h"
 #include "platform/textfile.h"
 
 namespace kb::remittance {
@@ -199,7 +200,8 @@ bool NameCommitted(db::Database& db, const PendingRemittance& p, const FileLock&
 
 std::vector<std::string> FinishPendingRemittances(db::Database& db) {
   std::vector<std::string> done;
-  for (const PendingRemittance& p : Records(db)) {
+  const std::vector<PendingRemittance> records = Records(db);
+  for (const PendingRemittance& p : records) {
     FileLock lock;
     switch (FileLock::TryTake(p.temporary, lock)) {
       case FileLock::Attempt::HeldElsewhere:
@@ -221,6 +223,16 @@ std::vector<std::string> FinishPendingRemittances(db::Database& db) {
         break;
       }
     }
+  }
+  // The files that runs stopped before their commit left in the accounts' remittance folders.
+  if (!TableExists(db)) return done;
+  db::Query q(&db);
+  q.SQL.Add("SELECT DISTINCT DIRETORIO_ARQUIVO_REMESSA FROM KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO");
+  q.SQL.Add(" WHERE DIRETORIO_ARQUIVO_REMESSA IS NOT NULL");
+  q.Open();
+  for (; !q.Eof(); q.Next()) {
+    const std::string dir = Trim(q.Fields(0).AsString());
+    if (!dir.empty()) RemoveLeftFiles(db, dir);
   }
   return done;
 }

@@ -86,7 +86,8 @@ bool NameCommitted(db::Database& db, const PendingRemittance& pending, const Fil
                    std::string& reason);
 // What every opening of the database does first, outside any transaction: gives its name to the
 // file of each record whose run was stopped after its commit (one its run still holds is left
-// to it) and clears the records of files already named. Gives what it did, one text each.
+// to it), clears the records of files already named, and removes from the accounts' remittance
+// folders the files of runs stopped before their commit. Gives what it named, one text each.
 std::vector<std::string> FinishPendingRemittances(db::Database& db);
 // Removes from `folder` the temporary files that runs stopped before their commit left there:
 // a file still locked by its run, or named by a record, stays.

@@ -127,11 +127,25 @@ TEST_F(CmdRunSafetyTest, RunStoppedAfterItsCommitIsFinishedByTheNextCommand) {
   }
 }
 
-TEST_F(CmdRunSafetyTest, FileOfARunStoppedBeforeItsCommitIsRemovedByTheNextRun) {
+TEST_F(CmdRunSafetyTest, FileOfARunStoppedBeforeItsCommitIsRemovedByTheNextCommand) {
   // A run killed while it wrote left its hidden file and the payment unsent: nothing the bank
-  // could receive. The next run is not stopped by it, and removes it.
+  // could receive. The next command that opens the database removes it (another program's
+  // hidden file stays); a run is not stopped by it.
   const fs::path left = work_ / "remessa" / ("." + TodaysName() + ".remessa-x9y8z7");
+  const fs::path other = work_ / "remessa" / ("." + TodaysName() + ".parcial-x9y8z7");
+  { std::ofstream(other, std::ios::binary) << "de outro programa"; }
+  for (const std::vector<std::string>& args : OpeningCommands()) {
+    SCOPED_TRACE(args[0]);
+    { std::ofstream(left, std::ios::binary) << std::string(3000, '0'); }
+    EXPECT_EQ(0, Run(args).status);
+    EXPECT_EQ(std::vector<std::string>{other.filename().string()}, Files(/*hidden=*/true));
+  }
+  fs::remove(other);
   { std::ofstream(left, std::ios::binary) << std::string(3000, '0'); }
+  Exec("UPDATE KEMTO_FIN.PAGAMENTO_ELETRONICO SET SITUACAO = 'A', NOME_ARQUIVO = NULL; "
+       "UPDATE KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET SEQUENCIAL_PAGA_ELETRONICO = 0");
+  for (const auto& e : fs::directory_iterator(work_ / "remessa"))
+    if (e.path().filename().string()[0] != '.') fs::remove(e.path());
   const ProgramOutcome rerun = Run({"run", kGerador, "erp", "--pagamento", "1"});
   EXPECT_EQ(0, rerun.status) << rerun.out;
   EXPECT_EQ(std::vector<std::string>{TodaysName()}, Files());

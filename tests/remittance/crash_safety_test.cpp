@@ -154,14 +154,12 @@ TEST_P(CrashSafetyTest, RunKilledAtEveryStepLeavesThePaymentUnsentOrSentWithItsW
     }
     NextCommand();
     EXPECT_EQ(0, Pendentes());
+    EXPECT_TRUE(Files(/*hidden=*/true).empty());  // the killed run's file named or removed
     if (s.sent) {
       ExpectSentWithItsWholeFile();
-      EXPECT_TRUE(Files(/*hidden=*/true).empty());
       continue;
     }
     ExpectUnsent();
-    // The file the killed run left under its hidden name does not stop the next run, which
-    // removes it.
     testing::TestUi ui;
     ui.ExpectMessage(ui::MsgDlgType::Information, "Arquivo " + dir_ + "/PG140300.REM gerado !");
     Run();
