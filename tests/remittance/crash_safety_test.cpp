@@ -2,18 +2,23 @@
 // (a child process killed there), for a CNAB 240 writer (Itaú) and a layout without batches
 // (Safra): once the next command has opened the database, either the payment is unsent and no
 // file stands under a name the bank receives, or it is recorded sent and its whole file stands
-// under the recorded name. A run still going on in another process keeps its file meanwhile.
+// under the recorded name. A run still going on in another process keeps its file meanwhile, and
+// two runs of one payment at once send it once.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "frame/data_module.h"
 #include "host/payment_form.h"
 #include "platform/datetime.h"
+#include "platform/errors.h"
+#include "platform/format.h"
 #include "remittance/remessa_pendente.h"
 #include "remittance/remittance.h"
 #include "support/child_run.h"
@@ -191,6 +196,32 @@ TEST_P(CrashSafetyTest, RunStillGoingOnInAnotherProcessKeepsItsFile) {
     EXPECT_TRUE(Files(/*hidden=*/true).empty());
     EXPECT_EQ(0, Pendentes());
   }
+}
+
+TEST_P(CrashSafetyTest, TwoRunsOfOnePaymentAtOnceSendItOnce) {
+  // Two clerks send the same payment: the other's run holds the database's write lock with its
+  // file written when this one loads the payment (unsent then) and starts. This run waits for the
+  // lock, finds the payment sent meanwhile, and stops before any file.
+  ChildRun other(erp_, RunStep::Durable, ChildRun::AtStep::Hold, [this] { Run(); });
+  ASSERT_TRUE(other.WaitHeld());
+  frame::Data_Base().connection().SetBusyTimeout(20000);
+  std::thread release([&other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    other.Release();
+  });
+  {
+    testing::TestUi ui;
+    ui.ExpectMessage(ui::MsgDlgType::Error,
+                     "O pagamento " + FloatToStr(GetParam().pagamento) +
+                         " foi enviado por outra execução enquanto este arquivo era preparado (arquivo "
+                         "PG140300)! O arquivo não foi gerado.");
+    EXPECT_THROW(Run(), EAbort);
+  }
+  release.join();
+  const ChildRun::End end = other.Wait();
+  EXPECT_EQ(0, end.status) << end.out;
+  ExpectSentWithItsWholeFile();
+  EXPECT_TRUE(Files(/*hidden=*/true).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, CrashSafetyTest, ::testing::ValuesIn(kWriters),
