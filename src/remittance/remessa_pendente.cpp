@@ -51,7 +51,7 @@ void Exec(db::Database& db, const std::vector<std::string>& sql,
 
 void ClearRecord(db::Database& db, const std::string& temporary) {
   Exec(db, {"DELETE FROM KEMTO_FIN.KB_REMESSA_PENDENTE WHERE ARQUIVO_TEMPORARIO = :temporario"},
-       {{"temporario", Variant(temporary)}});
+       {{"temporario", Variant(Absolute(temporary))}});
 }
 
 // The payment as it was before the run, the account's counter one back, the record gone: all in
@@ -190,7 +190,7 @@ bool NameCommitted(db::Database& db, const PendingRemittance& p, const FileLock&
   }
   ReachStep(RunStep::NameDurable);
   try {
-    ClearRecord(db, Absolute(p.temporary));
+    ClearRecord(db, p.temporary);
   } catch (const std::exception&) {
     // The file has its name: the next opening of the database clears what is left here.
   }

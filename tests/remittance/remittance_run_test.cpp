@@ -566,22 +566,38 @@ TEST_F(RemittanceRunTest, FileNamedMeanwhileIsNeverReplaced) {
 
 TEST_F(RemittanceRunTest, NameTakenAfterTheCommitGivesThePaymentBack) {
   // Another program takes the file's name between the commit and the naming: the payment goes
-  // back to what it was, the other file stays, this run's file is removed, the user is told.
+  // back to what it was, the other file stays, this run's file is removed, the user is told;
+  // with the directory as configured, absolute or relative to where the run runs.
   AddItem(11, 1, 10);
   SetRunStepHook([this](RunStep step, TextFileWriter*) {
     if (step == RunStep::Committed) std::ofstream(Path("PG090600.REM")) << "de outro programa";
   });
-  struct Unhook {
-    ~Unhook() { SetRunStepHook({}); }
-  } unhook;
-  kb::testing::TestUi ui;
-  ui.ExpectMessageContaining(MsgDlgType::Error, "O arquivo " + Path("PG090600.REM") +
-                                                    " não pôde receber o seu nome (");
-  EXPECT_THROW(Run(), EAbort);
-  EXPECT_EQ(std::vector<std::string>{"PG090600.REM"}, NamesInDir());
-  EXPECT_EQ(std::vector<std::string>{"de outro programa"}, Lines("PG090600.REM"));
-  ExpectPaymentUnchanged();
-  EXPECT_EQ(0, QueryValue("SELECT COUNT(*) FROM KEMTO_FIN.KB_REMESSA_PENDENTE").AsInteger());
+  const fs::path here = fs::current_path();
+  struct Restore {
+    fs::path here;
+    ~Restore() {
+      SetRunStepHook({});
+      fs::current_path(here);
+    }
+  } restore{here};
+  for (const bool relative : {false, true}) {
+    SCOPED_TRACE(relative ? "relative" : "absolute");
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    std::string shown = Path("PG090600.REM");
+    if (relative) {
+      fs::current_path(dir_.parent_path());
+      Exec("UPDATE KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = 'Remessa'");
+      shown = "Remessa/PG090600.REM";
+    }
+    kb::testing::TestUi ui;
+    ui.ExpectMessageContaining(MsgDlgType::Error, "O arquivo " + shown + " não pôde receber o seu nome (");
+    EXPECT_THROW(Run(), EAbort);
+    EXPECT_EQ(std::vector<std::string>{"PG090600.REM"}, NamesInDir());
+    EXPECT_EQ(std::vector<std::string>{"de outro programa"}, Lines("PG090600.REM"));
+    ExpectPaymentUnchanged();
+    EXPECT_EQ(0, QueryValue("SELECT COUNT(*) FROM KEMTO_FIN.KB_REMESSA_PENDENTE").AsInteger());
+  }
 }
 
 TEST_F(RemittanceRunTest, RemittanceNumbersCountPastNinetyNine) {
