@@ -551,7 +551,10 @@ void RunGenerator(const Member& member, const BankWriter& writer, PaymentForm*& 
   auto lock = std::make_shared<FileLock>(file.TakeLock());
   auto named = std::make_shared<bool>(false);
   file.Release();
-  frame::Data_Base().connection().AtTransactionEnd(
+  // The host may commit its transaction after the library has let go of the connection (after
+  // LibExit): the file's end works on the connection itself.
+  db::Connection* connection = &frame::Data_Base().connection();
+  connection->AtTransactionEnd(
       {.before_commit =
            [pending] {
              if (KindOfPath(pending.path) != PathKind::None)
@@ -559,13 +562,25 @@ void RunGenerator(const Member& member, const BankWriter& writer, PaymentForm*& 
                                  pending.path + "\": File exists");
            },
        .after =
-           [pending, lock, named, message](bool committed) {
+           [pending, lock, named, message, connection](bool committed) {
              if (!committed) {
                RemoveFile(pending.temporary);
                return;
              }
+             db::Database database("KB_REMESSA", connection->session());
+             database.AttachHandle(connection);
              std::string reason;
-             *named = NameCommitted(frame::Data_Base(), pending, *lock, reason);
+             try {
+               *named = NameCommitted(database, pending, *lock, reason);
+             } catch (const std::exception& e) {
+               // The payment could not be given back (the database held by another run): its
+               // record stays, and the next opening of the database finishes it.
+               lock->Release();
+               ui::MessageDlg("O arquivo " + pending.path + " não pôde receber o seu nome (" + e.what() +
+                                  "); o próximo comando que abrir o banco de dados conclui o envio.",
+                              ui::MsgDlgType::Error, ui::mbOK);
+               return;
+             }
              lock->Release();
              if (*named) {
                ArquivoRemessa = pending.path;

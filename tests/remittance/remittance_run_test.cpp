@@ -513,8 +513,12 @@ TEST_F(RemittanceRunTest, InTheHostsTransactionItsCommitGivesTheFileItsNameAndTh
     EXPECT_EQ('.', NamesInDir()[0][0]);
     kb::testing::TestUi ui;
     if (commit) {
+      // The host commits once the library has let go of its connection.
       ui.ExpectMessage(MsgDlgType::Information, "Arquivo " + Path("PG090600.REM") + " gerado !");
+      frame::Data_Base().DetachHandle();
       connection.Commit();
+      frame::Data_Base().AttachHandle(&connection);
+      EXPECT_EQ(0, QueryValue("SELECT COUNT(*) FROM KEMTO_FIN.KB_REMESSA_PENDENTE").AsInteger());
       EXPECT_EQ(std::vector<std::string>{"PG090600.REM"}, NamesInDir());
       EXPECT_EQ(2u, Lines("PG090600.REM").size());
       EXPECT_EQ("E", Situacao());
