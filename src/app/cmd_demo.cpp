@@ -35,6 +35,7 @@ int CmdDemo(const Args& args) {
   DemoReturnsPagForSafra(ctx);
   DemoReturnsHsbcUnibanco(ctx);
   DemoSharedDatabase(ctx);
+  DemoRemittanceRefusals(ctx);
   DemoInstrucoes(ctx);
   DemoPix(ctx);
   DemoPixCharges(ctx);

@@ -14,6 +14,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "app/commands.h"
 #include "exports/exports.h"
@@ -30,6 +31,7 @@
 #include "platform/print/rdprint.h"
 #include "platform/ui/console_ui.h"
 #include "platform/ui/forms.h"
+#include "remittance/remessa_pendente.h"
 
 namespace kb::app {
 
@@ -38,6 +40,7 @@ namespace {
 constexpr int kUsage = 2;
 constexpr int kFailed = 1;
 constexpr int kNotAvailable = 3;
+constexpr int kLinesLeftOut = 4;  // a return run that left lines of the file out of its result
 
 struct RunOptions {
   std::string export_name;
@@ -49,16 +52,18 @@ struct RunOptions {
   std::optional<std::string> notas;            // Marquesina duplicatas: "K,K"
   std::optional<std::string> primeiro_boleto;  // boletos
   bool modal = false;
+  bool reenviar = false;  // --reenviar: a payment already sent may be sent again
   std::optional<std::string> script;  // --script: the actions and answers of the forms
   std::optional<bool> answer;  // --yes / --no
 };
 
 void PrintUsage(std::ostream& out) {
   out << "Usage: kemto-bank run EXPORT DIR [options]\n"
-         "  generators (ex_gera_pagamento_eletronico_*): --pagamento N [--arquivo PATH]\n"
+         "  generators (ex_gera_pagamento_eletronico_*): --pagamento N [--arquivo PATH] [--reenviar]\n"
          "      the file is named by the account's parameters; --arquivo PATH only answers\n"
          "      the question asked when that file exists already (once: the name, upper-cased,\n"
-         "      must not exist either, else the run is cancelled)\n"
+         "      must not exist either, else the run is cancelled); a payment already sent (E)\n"
+         "      is sent again only with --reenviar\n"
          "  return readers (ex_processar_retorno_*):     --arquivo FILE [--csv OUT]\n"
          "  boletos (ex_imprime_boletos_nota_saida_*, ex_impressao_boleto_morelho):\n"
          "                                               --titulos K,K --primeiro-boleto N\n"
@@ -69,6 +74,10 @@ void PrintUsage(std::ostream& out) {
          "    (the script's lines act on the forms and answer the dialogs; without one they are\n"
          "    read from the terminal; README.md lists them)\n"
          "  every export: [--yes | --no] answers the confirmations\n"
+         "Exit codes: 0 done (a generator: its payment recorded as sent); 1 failed or cancelled\n"
+         "  (a generator whose payment was not recorded as sent, a print dialog cancelled, a\n"
+         "  script line that did not fit); 2 usage error; 3 operation not yet available; 4 done,\n"
+         "  some lines left out (a return file with lines that could not be read)\n"
          "Exports:\n";
   for (const auto& e : exports::TabelaExports())
     out << "  " << e.ordinal << "  " << e.nome << "  (" << e.rotina << ")\n";
@@ -120,6 +129,8 @@ std::optional<std::string> Parse(const Args& args, RunOptions& o) {
         return "--primeiro-boleto takes a whole number from 1 to " + FloatToStr(kMaxBoletoNumber);
     } else if (a == "--modal") {
       o.modal = true;
+    } else if (a == "--reenviar") {
+      o.reenviar = true;
     } else if (a == "--script") {
       if (!value(o.script)) return "--script needs a file";
     } else if (a == "--yes") {
@@ -238,6 +249,16 @@ void PrintErrorForm(ui::ConsoleUi& console, std::ostream& out) {
 
 namespace {
 
+// A payment's state and file name as the database holds them.
+std::pair<std::string, std::string> Envio(db::Database& db, double pagamento) {
+  db::Query q(&db);
+  q.SQL = {"SELECT SITUACAO, NOME_ARQUIVO FROM KEMTO_FIN.PAGAMENTO_ELETRONICO",
+           " WHERE SEQUENCIAL_PAGAMENTO = :p"};
+  q.ParamByName("p").SetAsFloat(pagamento);
+  q.Open();
+  return {q.FieldByName("SITUACAO").AsString(), q.FieldByName("NOME_ARQUIVO").AsString()};
+}
+
 // Builds the host objects of the export's kind and calls it.
 int CallExport(const exports::ExportInfo& e, const RunOptions& o, db::Database& host_db) {
   using exports::TipoExport;
@@ -248,9 +269,25 @@ int CallExport(const exports::ExportInfo& e, const RunOptions& o, db::Database& 
         return UsageError("--pagamento needs a number, not '" + *o.pagamento + "'");
       host::TF_Enviar_Pagamento_Banco form(&host_db);
       form.LoadPayment(numero);
+      // The host hands a payment already sent to a generator only when asked to; the run
+      // checks again, inside its write lock, that nobody sent it since it was loaded here.
+      const auto antes = Envio(host_db, numero);
+      if (antes.first == "E" && !o.reenviar) {
+        ui::MessageDlg("O pagamento " + FloatToStr(numero) + " já foi enviado (arquivo " + antes.second +
+                           ")! Para gerar o arquivo de novo, informe --reenviar.",
+                       ui::MsgDlgType::Error, ui::mbOK);
+        return kFailed;
+      }
       host::TF_Enviar_Pagamento_Banco_Senha senha;
       host::TF_Enviar_Pagamento_Banco* form_ref = &form;
       e.gerador(&form_ref, &senha);
+      // Done means the payment recorded as sent by this run: a run cancelled by the log, a file
+      // refused by the check, a payment without items end otherwise.
+      const auto depois = Envio(host_db, numero);
+      if (depois.first != "E" || depois == antes) {
+        std::cerr << e.nome << ": the payment was not recorded as sent\n";
+        return kFailed;
+      }
       return 0;
     }
     case TipoExport::Retorno: {
@@ -263,6 +300,11 @@ int CallExport(const exports::ExportInfo& e, const RunOptions& o, db::Database& 
         std::cout << "result rows written to " << *o.csv << "\n";
       }
       PrintReturnSummary(form, std::cout);
+      if (form.linhas_fora_do_resultado > 0) {
+        std::cerr << e.nome << ": " << form.linhas_fora_do_resultado
+                  << " line(s) of the file could not be read and were left out of the result\n";
+        return kLinesLeftOut;
+      }
       return 0;
     }
     case TipoExport::Formulario:
@@ -393,15 +435,28 @@ int CmdRun(const Args& args) {
   int rc = kFailed;
   try {
     DBSync(nullptr, connection.get(), nullptr);
+    // What a remittance run that was stopped after its commit left is finished first (unless
+    // another run holds the database: then the next opening does it).
+    try {
+      for (const std::string& note : remittance::FinishPendingRemittances(host_db))
+        std::cout << "kemto-bank: " << note << "\n";
+    } catch (const EDatabaseBusy&) {
+    }
     rc = CallExport(*e, o, host_db);
-    if (rc == 0) {
-      std::cout << o.export_name << ": done\n";
+    if (rc == 0 || rc == kLinesLeftOut) {
       if (console.ScriptFaults() > 0) {
         // What the user confirmed stays confirmed; the run says the script did not fit.
         std::cerr << "kemto-bank run: " << console.ScriptFaults()
                   << " line(s) of the script did not fit what the form showed\n";
         rc = kFailed;
       }
+      if (console.CancelledPrintDialogs() > 0) {
+        std::cerr << "kemto-bank run: " << console.CancelledPrintDialogs()
+                  << " print dialog(s) cancelled: what they were for was not printed\n";
+        rc = kFailed;
+      }
+      if (rc != kFailed)
+        std::cout << o.export_name << (rc == 0 ? ": done\n" : ": done, some lines left out\n");
     }
   } catch (const EAbort&) {
     std::cerr << o.export_name << ": stopped\n";

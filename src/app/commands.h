@@ -54,6 +54,9 @@ int CmdCobranca(const Args& args);  // kemto-bank cobranca remessa FILE ... | re
 // A CSV field: quoted when it holds a separator, a quote or a line end.
 std::string CsvField(const std::string& s);
 
+// The file names of the paths, separated by ", ".
+std::string FileNames(const std::vector<std::string>& paths);
+
 // Shared by `run` and `sql`: what keeps a folder from being opened as a database, in the words
 // the user reads ("DIR holds no database (see 'kemto-bank db init')"), or "" when nothing does.
 std::string FolderProblem(const std::string& dir);

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -45,17 +44,6 @@ size_t FindLineEnd(std::string_view text, size_t from) {
 ELineTooLong LineTooLong(uint64_t line, const std::string& path, size_t max_line) {
   return ELineTooLong("Line " + std::to_string(line) + " of file \"" + path +
                       "\" is longer than " + std::to_string(max_line) + " characters");
-}
-
-// Fault injection for the tests of a run killed while it writes: with KB_FAULT_KILL_AFTER_BYTES=N
-// in the environment, the process kills itself (SIGKILL, as a power cut or `kill -9` would end
-// it) once a writer has put N bytes into its file.
-uint64_t KillAfterBytes() {
-  static const uint64_t n = [] {
-    const char* v = std::getenv("KB_FAULT_KILL_AFTER_BYTES");
-    return v && *v ? std::strtoull(v, nullptr, 10) : 0;
-  }();
-  return n;
 }
 
 }  // namespace
@@ -109,10 +97,6 @@ void TextFileWriter::WriteIfFull() {
 
 void TextFileWriter::WriteBuffer() {
   errno = 0;
-  if (const uint64_t kill = KillAfterBytes(); kill && written_ + buffer_.size() >= kill) {
-    std::fwrite(buffer_.data(), 1, kill - written_, file_);
-    std::raise(SIGKILL);
-  }
   if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
     const int err = errno;
     std::fclose(file_);
@@ -409,13 +393,13 @@ PathKind KindOfPath(const std::string& path) {
   return PathKind::Other;
 }
 
-std::string TemporaryPathBeside(const std::string& path) {
+std::string TemporaryPathBeside(const std::string& path, const char* kind) {
   static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   static std::mt19937_64 random{std::random_device{}() ^ static_cast<uint64_t>(::getpid())};
   std::string suffix;
   for (int i = 0; i < 6; ++i) suffix += kChars[random() % (sizeof kChars - 1)];
   const std::string dir = ExtractFileDir(path);
-  const std::string name = "." + ExtractFileName(path) + ".parcial-" + suffix;
+  const std::string name = "." + ExtractFileName(path) + "." + kind + "-" + suffix;
   return path.find('/') == std::string::npos ? name : (dir == "/" ? "/" : dir + "/") + name;
 }
 

@@ -36,6 +36,8 @@ class TextFileWriter {
   const std::string& path() const { return path_; }
   // Bytes put into the file since it was opened (what is still buffered not counted).
   uint64_t BytesWritten() const { return written_; }
+  // The open file's descriptor (-1 when closed), for a lock or a sync the caller holds.
+  int Descriptor() const { return file_ ? fileno(file_) : -1; }
 
  private:
   // Opens the file; the system's error number when it cannot (0 when it could).
@@ -122,8 +124,8 @@ bool FileExists(const std::string& path);
 enum class PathKind { None, RegularFile, Other };
 PathKind KindOfPath(const std::string& path);
 // A name for a file being written in the folder of `path`: hidden, never the name of a bank's
-// file, unique to the call ("DIR/.NAME.parcial-XXXXXX").
-std::string TemporaryPathBeside(const std::string& path);
+// file, unique to the call ("DIR/.NAME.KIND-XXXXXX"; the kind "parcial" unless named).
+std::string TemporaryPathBeside(const std::string& path, const char* kind = "parcial");
 // Gives a complete file its name; never replaces what already has that name. Raises EInOutError.
 void RenameNoReplace(const std::string& from, const std::string& to);
 // Removes a file; false when it could not be removed (or was not there).

@@ -432,6 +432,7 @@ void ReturnRun::Finish(bool enable_processa) {
   ReturnForm& f = form();
   f.Q_Retorno->First();
   f.b_processa->Enabled = enable_processa;
+  f.linhas_fora_do_resultado = static_cast<int>(skipped_.size());
   if (skipped_.empty()) return;
 
   std::string text = "Atenção! " + IntToStr(static_cast<int64_t>(skipped_.size())) +

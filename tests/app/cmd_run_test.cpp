@@ -181,26 +181,36 @@ TEST_F(CmdRunTest, PrintingExportsBuildTheHostsObjectsAndShowWhatTheyWrote) {
   const std::string print = (dir_ / "print").string();
   struct Caso {
     std::string args;
+    int rc;
     std::vector<std::string> mostra;
   };
   const Caso kCasos[] = {
       {"run ex_imprime_boletos_nota_saida_banco_do_brasil" + db +
            " --titulos 101,102 --primeiro-boleto 1000 --yes",
+       0,
        {"print: written " + print + "/RDprint1-001.prn",
         "titulo 101 (000123-1): SITUACAO I, NUMERO_TITULO_BANCO 1000",
         "titulo 102 (000125-1): SITUACAO I, NUMERO_TITULO_BANCO 1001"}},
-      // Cancelled: the input box keeps its default, the dialog abandons the job.
+      // Cancelled: the input box keeps its default, the dialog abandons the job, and the run
+      // says nothing was printed.
       {"run ex_impressao_duplicata_durvalese" + db + " --titulos 101 --no",
+       1,
        {"Input (Condições Especiais):  [5,00%] -> cancelled (--no)",
-        "titulo 101 (000123-1): SITUACAO I, NUMERO_TITULO_BANCO 1000, SITUACAO_DUPLICATA G"}},
+        "titulo 101 (000123-1): SITUACAO I, NUMERO_TITULO_BANCO 1000, SITUACAO_DUPLICATA G",
+        "1 print dialog(s) cancelled: what they were for was not printed"}},
+      {"run ex_imprime_boletos_nota_saida_bradesco" + db + " --titulos 102 --primeiro-boleto 2000 --no",
+       1,
+       {"1 print dialog(s) cancelled: what they were for was not printed"}},
       {"run ex_impressao_duplicata_marquesina" + db + " --notas 501 --yes",
+       0,
        {"print: written " + print + "/Dup.txt",
         "titulo 101 (000123-1): SITUACAO I, NUMERO_TITULO_BANCO 1000, SITUACAO_DUPLICATA I"}},
   };
   for (const auto& c : kCasos) {
     SCOPED_TRACE(c.args);
     const Saida s = Roda(c.args, env);
-    EXPECT_EQ(0, s.rc) << s.texto;
+    EXPECT_EQ(c.rc, s.rc) << s.texto;
+    EXPECT_EQ(c.rc == 0, s.texto.find(": done") != std::string::npos) << s.texto;
     for (const auto& m : c.mostra) EXPECT_NE(std::string::npos, s.texto.find(m)) << s.texto;
   }
   EXPECT_TRUE(std::filesystem::exists(print + "/Dup.txt"));

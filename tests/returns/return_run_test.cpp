@@ -178,6 +178,8 @@ TEST_F(ReturnRunTest, DamagedRecordsAreSkippedAndReported) {
   EXPECT_EQ("6", rows[1].id);
   EXPECT_TRUE(form().b_processa->Enabled);
   EXPECT_EQ(1, form().Q_Retorno->RecNo());
+  // The host learns how many lines were left out, so that its caller can tell (an exit code).
+  EXPECT_EQ(4, form().linhas_fora_do_resultado);
 }
 
 // A NUL byte is damage, not text: none of the line's fields reach the result rows; the line

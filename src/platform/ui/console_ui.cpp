@@ -226,7 +226,9 @@ bool ConsoleUi::SaveFileDialog(const FileDialogRequest& request, std::string& pa
 
 bool ConsoleUi::PrintDialog(const std::string& caption) {
   out_ << "Print dialog" << (caption.empty() ? "" : " (" + caption + ")") << "\n";
-  return Choose(mbOK | mbCancel) == ModalResult::Ok;
+  const bool confirmed = Choose(mbOK | mbCancel) == ModalResult::Ok;
+  cancelled_print_ += confirmed ? 0 : 1;
+  return confirmed;
 }
 
 bool ConsoleUi::PrintJobDialog(PrintSetup& setup) {
@@ -235,7 +237,9 @@ bool ConsoleUi::PrintJobDialog(PrintSetup& setup) {
        << (setup.printer.empty() ? "(default)" : setup.printer) << ", "
        << (setup.preview ? "preview" : "print") << ", " << setup.copies
        << (setup.copies == 1 ? " copy" : " copies") << "\n";
-  return Choose(mbOK | mbCancel) == ModalResult::Ok;
+  const bool confirmed = Choose(mbOK | mbCancel) == ModalResult::Ok;
+  cancelled_print_ += confirmed ? 0 : 1;
+  return confirmed;
 }
 
 ModalResult ConsoleUi::RunModal(Form& form) {

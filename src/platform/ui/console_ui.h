@@ -41,6 +41,8 @@ class ConsoleUi : public UiDriver {
   // Lines of the script (or the terminal) that did not fit what the user met: an unknown or
   // disabled control, a question without an answer line, an answer nobody asked for.
   int ScriptFaults() const { return faults_; }
+  // Print dialogs the user cancelled (what they were for was not printed).
+  int CancelledPrintDialogs() const { return cancelled_print_; }
 
   ModalResult MessageDlg(const std::string& text, MsgDlgType type,
                          MsgDlgButtons buttons) override;
@@ -103,6 +105,7 @@ class ConsoleUi : public UiDriver {
   int running_line_ = 0;  // the line being run (faults name it)
   std::optional<ScriptLine> peeked_;
   int faults_ = 0;
+  int cancelled_print_ = 0;
 };
 
 }  // namespace kb::ui
