@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "platform/files.h"
 #include "platform/textfile.h"
 #include "processor.h"
 
@@ -170,10 +171,10 @@ size_t Piso(const Arquivos& a, const std::string& entrada, const std::vector<std
   kb::WriteLinesReplacing(a.piso, linhas);
   for (const std::string* texto : textos) {
     std::remove(a.piso_texto.c_str());
-    kb::PendingTextFile saida(a.piso_texto);
+    kb::OutputFile saida(a.piso_texto, kb::FileAccess::Shared);
     constexpr size_t kParte = 64 * 1024;
     for (size_t i = 0; i < texto->size(); i += kParte)
-      saida.writer().WriteRaw(std::string_view(*texto).substr(i, kParte));
+      saida.Write(std::string_view(*texto).substr(i, kParte));
     saida.Commit();
   }
   return n;

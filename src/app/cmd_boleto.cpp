@@ -5,7 +5,6 @@
 // in double quotes keeps its blanks; each Instrucoes line adds one instruction line.
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <set>
 #include <span>
@@ -62,39 +61,22 @@ std::string Texto(const std::optional<std::string>& campo) {
 }  // namespace
 
 TitleFileReader::TitleFileReader(const std::string& path)
-    : path_(path), file_(std::make_unique<TextFileReader>()) {
-  try {
-    file_->Reset(path);
-  } catch (const EInOutError&) {
-    throw EInOutError("Cannot open the title file " + path);
-  }
+    // UTF-8 (with or without its signature) or UTF-16 with one; bytes that are no UTF-8 read as
+    // Windows-1252.
+    : path_(path), file_(std::make_unique<TextLineReader>(path, Unsigned::Utf8)) {
   boleto::RegistrarBancos();
 }
 
 TitleFileReader::~TitleFileReader() = default;
 
 bool TitleFileReader::NextLine(std::string_view& line) {
-  std::string_view bytes;
-  while (file_->ReadBytes(bytes)) {
-    ++number_;
-    if (!IsAscii(bytes)) {
-      // UTF-8, a byte that is none read as Windows-1252: a line of UTF-8 stands as it is.
-      bool utf8 = true;
-      for (size_t i = 0; i < bytes.size() && utf8;) {
-        const auto b0 = static_cast<unsigned char>(bytes[i]);
-        if (b0 < 0x80) {
-          ++i;
-          continue;
-        }
-        const size_t at = i;
-        utf8 = NextChar(bytes, i) >= 0x80 && i - at > 1;
-      }
-      if (!utf8) {
-        decoded_.clear();
-        for (size_t i = 0; i < bytes.size();) AppendChar(decoded_, NextChar(bytes, i));
-        bytes = decoded_;
-      }
-    }
+  while (const std::string* texto = file_->Next()) {
+    number_ = file_->number();
+    if (texto->find('\0') != std::string::npos)
+      throw Exception(path_ + ":" + std::to_string(number_) +
+                      ": the line holds NUL bytes (a UTF-16 file without its signature?): save "
+                      "the file as UTF-8");
+    const std::string_view bytes = *texto;
     const size_t first = bytes.find_first_not_of(' ');
     if (first == std::string_view::npos) continue;
     line = bytes.substr(first, bytes.find_last_not_of(' ') - first + 1);
@@ -117,7 +99,10 @@ bool TitleFileReader::Read(BoletoTitle& title, bool reusar) {
   };
   std::string_view texto;
   while (!has_section_) {
-    if (!NextLine(texto)) return false;
+    if (!NextLine(texto)) {
+      if (titulo_ == 0) throw Exception(path_ + ": no [title] section: the file holds no title");
+      return false;
+    }
     if (texto.front() != '[') {
       if (texto.find('=') == std::string_view::npos)
         throw Exception(onde() + "expected Propriedade=valor");
@@ -148,7 +133,6 @@ bool TitleFileReader::Read(BoletoTitle& title, bool reusar) {
     }
   };
   has_section_ = false;
-  std::string valor;
   size_t linha = 0;  // the property's place in the title
   while (NextLine(texto)) {
     if (texto.front() == '[') {
@@ -175,15 +159,16 @@ bool TitleFileReader::Read(BoletoTitle& title, bool reusar) {
     ++linha;
     if (!p) throw Exception(onde() + "'" + std::string(caminho) + "' is no property of a title");
     const bool de_novo = escrita_em_[indice(p)] == titulo_;  // a line before set it too
-    if (p->Tipo == boleto::TipoPropriedade::Linhas && de_novo && !titulo.Instrucoes.Empty()) {
-      valor = p->Ler(titulo) + "\n";
-      valor += v;
-      v = valor;
-    }
     if (!de_novo) escritas_.push_back(p);
     escrita_em_[indice(p)] = titulo_;
     try {
-      p->Escrever(titulo, v);
+      if (p->Tipo != boleto::TipoPropriedade::Linhas) {
+        p->Escrever(titulo, v);
+      } else {
+        // Each line of a lines property adds one line (a blank one too), to none the first time.
+        if (!de_novo) p->Escrever(titulo, {});
+        p->Acrescentar(titulo, v);
+      }
     } catch (const std::exception& e) {
       throw Exception(onde() + std::string(caminho) + ": " + e.what());
     }
@@ -315,7 +300,9 @@ int Formularios(const Args& args) {
           destino = (p.parent_path() / (p.stem().string() + "_" + nome + p.extension().string()))
                         .string();
         }
-        image::WritePng(ficha ? t.ImagemFichaCompensacao() : t.ImagemBoleto(), destino);
+        // Owner-only: the page shows the payer's name, document and address.
+        image::WritePng(ficha ? t.ImagemFichaCompensacao() : t.ImagemBoleto(), destino,
+                        FileAccess::OwnerOnly);
         std::cout << "  image " << destino << "\n";
       }
     } catch (const std::exception& e) {
@@ -339,6 +326,10 @@ int CmdBoleto(const Args& args) {
       "       kemto-bank boleto imagem FILE --saida OUT.png [--ficha]\n"
       "                                                    the page (or the compensation\n"
       "                                                    section) as a 1-bit PNG\n";
+  if (WantsHelp(args)) {
+    std::cout << kUso;
+    return 0;
+  }
   if (args.size() == 1 && args[0] == "bancos") return Bancos(std::cout);
   if (args.size() >= 2 && (args[0] == "pdf" || args[0] == "visualizar" ||
                            args[0] == "imprimir" || args[0] == "imagem")) {

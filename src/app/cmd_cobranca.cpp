@@ -11,6 +11,7 @@
 #include "boleto/boleto.h"
 #include "platform/datetime.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/format.h"
 #include "platform/text.h"
 #include "platform/textfile.h"
@@ -29,12 +30,17 @@ int Uso(const std::string& motivo) {
   return 2;
 }
 
-// "dd/mm/yyyy" or "dd/mm/yyyy hh:nn[:ss]".
+// "dd/mm/yyyy" or "dd/mm/yyyy hh:nn[:ss]", a date of the years 2000 to 2099 (the CNAB 400
+// files keep two digits of the year), its year written whole.
 std::optional<TDateTime> DataHora(const std::string& texto) {
   const std::string t = Trim(texto);
   const size_t espaco = t.find(' ');
+  const std::string dia = t.substr(0, espaco);
+  const size_t barra = dia.rfind('/');
   TDateTime data = 0;
-  if (!TryStrToDate(t.substr(0, espaco), data)) return std::nullopt;
+  if (barra == std::string::npos || dia.size() - barra - 1 != 4 || !TryStrToDate(dia, data))
+    return std::nullopt;
+  if (const int ano = DecodeDateTime(data).year; ano < 2000 || ano > 2099) return std::nullopt;
   if (espaco == std::string::npos) return data;
   int h = 0, n = 0, s = 0;
   char resto = 0;
@@ -107,13 +113,17 @@ int Remessa(const Args& args) {
       cobranca.NumeroArquivo = static_cast<int>(n);
     } else if (a == "--data" && com_valor) {
       const auto data = DataHora(args[++i]);
-      if (!data) return Uso("--data takes dd/mm/yyyy or dd/mm/yyyy hh:nn:ss");
+      if (!data)
+        return Uso("--data takes a date dd/mm/yyyy (2000 to 2099) or dd/mm/yyyy hh:nn:ss");
       cobranca.DataArquivo = *data;
     } else {
       return Uso("unknown option " + a);
     }
   }
   if (cobranca.NomeArquivo.empty()) return Uso("--arquivo OUT is missing");
+  // The title file is never the remittance's OUT, nor OUT a path that is no plain file.
+  NoteInput(args[1]);
+  CheckOutputPath(cobranca.NomeArquivo);
   // The titles as the file describes them, one at a time: each is written, then reported. The
   // report is made before the file takes its name, so a title it cannot report leaves no file.
   TitleFileReader arquivo(args[1]);
@@ -157,14 +167,17 @@ int Retorno(const Args& args) {
     else
       return Uso("unknown option " + args[i]);
   }
+  NoteInput(args[1]);
+  if (!csv.empty()) CheckOutputPath(csv);
   boleto::RegistrarBancos();
   boleto::TkbCobranca cobranca;
   cobranca.NomeArquivo = args[1];
   // The CSV takes its name once the whole return is read: a return that fails leaves none.
-  std::unique_ptr<PendingTextFile> arquivo_csv;
+  // Owner-only: the lines name the payers with their documents.
+  std::unique_ptr<OutputFile> arquivo_csv;
   std::string linhas_csv;
   if (!csv.empty()) {
-    arquivo_csv = std::make_unique<PendingTextFile>(csv);
+    arquivo_csv = std::make_unique<OutputFile>(csv, FileAccess::OwnerOnly);
     CsvCabecalho(linhas_csv);
   }
   Relatorio relatorio(std::cout);
@@ -174,7 +187,7 @@ int Retorno(const Args& args) {
     if (arquivo_csv) {
       CsvLinha(*t, linhas_csv);
       if (linhas_csv.size() >= 64 * 1024) {
-        arquivo_csv->writer().WriteRaw(linhas_csv);
+        arquivo_csv->Write(linhas_csv);
         linhas_csv.clear();
       }
     }
@@ -188,7 +201,7 @@ int Retorno(const Args& args) {
   relatorio.Arquivo(cobranca);  // a return without titles has its file's block
   relatorio.Concluir();
   if (arquivo_csv) {
-    arquivo_csv->writer().WriteRaw(linhas_csv);
+    arquivo_csv->Write(linhas_csv);
     arquivo_csv->Commit();
     std::cout << titulos << " titles written to " << csv << "\n";
   }
@@ -280,12 +293,15 @@ void WriteTitulosCsv(const boleto::TkbCobranca& cobranca, const std::string& pat
   std::string texto;
   CsvCabecalho(texto);
   for (int i = 0; i < cobranca.Titulos.Count(); ++i) CsvLinha(cobranca.Titulos[i], texto);
-  PendingTextFile arquivo(path);
-  arquivo.writer().WriteRaw(texto);
-  arquivo.Commit();
+  // Owner-only: the lines name the payers with their documents.
+  WriteWholeFile(path, texto, FileAccess::OwnerOnly);
 }
 
 int CmdCobranca(const Args& args) {
+  if (WantsHelp(args)) {
+    std::cout << kUso;
+    return 0;
+  }
   if (!args.empty() && args[0] == "remessa") return Remessa(args);
   if (!args.empty() && args[0] == "retorno") return Retorno(args);
   std::cerr << kUso;

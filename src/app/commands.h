@@ -30,12 +30,16 @@ namespace kb::ui {
 class ConsoleUi;
 }
 namespace kb {
-class TextFileReader;
+class TextLineReader;
 }
 
 namespace kb::app {
 
 using Args = std::vector<std::string>;  // the words after the command's name
+
+// Whether the words ask for the command's usage ("--help" or "-h"): each command then prints
+// its usage on standard output and exits 0.
+bool WantsHelp(const Args& args);
 
 int CmdDemo(const Args& args);  // kemto-bank demo [DIR]
 int CmdDb(const Args& args);    // kemto-bank db init DIR [--demo]
@@ -57,6 +61,9 @@ int CmdCobranca(const Args& args);  // kemto-bank cobranca remessa FILE ... | re
 // A CSV field: quoted when it holds a separator, a quote or a line end.
 std::string CsvField(const std::string& s);
 void AppendCsvField(std::string_view s, std::string& out);
+
+// The file names of the paths, separated by ", ".
+std::string FileNames(const std::vector<std::string>& paths);
 
 // Shared by `run` and `sql`: what keeps a folder from being opened as a database, in the words
 // the user reads ("DIR holds no database (see 'kemto-bank db init')"), or "" when nothing does.
@@ -98,9 +105,8 @@ class TitleFileReader {
   // The next line that is neither empty nor a comment, trimmed; false at the end.
   bool NextLine(std::string_view& line);
   std::string path_;
-  std::unique_ptr<TextFileReader> file_;
+  std::unique_ptr<TextLineReader> file_;
   int number_ = 0;         // of the line read last
-  std::string decoded_;    // a line that is not ASCII, as UTF-8
   std::string section_;    // the section read before its title was given
   bool has_section_ = false;
   std::vector<const boleto::Propriedade*> previstas_;  // by place in the last title

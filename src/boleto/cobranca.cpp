@@ -6,6 +6,7 @@
 #include "boleto/registro.h"
 #include "boleto/texto.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "platform/textfile.h"
 
@@ -70,18 +71,27 @@ void TkbTituloList::Delete(int Index) {
 
 namespace {
 
-// The records as lines of the file, counted.
+// The records as lines of the file (Windows-1252, each ended with CR LF), counted.
 class ParaArquivo : public record::LineSink {
  public:
-  explicit ParaArquivo(TextFileWriter& arquivo) : arquivo_(arquivo) {}
+  explicit ParaArquivo(OutputFile& arquivo) : arquivo_(arquivo) { bloco_.reserve(kBloco + 1024); }
   void Line(const std::string& record) override {
-    arquivo_.WriteLn(record);
+    AppendCp1252(record, bloco_);
+    bloco_ += "\r\n";
     ++linhas;
+    if (bloco_.size() >= kBloco) Escrever();
+  }
+  // Hands what is left to the file.
+  void Escrever() {
+    arquivo_.Write(bloco_);
+    bloco_.clear();
   }
   size_t linhas = 0;
 
  private:
-  TextFileWriter& arquivo_;
+  static constexpr size_t kBloco = 64 * 1024;
+  OutputFile& arquivo_;
+  std::string bloco_;
 };
 
 // The written file read back before it takes its name: every line `largura` characters (one
@@ -113,51 +123,6 @@ void VerificarArquivo(const std::string& caminho, int largura, size_t escritas) 
         {std::to_string(n), std::to_string(escritas)}));
 }
 
-// The lines of a text file as LoadTextLines reads them, one at a time: a file with a UTF-16
-// signature is loaded whole (as the platform decodes it), any other is read a line at a time
-// (with a UTF-8 signature as UTF-8, else as Windows-1252).
-class LinhasDoArquivo {
- public:
-  explicit LinhasDoArquivo(const std::string& caminho) : caminho_(caminho) {
-    arquivo_.Reset(caminho);
-  }
-  // The next line, valid until the next call; nullptr after the last.
-  const std::string* Proxima() {
-    if (carregadas_) return i_ < todas_.size() ? &todas_[i_++] : nullptr;
-    std::string_view bytes;
-    if (!arquivo_.ReadBytes(bytes)) return nullptr;
-    if (primeira_) {
-      primeira_ = false;
-      if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
-        arquivo_.Close();
-        todas_ = LoadTextLines(caminho_);
-        carregadas_ = true;
-        return Proxima();
-      }
-      if (bytes.starts_with("\xEF\xBB\xBF")) {
-        utf8_ = true;
-        bytes.remove_prefix(3);
-      }
-    }
-    linha_.clear();
-    if (IsAscii(bytes))
-      linha_.assign(bytes);
-    else if (utf8_)
-      linha_ = FromU32(ToU32(bytes));  // bytes that are no UTF-8 are read as Windows-1252
-    else
-      AppendDecodedCp1252(bytes, linha_);
-    return &linha_;
-  }
-
- private:
-  std::string caminho_;
-  TextFileReader arquivo_;
-  bool primeira_ = true, utf8_ = false, carregadas_ = false;
-  std::vector<std::string> todas_;
-  size_t i_ = 0;
-  std::string linha_;
-};
-
 }  // namespace
 
 bool TkbCobranca::GerarRemessa() {
@@ -181,15 +146,16 @@ bool TkbCobranca::GerarRemessa(const std::function<const TkbTitulo*()>& proximo,
   const std::unique_ptr<EscritorRemessa> escritor = plugin.Escritor(plugin, *this);
   if (!escritor) return false;
 
-  PendingTextFile arquivo(NomeArquivo);
-  ParaArquivo saida(arquivo.writer());
+  OutputFile arquivo(NomeArquivo, FileAccess::Shared);
+  ParaArquivo saida(arquivo);
   escritor->Inicio(*titulo, saida);
   for (; titulo; titulo = proximo()) {
     escritor->Titulo(*titulo, saida);
     if (escrito) escrito(*titulo);
   }
   escritor->Fim(saida);
-  arquivo.Close();
+  saida.Escrever();
+  arquivo.Flush();
   VerificarArquivo(arquivo.temporary_path(), escritor->Largura(), saida.linhas);
   if (antes_do_nome) antes_do_nome();
   arquivo.Commit();
@@ -205,13 +171,21 @@ bool TkbCobranca::LerRetorno() {
 bool TkbCobranca::LerRetorno(const std::function<void(std::unique_ptr<TkbTitulo>&)>& lido) {
   Titulos.Clear();
   Avisos.Clear();
-  if (!FileExists(NomeArquivo))
+  if (KindOfPath(NomeArquivo) == PathKind::None)
     throw Exception(Mensagem("O arquivo %s não foi localizado", {NomeArquivo}));
-  LinhasDoArquivo arquivo(NomeArquivo);
+  TextLineReader arquivo(NomeArquivo);
+  // A NUL byte is damage, not text: no title is read from such a file.
+  auto proxima = [&]() -> const std::string* {
+    const std::string* linha = arquivo.Next();
+    if (linha && linha->find('\0') != std::string::npos)
+      throw Exception("O arquivo " + NomeArquivo + " está danificado: a linha " +
+                      std::to_string(arquivo.number()) + " contém bytes nulos (0x00)");
+    return linha;
+  };
   // The first three lines decide whether there is anything to read.
   std::string primeiras[3];
   for (std::string& linha : primeiras) {
-    const std::string* l = arquivo.Proxima();
+    const std::string* l = proxima();
     if (!l) return false;
     linha = *l;
   }
@@ -243,7 +217,7 @@ bool TkbCobranca::LerRetorno(const std::function<void(std::unique_ptr<TkbTitulo>
   LerLinhas(
       *this, *leitor, primeira,
       [&]() -> const std::string* {
-        return guardada < 3 ? &primeiras[guardada++] : arquivo.Proxima();
+        return guardada < 3 ? &primeiras[guardada++] : proxima();
       },
       lido);
   return true;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <istream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,8 @@ class TextFileWriter {
   const std::string& path() const { return path_; }
   // Bytes put into the file since it was opened (what is still buffered not counted).
   uint64_t BytesWritten() const { return written_; }
+  // The open file's descriptor (-1 when closed), for a lock or a sync the caller holds.
+  int Descriptor() const { return file_ ? fileno(file_) : -1; }
 
  private:
   // Opens the file; the system's error number when it cannot (0 when it could).
@@ -66,8 +69,9 @@ class TextFileReader {
 
   static constexpr size_t kMaxLineLength = 64 * 1024;
 
-  // Raises EInOutError when the file cannot be opened. No more than max_bytes of it are read:
-  // the rest counts as not there. Lines may have up to max_line bytes.
+  // Raises EInOutError when the file cannot be opened or is no plain file (InputFile). No more
+  // than max_bytes of it are read: the rest counts as not there. Lines may have up to max_line
+  // bytes.
   void Reset(const std::string& path, uint64_t max_bytes = UINT64_MAX,
              size_t max_line = kMaxLineLength);
   // Next line without its end, decoded to UTF-8; false at the end of the file. Raises
@@ -95,40 +99,43 @@ class TextFileReader {
 
 // All lines of a file (decoded), as above. Raises EInOutError.
 std::vector<std::string> ReadAllLines(const std::string& path);
+// How a text file without a signature is read: as Windows-1252, or as UTF-8 (its bytes that
+// are no UTF-8 as Windows-1252).
+enum class Unsigned { Windows1252, Utf8 };
 // All lines of a text file as the ERP platform's text loading reads them: a leading UTF-8 or
 // UTF-16 (little- or big-endian) signature selects that encoding and is dropped, any other file
-// is Windows-1252; CR LF, LF or CR end a line, and a final line end adds no empty line. Raises
-// EInOutError.
-std::vector<std::string> LoadTextLines(const std::string& path);
-// Writes the lines, each encoded to Windows-1252 and ended with CR LF, to a new file in the
-// folder of `path` and renames it to `path` once every byte is written and closed: a failure
-// never leaves a partial file under `path` (nor the temporary file). Raises EInOutError.
-void WriteLinesReplacing(const std::string& path, const std::vector<std::string>& lines);
-// A text file written under a temporary name in the folder of `path` (TemporaryPathBeside,
-// created new) that takes `path` only at Commit, replacing what had it: a file never committed
-// is removed when the object goes, so a failure leaves neither a partial file under `path` nor
-// the temporary file.
-class PendingTextFile {
+// is read as `unsigned_as` says; CR LF, LF or CR end a line, and a final line end adds no empty
+// line. The file is an input (InputFile) whose lines may have up to kMaxLineLength characters
+// (ELineTooLong past them, naming the line). Raises EInOutError.
+std::vector<std::string> LoadTextLines(const std::string& path,
+                                       Unsigned unsigned_as = Unsigned::Windows1252);
+// The lines of a text file as LoadTextLines reads them, one at a time: a file with a UTF-16
+// signature is loaded whole (LoadTextLines), any other is read a line at a time, so the memory
+// a file takes is that of its longest line. Raises EInOutError as LoadTextLines.
+class TextLineReader {
  public:
-  explicit PendingTextFile(const std::string& path);  // raises EInOutError
-  ~PendingTextFile();
-  PendingTextFile(const PendingTextFile&) = delete;
-  PendingTextFile& operator=(const PendingTextFile&) = delete;
-
-  TextFileWriter& writer() { return file_; }
-  // Writes what is buffered and closes (raises EInOutError); the file can then be read back.
-  void Close() { file_.Close(); }
-  const std::string& path() const { return path_; }
-  const std::string& temporary_path() const { return temporary_; }
-  // Closes the file if it is open and gives it its path. Raises EInOutError.
-  void Commit();
+  explicit TextLineReader(const std::string& path, Unsigned unsigned_as = Unsigned::Windows1252);
+  // The next line, decoded to UTF-8 and valid until the next call; nullptr after the last.
+  const std::string* Next();
+  uint64_t number() const { return number_; }  // of the line Next gave last
 
  private:
-  std::string path_, temporary_;
-  TextFileWriter file_;
-  bool committed_ = false;
+  std::string path_;
+  TextFileReader file_;
+  bool first_ = true, utf8_ = false, loaded_ = false;
+  std::vector<std::string> all_;  // the lines of a UTF-16 file
+  uint64_t number_ = 0;
+  std::string line_;
 };
-
+// Writes the lines, each encoded to Windows-1252 and ended with CR LF, as an output file
+// (OutputFile): a failure never leaves a partial file under `path` (nor the temporary file).
+// Raises EInOutError.
+void WriteLinesReplacing(const std::string& path, const std::vector<std::string>& lines);
+// One line of a stream (the terminal, a script) without its line end (LF, or CR LF); false at
+// its end. Raises ELineTooLong, naming `what`, for a line of more than max_line bytes, having
+// read no further into the stream than that.
+bool ReadLineBounded(std::istream& in, std::string& line, const std::string& what,
+                     size_t max_line = TextFileReader::kMaxLineLength);
 // Whether a regular file (or a link to one) has that path.
 bool FileExists(const std::string& path);
 // What a path names: nothing, a regular file (or a link to one), or anything else (a folder, a
@@ -136,8 +143,8 @@ bool FileExists(const std::string& path);
 enum class PathKind { None, RegularFile, Other };
 PathKind KindOfPath(const std::string& path);
 // A name for a file being written in the folder of `path`: hidden, never the name of a bank's
-// file, unique to the call ("DIR/.NAME.parcial-XXXXXX").
-std::string TemporaryPathBeside(const std::string& path);
+// file, unique to the call ("DIR/.NAME.KIND-XXXXXX"; the kind "parcial" unless named).
+std::string TemporaryPathBeside(const std::string& path, const char* kind = "parcial");
 // Gives a complete file its name; never replaces what already has that name. Raises EInOutError.
 void RenameNoReplace(const std::string& from, const std::string& to);
 // Removes a file; false when it could not be removed (or was not there).

@@ -3,14 +3,13 @@
 // its report, and the returns there read back into titles, each with its report and CSV; all
 // under DIR/cobranca/.
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "app/commands.h"
 #include "app/demo/steps.h"
 #include "boleto/boleto.h"
 #include "platform/datetime.h"
 #include "platform/db/db.h"
+#include "platform/files.h"
 
 namespace kb::app {
 
@@ -19,8 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 void Escrever(const fs::path& path, const std::string& texto) {
-  std::ofstream out(path, std::ios::binary);
-  out << texto;
+  WriteWholeFile(path.string(), texto, FileAccess::Shared);
 }
 
 }  // namespace
@@ -109,8 +107,7 @@ void DemoCobranca(DemoContext& ctx) {
     out << "  refused: " << e.what() << "; no remessa_341_recusada.rem written\n";
   }
   try {
-    std::ifstream in(fontes / "retorno_341.ret", std::ios::binary);
-    std::string ret((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string ret = ReadInputFile((fontes / "retorno_341.ret").string(), kMaxSmallInput);
     ret.erase(ret.rfind('\n', ret.size() - 2) + 1);  // the trailer, the last line, goes
     const fs::path cortado = destino / "retorno_341_cortado.ret";
     Escrever(cortado, ret);
