@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "boleto/boleto.h"
 #include "platform/files.h"
 #include "platform/textfile.h"
 #include "processor.h"
@@ -317,5 +318,30 @@ const int kRegistrado = [] {
   b->Iterations(1)->Unit(benchmark::kMillisecond);
   return 0;
 }();
+
+// A title of n instruction lines read from its title file: each line adds one line, so the time
+// a line stays the same from 2 000 to 20 000 lines.
+void BM_TitleFileInstructionLines(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string caminho =
+      (std::filesystem::temp_directory_path() / ("kb_bench_instrucoes_" +
+                                                 std::to_string(::getpid()) + ".ini"))
+          .string();
+  std::string texto =
+      "[itau]\nCedente.ContaBancaria.Banco.Codigo=341\nNossoNumero=12345678\n"
+      "DataVencimento=22/02/2025\nValorDocumento=1,00\n";
+  for (int i = 0; i < n; ++i) texto += "Instrucoes=linha " + std::to_string(i) + "\n";
+  kb::WriteWholeFile(caminho, texto, kb::FileAccess::Shared);
+  for (auto _ : state) {
+    const std::vector<kb::app::BoletoTitle> titulos = kb::app::ReadTitleFile(caminho);
+    if (titulos.size() != 1 || titulos[0].titulo->Instrucoes.Count() != static_cast<size_t>(n))
+      state.SkipWithError("the instruction lines were not all read");
+  }
+  std::remove(caminho.c_str());
+  state.counters["ns_per_instruction_line"] = benchmark::Counter(
+      static_cast<double>(n) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
+                                         benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TitleFileInstructionLines)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
