@@ -70,13 +70,13 @@ TitleFileReader::TitleFileReader(const std::string& path)
 TitleFileReader::~TitleFileReader() = default;
 
 bool TitleFileReader::NextLine(std::string_view& line) {
-  while (const std::string* texto = file_->Next()) {
+  std::string_view bytes;
+  while (file_->Next(bytes)) {
     number_ = file_->number();
-    if (texto->find('\0') != std::string::npos)
+    if (bytes.find('\0') != std::string_view::npos)
       throw Exception(path_ + ":" + std::to_string(number_) +
                       ": the line holds NUL bytes (a UTF-16 file without its signature?): save "
                       "the file as UTF-8");
-    const std::string_view bytes = *texto;
     const size_t first = bytes.find_first_not_of(' ');
     if (first == std::string_view::npos) continue;
     line = bytes.substr(first, bytes.find_last_not_of(' ') - first + 1);

@@ -27,8 +27,18 @@ std::string Reason(int err) { return std::strerror(err); }
 // without any byte at or below CR (as are most) is passed at once, its test having no branch
 // for the compiler to run many bytes at a time; the others are looked at byte by byte.
 size_t FindLineEnd(std::string_view text, size_t from) {
+  // Most lines are short: the next LF within a short window, and a CR before it, found by the
+  // library's searches.
+  constexpr size_t kWindow = 512;
+  const char* start = text.data() + from;
+  const size_t window = std::min(kWindow, text.size() - std::min(from, text.size()));
+  const auto* lf = static_cast<const char*>(std::memchr(start, '\n', window));
+  const size_t before = lf ? static_cast<size_t>(lf - start) : window;
+  if (const auto* cr = static_cast<const char*>(std::memchr(start, '\r', before)))
+    return from + static_cast<size_t>(cr - start);
+  if (lf) return from + before;
   constexpr size_t kBlock = 32;
-  size_t i = from;
+  size_t i = from + window;
   for (; i + kBlock <= text.size(); i += kBlock) {
     unsigned char low = 0;
     for (size_t k = 0; k < kBlock; ++k) low |= static_cast<unsigned char>(text[i + k]) <= '\r';
@@ -352,17 +362,53 @@ TextLineReader::TextLineReader(const std::string& path, Unsigned unsigned_as)
   file_.Reset(path);
 }
 
-const std::string* TextLineReader::Next() {
-  if (loaded_) return number_ < all_.size() ? &all_[number_++] : nullptr;
+namespace {
+
+// Whether the bytes are UTF-8 throughout, each character in its shortest form and none a
+// surrogate: such a text decodes and encodes again to the same bytes.
+bool IsStrictUtf8(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const auto* end = p + s.size();
+  auto cont = [&](const unsigned char* q) { return q < end && (*q & 0xC0) == 0x80; };
+  while (p < end) {
+    const unsigned c = *p;
+    if (c < 0x80) {
+      ++p;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      if (!cont(p + 1)) return false;
+      p += 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      if (!cont(p + 1) || !cont(p + 2)) return false;
+      if ((c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] >= 0xA0)) return false;
+      p += 3;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      if (!cont(p + 1) || !cont(p + 2) || !cont(p + 3)) return false;
+      if ((c == 0xF0 && p[1] < 0x90) || (c == 0xF4 && p[1] >= 0x90)) return false;
+      p += 4;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TextLineReader::Next(std::string_view& line) {
+  if (loaded_) {
+    if (number_ >= all_.size()) return false;
+    line = all_[number_++];
+    return true;
+  }
   std::string_view bytes;
-  if (!file_.ReadBytes(bytes)) return nullptr;
+  if (!file_.ReadBytes(bytes)) return false;
   if (first_) {
     first_ = false;
     if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
       file_.Close();
       all_ = LoadTextLines(path_);
       loaded_ = true;
-      return Next();
+      return Next(line);
     }
     if (bytes.starts_with("\xEF\xBB\xBF")) {
       utf8_ = true;
@@ -370,13 +416,23 @@ const std::string* TextLineReader::Next() {
     }
   }
   ++number_;
+  if (IsAscii(bytes) || (utf8_ && IsStrictUtf8(bytes))) {
+    line = bytes;  // as the file holds it
+    return true;
+  }
   line_.clear();
-  if (IsAscii(bytes))
-    line_.assign(bytes);
-  else if (utf8_)
+  if (utf8_)
     line_ = FromU32(ToU32(bytes));  // bytes that are no UTF-8 are read as Windows-1252
   else
     AppendDecodedCp1252(bytes, line_);
+  line = line_;
+  return true;
+}
+
+const std::string* TextLineReader::Next() {
+  std::string_view line;
+  if (!Next(line)) return nullptr;
+  if (line.data() != line_.data() || line.size() != line_.size()) line_.assign(line);
   return &line_;
 }
 

@@ -115,7 +115,9 @@ std::vector<std::string> LoadTextLines(const std::string& path,
 class TextLineReader {
  public:
   explicit TextLineReader(const std::string& path, Unsigned unsigned_as = Unsigned::Windows1252);
-  // The next line, decoded to UTF-8 and valid until the next call; nullptr after the last.
+  // The next line, decoded to UTF-8 and valid until the next call; false after the last.
+  bool Next(std::string_view& line);
+  // The same as a string; nullptr after the last.
   const std::string* Next();
   uint64_t number() const { return number_; }  // of the line Next gave last
 
