@@ -3,6 +3,7 @@
 #include "boleto/arquivo_cobranca.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "boleto/combinadores.h"
 #include "boleto/texto.h"
@@ -289,9 +290,23 @@ Value DataDoArquivo(const char* mascara) {
 Value EnderecoSacado(int w) {
   return Fn([w](Contexto& c, std::string& line) {
     const TkbEndereco& e = c.titulo->Sacado.Endereco;
-    thread_local std::string endereco;  // joined in the same room title after title
-    endereco.assign(e.Rua).append(" ").append(e.Numero).append(" ").append(e.Complemento);
-    AjustarTextoEm(line, endereco, w, true, U' ');
+    // Joined on the stack (a longer address in a text of its own).
+    const std::string_view partes[] = {e.Rua, " ", e.Numero, " ", e.Complemento};
+    size_t n = 0;
+    for (std::string_view parte : partes) n += parte.size();
+    char curto[256];
+    std::string longo;
+    char* endereco = curto;
+    if (n > sizeof curto) {
+      longo.resize(n);
+      endereco = longo.data();
+    }
+    size_t at = 0;
+    for (std::string_view parte : partes) {
+      std::memcpy(endereco + at, parte.data(), parte.size());
+      at += parte.size();
+    }
+    AjustarTextoEm(line, std::string_view(endereco, n), w, true, U' ');
   });
 }
 

@@ -23,31 +23,22 @@ constexpr size_t kBufferSize = 64 * 1024;
 
 std::string Reason(int err) { return std::strerror(err); }
 
-// Index of the first CR or LF from `from` on, or npos. The text is taken in blocks: a block
-// without any byte at or below CR (as are most) is passed at once, its test having no branch
-// for the compiler to run many bytes at a time; the others are looked at byte by byte.
+// Index of the first CR or LF from `from` on, or npos. Eight bytes are looked at at once: a
+// word holds a CR or an LF when the word XOR a word of that byte has a zero byte, which
+// (w - 0x01..01) & ~w & 0x80..80 tells exactly; the word that does is then read byte by byte.
 size_t FindLineEnd(std::string_view text, size_t from) {
-  // Most lines are short: the next LF within a short window, and a CR before it, found by the
-  // library's searches.
-  constexpr size_t kWindow = 512;
-  const char* start = text.data() + from;
-  const size_t window = std::min(kWindow, text.size() - std::min(from, text.size()));
-  const auto* lf = static_cast<const char*>(std::memchr(start, '\n', window));
-  const size_t before = lf ? static_cast<size_t>(lf - start) : window;
-  if (const auto* cr = static_cast<const char*>(std::memchr(start, '\r', before)))
-    return from + static_cast<size_t>(cr - start);
-  if (lf) return from + before;
-  constexpr size_t kBlock = 32;
-  size_t i = from + window;
-  for (; i + kBlock <= text.size(); i += kBlock) {
-    unsigned char low = 0;
-    for (size_t k = 0; k < kBlock; ++k) low |= static_cast<unsigned char>(text[i + k]) <= '\r';
-    if (!low) continue;
-    for (size_t k = i; k < i + kBlock; ++k)
-      if (text[k] == '\r' || text[k] == '\n') return k;
+  constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+  const char* p = text.data();
+  const size_t n = text.size();
+  size_t i = from;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    const uint64_t lf = w ^ (kOnes * '\n'), cr = w ^ (kOnes * '\r');
+    if ((((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHigh) break;
   }
-  for (; i < text.size(); ++i)
-    if (text[i] == '\r' || text[i] == '\n') return i;
+  for (; i < n; ++i)
+    if (p[i] == '\r' || p[i] == '\n') return i;
   return std::string_view::npos;
 }
 

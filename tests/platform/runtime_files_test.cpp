@@ -204,7 +204,9 @@ TEST_F(RuntimeFiles, TextLoadingHonoursItsSignature) {
   }
   for (const std::string bytes :
        {"S\xC3\xA3o \xF0\x9F\x9C\x80\r\nJo\xE3o\n", "\xC0\xAF|\xE0\x80\xAF|\xED\xA0\x80\n",
-        "\xF4\x90\x80\x80|\xC3\rfim \xE2\x82"}) {
+        "\xF4\x90\x80\x80|\xC3\rfim \xE2\x82",
+        // line ends at every place of an eight-byte word
+        "\r\n\n\r1234567\r12345678\n123456789\r\n1234567890123456\n12\r\r123\n\n12345"}) {
     SCOPED_TRACE(bytes);
     WriteBytes("t.txt", bytes);
     for (const Unsigned como : {Unsigned::Windows1252, Unsigned::Utf8})
