@@ -338,9 +338,9 @@ void BM_TitleFileInstructionLines(benchmark::State& state) {
       state.SkipWithError("the instruction lines were not all read");
   }
   std::remove(caminho.c_str());
-  state.counters["ns_per_instruction_line"] = benchmark::Counter(
-      static_cast<double>(n) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
-                                         benchmark::Counter::kInvert);
+  state.counters["time_per_instruction_line"] = benchmark::Counter(
+      static_cast<double>(n),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_TitleFileInstructionLines)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
 
