@@ -107,6 +107,44 @@ TEST_F(CmdRunTest, TheInstructionFormFollowsAScript) {
   EXPECT_NE(std::string::npos, s.texto.find("1 line(s) of the script did not fit")) << s.texto;
 }
 
+// The controls of a dialog a form made and is not showing are script faults: the run goes on
+// to its end and exits 1, without a crash, an endless close or the dialog's handlers running.
+TEST_F(CmdRunTest, ScriptLinesOnADialogThatIsNotShowingAreFaults) {
+  const std::filesystem::path demo = dir_ / "demo";
+  kb::db::Connection::CreateFolder(demo.string(), true);
+  struct Caso {
+    const char* exporta;
+    const char* roteiro;
+    std::vector<std::string> mostra;
+    int faltas;
+  };
+  const Caso kCasos[] = {
+      {"ex_impressao_cheque_pradone",
+       "click B_OK\nclick B_Cancela\nclick b_cancela\nclick B_Sair\n",
+       {"script line 1: B_OK is on F_Impressao_Cheque_Modifica_Pradone, which is not showing",
+        "script line 2: B_Cancela is on F_Impressao_Cheque_Modifica_Pradone, which is not showing",
+        "script line 3: b_cancela is on F_Impressao_Cheque_Modifica_Pradone, which is not showing"},
+       3},
+      {"ex_instrucao", "click B_OK\nset DBEdit1 x\nclick B_Sair\n",
+       {"script line 1: B_OK is on F_Instrucao_Titulo_Detalhe, which is not showing",
+        "script line 2: DBEdit1 is on F_Instrucao_Titulo_Detalhe, which is not showing"},
+       2},
+  };
+  for (const auto& c : kCasos) {
+    SCOPED_TRACE(c.exporta);
+    const std::filesystem::path roteiro = dir_ / "roteiro.txt";
+    std::ofstream(roteiro) << c.roteiro;
+    const Saida s = Roda(std::string("run ") + c.exporta + " '" + demo.string() +
+                         "' --modal --script '" + roteiro.string() + "'");
+    EXPECT_EQ(1, s.rc) << s.texto;
+    for (const auto& m : c.mostra) EXPECT_NE(std::string::npos, s.texto.find(m)) << s.texto;
+    EXPECT_NE(std::string::npos,
+              s.texto.find(std::to_string(c.faltas) + " line(s) of the script did not fit"))
+        << s.texto;
+    EXPECT_EQ(std::string::npos, s.texto.find("Error:")) << s.texto;
+  }
+}
+
 TEST_F(CmdRunTest, ReturnReaderWritesTheResultRowsAndASummary) {
   const std::string csv = (dir_ / "retorno.csv").string();
   const Saida s = Roda("run ex_processar_retorno_itau " + Dir() +

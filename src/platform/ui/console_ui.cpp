@@ -49,6 +49,26 @@ const ButtonName kButtons[] = {
     {mbIgnore, ModalResult::Ignore, "Ignore"}, {mbAll, ModalResult::All, "All"},
 };
 
+// The form among those `owner` owns (at any depth) that holds a component of that name: a
+// dialog made once by its owner, whose controls are not the running form's.
+const Form* OwnedFormHolding(const Component& owner, const std::string& name) {
+  for (Component* c : owner.Components()) {
+    auto* f = dynamic_cast<Form*>(c);
+    if (f && f->FindComponent(name)) return f;
+    if (const Form* inside = OwnedFormHolding(*c, name)) return inside;
+  }
+  return nullptr;
+}
+
+// Whether the user can reach a control: it and every container it sits in, up to its form,
+// are visible and enabled.
+bool Reachable(const Control& control) {
+  for (const Control* c = &control; c && !dynamic_cast<const Form*>(c); c = c->Parent()) {
+    if (!c->Visible || !c->Enabled) return false;
+  }
+  return true;
+}
+
 // A file name of our own from a report's name: letters, digits, "_" and "-" only.
 std::string FileStem(const std::string& name) {
   std::string out;
@@ -369,14 +389,19 @@ void ConsoleUi::RunLine(Form& form, const ScriptLine& line) {
   Component* target = nullptr;
   if (!line.control.empty()) {
     target = form.FindComponent(line.control);
-    if (!target) return Fault("no control " + line.control);
+    if (!target) {
+      // Only the running form's controls take actions: a dialog it made is not showing.
+      if (const Form* other = OwnedFormHolding(form, line.control))
+        return Fault(line.control + " is on " + other->Name + ", which is not showing");
+      return Fault("no control " + line.control);
+    }
+    if (dynamic_cast<Form*>(target)) return Fault(line.control + " is a form that is not showing");
     auto* control = dynamic_cast<Control*>(target);
     auto* item = dynamic_cast<MenuItem*>(target);
     if (item && !(item->Enabled && item->Visible)) return Fault(line.control + " is disabled");
     if (control && line.takes_focus && !control->CanFocus())
       return Fault(line.control + " cannot take the focus (disabled or hidden)");
-    if (control && !line.takes_focus && !(control->Enabled && control->Visible) &&
-        !dynamic_cast<Form*>(control))
+    if (control && !line.takes_focus && !Reachable(*control))
       return Fault(line.control + " is disabled or hidden");
     auto* edit = dynamic_cast<Edit*>(target);
     auto* memo = dynamic_cast<Memo*>(target);
