@@ -231,6 +231,34 @@ TEST_F(CmdRunTest, PrintingExportsBuildTheHostsObjectsAndShowWhatTheyWrote) {
   EXPECT_TRUE(std::filesystem::exists(print + "/Dup.txt"));
 }
 
+// A spooler that takes the job and then fails: the run says so and exits 1, and no title is
+// numbered or set printed.
+TEST_F(CmdRunTest, ASpoolerThatFailsLeavesTheTitlesUnprintedAndFailsTheRun) {
+  const std::filesystem::path erp = dir_ / "demo";
+  kb::db::Connection::CreateFolder(erp.string(), true);
+  const std::filesystem::path spooler = dir_ / "fake-lp";
+  std::ofstream(spooler) << "#!/bin/sh\necho 'lp: printer is out of paper'\nexit 3\n";
+  std::filesystem::permissions(spooler, std::filesystem::perms::owner_all);
+  const std::filesystem::path ini = dir_ / "kemto-bank.ini";
+  std::ofstream(ini) << "[printer]\noutput_dir = " << (dir_ / "print").string()
+                     << "\ntarget = spooler\nspooler = " << spooler.string() << "\n";
+  const Saida s = Roda("run ex_imprime_boletos_nota_saida_banco_do_brasil '" + erp.string() +
+                           "' --titulos 101,102 --primeiro-boleto 1000 --yes",
+                       "KEMTO_BANK_CONFIG='" + ini.string() + "'");
+  EXPECT_EQ(1, s.rc) << s.texto;
+  EXPECT_NE(std::string::npos, s.texto.find("failed with status 3: lp: printer is out of paper"))
+      << s.texto;
+  EXPECT_EQ(std::string::npos, s.texto.find(": done")) << s.texto;
+  auto c = kb::db::Connection::OpenFolder(erp.string());
+  kb::db::Database d;
+  d.AttachHandle(c.get());
+  kb::db::Query q(&d);
+  q.SQL.Add("SELECT COUNT(*) FROM KEMTO_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER IN");
+  q.SQL.Add(" (101, 102) AND (SITUACAO = 'I' OR NUMERO_TITULO_BANCO IS NOT NULL)");
+  q.Open();
+  EXPECT_EQ(0, q.Fields(0).AsInteger());
+}
+
 TEST_F(CmdRunTest, MissingReturnFileFails) {
   const Saida s = Roda("run ex_processar_retorno_itau " + Dir() + " --arquivo /nao/existe.ret");
   EXPECT_EQ(1, s.rc);

@@ -108,7 +108,6 @@ TEST_F(Marquesina, TheSpoolerGetsThePathAndALinkPlantedAtDupTxtIsNotFollowed) {
       {{"output_dir", odd.string()}, {"target", "spooler"}, {"spooler", spooler},
        {"spooler_args", "-o raw"}});
   Imprime({701});
-  ASSERT_TRUE(print::WaitForSpoolers(10000));
   EXPECT_THAT(kbtest::FileLines(record), ElementsAre("3", "-o", "raw", (odd / "Dup.txt").string()));
   EXPECT_FALSE(fs::is_symlink(odd / "Dup.txt"));
   EXPECT_EQ("intocado", kb::testing::ReadBytes(alvo.string()));
@@ -121,11 +120,13 @@ TEST_F(Marquesina, AnyFailureLeavesEveryTitleGAndSendsNothing) {
     const char* trigger;  // a database error in the update of title 32
     bool spooler_missing;
     bool folder_is_a_file;
+    int spooler_status = 0;
   };
   const Caso kCasos[] = {
       {"database error", "32", false, false},
       {"spooler that cannot start", nullptr, true, false},
       {"file that cannot be written", nullptr, false, true},
+      {"spooler that starts and fails", nullptr, false, false, 3},
   };
   for (const auto& c : kCasos) {
     SCOPED_TRACE(c.what);
@@ -143,12 +144,13 @@ TEST_F(Marquesina, AnyFailureLeavesEveryTitleGAndSendsNothing) {
         {{"output_dir", out.string()},
          {"target", "spooler"},
          {"spooler", c.spooler_missing ? (folder_.path() / "no-such-spooler").string()
-                                       : kbtest::FakeSpooler(folder_.path(), record)}});
+                                       : kbtest::FakeSpooler(folder_.path(), record,
+                                                             c.spooler_status)}});
     EXPECT_THROW(Imprime({701, 702}), Exception);
     EXPECT_THAT(Situacoes(), ElementsAre("31 G", "32 G"));
-    ASSERT_TRUE(print::WaitForSpoolers(10000));
-    EXPECT_FALSE(fs::exists(record));  // nothing reached a printer
-    if (!c.spooler_missing) {
+    // Nothing reached a printer (a spooler that failed was started and refused the file).
+    EXPECT_EQ(c.spooler_status != 0, fs::exists(record));
+    if (!c.spooler_missing && c.spooler_status == 0) {
       EXPECT_FALSE(fs::exists(out / "Dup.txt"));
     }
   }
