@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/db/db.h"
+#include "support/pdf_fixtures.h"
 #include "support/run_bin.h"
 
 namespace {
@@ -143,6 +144,44 @@ TEST_F(CmdRunTest, ScriptLinesOnADialogThatIsNotShowingAreFaults) {
         << s.texto;
     EXPECT_EQ(std::string::npos, s.texto.find("Error:")) << s.texto;
   }
+}
+
+// The issued-cheque list of the cheque form, as the run writes it: the company's logo, the
+// bank line, the column titles, the group headers and the rows stand apart on the page.
+TEST_F(CmdRunTest, TheIssuedChequeListsBandsStandApart) {
+  const std::filesystem::path demo = dir_ / "demo";
+  kb::db::Connection::CreateFolder(demo.string(), true);
+  {
+    auto c = kb::db::Connection::OpenFolder(demo.string());
+    kb::db::Database d;
+    d.AttachHandle(c.get());
+    kb::db::Query q(&d);
+    q.SQL.Add("UPDATE KEMTO_FIS.EMPRESA SET LOGOTIPO = :logo");
+    q.ParamByName("logo").SetValue(kb::Variant::FromBlob(kb::testing::TinyJpeg(80, 36)));
+    q.ExecSQL();
+  }
+  const std::filesystem::path roteiro = dir_ / "roteiro.txt";
+  std::ofstream(roteiro) << "set AdrockSpinEdit1 341\nleave AdrockSpinEdit1\nclick b_executa\n"
+                            "click b_relacao\nclick B_Sair\n";
+  const Saida s = Roda("run ex_impressao_cheque_pradone '" + demo.string() +
+                       "' --modal --script '" + roteiro.string() + "'");
+  EXPECT_EQ(0, s.rc) << s.texto;
+  std::ifstream in(demo / "F_Rel_Cheque_Emitido.pdf", std::ios::binary);
+  ASSERT_TRUE(in) << s.texto;
+  std::ostringstream pdf;
+  pdf << in.rdbuf();
+  std::vector<kb::testing::PdfBox> caixas =
+      kb::testing::WordBoxes(kb::testing::PdfWords(pdf.str()), 1);
+  // The logo's box of the base report's header: 40 x 18 mm at the page's margins (10 mm).
+  const double mm = 72 / 25.4;
+  caixas.push_back({"the logo", 10 * mm, 10 * mm, 50 * mm, 28 * mm});
+  bool banco = false, fornecedor = false;
+  for (const auto& c : caixas) {
+    banco = banco || c.what == "Banco:";
+    fornecedor = fornecedor || c.what == "Fornecedor";
+  }
+  EXPECT_TRUE(banco && fornecedor) << s.texto;
+  EXPECT_TRUE(kb::testing::Overlaps(caixas).empty()) << kb::testing::Overlaps(caixas).front();
 }
 
 TEST_F(CmdRunTest, ReturnReaderWritesTheResultRowsAndASummary) {
