@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/errors.h"
 #include "platform/image/jpeg.h"
 #include "platform/image/qrcode.h"
 #include "platform/report/form_report.h"
+#include "platform/text.h"
 #include "support/pdf_fixtures.h"
+#include "support/raster_reading.h"
 
 namespace kb::report {
 namespace {
@@ -261,6 +264,86 @@ TEST(FormReportRaster, OneBitPictureOfThePageAndOfACrop) {
   EXPECT_TRUE(crop.IsBlack(2 * 48 - 5, 19 + 10));
   EXPECT_FALSE(crop.IsBlack(2 * 50 + 5, 19 + 10));
   EXPECT_THROW(FormRaster(p, 1, 10, 10, 0, 0, 10, 10), Exception);
+}
+
+// Text drawn for a black-and-white target keeps every digit, point, comma and accent, at the
+// boleto's sizes (7 to 16 pixels; bold from 12) and wherever a glyph falls between two pixels;
+// and the boleto's own cells read as they are written.
+TEST(FormReportRaster, OneBitTextKeepsEveryCharacterWhatItIs) {
+  const std::string kTodos = "0 1 2 3 4 5 6 7 8 9 . , á é ó ú ã õ ç ê Á É Í Ó Ú Ã Õ Ç";
+  struct Texto {
+    std::string nome;
+    std::string texto;
+    FormFont fonte;
+  };
+  std::vector<Texto> textos;
+  for (const FormFont& fonte :
+       {FormFont::FromPixels(7), FormFont::FromPixels(8), FormFont{7, false},
+        FormFont::FromPixels(11), FormFont::FromPixels(12, true),
+                                FormFont::FromPixels(13, true), FormFont::FromPixels(16)})
+    textos.push_back({"todos" + std::to_string(textos.size()), kTodos, fonte});
+  textos.push_back({"agencia", "0057/98765-4", FormFont::FromPixels(11)});
+  textos.push_back({"valor", "1.530,75", FormFont::FromPixels(12, true)});
+  textos.push_back({"sacado", "COMERCIAL SÃO JORGE", FormFont::FromPixels(11)});
+  FormReport f("F");
+  FormBand& b = f.AddBand("b", 600);
+  double top = 10;
+  for (const Texto& t : textos)
+    for (double meio : {0.0, 0.5}) {
+      auto& l = b.Add<FormLabel>(t.nome + (meio > 0 ? "+" : ""), 10.2 + meio, top + 0.3 + meio,
+                                 700, 20);
+      l.Caption = t.texto;
+      l.Font = t.fonte;
+      top += 25;
+    }
+  const PreparedForm p = f.Prepare();
+  const image::Bitmap pagina = FormRaster(p, 0, 794, 1123, 0, 0, 794, 1123);
+  for (const Texto& t : textos)
+    for (const char* meio : {"", "+"})
+      EXPECT_EQ("", kb::testing::OneBitLosses(p, 0, pagina, t.nome + meio))
+          << t.texto << " at " << t.fonte.Size << " pt" << (t.fonte.Bold ? " bold" : "") << meio;
+}
+
+// A QR code drawn into a box it does not fill in whole pixels a module: it takes the box's size
+// as in the PDF (not a whole number of pixels a module smaller), every module whole, and each
+// module's pixels are the module's colour.
+TEST(FormReportRaster, AQrCodeFillsItsBoxWithWholePixelModules) {
+  const image::Bitmap qr = image::QrCode(std::string(180, 'A'));
+  FormReport f("F");
+  f.MarginLeft = 0;
+  f.MarginTop = 0;
+  FormBand& b = f.AddBand("b", 300);
+  auto& img = b.Add<FormImage>("qr", 381, 140, 123, 97);
+  img.Picture = Picture::FromPixels(qr);
+  img.Stretch = true;  // as the boleto's QR image: stretched, square and centred in its box
+  img.Proportional = true;
+  img.Center = true;
+  const PreparedForm p = f.Prepare();
+  const image::Bitmap pagina = FormRaster(p, 0, 794, 1123, 0, 0, 794, 1123);
+  const int n = qr.Width();
+  ASSERT_GT(97.0 / n, 1.2);
+  ASSERT_LT(97.0 / n, 1.9);
+  // The square of 97 pixels centred in the box: from x 394 (381 + 13), y 140.
+  const double passo = 97.0 / n, x0 = 394, y0 = 140;
+  auto borda = [&](double origem, int i) {
+    return static_cast<int>(std::lround(origem + i * passo));
+  };
+  int erradas = 0;
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const int xa = borda(x0, i), xb = borda(x0, i + 1), ya = borda(y0, j), yb = borda(y0, j + 1);
+      ASSERT_GE(xb - xa, 1);
+      ASSERT_LE(xb - xa, 2);
+      for (int y = ya; y < yb; ++y)
+        for (int x = xa; x < xb; ++x) erradas += pagina.IsBlack(x, y) != qr.IsBlack(i, j);
+    }
+  EXPECT_EQ(0, erradas);
+  // Nothing outside the square.
+  int fora = 0;
+  for (int y = 135; y < 245; ++y)
+    for (int x = 375; x < 515; ++x)
+      fora += (x < x0 || x >= x0 + 97 || y < y0 || y >= y0 + 97) && pagina.IsBlack(x, y);
+  EXPECT_EQ(0, fora);
 }
 
 }  // namespace

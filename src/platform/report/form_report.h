@@ -303,7 +303,9 @@ std::string FormPdf(const PreparedForm& form);
 
 // A page of a prepared form drawn into a 1-bit bitmap of out_width × out_height pixels: the
 // page's rectangle (src_x, src_y, src_width, src_height) in page pixels fills the bitmap. Text in
-// Liberation Sans (cairo), pictures in their colours, all thresholded to black and white.
+// Liberation Sans (cairo) drawn for black and white (every digit, point, comma and accent kept),
+// 1-bit pictures (bars, QR codes) in whole pixels, other pictures in their colours thresholded
+// to black and white.
 image::Bitmap FormRaster(const PreparedForm& form, size_t page, int out_width, int out_height,
                          double src_x, double src_y, double src_width, double src_height);
 

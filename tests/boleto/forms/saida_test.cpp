@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,10 +17,12 @@
 #include "boleto/forms/forms_fixture.h"
 #include "boleto/pix/pix_platform.h"
 #include "platform/errors.h"
+#include "platform/image/qrcode.h"
 #include "platform/report/printers.h"
 #include "platform/settings.h"
 #include "platform/ui/scripted_ui.h"
 #include "support/pdf_fixtures.h"
+#include "support/raster_reading.h"
 
 namespace kb::boleto::testing {
 namespace {
@@ -261,6 +265,49 @@ TEST_F(Saida, PicturesOfThePageAndOfTheCompensationSection) {
                       {"DataJuliana", "1815"},
                       {"NossoNumero", "0000012345"}});
   EXPECT_EQ(404, hsbc->ImagemFichaCompensacao().Height());
+}
+
+// The page's 1-bit picture shows what the PDF shows: every digit and accent of the cells the
+// bank and the payer read, and the PIX QR code at the PDF's size (97 pixels square, the box's
+// height), each module whole and of its own colour.
+TEST_F(Saida, ThePagesPictureKeepsTheTextAndTheQrCodeOfThePdf) {
+  const std::string br = BrCode();
+  auto t = Boleto({{"EmissaoQrCode.Gerar", "1"}, {"QRCodePix.QrCode", br},
+                   {"ValorDocumento", "1.530,75"}, {"Sacado.Endereco.Cidade", "São José"}});
+  const image::Bitmap pagina = t->ImagemBoleto();
+  std::unique_ptr<report::FormReport> form = forms::CriarBoleto();
+  forms::PreencherBoleto(*t, *form);
+  const report::PreparedForm p = form->Prepare();
+  for (const char* celula : {"txtAgenciaCodigoCedente3", "txtNossoNumero3", "txtValorDocumento3",
+                             "txtValorDocumento", "txtSacadoNome3",
+                             "txtSacadoCEPBairroCidadeEstado3", "txtLinhaDigitavel3"})
+    EXPECT_EQ("", kb::testing::OneBitLosses(p, 0, pagina, celula)) << celula;
+  EXPECT_EQ("0057/98765-4", form->Label("txtAgenciaCodigoCedente3").Caption);
+  EXPECT_EQ("1.530,75", form->Label("txtValorDocumento3").Caption);
+
+  const image::Bitmap qr = image::QrCode(br);
+  for (const report::DisplayItem& i : p.pages[0].items) {
+    if (i.element != "ImgQRCode3") continue;
+    EXPECT_DOUBLE_EQ(97, i.w);
+    EXPECT_DOUBLE_EQ(97, i.h);
+    const int n = qr.Width();
+    auto borda = [&](double origem, int k) {
+      return static_cast<int>(std::lround(origem + k * 97.0 / n));
+    };
+    int erradas = 0, minimo = 99, maximo = 0;
+    for (int j = 0; j < n; ++j)
+      for (int k = 0; k < n; ++k) {
+        const int xa = borda(i.x, k), xb = borda(i.x, k + 1);
+        const int ya = borda(i.y, j), yb = borda(i.y, j + 1);
+        minimo = std::min({minimo, xb - xa, yb - ya});
+        maximo = std::max({maximo, xb - xa, yb - ya});
+        for (int y = ya; y < yb; ++y)
+          for (int x = xa; x < xb; ++x) erradas += pagina.IsBlack(x, y) != qr.IsBlack(k, j);
+      }
+    EXPECT_EQ(0, erradas);
+    EXPECT_GE(minimo, 1);  // every module whole: one or two pixels
+    EXPECT_LE(maximo, 2);
+  }
 }
 
 TEST_F(Saida, GerarPdfPreviewsPrintsOrDoesNeitherByTheFirstCharacter) {
