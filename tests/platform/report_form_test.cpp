@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "platform/errors.h"
 #include "platform/image/jpeg.h"
@@ -115,7 +116,7 @@ TEST(FormReportText, AlignmentAndJustifiedLinesFillTheirBox) {
     l.Caption = "1.530,75";
     l.Alignment = a;
   }
-  auto& memo = b.Add<FormMemo>("memo", 10, 50, 250, 30);
+  auto& memo = b.Add<FormMemo>("memo", 10, 50, 250, 33);
   memo.Alignment = FormAlign::Justify;
   memo.Font = {7, false};
   memo.Lines.Add("Juros e multa conforme contrato, cobrados em qualquer praça do território");
@@ -135,7 +136,7 @@ TEST(FormReportText, AlignmentAndJustifiedLinesFillTheirBox) {
   EXPECT_NEAR(250, primeira.text_width, 1e-6);
   size_t linhas = 0;
   for (const DisplayItem& i : p.pages[0].items) linhas += i.element == "memo";
-  ASSERT_EQ(3u, linhas);  // two lines of the paragraph, then "Curta"; 30 px hold no fourth
+  ASSERT_EQ(3u, linhas);  // two lines of the paragraph, then "Curta"; 33 px hold no fourth
   EXPECT_EQ(0, Texto(p, "memo", 1).word_spacing);
   EXPECT_EQ("Curta", Texto(p, "memo", 2).text);
   EXPECT_EQ(0, Texto(p, "memo", 2).word_spacing);
@@ -187,6 +188,30 @@ TEST(FormReportPictures, BlackPixelsBecomeFewRectangles) {
   const std::vector<R> want = {{0, 0, 1, 3}, {2, 0, 2, 3}, {6, 1, 1, 1}};
   EXPECT_EQ(want, image::BlackRectangles(bars));
   EXPECT_TRUE(image::BlackRectangles(image::Bitmap(4, 4)).empty());
+}
+
+// A memo that overflows draws only the lines that fit whole in its box: the next one would be
+// cut through by whatever lies below (the rule, the cell under it).
+TEST(FormReportText, AMemoDrawsOnlyWholeLines) {
+  FormReport f("F");
+  FormBand& b = f.AddBand("b", 200);
+  const FormFont fonte{7, false};
+  const double linha = FormLineHeight(fonte);
+  for (auto [nome, altura, cabem] : {std::tuple{"justa", 3 * linha, 3},
+                                     {"quase", 3 * linha - 0.5, 2}, {"menor", linha - 0.5, 0}}) {
+    SCOPED_TRACE(nome);
+    auto& memo = b.Add<FormMemo>(nome, 10, 20, 250, altura);
+    memo.Font = fonte;
+    for (int i = 0; i < 5; ++i) memo.Lines.Add("Linha " + std::to_string(i + 1));
+    const PreparedForm p = f.Prepare();
+    int linhas = 0;
+    for (const DisplayItem& i : p.pages[0].items) {
+      if (i.element != nome) continue;
+      ++linhas;
+      EXPECT_LE(i.baseline - FormAscent(fonte) + linha, i.y + i.h + 1e-9) << i.text;
+    }
+    EXPECT_EQ(cabem, linhas);
+  }
 }
 
 TEST(FormReportPictures, QrCodeHasItsQuietZoneAndRefusesNothing) {

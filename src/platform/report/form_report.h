@@ -115,8 +115,9 @@ class FormLabel : public FormElement {
   bool Transparent = true;  // false: the box is painted white under the text
 };
 
-// Lines of text, each wrapped to the width (WordWrap), clipped to the box; with Justify every
-// wrapped line but the last of its paragraph is spread to the full width.
+// Lines of text, each wrapped to the width (WordWrap); only the lines that fit whole in the box
+// are drawn. With Justify every wrapped line but the last of its paragraph is spread to the full
+// width.
 class FormMemo : public FormElement {
  public:
   FormMemo(std::string name, FormBand* band) : FormElement(Kind::Memo, std::move(name), band) {}
@@ -242,6 +243,8 @@ struct FormPreview {
   bool Maximized = true;
   bool ZoomToFit = false;
   std::string SaveType;  // the default type of the preview's save command ("PDF")
+  // Where a viewer that keeps the preview as a file writes it; empty: the viewer's own folder.
+  std::string Folder;
 };
 
 // A positioned form. Bands print in the order they were added.

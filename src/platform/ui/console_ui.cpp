@@ -485,12 +485,13 @@ void ConsoleUi::ShowNonModal(Form& form) {
        << (form.Caption.empty() ? "" : " (" + form.Caption + ")") << "\n";
 }
 
-std::string ConsoleUi::NextPath(const std::string& name) {
-  std::filesystem::create_directories(options_.output_dir);
+std::string ConsoleUi::NextPath(const std::string& name, const std::string& folder) {
+  const std::string& dir = folder.empty() ? options_.output_dir : folder;
+  std::filesystem::create_directories(dir);
   const std::string stem = FileStem(name);
   std::string path;
   for (int n = 1;; ++n) {
-    path = (std::filesystem::path(options_.output_dir) /
+    path = (std::filesystem::path(dir) /
             (stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".pdf"))
                .string();
     if (std::find(written_.begin(), written_.end(), path) == written_.end()) break;
@@ -506,7 +507,7 @@ std::string ConsoleUi::WriteReport(report::Report& report) {
 }
 
 void ConsoleUi::PreviewForm(report::FormReport& form) {
-  const std::string path = NextPath(form.Name);
+  const std::string path = NextPath(form.Name, form.Preview.Folder);
   pdf::WriteFile(path, form.RenderPdf());
   written_.push_back(path);
   out_ << "Preview: " << path << "\n";

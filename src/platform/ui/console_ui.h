@@ -62,7 +62,8 @@ class ConsoleUi : public UiDriver {
   void ShowNonModal(Form& form) override;
   void PreviewReport(report::Report& report) override;
   void PrintReport(report::Report& report) override;
-  // A positioned form is written as PDF into the output folder like a report.
+  // A positioned form is written as PDF like a report: into the folder its preview settings
+  // name, else the output folder.
   void PreviewForm(report::FormReport& form) override;
   void SetClipboardText(const std::string& text) override;
   std::string ClipboardText() const override { return clipboard_; }
@@ -86,8 +87,9 @@ class ConsoleUi : public UiDriver {
   // A file dialog's answer from the terminal (an empty line cancels); unattended: cancelled.
   bool AskPath(const FileDialogRequest& request, std::string& path);
   std::string WriteReport(report::Report& report);
-  // A free path in the output folder for a document of that name, recorded as written.
-  std::string NextPath(const std::string& name);
+  // A free path for a document of that name in the folder (empty: the output folder), not
+  // written before by this console.
+  std::string NextPath(const std::string& name, const std::string& folder = {});
 
   std::istream& in_;
   std::ostream& out_;

@@ -20,6 +20,7 @@
 #include "platform/image/qrcode.h"
 #include "platform/report/printers.h"
 #include "platform/settings.h"
+#include "platform/ui/console_ui.h"
 #include "platform/ui/scripted_ui.h"
 #include "support/pdf_fixtures.h"
 #include "support/raster_reading.h"
@@ -151,10 +152,94 @@ TEST_F(Saida, PdfCellsBarsAndQrCodeReadBackAndTheSameTitleGivesTheSameBytes) {
   EXPECT_EQ(1, std::count(lidos.begin(), lidos.end(), barra.Codigo));
   EXPECT_EQ(2, std::count(lidos.begin(), lidos.end(), br));
 
-  // The same title in the same second: the same name, replaced by the same bytes.
+  // The same title in the same second: the same bytes under a new name; the first file stays.
   StringList outra;
-  EXPECT_EQ(arquivo, t->GerarPDF("", "A", outra));
+  const std::string segundo = t->GerarPDF("", "A", outra);
+  EXPECT_EQ(arquivo.substr(0, arquivo.size() - 4) + "-2.pdf", segundo);
   EXPECT_EQ(pdf, Ler(arquivo));
+  EXPECT_EQ(pdf, Ler(segundo));
+}
+
+// Two titles whose numbers differ only in what the name leaves out get a name each: a name the
+// run has taken gets the next free one.
+TEST_F(Saida, ANameTakenInTheRunGetsANewOne) {
+  const std::string documentos[] = {"NF-1/A", "NF.1.A", "NF 1 A"};
+  std::vector<std::string> arquivos;
+  for (const std::string& documento : documentos) {
+    auto t = Boleto({{"NumeroDocumento", documento}});
+    StringList linhas;
+    arquivos.push_back(t->GerarPDF("", "A", linhas));
+  }
+  EXPECT_EQ((std::vector<std::string>{(pasta_ / "Tit12345678NF_1_A14122026090507.pdf").string(),
+                                      (pasta_ / "Tit12345678NF_1_A14122026090507-2.pdf").string(),
+                                      (pasta_ / "Tit12345678NF_1_A14122026090507-3.pdf").string()}),
+            arquivos);
+  for (const std::string& a : arquivos) EXPECT_EQ(0, Ler(a).rfind("%PDF-", 0)) << a;
+  // Another folder has names of its own.
+  const fs::path outra = base_ / "outra";
+  fs::create_directory(outra);
+  fs::permissions(outra, fs::perms::owner_all);
+  Settings::Instance().Set("boleto", "pasta_pdf", outra.string());
+  auto t = Boleto({{"NumeroDocumento", "NF-1/A"}});
+  StringList linhas;
+  EXPECT_EQ((outra / "Tit12345678NF_1_A14122026090507.pdf").string(), t->GerarPDF("", "A", linhas));
+}
+
+// The preview, kept as a file by the command line's viewer, goes to the folder of every other
+// boleto PDF, never to the viewer's own folder (the working folder).
+TEST_F(Saida, ThePreviewIsWrittenInThePdfFolder) {
+  const fs::path aqui = base_ / "trabalho";
+  std::istringstream nada;
+  std::ostringstream saida;
+  ui::ConsoleOptions opcoes;
+  opcoes.output_dir = aqui.string();
+  ui::ConsoleUi console(nada, saida, opcoes);
+  ui::ScopedUi escopo(console);
+  auto t = Boleto();
+  t->Visualizar();
+  StringList linhas;
+  const std::string arquivo = t->GerarPDF("V", "A", linhas);
+  EXPECT_EQ((std::vector<std::string>{(pasta_ / "TBoleto.pdf").string(),
+                                      (pasta_ / "TBoleto-2.pdf").string()}),
+            console.WrittenReports());
+  EXPECT_EQ(pasta_.string(), fs::path(arquivo).parent_path().string());
+  EXPECT_FALSE(fs::exists(aqui / "TBoleto.pdf"));
+  EXPECT_NE(std::string::npos, saida.str().find("Preview: " + (pasta_ / "TBoleto.pdf").string()));
+}
+
+// An instruction memo that overflows draws only whole lines: on the 021 form the last one ends
+// above the ASBACE key's cell, in each section.
+TEST_F(Saida, AnOverflowingMemoEndsAboveTheCellBelowIt) {
+  std::string instrucoes;
+  for (int i = 1; i <= 14; ++i)
+    instrucoes += (i > 1 ? "\n" : "") + std::string("Instrução número ") + std::to_string(i);
+  auto t = Boleto({{"Cedente.ContaBancaria.Banco.Codigo", "021"},
+                   {"Cedente.CodigoCedente", "12345678901"},
+                   {"Cedente.DigitoCodigoCedente", "2"},
+                   {"ImprimeFichaRegistro", "tSim"},
+                   {"Instrucoes", instrucoes}});
+  const report::PreparedForm p = Preenchido(*t)->Prepare();
+  for (const auto& [memo, chave] : {std::pair{"txtInstrucoes", "txtChaveASBACE1"},
+                                    {"txtInstrucoes2", "txtChaveASBACE2"},
+                                    {"txtInstrucoes3", "txtChaveASBACE3"}}) {
+    SCOPED_TRACE(memo);
+    const report::DisplayItem* celula = nullptr;
+    std::vector<const report::DisplayItem*> linhas;
+    for (const report::DisplayPage& pagina : p.pages)
+      for (const report::DisplayItem& i : pagina.items) {
+        if (i.element == chave) celula = &i;
+        if (i.element == memo) linhas.push_back(&i);
+      }
+    ASSERT_NE(nullptr, celula);
+    ASSERT_FALSE(linhas.empty());
+    EXPECT_LT(linhas.size(), 14u);  // it overflows
+    for (const report::DisplayItem* l : linhas) {
+      const double baixo =
+          l->baseline - report::FormAscent(l->font) + report::FormLineHeight(l->font);
+      EXPECT_LE(baixo, celula->y + 1e-9) << l->text;
+      EXPECT_LE(baixo, l->y + l->h + 1e-9) << l->text;
+    }
+  }
 }
 
 TEST_F(Saida, PagesByTheSectionsThatFit) {
