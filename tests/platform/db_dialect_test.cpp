@@ -130,11 +130,16 @@ TEST_F(DialectTest, RownumInWhereBecomesALimit) {
   EXPECT_EQ(2, QueryRows("select * from kemto_fin.log_remessa_pagfor where codigo_fornecedor > 0 and rownum <= 2").size());
   EXPECT_EQ(2, QueryRows("select * from kemto_fin.log_remessa_pagfor where rownum < 3 and codigo_fornecedor > 0").size());
   EXPECT_EQ(1, QueryRows("select * from (select * from kemto_fin.log_remessa_pagfor where rownum = 1)").size());
-  EXPECT_THROW(Translate("select * from dual where rownum > 1"), kb::EDatabaseError);
-  // A bound that is no whole number in range is refused as the system's error, not the runtime's.
-  for (const char* bound : {".11", "1.5", "1e3", "99999999999999999999"})
-    EXPECT_THROW(Translate(std::string("select * from dual where rownum < ") + bound), kb::EDatabaseError)
-        << bound;
+  // ROWNUM counts rows as they pass: a bound no first row meets lets none through, a fraction
+  // or a number past any count is a bound like another.
+  const std::pair<const char*, size_t> kBounds[] = {
+      {"rownum > 1", 0}, {"rownum = 2", 0}, {"rownum > 0", 3}, {"rownum < .11", 0},
+      {"rownum < 1.5", 1}, {"rownum <= 2.5", 2}, {"rownum < 1e3", 3}, {"rownum < 99999999999999999999", 3},
+      {"2 >= rownum", 2}};
+  for (const auto& [bound, rows] : kBounds)
+    EXPECT_EQ(rows, QueryRows(std::string("select * from kemto_fin.log_remessa_pagfor where ") + bound).size()) << bound;
+  EXPECT_THROW(Translate("select * from dual where rownum + 1 < 3"), kb::EDatabaseError);
+  EXPECT_THROW(Translate("select * from dual where rownum < 3 or 1 = 1"), kb::EDatabaseError);
 }
 
 TEST_F(DialectTest, SubQueryWithoutAliasAsTheSearchDialogsWrapIt) {
@@ -224,7 +229,8 @@ TEST_F(DialectTest, UpperAndLowerFoldAccentedLetters) {
 TEST_F(DialectTest, DatesAreStoredAsIsoTextAndReadAsDateTime) {
   kb::TDateTime d = kb::EncodeDate(2024, 2, 29) + kb::EncodeTime(13, 5, 9);
   Exec("INSERT INTO KEMTO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, NUMERO_TITULO, CODIGO_FORNECEDOR, DATA_BAIXA) VALUES (1, 'A', 1, :baixa)", {{"baixa", Variant::FromDateTime(d)}});
-  EXPECT_EQ(1, QueryValue("select count(*) from kemto_fin.titulo_pagar where data_baixa = '2024-02-29 13:05:09'").AsInteger());
+  EXPECT_EQ(1, QueryValue("select count(*) from kemto_fin.titulo_pagar where data_baixa = "
+                          "to_date('29/02/2024 13:05:09', 'DD/MM/YYYY HH24:MI:SS')").AsInteger());
   Variant back = QueryValue("select data_baixa from kemto_fin.titulo_pagar");
   ASSERT_EQ(Variant::Type::DateTime, back.type());
   EXPECT_EQ(kb::ToMilliseconds(d), kb::ToMilliseconds(back.AsDateTime()));

@@ -337,8 +337,8 @@ TEST_F(ChequeForm, ThreeFrontsOnASheetAndTheirNumbers) {
 TEST_F(ChequeForm, ARangeOfThreeTakesTheFirstThreeRows) {
   db_.Exec("INSERT INTO KEMTO_FIN.MOVIMENTO_BANCARIO (SEQUENCIAL_MOVIMENTO_BANCARIO, "
            "SEQUENCIAL_CONTA_CORRENTE, CODIGO_ESPECIE_MOVIMENTO, DOCUMENTO, NOMINAL, VALOR, DATA) "
-           "VALUES (104, 10, 'CHE', '-', 'Aaron', 1, '2024-03-05 00:00:00'), "
-           "(105, 10, 'CHE', '-', 'Zeca', 2, '2024-03-05 00:00:00')");
+           "VALUES (104, 10, 'CHE', '-', 'Aaron', 1, DATE '2024-03-05'), "
+           "(105, 10, 'CHE', '-', 'Zeca', 2, DATE '2024-03-05')");
   kb::testing::TestUi ui;
   ui.ExpectMessage(MsgDlgType::Confirmation, "Deseja imprimir o(s) cheque(s) ?", ModalResult::Yes)
       .ExpectPrintDialog(true)

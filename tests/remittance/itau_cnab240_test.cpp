@@ -512,7 +512,7 @@ TEST_F(ItauRunTest, ItemsTheFileWouldLeaveOutCancelTheRun) {
 }
 
 TEST_F(ItauRunTest, EveryFaultOfEveryItemIsLoggedInItemOrder) {
-  db_.Exec("UPDATE KEMTO_FIN.TITULO_PAGAR SET DATA_BAIXA = '2024-03-01 00:00:00' "
+  db_.Exec("UPDATE KEMTO_FIN.TITULO_PAGAR SET DATA_BAIXA = DATE '2024-03-01' "
            "WHERE SEQUENCIAL_TITULO_PAGAR = 3101");
   db_.Exec("UPDATE KEMTO_MAT.FORNECEDOR SET CGC = '60.174.648/0001-00' WHERE CODIGO_FORNECEDOR = 302");
   db_.Exec("UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET MODALIDADE_PAGAMENTO = NULL "
@@ -538,7 +538,7 @@ TEST_F(ItauRunTest, EveryFaultOfEveryItemIsLoggedInItemOrder) {
 TEST_F(ItauRunTest, BatchPastTheFiveDigitDetailSequenceIsRefusedBeforeAnyFile) {
   // The credit batch (01, purpose 20) gets 50 001 items of segments A and B: 100 002 detail
   // records, past the 99 999 its sequence (009-013) can number. Item 101 and 102 stand first.
-  db_.Exec("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 49999) "
+  db_.Script("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 49999) "
            "INSERT INTO KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, "
            "SEQUENCIAL_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, MODALIDADE_PAGAMENTO, FINALIDADE_DOC, "
            "VALOR_BRUTO) SELECT 100000 + I, 1, 3102, '01', '20', 1.00 FROM N");
