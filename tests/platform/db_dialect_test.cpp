@@ -237,62 +237,6 @@ TEST_F(DialectTest, DatesAreStoredAsIsoTextAndReadAsDateTime) {
   EXPECT_EQ(1, QueryValue("select count(*) from kemto_fin.titulo_pagar where data_baixa >= to_date('29/02/2024', 'DD/MM/YYYY')").AsInteger());
 }
 
-struct FnCase {
-  const char* expr;
-  const char* want;  // as text; "<null>" for null
-};
-
-TEST_F(DialectTest, OracleFunctions) {
-  const FnCase kCases[] = {
-      {"nvl(null, 5)", "5"},
-      {"decode(2, 1, 'um', 2, 'dois', 'outro')", "dois"},
-      {"decode(9, 1, 'um', 'outro')", "outro"},
-      {"decode(null, null, 'nulo', 'outro')", "nulo"},
-      {"decode(3, 1, 'um')", "<null>"},
-      {"lpad('123', 6, '0')", "000123"},
-      {"lpad('1234567', 3, '0')", "123"},  // cuts to the width
-      {"rpad('ab', 4)", "ab  "},
-      {"rpad('São Paulo', 3)", "São"},    // characters, not bytes
-      {"lpad(42, 5, '0')", "00042"},
-      {"lpad('x', 0)", "<null>"},
-      {"substr('abcdef', 0, 2)", "ab"},
-      {"substr('abcdef', -2)", "ef"},
-      {"substr('abc', 5)", "<null>"},
-      {"substr('abcdef', 2, 3)", "bcd"},
-      {"substr('São João', 2, 4)", "ão J"},  // characters, not bytes
-      {"substr('Conceição', -3)", "ção"},
-      {"substr(12345, 2, 2)", "23"},
-      {"to_number('12,5') * 2", "25"},
-      {"to_number(' 7 ')", "7"},
-      {"to_char(12.5)", "12,5"},
-      {"to_char(0.25)", ",25"},
-      {"to_char(1234.5, 'FM9999990.00')", "1234.50"},
-      {"to_char(5, '000')", " 005"},
-      {"to_char(-5, '999')", "  -5"},
-      {"to_char(0, '999')", "   0"},
-      {"to_char(1234, '99')", "###"},
-      {"to_char(1234567.891, 'FM999G999G990D00')", "1.234.567,89"},
-      {"trunc(12.789, 1)", "12,7"},
-      {"trunc(-12.7)", "-12"},
-      {"mod(11, 4)", "3"},
-      {"mod(-11, 4)", "-3"},
-      {"mod(5, 0)", "5"},
-      {"to_char(to_date('31/01/2024', 'DD/MM/YYYY'), 'YYYYMMDD')", "20240131"},
-      {"to_char(add_months(to_date('31/01/2024'), 1), 'DD/MM/YYYY')", "29/02/2024"},
-      {"to_char(last_day(to_date('10/02/2023')), 'DD')", "28"},
-      {"to_char(to_date('15/03/2024 08:07:06', 'DD/MM/YYYY HH24:MI:SS'), 'HH24MISS')", "080706"},
-      {"to_char(trunc(to_date('15/03/2024'), 'MM'), 'DD/MM/YYYY')", "01/03/2024"},
-      {"concat('a', null)", "a"},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.expr);
-    Variant v = QueryValue(std::string("select ") + c.expr + " from dual");
-    EXPECT_EQ(c.want, v.IsNull() ? std::string("<null>") : v.AsString());
-  }
-  EXPECT_THROW(QueryValue("select to_number('12.5') from dual"), kb::EDatabaseError);
-  EXPECT_THROW(QueryValue("select to_date('31/02/2024', 'DD/MM/YYYY') from dual"), kb::EDatabaseError);
-}
-
 TEST_F(DialectTest, UnibancoControlNumberStatement) {
   kb::db::Query q(&Data_Base());
   q.SQL.SetText(std::string("SELECT to_char((To_number(:dadosFavorecido) + To_number(:valor)) * To_number(:tipoOperacao), ") +

@@ -151,5 +151,17 @@ TEST_F(PagForReaderTest, LooksUpItemsTransfersAndModalitiesWithItsOwnStatements)
   EXPECT_NE(std::string::npos, lookups[2].find("where codigo_rastreamento = :codigo_rastreamento"));
 }
 
+// Every matched record gives a row, also a later one of an item that already has one.
+TEST_F(PagForReaderTest, ARepeatedRecordOfAnItemGivesItsOwnRow) {
+  Read(&ProcessarRetornoBradesco,
+       WriteFile({PagForHeader("0"), PagForLine("D101", "01", {"BD"}), PagForLine("D101", "01", {"BW"}),
+                  PagForTrailer()}));
+  const std::vector<Row> rows = Rows();
+  ASSERT_EQ(2u, rows.size());
+  EXPECT_EQ("REJEITADO", rows[0].situacao);
+  EXPECT_EQ("OK", rows[1].situacao);
+  EXPECT_EQ(rows[0].numero_pagamento, rows[1].numero_pagamento);
+}
+
 }  // namespace
 }  // namespace kb::returns::testing

@@ -579,9 +579,11 @@ class Parser {
         const std::string q = s.alias.empty() ? s.table : s.sql.substr(s.sql.rfind(' ') + 1);
         where = q + ".ROWID IN (SELECT " + q + ".ROWID FROM " + s.sql + cond + bound + ")";
       } else {
-        const std::string alias = s.alias.empty() ? s.table.substr(s.table.rfind('.') + 1) : s.sql.substr(s.sql.rfind(' ') + 1);
-        if (alias.empty()) Unsupported("ROWNUM numa consulta sobre uma subconsulta sem nome");
-        from_text = " FROM (SELECT * FROM " + s.sql + cond + bound + ") " + alias;
+        // A view keeps its name (or alias); a sub-query without a name stays without one.
+        const std::string alias = !s.alias.empty() ? s.sql.substr(s.sql.rfind(' ') + 1)
+                                  : s.table.empty() ? ""
+                                                    : s.table.substr(s.table.rfind('.') + 1);
+        from_text = " FROM (SELECT * FROM " + s.sql + cond + bound + ")" + (alias.empty() ? "" : " " + alias);
         where.clear();
       }
     }
@@ -1559,9 +1561,11 @@ class Parser {
     // DATE 'YYYY-MM-DD'.
     int y = 0, m = 0, d = 0;
     char tail = 0;
-    if (value.size() < 8 || std::sscanf(value.c_str(), "%d-%d-%d%c", &y, &m, &d, &tail) != 3 ||
-        !IsValidDate(y, m, d))
+    if (value.size() < 8 || std::sscanf(value.c_str(), "%d-%d-%d%c", &y, &m, &d, &tail) != 3 || y < 1 || y > 9999)
       Fail("ORA-01861: literal does not match format string: DATE '" + value + "'");
+    if (m < 1 || m > 12) Fail("ORA-01843: not a valid month: DATE '" + value + "'");
+    if (!IsValidDate(y, m, d))
+      Fail("ORA-01847: day of month must be between 1 and last day of month: DATE '" + value + "'");
     char buf[32];
     std::snprintf(buf, sizeof buf, "'%04d-%02d-%02d 00:00:00'", y, m, d);
     Ex e;

@@ -713,7 +713,7 @@ bool FormatOracleDate(const Date& d, const std::string& mask, std::string& out, 
     else if (up == "AM" || up == "PM") out += InCase(d.hour < 12 ? "AM" : "PM", el);
     else if (up == "A.M." || up == "P.M.") out += InCase(d.hour < 12 ? "A.M." : "P.M.", el);
     if (i < mask.size() && (UpperCaseAscii(mask.substr(i, 2)) == "TH" || UpperCaseAscii(mask.substr(i, 2)) == "SP"))
-      return error = "ORA-01821: date format not recognized (sufixo " + mask.substr(i, 2) + ")", false;
+      return error = "forma não suportada: o sufixo " + mask.substr(i, 2) + " de um formato de data", false;
   }
   return true;
 }
