@@ -583,6 +583,8 @@ TEST_F(ChequeForm, TheListGroupsBySupplierWithSums) {
 TEST_F(ChequeForm, ReceiptOfTheChosenCheque) {
   db_.Exec("INSERT INTO KEMTO.PERMISSAO_USUARIO (USUARIO, FORMULARIO, ACAO) "
            "VALUES ('KEMTO$ADMIN', '*', 'PRINT')");
+  // The payee has no street number: its address is its street.
+  db_.Exec("UPDATE KEMTO_MAT.FORNECEDOR SET ENDERECO = 'Rua das Palmeiras' WHERE CODIGO_FORNECEDOR = 1");
   std::string texto;
   kb::testing::TestUi ui;
   ui.ExpectModal("F_Relatorio_Recibo", ui::FormScript().Click("B_Imprime").Click("B_Visualiza").Close())
@@ -599,6 +601,7 @@ TEST_F(ChequeForm, ReceiptOfTheChosenCheque) {
   EXPECT_THAT(texto, ::testing::HasSubstr("Recebemos de KEMTO LTDA"));
   EXPECT_THAT(texto, ::testing::HasSubstr("A Importância de :CEM REAIS"));
   EXPECT_THAT(texto, ::testing::HasSubstr("NF100 (10/03/2024), NF101 (11/03/2024)"));
+  EXPECT_THAT(texto, ::testing::HasSubstr("Rua das Palmeiras"));
 }
 
 TEST_F(ChequeForm, ReceiptsNeedAChosenCheque) {

@@ -461,6 +461,19 @@ class ItauRunTest : public kbtest::RemittanceRunTest {
   }
 };
 
+// A supplier without a street number: segment B carries its street (the database's
+// street || ', ' || number gives the street alone), never blanks.
+TEST_F(ItauRunTest, SupplierWithoutAStreetNumberGetsItsStreetInSegmentB) {
+  db_.Exec("UPDATE KEMTO_MAT.FORNECEDOR SET NUMERO_ENDERECO = NULL WHERE CODIGO_FORNECEDOR = 301");
+  testing::TestUi ui;
+  ui.ExpectMessage(ui::MsgDlgType::Information, "Arquivo " + Path() + " gerado !");
+  Run();
+  const std::vector<std::string> lines = SplitLines(DecodeCp1252(testing::ReadBytes(Path())));
+  ASSERT_GT(lines.size(), 3u);
+  EXPECT_EQ("B", lines[3].substr(13, 1));
+  EXPECT_EQ(PadRight("RUA SAO BENTO", 30), lines[3].substr(32, 30));
+}
+
 TEST_F(ItauRunTest, DemoPaymentIsWrittenAsTheGoldenFileAndRecordedAsSent) {
   // A row an earlier run left in the log does not cancel this one.
   db_.Exec("INSERT INTO KEMTO_FIN.LOG_REMESSA_PAGFOR (SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, "

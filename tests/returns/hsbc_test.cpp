@@ -232,13 +232,7 @@ TEST_F(HsbcReaderTest, BadInputEndsAsTheUserCanTell) {
 // rejection and then the payment of the same item show both, each with its count.
 TEST_F(HsbcReaderTest, ARepeatedRecordOfAnItemGivesItsOwnRow) {
   Read(&ProcessarRetornoHSBC, WriteFile(File("2", {SegmentA("101", "BD"), SegmentA("101", "00")})));
-  const std::vector<Row> rows = Rows();
-  ASSERT_EQ(2u, rows.size());
-  EXPECT_EQ("1", rows[0].id);
-  EXPECT_EQ("REJEITADO", rows[0].situacao);
-  EXPECT_EQ("2", rows[1].id);
-  EXPECT_EQ("OK", rows[1].situacao);
-  EXPECT_EQ("101", rows[1].numero_pagamento);
+  ExpectRejectionThenPayment();
 }
 
 }  // namespace

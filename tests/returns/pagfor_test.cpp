@@ -156,11 +156,7 @@ TEST_F(PagForReaderTest, ARepeatedRecordOfAnItemGivesItsOwnRow) {
   Read(&ProcessarRetornoBradesco,
        WriteFile({PagForHeader("0"), PagForLine("D101", "01", {"BD"}), PagForLine("D101", "01", {"BW"}),
                   PagForTrailer()}));
-  const std::vector<Row> rows = Rows();
-  ASSERT_EQ(2u, rows.size());
-  EXPECT_EQ("REJEITADO", rows[0].situacao);
-  EXPECT_EQ("OK", rows[1].situacao);
-  EXPECT_EQ(rows[0].numero_pagamento, rows[1].numero_pagamento);
+  ExpectRejectionThenPayment();
 }
 
 }  // namespace

@@ -124,11 +124,7 @@ TEST_F(SafraReaderTest, EndRuleReadsTheKindTheFormHolds) {
 TEST_F(SafraReaderTest, ARepeatedRecordOfAnItemGivesItsOwnRow) {
   Read(&ProcessarRetornoSafra,
        WriteFile({SafraHeader(), SafraLine("101", "12"), SafraLine("101", "00"), SafraTrailer()}));
-  const std::vector<Row> rows = Rows();
-  ASSERT_EQ(2u, rows.size());
-  EXPECT_EQ("REJEITADO", rows[0].situacao);
-  EXPECT_EQ("OK", rows[1].situacao);
-  EXPECT_EQ(rows[0].numero_pagamento, rows[1].numero_pagamento);
+  ExpectRejectionThenPayment();
 }
 
 }  // namespace

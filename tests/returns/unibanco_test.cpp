@@ -204,12 +204,7 @@ TEST_F(UnibancoReaderTest, BadInputEndsAsTheUserCanTell) {
 TEST_F(UnibancoReaderTest, ARepeatedRecordOfAnItemGivesItsOwnRow) {
   Read(&ProcessarRetornoUnibanco,
        WriteFile({kHeader, Documento("101", "150825", "52", "ZZ"), Documento("101", "150825"), kTrailer}));
-  const std::vector<Row> rows = Rows();
-  ASSERT_EQ(2u, rows.size());
-  EXPECT_EQ("1", rows[0].id);
-  EXPECT_EQ("REJEITADO", rows[0].situacao);
-  EXPECT_EQ("2", rows[1].id);
-  EXPECT_EQ("OK", rows[1].situacao);
+  ExpectRejectionThenPayment();
 }
 
 }  // namespace
