@@ -387,9 +387,16 @@ namespace {
 
 [[gnu::hot]] void BindParam(sqlite3* db, sqlite3_stmt* stmt, const dialect::PlainSql& plain, size_t i,
                             const Variant& v) {
-  if (plain.conversions.empty() || plain.conversions[i] == dialect::ParamConversion::None || v.IsNull())
-    return BindValue(db, stmt, static_cast<int>(i + 1), v);
-  BindValue(db, stmt, static_cast<int>(i + 1), ConvertedBind(v, plain.conversions[i], plain.param_names[i]));
+  using C = dialect::ParamConversion;
+  const C c = plain.conversions.empty() ? C::None : plain.conversions[i];
+  const Variant::Type t = v.type();
+  // The value as it is: nothing to convert, or already of the type the column takes.
+  const bool as_is = c == C::None || t == Variant::Type::Null ||
+                     (c == C::Number && (t == Variant::Type::Int || t == Variant::Type::Double)) ||
+                     (c == C::Integer && t == Variant::Type::Int) || (c == C::Date && t == Variant::Type::DateTime) ||
+                     ((c == C::Text || c == C::TextOnly) && t == Variant::Type::String);
+  if (as_is) return BindValue(db, stmt, static_cast<int>(i + 1), v);
+  BindValue(db, stmt, static_cast<int>(i + 1), ConvertedBind(v, c, plain.param_names[i]));
 }
 
 namespace {

@@ -15,6 +15,7 @@
 // result needs (a comparison of two numbers stays the engine's own, with its indexes).
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +55,8 @@ struct Ex {
   int param = -1;      // a parameter (its occurrence)
   bool rownum = false;  // ROWNUM of a select list
   std::string column;   // a plain column: its name (a select item of its name)
+  // A product of two numbers: its text with the engine's own multiplication (see Function).
+  std::string product;
   // A chain of || as its parts join (before NULLIF), and whether one part is never empty.
   bool is_concat = false;
   bool never_empty = false;
@@ -122,6 +125,14 @@ std::string LiteralValue(const std::string& quoted) {
   return v;
 }
 std::string Quote(const std::string& value) { return "'" + ReplaceAll(value, "'", "''") + "'"; }
+
+// A whole number written as a token; -1 when it is none (or past any size a model takes).
+long WholeNumber(const std::string& text) {
+  long v = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (error != std::errc() || end != text.data() + text.size() || v > 100000) return -1;
+  return v;
+}
 
 // A number as a literal SQLite reads back as the same value.
 std::string NumberLiteral(double x) {
@@ -817,7 +828,7 @@ class Parser {
       Scope* s = scopes_.empty() ? nullptr : scopes_.back();
       if (positions && s && s->items) {
         if (e.lit == Ex::Lit::Number && pos_ == at + 1) {
-          const long n = std::atol(e.value.c_str());
+          const long n = WholeNumber(e.value);
           if (n >= 1 && static_cast<size_t>(n) <= s->items->size()) not_null = (*s->items)[n - 1].not_null;
           else not_null = false;
         } else if (pos_ == at + 1 && (t_[at].kind == TokenKind::Word || t_[at].kind == TokenKind::Quoted)) {
@@ -1336,7 +1347,9 @@ class Parser {
       return e;
     }
     const char* fn = op == "+" ? "KB_ADD" : op == "-" ? "KB_SUB" : op == "*" ? "KB_MUL" : "KB_DIV";
-    return Call(fn, {a, b}, numbers || op == "*" || op == "/" ? Ty::Number : Ty::Unknown);
+    Ex e = Call(fn, {a, b}, numbers || op == "*" || op == "/" ? Ty::Number : Ty::Unknown);
+    if (numbers && op == "*") e.product = Wrap(a, kMul) + " * " + Wrap(b, kMul + 1);
+    return e;
   }
 
   // ---- primaries
@@ -1390,7 +1403,6 @@ class Parser {
       case TokenKind::String: {
         ++pos_;
         if (k->text == "''") return NullEx();
-        if (k->text.find('\x01') != std::string::npos) Unsupported("caractere de controle num texto");
         Ex e;
         e.sql = k->text;
         e.value = LiteralValue(k->text);
@@ -1614,6 +1626,12 @@ class Parser {
     ExpectSym(")");
     const int n = star ? 1 : static_cast<int>(args.size());
     if (n < spec->min || n > spec->max) Fail("ORA-00909: invalid number of arguments: " + name);
+    // ROUND and TRUNC take their number to 15 significant digits before they round (as every
+    // number read from the engine's doubles): the engine's own product of two numbers reaches
+    // the same decimal as the exact product whenever that has 15 significant digits or fewer (a
+    // product carries less than half a unit of the 15th digit of error, a sum would not).
+    if ((name == "ROUND" || name == "TRUNC") && !args.empty() && !args[0].product.empty())
+      args[0].sql = args[0].product;
     Ex e;
     e.not_null = (spec->flags & kNotNull) != 0;
     e.sql = name + "(" + prefix;
@@ -1789,13 +1807,14 @@ class Parser {
     long p = -1, s = -1;
     if (AcceptSym("(")) {
       if (!Tok() || Tok()->kind != TokenKind::Number) Unsupported("CAST(... AS " + type + "(...))");
-      p = std::atol(Tok()->text.c_str());
+      p = WholeNumber(Tok()->text);
       ++pos_;
       if (AcceptSym(",")) {
         if (!Tok() || Tok()->kind != TokenKind::Number) Unsupported("CAST(... AS " + type + "(...))");
-        s = std::atol(Tok()->text.c_str());
+        s = WholeNumber(Tok()->text);
         ++pos_;
       }
+      if (p < 1 || p > 4000 || s < -84 || s > 127) Fail("ORA-01727: numeric precision specifier is out of range");
       if (!AcceptWord("CHAR")) AcceptWord("BYTE");
       ExpectSym(")");
       decl += "(" + std::to_string(p) + (s >= 0 ? "," + std::to_string(s) : "") + ")";
@@ -1908,6 +1927,10 @@ class Parser {
 
 PlainSql RewriteStatement(const std::vector<Token>& tokens, size_t begin, size_t end, std::string_view sql,
                           SchemaInfo* schema, bool& complete) {
+  // The rewrite marks parameters with a control character no statement of the system holds.
+  for (size_t i = begin; i < end; ++i)
+    if (tokens[i].text.find('\x01') != std::string::npos)
+      FailStatement("forma não suportada: caractere de controle 0x01", sql);
   return Parser(tokens, begin, end, sql, schema).Statement(complete);
 }
 

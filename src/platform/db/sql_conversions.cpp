@@ -18,18 +18,25 @@ namespace {
 
 constexpr int kMaxDigits = 37;  // of a value kept; one more fits a carry
 
-__int128 Pow10(int n) {
-  __int128 r = 1;
-  while (n-- > 0) r *= 10;
-  return r;
-}
+// 10^0 to 10^38.
+struct Powers {
+  __int128 p[39];
+  constexpr Powers() : p() {
+    p[0] = 1;
+    for (int i = 1; i < 39; ++i) p[i] = p[i - 1] * 10;
+  }
+};
+constexpr Powers kPowers;
+
+__int128 Pow10(int n) { return kPowers.p[n]; }
 
 __int128 Abs128(__int128 m) { return m < 0 ? -m : m; }
 
+// The count of decimal digits of |m| (0 for 0), without dividing.
 int Digits(__int128 m) {
   m = Abs128(m);
   int n = 0;
-  while (m != 0) m /= 10, ++n;
+  while (n < 39 && m >= kPowers.p[n]) ++n;
   return n;
 }
 
@@ -51,7 +58,13 @@ Decimal Normalize(Decimal d) {
     d.m = DivRound(d.m, n - kMaxDigits);
     d.e += n - kMaxDigits;
   }
-  while (d.m != 0 && d.m % 10 == 0) d.m /= 10, ++d.e;
+  if (d.m > INT64_MIN && d.m < INT64_MAX) {  // the machine's own division where it can
+    int64_t m = static_cast<int64_t>(d.m);
+    while (m % 10 == 0) m /= 10, ++d.e;
+    d.m = m;
+    return d;
+  }
+  while (d.m % 10 == 0) d.m /= 10, ++d.e;
   return d;
 }
 
@@ -143,6 +156,15 @@ bool FromText(std::string_view t, Decimal& out) {
 
 double ToDouble(const Decimal& d) {
   if (d.m == 0) return 0;
+  // A mantissa and a power of ten that doubles hold exactly: one division or product, which
+  // rounds correctly.
+  static const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  constexpr __int128 kExact = __int128{1} << 53;
+  if (d.m > -kExact && d.m < kExact && d.e >= -22 && d.e <= 22) {
+    const double m = static_cast<double>(static_cast<int64_t>(d.m));
+    return d.e < 0 ? m / kPow10[-d.e] : m * kPow10[d.e];
+  }
   std::string s = (d.m < 0 ? "-" : "") + DigitsOf(d.m) + "e" + std::to_string(d.e);
   double x = 0;
   std::from_chars(s.data(), s.data() + s.size(), x);
@@ -554,7 +576,7 @@ const char* const kRoman[] = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", 
 
 // A name written in the case of its format element: "MONTH" upper, "Month" capitalized,
 // "month" lower.
-std::string InCase(const std::string& name, const std::string& element) {
+std::string InCase(const std::string& name, std::string_view element) {
   const bool first_lower = !element.empty() && std::islower(static_cast<unsigned char>(element[0]));
   const bool second_lower = element.size() > 1 && std::islower(static_cast<unsigned char>(element[1]));
   if (first_lower) return AnsiLowerCase(name);
@@ -572,11 +594,21 @@ std::string PadName(const std::string& name, size_t width, bool fm) {
   return fm ? name : PadRight(name, width);
 }
 
+// A field's digits, zero-padded to its width unless FM.
 std::string Num(int64_t v, int width, bool fm) {
-  char b[32];
-  if (fm) std::snprintf(b, sizeof b, "%lld", static_cast<long long>(v));
-  else std::snprintf(b, sizeof b, "%0*lld", width, static_cast<long long>(v));
-  return b;
+  char b[24];
+  char* end = b + sizeof b;
+  char* p = end;
+  const bool negative = v < 0;
+  uint64_t u = negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+  do {
+    *--p = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  if (!fm)
+    while (end - p < width && p > b + 1) *--p = '0';
+  if (negative) *--p = '-';
+  return std::string(p, end);
 }
 
 bool IsPunctuation(char c) { return std::strchr(" -/,.;:", c) != nullptr && c != '\0'; }
@@ -587,12 +619,21 @@ const char* const kDateElements[] = {
     "MM", "MI", "RM", "DDD", "DD", "DAY", "DY", "D", "HH24", "HH12", "HH", "SSSSS", "SS", "A.M.", "P.M.",
     "AM", "PM", "WW", "W", "IW", "I", "J", "Q", "Y", "FM", "FX"};
 
-std::string ElementAt(const std::string& mask, size_t i) {
+// The element of the model that starts at i, by its name in upper case (empty: none).
+std::string_view ElementAt(const std::string& mask, size_t i) {
   for (const char* e : kDateElements) {
     const size_t n = std::strlen(e);
-    if (i + n <= mask.size() && UpperCaseAscii(mask.substr(i, n)) == e) return mask.substr(i, n);
+    if (i + n > mask.size()) continue;
+    size_t j = 0;
+    while (j < n && std::toupper(static_cast<unsigned char>(mask[i + j])) == e[j]) ++j;
+    if (j == n) return std::string_view(e, n);
   }
   return {};
+}
+
+bool SuffixAt(const std::string& mask, size_t i, const char* suffix) {
+  return i + 2 <= mask.size() && std::toupper(static_cast<unsigned char>(mask[i])) == suffix[0] &&
+         std::toupper(static_cast<unsigned char>(mask[i + 1])) == suffix[1];
 }
 
 }  // namespace
@@ -666,8 +707,8 @@ bool FormatOracleDate(const Date& d, const std::string& mask, std::string& out, 
       i = e + 1;
       continue;
     }
-    const std::string el = ElementAt(mask, i);
-    if (el.empty()) {
+    const std::string_view up = ElementAt(mask, i);
+    if (up.empty()) {
       if (IsPunctuation(c)) {
         out += c;
         ++i;
@@ -675,8 +716,8 @@ bool FormatOracleDate(const Date& d, const std::string& mask, std::string& out, 
       }
       return error = "ORA-01821: date format not recognized", false;
     }
-    i += el.size();
-    const std::string up = UpperCaseAscii(el);
+    const std::string_view el(mask.data() + i, up.size());  // as written: its letters' case
+    i += up.size();
     int iso_year = 0, iso_week = 0;
     if (up[0] == 'I') IsoWeek(d, iso_year, iso_week);
     if (up == "FM") fm = !fm;
@@ -712,7 +753,7 @@ bool FormatOracleDate(const Date& d, const std::string& mask, std::string& out, 
     else if (up == "SSSSS") out += Num(d.hour * 3600 + d.minute * 60 + d.second, 5, fm);
     else if (up == "AM" || up == "PM") out += InCase(d.hour < 12 ? "AM" : "PM", el);
     else if (up == "A.M." || up == "P.M.") out += InCase(d.hour < 12 ? "A.M." : "P.M.", el);
-    if (i < mask.size() && (UpperCaseAscii(mask.substr(i, 2)) == "TH" || UpperCaseAscii(mask.substr(i, 2)) == "SP"))
+    if (SuffixAt(mask, i, "TH") || SuffixAt(mask, i, "SP"))
       return error = "forma não suportada: o sufixo " + mask.substr(i, 2) + " de um formato de data", false;
   }
   return true;
@@ -764,16 +805,15 @@ bool ParseOracleDate(const std::string& text, const std::string& mask_in, Date& 
       i = e + 1;
       continue;
     }
-    const std::string el = ElementAt(mask, i);
-    if (el.empty()) {
+    const std::string_view up = ElementAt(mask, i);
+    if (up.empty()) {
       if (!IsPunctuation(c)) return error = "ORA-01821: date format not recognized", false;
       // A separator matches any punctuation of the text, or none.
       if (t < text.size() && IsPunctuation(text[t])) ++t;
       ++i;
       continue;
     }
-    i += el.size();
-    const std::string up = UpperCaseAscii(el);
+    i += up.size();
     int64_t v = 0;
     int index = 0;
     auto need = [&](bool ok) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/datetime.h"
 #include "platform/db/sql_functions.h"
@@ -300,7 +301,7 @@ void CastNumber(sqlite3_context* ctx, int, sqlite3_value** a) {
   if (DateArg(a[0], d)) return ResultError(ctx, "ORA-00932: inconsistent datatypes: expected NUMBER got DATE");
   Decimal x;
   if (!NumberArg(a[0], x)) return ResultError(ctx, kInvalidNumber);
-  const int64_t precision = sqlite3_value_int64(a[1]), scale = sqlite3_value_int64(a[2]);
+  const int64_t precision = sqlite3_value_int64(a[1]), scale = std::clamp<int64_t>(sqlite3_value_int64(a[2]), -200, 200);
   if (scale >= 0) x = sql::Round(x, static_cast<int>(scale));
   if (precision > 0) {
     const Decimal whole = sql::Truncate(x, 0);
@@ -545,14 +546,24 @@ void DaysBetween(sqlite3_context* ctx, const Date& a, const Date& b) {
 
 void Arithmetic(sqlite3_context* ctx, sqlite3_value** a, Op op) {
   if (IsNull(a[0]) || IsNull(a[1])) return sqlite3_result_null(ctx);
-  // Whole numbers: the machine's arithmetic while it does not overflow.
-  if (sqlite3_value_type(a[0]) == SQLITE_INTEGER && sqlite3_value_type(a[1]) == SQLITE_INTEGER && op != Op::Div) {
+  // Whole numbers: the machine's arithmetic while it does not overflow. The quotient of two
+  // whole numbers a double holds exactly is the double nearest the exact quotient, which is
+  // also what the exact decimal quotient becomes.
+  if (sqlite3_value_type(a[0]) == SQLITE_INTEGER && sqlite3_value_type(a[1]) == SQLITE_INTEGER) {
     const int64_t x = sqlite3_value_int64(a[0]), y = sqlite3_value_int64(a[1]);
     int64_t r = 0;
-    const bool overflow = op == Op::Add   ? __builtin_add_overflow(x, y, &r)
-                          : op == Op::Sub ? __builtin_sub_overflow(x, y, &r)
-                                          : __builtin_mul_overflow(x, y, &r);
-    if (!overflow) return sqlite3_result_int64(ctx, r);
+    if (op == Op::Div) {
+      constexpr int64_t kExact = int64_t{1} << 53;
+      if (y != 0 && x > -kExact && x < kExact && y > -kExact && y < kExact) {
+        if (x % y == 0) return sqlite3_result_int64(ctx, x / y);
+        return sqlite3_result_double(ctx, static_cast<double>(x) / static_cast<double>(y));
+      }
+    } else {
+      const bool overflow = op == Op::Add   ? __builtin_add_overflow(x, y, &r)
+                            : op == Op::Sub ? __builtin_sub_overflow(x, y, &r)
+                                            : __builtin_mul_overflow(x, y, &r);
+      if (!overflow) return sqlite3_result_int64(ctx, r);
+    }
   }
   Date da, db;
   const bool is_date_a = DateArg(a[0], da), is_date_b = DateArg(a[1], db);
@@ -735,9 +746,28 @@ struct Sum {
   int64_t count = 0;
   bool real = false;  // a value was no integer
 };
+static_assert(std::is_trivially_copyable_v<Sum>);
+
+// The engine's room for an aggregate is aligned for 8 bytes only, less than the 16 a Decimal
+// wants: the sum is copied in and out of it.
+class SumRoom {
+ public:
+  SumRoom(sqlite3_context* ctx, bool make) : raw_(sqlite3_aggregate_context(ctx, make ? sizeof(Sum) : 0)) {
+    if (raw_) std::memcpy(static_cast<void*>(&sum_), raw_, sizeof sum_);  // zeros: an empty sum
+  }
+  ~SumRoom() {
+    if (raw_) std::memcpy(raw_, static_cast<const void*>(&sum_), sizeof sum_);
+  }
+  explicit operator bool() const { return raw_ != nullptr; }
+  Sum* operator->() { return &sum_; }
+
+ private:
+  void* raw_;
+  Sum sum_;
+};
 
 void SumStep(sqlite3_context* ctx, int, sqlite3_value** a) {
-  auto* s = static_cast<Sum*>(sqlite3_aggregate_context(ctx, sizeof(Sum)));
+  SumRoom s(ctx, true);
   if (!s || IsNull(a[0])) return;
   Decimal x;
   s->real = s->real || sqlite3_value_type(a[0]) != SQLITE_INTEGER;
@@ -750,7 +780,7 @@ void SumStep(sqlite3_context* ctx, int, sqlite3_value** a) {
 }
 
 void SumInverse(sqlite3_context* ctx, int, sqlite3_value** a) {
-  auto* s = static_cast<Sum*>(sqlite3_aggregate_context(ctx, sizeof(Sum)));
+  SumRoom s(ctx, true);
   if (!s || IsNull(a[0])) return;
   Decimal x;
   if (!NumberArg(a[0], x)) return;
@@ -759,7 +789,7 @@ void SumInverse(sqlite3_context* ctx, int, sqlite3_value** a) {
 }
 
 void SumResult(sqlite3_context* ctx, bool average) {
-  auto* s = static_cast<Sum*>(sqlite3_aggregate_context(ctx, 0));
+  SumRoom s(ctx, false);
   if (!s || s->count == 0) return sqlite3_result_null(ctx);
   if (!average) return ResultDecimal(ctx, s->total, s->real);
   Decimal q;
