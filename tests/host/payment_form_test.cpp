@@ -94,6 +94,16 @@ TEST_F(PaymentFormTest, ItemsCarryTitlesTransfersAndTheTotal) {
                   "razao_social_favorecido", "valor_total", "qtd_pagamentos"}));
 }
 
+// A NULL part of a concatenation counts as empty, as in Oracle: a supplier without a street
+// number has its street as address, a natural person whose CPF lacks its check digits the nine
+// digits and "0000".
+TEST_F(PaymentFormTest, ANullPartOfTheAddressOrTheCpfCountsAsEmpty) {
+  Exec("UPDATE KEMTO_MAT.FORNECEDOR SET NUMERO_ENDERECO = NULL, TIPO_PESSOA = 'F', CGC = '123.456.789'");
+  form_.LoadPayment(1);
+  EXPECT_EQ((std::vector<std::string>{"RUA A|1234567890000", "RUA A|1234567890000", ""}),
+            Rows({"ENDERECO_FORNECEDOR", "CPF_FORNECEDOR"}));
+}
+
 TEST_F(PaymentFormTest, LateTitleCarriesMoraAndFine) {
   EXPECT_EQ((std::vector<std::string>{"4|1|2|0,25", "0|0|0|0,25", "0|0|0|0"}),
             Rows({"DIAS_ATRASO", "VALOR_MORA", "MULTA", "MORA_DIARIA"}));
