@@ -237,6 +237,28 @@ TEST_F(DialectTest, DatesAreStoredAsIsoTextAndReadAsDateTime) {
   EXPECT_EQ(1, QueryValue("select count(*) from kemto_fin.titulo_pagar where data_baixa >= to_date('29/02/2024', 'DD/MM/YYYY')").AsInteger());
 }
 
+// Converting where Oracle converts costs no index: a text parameter compared with a number
+// column, and a text literal compared with a date column, are converted once before the search.
+TEST_F(DialectTest, ConversionsOfParametersAndLiteralsKeepTheIndexes) {
+  Script("CREATE INDEX KEMTO_FIN.TITULO_PAGAR_BAIXA ON TITULO_PAGAR (DATA_BAIXA)");
+  auto plan = [&](const std::string& sql) {
+    std::string all;
+    for (const auto& step : kb::db::QueryPlan(db_.connection(), sql)) all += step + "\n";
+    return all;
+  };
+  EXPECT_NE(std::string::npos,
+            plan("select numero_titulo from kemto_fin.titulo_pagar where sequencial_titulo_pagar = :p")
+                .find("INTEGER PRIMARY KEY"));
+  EXPECT_NE(std::string::npos,
+            plan("select numero_titulo from kemto_fin.titulo_pagar where data_baixa = '01/02/2024'")
+                .find("USING INDEX TITULO_PAGAR_BAIXA"));
+  Exec("INSERT INTO KEMTO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, NUMERO_TITULO, CODIGO_FORNECEDOR, DATA_BAIXA) "
+       "VALUES (7, 'A', 1, DATE '2024-02-01')");
+  EXPECT_EQ("A", QueryValue("select numero_titulo from kemto_fin.titulo_pagar where sequencial_titulo_pagar = :p",
+                            {{"p", "7"}}).AsString());
+  EXPECT_EQ("A", QueryValue("select numero_titulo from kemto_fin.titulo_pagar where data_baixa = '01/02/2024'").AsString());
+}
+
 TEST_F(DialectTest, UnibancoControlNumberStatement) {
   kb::db::Query q(&Data_Base());
   q.SQL.SetText(std::string("SELECT to_char((To_number(:dadosFavorecido) + To_number(:valor)) * To_number(:tipoOperacao), ") +

@@ -127,9 +127,6 @@ bool IsNumber(sqlite3_value* v) {
   return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
 }
 
-// A value taken as a number (false: raise ORA-01722) or as a text.
-bool AsNumber(sqlite3_value* v, Decimal& out) { return NumberArg(v, out); }
-
 // DECODE: expr and each search value are compared in the type of the first search value (a
 // number: as numbers; else as texts), NULL equal to NULL; the result takes the type of the
 // first result (a NULL first result: text).
@@ -140,7 +137,7 @@ void Decode(sqlite3_context* ctx, int n, sqlite3_value** a) {
   std::string expr_text;
   const bool expr_null = IsNull(a[0]);
   if (!expr_null) {
-    if (numeric && !AsNumber(a[0], expr_number)) return ResultError(ctx, kInvalidNumber);
+    if (numeric && !NumberArg(a[0], expr_number)) return ResultError(ctx, kInvalidNumber);
     if (!numeric) ArgText(a[0], expr_text);
   }
   int chosen = -1;
@@ -156,7 +153,7 @@ void Decode(sqlite3_context* ctx, int n, sqlite3_value** a) {
     if (expr_null) continue;
     if (numeric) {
       Decimal s;
-      if (!AsNumber(a[i], s)) return ResultError(ctx, kInvalidNumber);
+      if (!NumberArg(a[i], s)) return ResultError(ctx, kInvalidNumber);
       const Decimal d = sql::Sub(expr_number, s);
       if (d.m == 0) {
         chosen = i + 1;
@@ -179,7 +176,7 @@ void Decode(sqlite3_context* ctx, int n, sqlite3_value** a) {
   if (IsNull(r)) return sqlite3_result_null(ctx);
   if (IsNumber(a[2])) {
     Decimal d;
-    if (!AsNumber(r, d)) return ResultError(ctx, kInvalidNumber);
+    if (!NumberArg(r, d)) return ResultError(ctx, kInvalidNumber);
     return ResultDecimal(ctx, d);
   }
   if (sqlite3_value_type(a[2]) == SQLITE_TEXT || IsNull(a[2])) {
@@ -661,14 +658,12 @@ void Extreme(sqlite3_context* ctx, int n, sqlite3_value** a, bool greatest) {
   if (AnyNull(n, a)) return sqlite3_result_null(ctx);
   if (IsNumber(a[0])) {
     Decimal best;
-    int at = 0;
     for (int i = 0; i < n; ++i) {
       Decimal x;
       if (!NumberArg(a[i], x)) return ResultError(ctx, kInvalidNumber);
       const int c = sql::Sign(sql::Sub(x, best));
-      if (i == 0 || (greatest ? c > 0 : c < 0)) best = x, at = i;
+      if (i == 0 || (greatest ? c > 0 : c < 0)) best = x;
     }
-    (void)at;
     return ResultDecimal(ctx, best);
   }
   std::string best;
@@ -814,9 +809,12 @@ const Fn kFunctions[] = {
     {"TO_CHAR", 2, ToChar, true},
     {"TO_NUMBER", 1, ToNumber, true},
     {"TO_NUMBER", 2, ToNumber, true},
-    {"TO_DATE", 1, ToDate, false},  // a model may leave out the year and month: today's
-    {"TO_DATE", 2, ToDate, false},
-    {"TO_DATE", 3, ToDate, false},
+    // A model that leaves out the year or the month takes today's, which a statement takes as
+    // fixed while it runs (as Oracle does): constant for the engine too, so that a comparison
+    // with a converted text is worked out once and keeps its index.
+    {"TO_DATE", 1, ToDate, true},
+    {"TO_DATE", 2, ToDate, true},
+    {"TO_DATE", 3, ToDate, true},
     {"TRUNC", 1, Trunc, true},
     {"TRUNC", 2, Trunc, true},
     {"ROUND", 1, RoundFn, true},
