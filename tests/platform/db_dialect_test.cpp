@@ -124,6 +124,21 @@ TEST_F(DialectTest, RownumInTheSelectListNumbersTheRows) {
   EXPECT_TRUE(q.IsEmpty());
 }
 
+// A column is named as the statement named it: by its alias, its column, or the expression as
+// written (not the text the rewrite runs), names in upper case.
+TEST_F(DialectTest, ColumnsAreNamedAsTheStatementWroteThem) {
+  Script("INSERT INTO KEMTO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, TIPO_PESSOA) VALUES (1, 'Fornecedor', 'J')");
+  kb::db::Query q(&Data_Base());
+  q.SQL.SetText("select razao_social || ' ' || tipo_pessoa, count(*), razao_social, nvl(tipo_pessoa, 'F') tipo, "
+                "7 / 2, :p || 'x' from kemto_mat.fornecedor group by razao_social, tipo_pessoa");
+  q.ParamByName("p").SetAsString("a");
+  q.Open();
+  std::string names;
+  for (const auto& d : q.FieldDefs()) names += d.name + "|";
+  EXPECT_EQ("RAZAO_SOCIAL || ' ' || TIPO_PESSOA|COUNT(*)|RAZAO_SOCIAL|TIPO|7 / 2|:P || 'x'|", names);
+  EXPECT_EQ("Fornecedor J", q.FieldByName("razao_social || ' ' || tipo_pessoa").AsString());
+}
+
 TEST_F(DialectTest, RownumInWhereBecomesALimit) {
   Script("INSERT INTO KEMTO_FIN.LOG_REMESSA_PAGFOR (SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, OBSERVACAO) VALUES (1, 1, 'a'), (2, 2, 'b'), (3, 3, 'c')");
   EXPECT_EQ(1, QueryRows("select * from kemto_fin.log_remessa_pagfor where rownum = 1").size());

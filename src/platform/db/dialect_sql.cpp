@@ -640,6 +640,7 @@ class Parser {
         return qualifier + ".*";
       }
     }
+    const size_t item_begin = pos_;
     Ex e = Cond();
     std::string sql, key;
     OutCol col;
@@ -653,7 +654,26 @@ class Parser {
     col.name = e.column.empty() ? e.sql : e.column;
     items.push_back(col);
     if (e.rownum) return e.sql + " AS ROWNUM";
+    // An expression without an alias is named by its text as the statement wrote it, never by
+    // the text it was rewritten to (a lone parameter keeps the engine's name).
+    if (e.column.empty() && !(e.param >= 0 && pos_ == item_begin + 1)) {
+      const std::string written = WrittenText(item_begin, pos_);
+      if (written != e.sql) return e.sql + " AS \"" + ReplaceAll(written, "\"", "\"\"") + "\"";
+    }
     return e.sql;
+  }
+
+  // The tokens [begin, end) as written, a blank where the statement had one; words (and
+  // parameters) in upper case as every name the statement gives, literals as they stand.
+  std::string WrittenText(size_t begin, size_t end) const {
+    std::string text;
+    for (size_t i = begin; i < end; ++i) {
+      const Token& t = t_[i];
+      if (i > begin && t.space_before) text += ' ';
+      if (t.kind == TokenKind::Param) text += ':';
+      text += t.kind == TokenKind::Word || t.kind == TokenKind::Param ? UpperCaseAscii(t.text) : t.text;
+    }
+    return text;
   }
 
   static std::string SessionKey(const std::string& upper_qualifier) {
