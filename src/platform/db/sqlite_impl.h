@@ -213,7 +213,10 @@ struct Connection::Impl {
   void Rollback();
   // The highest number each sequence gave in the open transaction.
   std::map<std::string, int64_t> sequences_used;
-  [[noreturn]] void Fail(const std::string& context = {}) const;
+  // Raises the engine's error of the last statement; when the engine ended the transaction
+  // with it, the transaction's work learns of its end first.
+  [[noreturn]] void Fail(const std::string& context = {});
+  void NoteEndedByEngine();
 
   // The steps of a cached statement, run where Run runs them (inline: a lookup run once per item
   // goes through them every time).
