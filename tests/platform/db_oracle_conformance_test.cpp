@@ -378,6 +378,10 @@ const Case kCases[] = {
     {"CHR(0)", "ERROR forma não suportada: CHR(0)", "CHR"},
     {"INTERVAL '1' DAY", "ERROR forma não suportada: INTERVAL", "Interval Literals (not taken here)"},
     {"SELECT LEVEL FROM DUAL CONNECT BY LEVEL < 3", "ERROR forma não suportada", "Hierarchical Queries (not taken here)"},
+    {"TO_CHAR(123456789012345678901234567890)", "ERROR forma não suportada: número com mais de 15 algarismos significativos", "NUMBER Data Type (38 digits; not taken here past 15)"},
+    {"12345678901234567.5", "ERROR forma não suportada: número com mais de 15 algarismos significativos", "NUMBER Data Type (38 digits; not taken here past 15)"},
+    {"9223372036854775807 - 1", "9223372036854775806", "NUMBER Data Type"},
+    {"TO_CHAR(123456789012.345)", "'123456789012,345'", "NUMBER Data Type"},
 };
 // clang-format on
 

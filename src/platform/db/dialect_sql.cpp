@@ -134,6 +134,26 @@ long WholeNumber(const std::string& text) {
   return v;
 }
 
+// Whether SQLite holds a number literal exactly: a whole number of 64 bits, or one of at most
+// 15 significant digits (zeros before the first and after the last other digit do not count).
+bool ExactLiteral(const std::string& text) {
+  const size_t exp = text.find_first_of("eE");
+  const std::string mantissa = text.substr(0, exp);
+  if (exp == std::string::npos && mantissa.find('.') == std::string::npos) {
+    const size_t first = mantissa.find_first_not_of('0');
+    if (first == std::string::npos) return true;
+    const std::string digits = mantissa.substr(first);
+    if (digits.size() < 19 || (digits.size() == 19 && digits <= "9223372036854775807")) return true;
+  }
+  std::string digits;
+  for (char c : mantissa)
+    if (c != '.') digits += c;
+  const size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) return true;
+  const size_t last = digits.find_last_not_of('0');
+  return last - first + 1 <= 15;
+}
+
 // A number as a literal SQLite reads back as the same value.
 std::string NumberLiteral(double x) {
   if (std::floor(x) == x && std::fabs(x) < 1e15) return std::to_string(static_cast<int64_t>(x));
@@ -1417,6 +1437,9 @@ class Parser {
     if (!k) Unsupported("fim da instrução (esperada uma expressão)");
     switch (k->kind) {
       case TokenKind::Number: {
+        // The engine holds a number as a whole number of 64 bits or as a double (15 significant
+        // digits): a literal it would round is refused.
+        if (!ExactLiteral(k->text)) Unsupported("número com mais de 15 algarismos significativos: " + k->text);
         ++pos_;
         return NumberEx(k->text);
       }
