@@ -85,7 +85,7 @@ CREATE TABLE KEMTO_FIN.TITULO_RECEBER (
   DATA_BAIXA                 DATE,
   SITUACAO                   VARCHAR2(1),
   SITUACAO_DUPLICATA         VARCHAR2(1),
-  NUMERO_TITULO_BANCO        NUMERIC
+  NUMERO_TITULO_BANCO        VARCHAR2(30)
 );
 
 -- The title's notes (the duplicata prints its rows; OBSERVACAO2 holds invoice numbers for

@@ -19,10 +19,12 @@ struct ItemColumn {
   const char* transferencia;
 };
 
-// Whole days from the title's due date to the payment date, when late; else 0.
-#define KB_DIAS_ATRASO                                                                       \
-  "(CASE WHEN CAST(JULIANDAY(SUBSTR(:DATA_PAGAMENTO, 1, 10)) AS INTEGER) > T.DIA_VENCIMENTO "  \
-  "THEN CAST(JULIANDAY(SUBSTR(:DATA_PAGAMENTO, 1, 10)) AS INTEGER) - T.DIA_VENCIMENTO ELSE 0 END)"
+// Whole days from the title's due date to the payment date, when late; else 0. Both as Julian
+// day numbers: the payment date's once for the query, the due date's stored with the title.
+#define KB_DIA_PAGAMENTO "CAST(TO_CHAR(:DATA_PAGAMENTO, 'J') AS INTEGER)"
+#define KB_DIAS_ATRASO                                                        \
+  "(CASE WHEN " KB_DIA_PAGAMENTO " > T.DIA_VENCIMENTO THEN " KB_DIA_PAGAMENTO \
+  " - T.DIA_VENCIMENTO ELSE 0 END)"
 
 // SQLite runs the two parts as one compound query read in place (no copy of every row) only when
 // each column has the same affinity in both: a transfer's column that is NULL, or that fills a
@@ -93,7 +95,7 @@ const ItemColumn kItemColumns[] = {
     {"RAZAO_SOCIAL_FAVORECIDO", "COALESCE(I.RAZAO_SOCIAL_FAVORECIDO, F.RAZAO_SOCIAL)", KB_ANY("X.RAZAO_SOCIAL_FAVORECIDO")},
     // The payee's bank account; for a boleto the bank is the one of its bar code.
     {"CODIGO_BANCO_FORNECEDOR",
-     "CASE WHEN I.CODIGO_BARRA IS NOT NULL THEN CAST(SUBSTR(I.CODIGO_BARRA, 1, 3) AS INTEGER) ELSE F.CODIGO_BANCO END",
+     "CASE WHEN I.CODIGO_BARRA IS NOT NULL THEN TO_NUMBER(SUBSTR(I.CODIGO_BARRA, 1, 3)) ELSE F.CODIGO_BANCO END",
      KB_ANY("X.CODIGO_BANCO")},
     {"NOME_BANCO_FORNECEDOR", "BF.NOME", "BF.NOME"},
     {"CODIGO_ISPB", "BF.CODIGO_ISPB", "BF.CODIGO_ISPB"},
@@ -120,7 +122,7 @@ const ItemColumn kItemColumns[] = {
     // Amounts. DIAS_ATRASO: whole days from the due date to the payment date, when late.
     {"VALOR_BRUTO", "I.VALOR_BRUTO", "X.VALOR"},
     {"VALOR_DOCUMENTO",
-     "CASE WHEN I.CODIGO_BARRA IS NOT NULL THEN CAST(SUBSTR(I.CODIGO_BARRA, 10, 10) AS INTEGER) / 100.0 ELSE I.VALOR_BRUTO END",
+     "CASE WHEN I.CODIGO_BARRA IS NOT NULL THEN TO_NUMBER(SUBSTR(I.CODIGO_BARRA, 10, 10)) / 100 ELSE I.VALOR_BRUTO END",
      KB_ANY("X.VALOR")},
     {"DESPESAS", "COALESCE(T.DESPESAS, 0)", "0"},
     {"DIAS_ATRASO", KB_DIAS_ATRASO, "0"},
@@ -185,9 +187,9 @@ const ItemColumn kItemColumns[] = {
     // columns above default to the supplier), and always by a transfer. Dates as Pag-For writes
     // them (YYYYMMDD). The currency code of a boleto is at position 4 of its bar code.
     {"FAVORECIDO_INFORMADO", "CASE WHEN I.RAZAO_SOCIAL_FAVORECIDO IS NOT NULL THEN 1 ELSE 0 END", "1"},
-    {"DATA_VENCIMENTO", "STRFTIME('%Y%m%d', T.DATA_VENCIMENTO)", "STRFTIME('%Y%m%d', P.DATA_PAGAMENTO)"},
-    {"DATA_EMISSAO", "STRFTIME('%Y%m%d', T.DATA_EMISSAO)", "NULL"},
-    {"DATA_DESCONTO", "STRFTIME('%Y%m%d', T.DATA_DESCONTO1)", "NULL"},
+    {"DATA_VENCIMENTO", "TO_CHAR(T.DATA_VENCIMENTO, 'YYYYMMDD')", "TO_CHAR(P.DATA_PAGAMENTO, 'YYYYMMDD')"},
+    {"DATA_EMISSAO", "TO_CHAR(T.DATA_EMISSAO, 'YYYYMMDD')", "NULL"},
+    {"DATA_DESCONTO", "TO_CHAR(T.DATA_DESCONTO1, 'YYYYMMDD')", "NULL"},
     {"CODIGO_RASTREAMENTO", "TM.CODIGO_RASTREAMENTO", KB_NULL_TEXT},
     {"RECONHECIMENTO_DIVIDA", "TM.RECONHECIMENTO_DIVIDA", KB_NULL_TEXT},
     {"CODIGO_MOTIVO_ALEGACAO", "TM.CODIGO_MOTIVO_ALEGACAO", KB_NULL_TEXT},
@@ -258,7 +260,7 @@ const char* const kPagamentoSql =
     "       P.SEQUENCIAL_CONTA_CORRENTE, P.NOME_ARQUIVO, P.SITUACAO, P.REMESSA_PIX,\n"
     "       COALESCE(PP.RAZAO_SOCIAL_EMPRESA, E.RAZAO_SOCIAL) RAZAO_SOCIAL_EMPRESA,\n"
     "       B.CODIGO_BANCO, B.NOME NOME_BANCO, COALESCE(PP.LEIAUTE_PAGFOR, B.LEIAUTE_PAGFOR) LEIAUTE_PAGFOR,\n"
-    "       STRFTIME('%Y%m%d', P.DATA_PAGAMENTO) DATA_PAGAMENTO_ARQUIVO\n"
+    "       TO_CHAR(P.DATA_PAGAMENTO, 'YYYYMMDD') DATA_PAGAMENTO_ARQUIVO\n"
     "  FROM KEMTO_FIN.PAGAMENTO_ELETRONICO P\n"
     "  LEFT JOIN KEMTO_FIN.CONTA_CORRENTE C ON C.SEQUENCIAL_CONTA_CORRENTE = P.SEQUENCIAL_CONTA_CORRENTE\n"
     "  LEFT JOIN KEMTO_FIN.AGENCIA A ON A.SEQUENCIAL_AGENCIA = C.SEQUENCIAL_AGENCIA\n"
@@ -291,14 +293,15 @@ const char* const kParametroSql =
     " WHERE PP.SEQUENCIAL_CONTA_CORRENTE = :SEQUENCIAL_CONTA_CORRENTE\n";
 
 // The next remittance number of a payment date: one more than the highest number stored after
-// "PG" + DDMM in the names of that date's payments (names of another form do not count), or 0.
+// "PG" + DDMM in the names of that date's payments (names of another form, with anything but
+// digits after "PG", do not count), or 0.
 const char* const kRemessaSql =
-    "SELECT COALESCE(MAX(CAST(SUBSTR(P.NOME_ARQUIVO, 7) AS INTEGER)) + 1, 0) REMESSA\n"
+    "SELECT NVL(MAX(TO_NUMBER(SUBSTR(P.NOME_ARQUIVO, 7))) + 1, 0) REMESSA\n"
     "  FROM KEMTO_FIN.PAGAMENTO_ELETRONICO P\n"
-    " WHERE DATE(P.DATA_PAGAMENTO) = DATE(:DATA)\n"
+    " WHERE TRUNC(P.DATA_PAGAMENTO) = TRUNC(:DATA)\n"
     "   AND P.NOME_ARQUIVO LIKE 'PG%'\n"
     "   AND LENGTH(P.NOME_ARQUIVO) > 6\n"
-    "   AND COALESCE(LENGTH(TRIM(SUBSTR(P.NOME_ARQUIVO, 3), '0123456789')), 0) = 0\n";
+    "   AND LTRIM(SUBSTR(P.NOME_ARQUIVO, 3), '0123456789') IS NULL\n";
 
 // One batch per distinct purpose and modality of the items that have a purpose.
 const char* const kLoteSql =
@@ -324,6 +327,7 @@ std::unique_ptr<db::Query> MakeQuery(db::Database* db, const char* name, const s
 
 }  // namespace
 
+#undef KB_DIA_PAGAMENTO
 #undef KB_DIAS_ATRASO
 #undef KB_NULL_TEXT
 #undef KB_NULL_DATE

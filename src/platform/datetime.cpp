@@ -10,10 +10,6 @@
 
 namespace kb {
 
-namespace {
-
-constexpr int64_t kMsPerDay = 86400000;
-
 // Days from 1970-01-01 of a civil date (proleptic Gregorian), and back.
 int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
   y -= m <= 2;
@@ -35,6 +31,10 @@ void CivilFromDays(int64_t z, int& year, int& month, int& day) {
   month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
   year = static_cast<int>(static_cast<int64_t>(yoe) + era * 400 + (month <= 2));
 }
+
+namespace {
+
+constexpr int64_t kMsPerDay = 86400000;
 
 // 1899-12-30, day 0 of TDateTime, counted from 1970-01-01.
 const int64_t kDelta = DaysFromCivil(1899, 12, 30);

@@ -45,6 +45,10 @@ bool TryStrToDate(const std::string& text, TDateTime& out);
 std::string DateTimeToIso(TDateTime value);
 bool TryIsoToDateTime(std::string_view text, TDateTime& out);
 
+// Days from 1970-01-01 of a civil date (proleptic Gregorian, any year), and back.
+int64_t DaysFromCivil(int64_t year, unsigned month, unsigned day);
+void CivilFromDays(int64_t days, int& year, int& month, int& day);
+
 // Compares two date-times in whole milliseconds.
 int64_t ToMilliseconds(TDateTime value);
 

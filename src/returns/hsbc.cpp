@@ -2,7 +2,8 @@
 // payments or is the bank's consistency check of a remittance (181); a batch of service "50"
 // carries transfer items, looked up by the reference at 074-089 whatever the segment; only
 // segments A and J are read, amounts come as an integer part and two decimals, and only the
-// first occurrence code counts.
+// first occurrence code counts. Every record whose item is found gives a row, also a later
+// record of an item that already has one (a rejection, then its payment).
 #include "platform/errors.h"
 #include "platform/format.h"
 #include "returns/cnab240.h"
@@ -151,7 +152,7 @@ void ProcessarRetornoHSBC(ReturnForm*& form) {
     double number = 0;
     const bool convertible = convert::Reference(reference, number);
     ++k;
-    if (!convertible || run.Answered(batch.tipo, number)) continue;
+    if (!convertible) continue;
     const std::optional<Item> item =
         run.LookUp(batch.tipo == "T" ? transfer_sql : item_sql, number);
     if (!item) continue;

@@ -9,6 +9,7 @@
 //   "2", sub-kind 9         bar-code record   reference 231,15  state "52"
 //   "2", sub-kind 6         tax record        reference 357,11  state "52", due date YYMMDD
 // Any other line gives no row; a kind "2" line of another sub-kind counts but answers no item.
+// Every record whose item is found gives a row, also a later one of an item that has one.
 #include <array>
 
 #include "platform/datetime.h"
@@ -206,7 +207,7 @@ void ProcessarRetornoUnibanco(ReturnForm*& form) {
     if (!registro) continue;
     const std::string reference = record.Field(registro->reference.at, registro->reference.len);
     double number = 0;
-    if (!convert::Reference(reference, number) || run.Answered("D", number)) continue;
+    if (!convert::Reference(reference, number)) continue;
     const std::optional<Item> item = run.LookUp(sql, number);
     if (!item) continue;
 

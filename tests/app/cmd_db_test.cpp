@@ -94,6 +94,18 @@ TEST_F(CmdDbTest, SqlPrintsCsvInANeutralForm) {
   EXPECT_EQ("TEXTO,VALOR,DATA,NADA\n\"Kemto Indústria e Comércio Ltda, \"\"SP\"\"\",2.5,2024-02-01 00:00:00,\n", r.out);
 }
 
+// The command's queries are the system's dialect, with Oracle's results: NULL in || counts as
+// empty, NULLs sort last; a function Oracle lacks is refused by name.
+TEST_F(CmdDbTest, SqlGivesOraclesResultsOrRefusesByName) {
+  ASSERT_EQ(0, KemtoBank({"db", "init", dir_, "--demo"}).status);
+  EXPECT_EQ("A,B\nx,3.5\n", KemtoBank({"sql", dir_, "select 'x' || null a, 7 / 2 b from dual"}).out);
+  EXPECT_EQ("N\n1\n\n",
+            KemtoBank({"sql", dir_, "select n from (select 1 n from dual union all select null from dual) order by n"}).out);
+  Outcome refused = KemtoBank({"sql", dir_, "select julianday('2024-01-01') from dual"});
+  EXPECT_NE(0, refused.status);
+  EXPECT_NE(std::string::npos, refused.out.find("função não suportada: JULIANDAY")) << refused.out;
+}
+
 TEST_F(CmdDbTest, SqlRunsQueriesOnlyAndNeedsADatabase) {
   Outcome none = KemtoBank({"sql", dir_, "select 1 from dual"});
   EXPECT_EQ(1, none.status);

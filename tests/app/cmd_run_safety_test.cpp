@@ -235,9 +235,12 @@ TEST_F(CmdRunSafetyTest, WriteErrorStopsTheRunWithItsOwnReason) {
   // disk): the run stops at the write with the system's reason, and no check of the file speaks.
   // The payment is made big enough for its file to pass that size, which stays above the pages
   // of the database the run writes before its file (the log's).
-  const std::string columns = Value(
-      "select group_concat(name, ', ') from pragma_table_xinfo('ITEM_PAGAMENTO_ELETRONICO', 'KEMTO_FIN') "
-      "where hidden = 0");
+  // The stored columns' names, from the engine's catalog (read by the engine itself: the
+  // system's SQL has no such query).
+  Exec("CREATE TABLE KEMTO_FIN.KB_COLUNAS AS SELECT group_concat(name, ', ') AS NOMES "
+       "FROM pragma_table_xinfo('ITEM_PAGAMENTO_ELETRONICO', 'KEMTO_FIN') WHERE hidden = 0");
+  const std::string columns = Value("select nomes from kemto_fin.kb_colunas");
+  Exec("DROP TABLE KEMTO_FIN.KB_COLUNAS");
   // The payment's two credits again and again (segments A and B, 484 bytes an item).
   for (int i = 1; i <= 250; ++i)
     Exec("CREATE TEMP TABLE T AS SELECT " + columns + " FROM KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO "

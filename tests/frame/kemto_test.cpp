@@ -55,8 +55,10 @@ TEST_F(KemtoTest, BuscaValor) {
   EXPECT_EQ("Filial Ribeirão", BuscaValor("KEMTO_FIS.EMPRESA", "RAZAO_SOCIAL", "CODIGO_EMPRESA", "", Variant(2)).AsString());
   EXPECT_TRUE(BuscaValor("KEMTO_FIS.EMPRESA", "RAZAO_SOCIAL", "CODIGO_EMPRESA", "", Variant(9)).IsNull());
   EXPECT_TRUE(BuscaValor("KEMTO_FIS.EMPRESA", "RAZAO_SOCIAL", "CODIGO_EMPRESA", "LOGOTIPO IS NOT NULL", Variant(2)).IsNull());
-  // A key value never becomes part of the statement.
-  EXPECT_TRUE(BuscaValor("KEMTO_FIS.EMPRESA", "RAZAO_SOCIAL", "CODIGO_EMPRESA", "", Variant("2 OR 1=1")).IsNull());
+  // A key value never becomes part of the statement: compared with a number column, a text
+  // that is no number is refused, as Oracle refuses it.
+  EXPECT_THROW(BuscaValor("KEMTO_FIS.EMPRESA", "RAZAO_SOCIAL", "CODIGO_EMPRESA", "", Variant("2 OR 1=1")),
+               kb::EDatabaseError);
 }
 
 TEST_F(KemtoTest, BuscaValorRefusesWhatIsNotFixedText) {
@@ -135,7 +137,8 @@ TEST_F(KemtoTest, HelpersNeverCommit) {
   EXPECT_TRUE(db_.connection().InTransaction());
   db_.connection().Rollback();
   EXPECT_EQ(0, QueryValue("select count(*) from kemto.clausula_in").AsInteger());
-  EXPECT_EQ(1, ProximoSequencial("KEMTO_FIN.SQ_INSTRUCAO_TITULO"));
+  // A sequence never gives a number back, as Oracle's: the rolled-back 1 is not given again.
+  EXPECT_EQ(2, ProximoSequencial("KEMTO_FIN.SQ_INSTRUCAO_TITULO"));
 }
 
 TEST_F(KemtoTest, TemPermissaoFromTheRightsTable) {

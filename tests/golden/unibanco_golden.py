@@ -69,7 +69,8 @@ def credito_01(seq, cep_suf, cep_pre, banco, agencia, conta, comp, cents, key, n
 def detalhe_01a():
     # One-character check digit: the account in 10 digits, the digit at 314.
     return credito_01(2, "000", "04571", "0341", "0350", "0000012345", "7", 100000, 1501,
-                      "METALURGICA PAULISTA LTDA", "RUA VERGUEIRO, 1000", "SAO PAULO", "SP",
+                      # No street number: the street alone (the address is street || ', ' || number).
+                      "METALURGICA PAULISTA LTDA", "RUA VERGUEIRO", "SAO PAULO", "SP",
                       "AGENCIA ITAU UNIBANC", "NF 1501", "02", "41827365000171", " ", "6")
 
 

@@ -28,11 +28,11 @@ class PaymentFormTest : public kbtest::DbTest {
          "NUMERO_ENDERECO, CODIGO_BANCO, CODIGO_AGENCIA, CONTA_CORRENTE, DIGITO_CONTA_CORRENTE) VALUES "
          "(1, 'J', 'PAPELARIA', '11.222.333/0001-81', 'RUA A', '10', 237, '1234', '98765', '4')");
     Exec("INSERT INTO KEMTO_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, NUMERO_PAGAMENTO, DATA_PAGAMENTO, "
-         "SEQUENCIAL_CONTA_CORRENTE) VALUES (1, 5, '2025-06-10 00:00:00', 1)");
+         "SEQUENCIAL_CONTA_CORRENTE) VALUES (1, 5, DATE '2025-06-10', 1)");
     // Title 11 is 4 days late (mora 0,25 a day, fine 2,00); title 12 is on time.
     Exec("INSERT INTO KEMTO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, VALOR, DATA_VENCIMENTO, "
-         "MULTA, MORA_DIARIA) VALUES (11, 1, 100, '2025-06-06 00:00:00', 2, 0.25), "
-         "(12, 1, 200, '2025-06-12 00:00:00', 2, 0.25)");
+         "MULTA, MORA_DIARIA) VALUES (11, 1, 100, DATE '2025-06-06', 2, 0.25), "
+         "(12, 1, 200, DATE '2025-06-12', 2, 0.25)");
     Exec("INSERT INTO KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, SEQUENCIAL_PAGAMENTO, "
          "SEQUENCIAL_TITULO_PAGAR, MODALIDADE_PAGAMENTO, FINALIDADE_DOC, VALOR_BRUTO, LINHA_DIGITAVEL_BOLETO, "
          "RAZAO_SOCIAL_FAVORECIDO) VALUES "
@@ -92,6 +92,16 @@ TEST_F(PaymentFormTest, ItemsCarryTitlesTransfersAndTheTotal) {
             }),
             Rows({"tipo", "sequencial_item_pagamento", "sequencial_titulo_pagar", "codigo_fornecedor",
                   "razao_social_favorecido", "valor_total", "qtd_pagamentos"}));
+}
+
+// A NULL part of a concatenation counts as empty, as in Oracle: a supplier without a street
+// number has its street as address, a natural person whose CPF lacks its check digits the nine
+// digits and "0000".
+TEST_F(PaymentFormTest, ANullPartOfTheAddressOrTheCpfCountsAsEmpty) {
+  Exec("UPDATE KEMTO_MAT.FORNECEDOR SET NUMERO_ENDERECO = NULL, TIPO_PESSOA = 'F', CGC = '123.456.789'");
+  form_.LoadPayment(1);
+  EXPECT_EQ((std::vector<std::string>{"RUA A|1234567890000", "RUA A|1234567890000", ""}),
+            Rows({"ENDERECO_FORNECEDOR", "CPF_FORNECEDOR"}));
 }
 
 TEST_F(PaymentFormTest, LateTitleCarriesMoraAndFine) {
@@ -214,10 +224,10 @@ TEST_F(PaymentFormTest, RemittanceNumberIsTheDaysHighestPlusOne) {
     for (const char* name : c.names)
       Exec("INSERT INTO KEMTO_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, DATA_PAGAMENTO, "
            "SEQUENCIAL_CONTA_CORRENTE, NOME_ARQUIVO) VALUES (" + std::to_string(key++) +
-           ", '2025-06-10 00:00:00', 1, '" + name + "')");
+           ", DATE '2025-06-10', 1, '" + name + "')");
     // Another date's names never count.
     Exec("INSERT INTO KEMTO_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, DATA_PAGAMENTO, "
-         "SEQUENCIAL_CONTA_CORRENTE, NOME_ARQUIVO) VALUES (99, '2025-06-11 00:00:00', 1, 'PG0101500')");
+         "SEQUENCIAL_CONTA_CORRENTE, NOME_ARQUIVO) VALUES (99, DATE '2025-06-11', 1, 'PG0101500')");
     db::Query& r = *form_.Q_Remessa;
     r.Close();
     r.ParamByName("data").SetAsDateTime(form_.Q_Pagamento->FieldByName("data_pagamento").AsDateTime());

@@ -180,5 +180,21 @@ TEST_F(InstrucaoTest, SortingByAColumnTitleKeepsOneOrderAndTheRebuildDropsIt) {
   EXPECT_EQ(f.Q_Titulo->RecNo(), 1);
 }
 
+// The bank's number of a title is the text stored ("00012345", not 12345) in the list and in
+// the pending list; sorted by that column, titles without one come last, as Oracle orders NULLs.
+TEST_F(InstrucaoTest, TheBankNumberIsItsTextAndTitlesWithoutOneSortLast) {
+  auto& f = Form();
+  f.DBGrid1->TitleClick(4);  // NUMERO_TITULO_BANCO
+  EXPECT_EQ(Chaves(), (std::vector<int>{102, 101, 103, 104}));
+  kb::db::Query& q = *f.Q_Titulo;
+  q.First();
+  EXPECT_EQ(q.FieldByName("NUMERO_TITULO_BANCO").AsString(), "00012345");
+  Instrucao("1");
+  q.First();
+  ui_.ExpectModal("F_Instrucao_Titulo_Detalhe", kb::ui::FormScript().Click("B_OK"));
+  f.b_adiciona->Click();
+  EXPECT_EQ(f.Q_Instrucao->FieldByName("NUMERO_TITULO_BANCO").AsString(), "00012345");
+}
+
 }  // namespace
 }  // namespace kbtest

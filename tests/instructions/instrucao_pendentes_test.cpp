@@ -220,9 +220,10 @@ TEST_F(InstrucaoPastaTest, AConfirmationIsReadByAnotherConnectionAndAFailureLeav
   EXPECT_EQ(le("SELECT SEQUENCIAL_INSTRUCAO_RECEBER, CODIGO_INSTRUCAO_COBRANCA, SEQUENCIAL_TITULO_RECEBER, "
                "DATA, USUARIO, COMPLEMENTO, OBSERVACAO, SEQ_CONTA_CORRENTE FROM KEMTO_FIN.INSTRUCAO_TITULO "
                "ORDER BY 1"),
-            (std::vector<std::string>{"1|31|101|15/03/2024|" + uid + "|3|.|3",
-                                      "2|1|102|15/03/2024|" + uid + "|.||"}));
-  EXPECT_EQ(le("SELECT DATA FROM KEMTO_FIN.INSTRUCAO_TITULO WHERE SUBSTR(DATA, 12, 8) = '00:00:00'").size(), 2u);
+            // The failed run took keys 1 and 2 from the sequence, which never gives them back.
+            (std::vector<std::string>{"3|31|101|15/03/2024|" + uid + "|3|.|3",
+                                      "4|1|102|15/03/2024|" + uid + "|.||"}));
+  EXPECT_EQ(le("SELECT DATA FROM KEMTO_FIN.INSTRUCAO_TITULO WHERE TO_CHAR(DATA, 'HH24:MI:SS') = '00:00:00'").size(), 2u);
   EXPECT_EQ(le("SELECT MULTA, MORA_DIARIA FROM KEMTO_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 101"),
             (std::vector<std::string>{"25|0,05"}));
   // The choices and the list are emptied; the total starts again.

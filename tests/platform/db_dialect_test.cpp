@@ -134,17 +134,37 @@ TEST_F(DialectTest, RownumInTheSelectListNumbersTheRows) {
   EXPECT_TRUE(q.IsEmpty());
 }
 
+// A column is named as the statement named it: by its alias, its column, or the expression as
+// written (not the text the rewrite runs), names in upper case.
+TEST_F(DialectTest, ColumnsAreNamedAsTheStatementWroteThem) {
+  Script("INSERT INTO KEMTO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, TIPO_PESSOA) VALUES (1, 'Fornecedor', 'J')");
+  kb::db::Query q(&Data_Base());
+  q.SQL.SetText("select razao_social || ' ' || tipo_pessoa, count(*), razao_social, nvl(tipo_pessoa, 'F') tipo, "
+                "7 / 2, :p || 'x' from kemto_mat.fornecedor group by razao_social, tipo_pessoa");
+  q.ParamByName("p").SetAsString("a");
+  q.Open();
+  std::string names;
+  for (const auto& d : q.FieldDefs()) names += d.name + "|";
+  EXPECT_EQ("RAZAO_SOCIAL || ' ' || TIPO_PESSOA|COUNT(*)|RAZAO_SOCIAL|TIPO|7 / 2|:P || 'x'|", names);
+  EXPECT_EQ("Fornecedor J", q.FieldByName("razao_social || ' ' || tipo_pessoa").AsString());
+}
+
 TEST_F(DialectTest, RownumInWhereBecomesALimit) {
   Script("INSERT INTO KEMTO_FIN.LOG_REMESSA_PAGFOR (SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, OBSERVACAO) VALUES (1, 1, 'a'), (2, 2, 'b'), (3, 3, 'c')");
   EXPECT_EQ(1, QueryRows("select * from kemto_fin.log_remessa_pagfor where rownum = 1").size());
   EXPECT_EQ(2, QueryRows("select * from kemto_fin.log_remessa_pagfor where codigo_fornecedor > 0 and rownum <= 2").size());
   EXPECT_EQ(2, QueryRows("select * from kemto_fin.log_remessa_pagfor where rownum < 3 and codigo_fornecedor > 0").size());
   EXPECT_EQ(1, QueryRows("select * from (select * from kemto_fin.log_remessa_pagfor where rownum = 1)").size());
-  EXPECT_THROW(Translate("select * from dual where rownum > 1"), kb::EDatabaseError);
-  // A bound that is no whole number in range is refused as the system's error, not the runtime's.
-  for (const char* bound : {".11", "1.5", "1e3", "99999999999999999999"})
-    EXPECT_THROW(Translate(std::string("select * from dual where rownum < ") + bound), kb::EDatabaseError)
-        << bound;
+  // ROWNUM counts rows as they pass: a bound no first row meets lets none through, a fraction
+  // or a number past any count is a bound like another.
+  const std::pair<const char*, size_t> kBounds[] = {
+      {"rownum > 1", 0}, {"rownum = 2", 0}, {"rownum > 0", 3}, {"rownum < .11", 0},
+      {"rownum < 1.5", 1}, {"rownum <= 2.5", 2}, {"rownum < 1e3", 3}, {"rownum < 99999999999999999999", 3},
+      {"2 >= rownum", 2}};
+  for (const auto& [bound, rows] : kBounds)
+    EXPECT_EQ(rows, QueryRows(std::string("select * from kemto_fin.log_remessa_pagfor where ") + bound).size()) << bound;
+  EXPECT_THROW(Translate("select * from dual where rownum + 1 < 3"), kb::EDatabaseError);
+  EXPECT_THROW(Translate("select * from dual where rownum < 3 or 1 = 1"), kb::EDatabaseError);
 }
 
 TEST_F(DialectTest, SubQueryWithoutAliasAsTheSearchDialogsWrapIt) {
@@ -234,67 +254,34 @@ TEST_F(DialectTest, UpperAndLowerFoldAccentedLetters) {
 TEST_F(DialectTest, DatesAreStoredAsIsoTextAndReadAsDateTime) {
   kb::TDateTime d = kb::EncodeDate(2024, 2, 29) + kb::EncodeTime(13, 5, 9);
   Exec("INSERT INTO KEMTO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, NUMERO_TITULO, CODIGO_FORNECEDOR, DATA_BAIXA) VALUES (1, 'A', 1, :baixa)", {{"baixa", Variant::FromDateTime(d)}});
-  EXPECT_EQ(1, QueryValue("select count(*) from kemto_fin.titulo_pagar where data_baixa = '2024-02-29 13:05:09'").AsInteger());
+  EXPECT_EQ(1, QueryValue("select count(*) from kemto_fin.titulo_pagar where data_baixa = "
+                          "to_date('29/02/2024 13:05:09', 'DD/MM/YYYY HH24:MI:SS')").AsInteger());
   Variant back = QueryValue("select data_baixa from kemto_fin.titulo_pagar");
   ASSERT_EQ(Variant::Type::DateTime, back.type());
   EXPECT_EQ(kb::ToMilliseconds(d), kb::ToMilliseconds(back.AsDateTime()));
   EXPECT_EQ(1, QueryValue("select count(*) from kemto_fin.titulo_pagar where data_baixa >= to_date('29/02/2024', 'DD/MM/YYYY')").AsInteger());
 }
 
-struct FnCase {
-  const char* expr;
-  const char* want;  // as text; "<null>" for null
-};
-
-TEST_F(DialectTest, OracleFunctions) {
-  const FnCase kCases[] = {
-      {"nvl(null, 5)", "5"},
-      {"decode(2, 1, 'um', 2, 'dois', 'outro')", "dois"},
-      {"decode(9, 1, 'um', 'outro')", "outro"},
-      {"decode(null, null, 'nulo', 'outro')", "nulo"},
-      {"decode(3, 1, 'um')", "<null>"},
-      {"lpad('123', 6, '0')", "000123"},
-      {"lpad('1234567', 3, '0')", "123"},  // cuts to the width
-      {"rpad('ab', 4)", "ab  "},
-      {"rpad('São Paulo', 3)", "São"},    // characters, not bytes
-      {"lpad(42, 5, '0')", "00042"},
-      {"lpad('x', 0)", "<null>"},
-      {"substr('abcdef', 0, 2)", "ab"},
-      {"substr('abcdef', -2)", "ef"},
-      {"substr('abc', 5)", "<null>"},
-      {"substr('abcdef', 2, 3)", "bcd"},
-      {"substr('São João', 2, 4)", "ão J"},  // characters, not bytes
-      {"substr('Conceição', -3)", "ção"},
-      {"substr(12345, 2, 2)", "23"},
-      {"to_number('12,5') * 2", "25"},
-      {"to_number(' 7 ')", "7"},
-      {"to_char(12.5)", "12,5"},
-      {"to_char(0.25)", ",25"},
-      {"to_char(1234.5, 'FM9999990.00')", "1234.50"},
-      {"to_char(5, '000')", " 005"},
-      {"to_char(-5, '999')", "  -5"},
-      {"to_char(0, '999')", "   0"},
-      {"to_char(1234, '99')", "###"},
-      {"to_char(1234567.891, 'FM999G999G990D00')", "1.234.567,89"},
-      {"trunc(12.789, 1)", "12,7"},
-      {"trunc(-12.7)", "-12"},
-      {"mod(11, 4)", "3"},
-      {"mod(-11, 4)", "-3"},
-      {"mod(5, 0)", "5"},
-      {"to_char(to_date('31/01/2024', 'DD/MM/YYYY'), 'YYYYMMDD')", "20240131"},
-      {"to_char(add_months(to_date('31/01/2024'), 1), 'DD/MM/YYYY')", "29/02/2024"},
-      {"to_char(last_day(to_date('10/02/2023')), 'DD')", "28"},
-      {"to_char(to_date('15/03/2024 08:07:06', 'DD/MM/YYYY HH24:MI:SS'), 'HH24MISS')", "080706"},
-      {"to_char(trunc(to_date('15/03/2024'), 'MM'), 'DD/MM/YYYY')", "01/03/2024"},
-      {"concat('a', null)", "a"},
+// Converting where Oracle converts costs no index: a text parameter compared with a number
+// column, and a text literal compared with a date column, are converted once before the search.
+TEST_F(DialectTest, ConversionsOfParametersAndLiteralsKeepTheIndexes) {
+  Script("CREATE INDEX KEMTO_FIN.TITULO_PAGAR_BAIXA ON TITULO_PAGAR (DATA_BAIXA)");
+  auto plan = [&](const std::string& sql) {
+    std::string all;
+    for (const auto& step : kb::db::QueryPlan(db_.connection(), sql)) all += step + "\n";
+    return all;
   };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.expr);
-    Variant v = QueryValue(std::string("select ") + c.expr + " from dual");
-    EXPECT_EQ(c.want, v.IsNull() ? std::string("<null>") : v.AsString());
-  }
-  EXPECT_THROW(QueryValue("select to_number('12.5') from dual"), kb::EDatabaseError);
-  EXPECT_THROW(QueryValue("select to_date('31/02/2024', 'DD/MM/YYYY') from dual"), kb::EDatabaseError);
+  EXPECT_NE(std::string::npos,
+            plan("select numero_titulo from kemto_fin.titulo_pagar where sequencial_titulo_pagar = :p")
+                .find("INTEGER PRIMARY KEY"));
+  EXPECT_NE(std::string::npos,
+            plan("select numero_titulo from kemto_fin.titulo_pagar where data_baixa = '01/02/2024'")
+                .find("USING INDEX TITULO_PAGAR_BAIXA"));
+  Exec("INSERT INTO KEMTO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, NUMERO_TITULO, CODIGO_FORNECEDOR, DATA_BAIXA) "
+       "VALUES (7, 'A', 1, DATE '2024-02-01')");
+  EXPECT_EQ("A", QueryValue("select numero_titulo from kemto_fin.titulo_pagar where sequencial_titulo_pagar = :p",
+                            {{"p", "7"}}).AsString());
+  EXPECT_EQ("A", QueryValue("select numero_titulo from kemto_fin.titulo_pagar where data_baixa = '01/02/2024'").AsString());
 }
 
 TEST_F(DialectTest, UnibancoControlNumberStatement) {

@@ -250,4 +250,33 @@ TEST_F(DbFolderTest, WorkTiedToTheTransactionsEnd) {
   EXPECT_EQ((std::vector<std::string>{"e before", "e committed", "f rolled back"}), seen);
 }
 
+// A sequence never gives a number back, as Oracle's: numbers taken in a transaction that rolls
+// back, or that is open when its connection closes, are never given again (also not to another
+// connection of the folder).
+TEST_F(DbFolderTest, SequencesNeverGiveANumberBack) {
+  const char next[] = "SELECT KEMTO_FIN.SQ_INSTRUCAO_TITULO.NEXTVAL FROM DUAL";
+  {
+    auto c = Connection::CreateFolder(Dir(), false);
+    c->StartTransaction();
+    EXPECT_EQ(1, Count(*c, next));
+    EXPECT_EQ(2, Count(*c, next));
+    c->Rollback();
+    EXPECT_EQ(3, Count(*c, next));
+    c->StartTransaction();
+    EXPECT_EQ(4, Count(*c, next));
+    Count(*c, "SELECT COUNT(*) FROM KEMTO_FIN.INSTRUCAO_TITULO");
+    {
+      Database d;
+      d.AttachHandle(c.get());
+      Query q(&d);
+      q.SQL.Add("BEGIN ROLLBACK; END;");
+      q.ExecSQL();  // a rollback inside a block, which opens the next transaction
+    }
+    EXPECT_TRUE(c->InTransaction());
+    EXPECT_EQ(5, Count(*c, next));
+  }  // closed with its transaction open
+  auto other = Connection::OpenFolder(Dir());
+  EXPECT_EQ(6, Count(*other, next));
+}
+
 }  // namespace

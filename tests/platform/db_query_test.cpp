@@ -397,7 +397,6 @@ TEST(QueryReopenTest, ConditionAfterTheTextSelectsTheKeptRowsAsARunWould) {
       {"modality alone, lower case", {"where v.m = :m"}, {{"M", "03"}}, true},
       {"a null value equals nothing", {"WHERE V.F = :F"}, {{"F", ""}}, true},
       {"is null", {"WHERE V.M = :M", "  AND V.F is null "}, {{"M", "01"}}, true},
-      {"a number against a text column", {"WHERE V.F = :F"}, {{"F", 20.0}}, false},
       {"a number column", {"WHERE V.N = :N"}, {{"N", 7.0}}, false},
       {"another comparison", {"WHERE V.K > :K"}, {{"K", 2.0}}, false},
       {"parentheses", {"WHERE (V.F = :F)"}, {{"F", "20"}}, false},

@@ -339,8 +339,8 @@ TEST_F(ChequeForm, ThreeFrontsOnASheetAndTheirNumbers) {
 TEST_F(ChequeForm, ARangeOfThreeTakesTheFirstThreeRows) {
   db_.Exec("INSERT INTO KEMTO_FIN.MOVIMENTO_BANCARIO (SEQUENCIAL_MOVIMENTO_BANCARIO, "
            "SEQUENCIAL_CONTA_CORRENTE, CODIGO_ESPECIE_MOVIMENTO, DOCUMENTO, NOMINAL, VALOR, DATA) "
-           "VALUES (104, 10, 'CHE', '-', 'Aaron', 1, '2024-03-05 00:00:00'), "
-           "(105, 10, 'CHE', '-', 'Zeca', 2, '2024-03-05 00:00:00')");
+           "VALUES (104, 10, 'CHE', '-', 'Aaron', 1, DATE '2024-03-05'), "
+           "(105, 10, 'CHE', '-', 'Zeca', 2, DATE '2024-03-05')");
   kb::testing::TestUi ui;
   ui.ExpectMessage(MsgDlgType::Confirmation, "Deseja imprimir o(s) cheque(s) ?", ModalResult::Yes)
       .ExpectPrintDialog(true)
@@ -616,6 +616,8 @@ TEST_F(ChequeForm, TheListsBandsStandApartOnThePage) {
 TEST_F(ChequeForm, ReceiptOfTheChosenCheque) {
   db_.Exec("INSERT INTO KEMTO.PERMISSAO_USUARIO (USUARIO, FORMULARIO, ACAO) "
            "VALUES ('KEMTO$ADMIN', '*', 'PRINT')");
+  // The payee has no street number: its address is its street.
+  db_.Exec("UPDATE KEMTO_MAT.FORNECEDOR SET ENDERECO = 'Rua das Palmeiras' WHERE CODIGO_FORNECEDOR = 1");
   std::string texto;
   kb::testing::TestUi ui;
   ui.ExpectModal("F_Relatorio_Recibo", ui::FormScript().Click("B_Imprime").Click("B_Visualiza").Close())
@@ -632,6 +634,7 @@ TEST_F(ChequeForm, ReceiptOfTheChosenCheque) {
   EXPECT_THAT(texto, ::testing::HasSubstr("Recebemos de KEMTO LTDA"));
   EXPECT_THAT(texto, ::testing::HasSubstr("A Importância de :CEM REAIS"));
   EXPECT_THAT(texto, ::testing::HasSubstr("NF100 (10/03/2024), NF101 (11/03/2024)"));
+  EXPECT_THAT(texto, ::testing::HasSubstr("Rua das Palmeiras"));
 }
 
 TEST_F(ChequeForm, ReceiptsNeedAChosenCheque) {

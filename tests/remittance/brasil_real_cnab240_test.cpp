@@ -403,7 +403,8 @@ TEST_F(BrasilRealRunTest, RealWithoutTheConfigurationValueStopsBeforeAnyCheck) {
   db_.Exec("INSERT INTO KEMTO_FIN.LOG_REMESSA_PAGFOR (OBSERVACAO) VALUES ('de uma execução anterior')");
   for (const char* valor : {"NULL", "'x'"}) {
     SCOPED_TRACE(valor);
-    db_.Exec(std::string("UPDATE KEMTO.CONFIG_KEMTO SET VALIDAR_CNPJ_CPF = ") + valor);
+    // Stored as the engine takes it: the ERP's database would refuse a text in the column.
+    db_.Script(std::string("UPDATE KEMTO.CONFIG_KEMTO SET VALIDAR_CNPJ_CPF = ") + valor);
     {
       testing::TestUi ui;
       ui.ExpectMessage(ui::MsgDlgType::Error,

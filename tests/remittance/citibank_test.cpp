@@ -38,11 +38,12 @@ TEST_F(CitibankRunTest, DemoPaymentIsWrittenAsTheGoldenFile) {
 
 TEST_F(CitibankRunTest, ConfigurationWithoutValidarCnpjCpfStopsBeforeAnyCheck) {
   // A settled title would be logged if the checks ran.
-  db_.Exec("UPDATE KEMTO_FIN.TITULO_PAGAR SET DATA_BAIXA = '2024-03-01 00:00:00' "
+  db_.Exec("UPDATE KEMTO_FIN.TITULO_PAGAR SET DATA_BAIXA = DATE '2024-03-01' "
            "WHERE SEQUENCIAL_TITULO_PAGAR = 14401");
   for (const char* valor : {"NULL", "'S'"}) {
     SCOPED_TRACE(valor);
-    db_.Exec(std::string("UPDATE KEMTO.CONFIG_KEMTO SET VALIDAR_CNPJ_CPF = ") + valor);
+    // Stored as the engine takes it: the ERP's database would refuse a text in the column.
+    db_.Script(std::string("UPDATE KEMTO.CONFIG_KEMTO SET VALIDAR_CNPJ_CPF = ") + valor);
     {
       testing::TestUi ui;
       ui.ExpectMessage(ui::MsgDlgType::Error,

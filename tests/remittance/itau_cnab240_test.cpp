@@ -461,6 +461,19 @@ class ItauRunTest : public kbtest::RemittanceRunTest {
   }
 };
 
+// A supplier without a street number: segment B carries its street (the database's
+// street || ', ' || number gives the street alone), never blanks.
+TEST_F(ItauRunTest, SupplierWithoutAStreetNumberGetsItsStreetInSegmentB) {
+  db_.Exec("UPDATE KEMTO_MAT.FORNECEDOR SET NUMERO_ENDERECO = NULL WHERE CODIGO_FORNECEDOR = 301");
+  testing::TestUi ui;
+  ui.ExpectMessage(ui::MsgDlgType::Information, "Arquivo " + Path() + " gerado !");
+  Run();
+  const std::vector<std::string> lines = SplitLines(DecodeCp1252(testing::ReadBytes(Path())));
+  ASSERT_GT(lines.size(), 3u);
+  EXPECT_EQ("B", lines[3].substr(13, 1));
+  EXPECT_EQ(PadRight("RUA SAO BENTO", 30), lines[3].substr(32, 30));
+}
+
 TEST_F(ItauRunTest, DemoPaymentIsWrittenAsTheGoldenFileAndRecordedAsSent) {
   // A row an earlier run left in the log does not cancel this one.
   db_.Exec("INSERT INTO KEMTO_FIN.LOG_REMESSA_PAGFOR (SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, "
@@ -512,7 +525,7 @@ TEST_F(ItauRunTest, ItemsTheFileWouldLeaveOutCancelTheRun) {
 }
 
 TEST_F(ItauRunTest, EveryFaultOfEveryItemIsLoggedInItemOrder) {
-  db_.Exec("UPDATE KEMTO_FIN.TITULO_PAGAR SET DATA_BAIXA = '2024-03-01 00:00:00' "
+  db_.Exec("UPDATE KEMTO_FIN.TITULO_PAGAR SET DATA_BAIXA = DATE '2024-03-01' "
            "WHERE SEQUENCIAL_TITULO_PAGAR = 3101");
   db_.Exec("UPDATE KEMTO_MAT.FORNECEDOR SET CGC = '60.174.648/0001-00' WHERE CODIGO_FORNECEDOR = 302");
   db_.Exec("UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET MODALIDADE_PAGAMENTO = NULL "
@@ -538,7 +551,7 @@ TEST_F(ItauRunTest, EveryFaultOfEveryItemIsLoggedInItemOrder) {
 TEST_F(ItauRunTest, BatchPastTheFiveDigitDetailSequenceIsRefusedBeforeAnyFile) {
   // The credit batch (01, purpose 20) gets 50 001 items of segments A and B: 100 002 detail
   // records, past the 99 999 its sequence (009-013) can number. Item 101 and 102 stand first.
-  db_.Exec("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 49999) "
+  db_.Script("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 49999) "
            "INSERT INTO KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, "
            "SEQUENCIAL_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, MODALIDADE_PAGAMENTO, FINALIDADE_DOC, "
            "VALOR_BRUTO) SELECT 100000 + I, 1, 3102, '01', '20', 1.00 FROM N");

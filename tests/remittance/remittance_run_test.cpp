@@ -104,7 +104,7 @@ class RemittanceRunTest : public kbtest::DbTest {
          "(1, 'J', 'SOUND', '11.222.333/0001-81'), (2, 'J', 'BAD CNPJ', '11.222.333/0001-00'), "
          "(3, 'F', 'BAD CPF', '123.456.789-00')");
     Exec("INSERT INTO KEMTO_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, NUMERO_PAGAMENTO, DATA_PAGAMENTO, "
-         "SEQUENCIAL_CONTA_CORRENTE) VALUES (1, 1, '2025-06-10 00:00:00', 1)");
+         "SEQUENCIAL_CONTA_CORRENTE) VALUES (1, 1, DATE '2025-06-10', 1)");
   }
   void TearDown() override {
     form_.reset();
@@ -119,8 +119,8 @@ class RemittanceRunTest : public kbtest::DbTest {
     Exec("INSERT INTO KEMTO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, NUMERO_TITULO, CODIGO_FORNECEDOR, VALOR, "
          "DATA_VENCIMENTO, DATA_BAIXA) VALUES (" + std::to_string(key) + ", 'NF " + std::to_string(key) +
          "', " + std::to_string(fornecedor) +
-         ", " + std::to_string(valor) + ", '2025-06-10 00:00:00', " +
-         (liquidado ? "'2025-06-01 00:00:00'" : "NULL") + ")");
+         ", " + std::to_string(valor) + ", DATE '2025-06-10', " +
+         (liquidado ? "DATE '2025-06-01'" : "NULL") + ")");
     Exec("INSERT INTO KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, SEQUENCIAL_PAGAMENTO, "
          "SEQUENCIAL_TITULO_PAGAR, MODALIDADE_PAGAMENTO, FINALIDADE_DOC, VALOR_BRUTO) VALUES (" +
          std::to_string(key) + ", 1, " + std::to_string(key) + ", " +
@@ -607,7 +607,7 @@ TEST_F(RemittanceRunTest, NameTakenAfterTheCommitGivesThePaymentBack) {
 TEST_F(RemittanceRunTest, RemittanceNumbersCountPastNinetyNine) {
   AddItem(11, 1, 10);
   Exec("INSERT INTO KEMTO_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, DATA_PAGAMENTO, "
-       "SEQUENCIAL_CONTA_CORRENTE, NOME_ARQUIVO, SITUACAO) VALUES (9, '2025-06-10 00:00:00', 1, 'PG090699', 'E')");
+       "SEQUENCIAL_CONTA_CORRENTE, NOME_ARQUIVO, SITUACAO) VALUES (9, DATE '2025-06-10', 1, 'PG090699', 'E')");
   for (const char* name : {"PG0906100", "PG0906101"}) {
     SCOPED_TRACE(name);
     kb::testing::TestUi ui;

@@ -31,7 +31,7 @@ class SequentialRunsTest : public SequentialRunTest {};
 TEST_F(SequentialRunsTest, LogReportThenTheMembersCancelMessage) {
   for (const Member& m : kMembers) {
     SCOPED_TRACE(m.name);
-    db_.Exec("UPDATE KEMTO_FIN.TITULO_PAGAR SET DATA_BAIXA = '2024-03-01 00:00:00' "
+    db_.Exec("UPDATE KEMTO_FIN.TITULO_PAGAR SET DATA_BAIXA = DATE '2024-03-01' "
              "WHERE SEQUENCIAL_TITULO_PAGAR = :t",
              {{"t", m.titulo}});
     {

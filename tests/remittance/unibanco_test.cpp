@@ -412,7 +412,7 @@ TEST_F(UnibancoRunTest, DemoPaymentIsWrittenAsTheGoldenFile) {
 
 TEST_F(UnibancoRunTest, NullValidarCnpjCpfStopsBeforeAnyCheck) {
   db_.Exec("UPDATE KEMTO.CONFIG_KEMTO SET VALIDAR_CNPJ_CPF = NULL");
-  db_.Exec("UPDATE KEMTO_FIN.TITULO_PAGAR SET DATA_BAIXA = '2024-03-01 00:00:00' "
+  db_.Exec("UPDATE KEMTO_FIN.TITULO_PAGAR SET DATA_BAIXA = DATE '2024-03-01' "
            "WHERE SEQUENCIAL_TITULO_PAGAR = 1501");
   testing::TestUi ui;
   ui.ExpectMessage(ui::MsgDlgType::Error,

@@ -228,5 +228,12 @@ TEST_F(HsbcReaderTest, BadInputEndsAsTheUserCanTell) {
   }
 }
 
+// Every matched record gives a row, also a later one of an item that already has one: a
+// rejection and then the payment of the same item show both, each with its count.
+TEST_F(HsbcReaderTest, ARepeatedRecordOfAnItemGivesItsOwnRow) {
+  Read(&ProcessarRetornoHSBC, WriteFile(File("2", {SegmentA("101", "BD"), SegmentA("101", "00")})));
+  ExpectRejectionThenPayment();
+}
+
 }  // namespace
 }  // namespace kb::returns::testing

@@ -151,5 +151,13 @@ TEST_F(PagForReaderTest, LooksUpItemsTransfersAndModalitiesWithItsOwnStatements)
   EXPECT_NE(std::string::npos, lookups[2].find("where codigo_rastreamento = :codigo_rastreamento"));
 }
 
+// Every matched record gives a row, also a later one of an item that already has one.
+TEST_F(PagForReaderTest, ARepeatedRecordOfAnItemGivesItsOwnRow) {
+  Read(&ProcessarRetornoBradesco,
+       WriteFile({PagForHeader("0"), PagForLine("D101", "01", {"BD"}), PagForLine("D101", "01", {"BW"}),
+                  PagForTrailer()}));
+  ExpectRejectionThenPayment();
+}
+
 }  // namespace
 }  // namespace kb::returns::testing

@@ -114,6 +114,15 @@ void ReturnReaderTest::Read(Reader reader, const std::string& path) {
   reader(form_var_);
 }
 
+void ReturnReaderTest::ExpectRejectionThenPayment() {
+  const std::vector<Row> rows = Rows();
+  ASSERT_EQ(2u, rows.size());
+  EXPECT_EQ("REJEITADO", rows[0].situacao);
+  EXPECT_EQ("OK", rows[1].situacao);
+  EXPECT_EQ(rows[0].numero_pagamento, rows[1].numero_pagamento);
+  EXPECT_LT(std::stoi(rows[0].id), std::stoi(rows[1].id));
+}
+
 std::vector<Row> ReturnReaderTest::Rows() {
   db::Query& q = *form_->Q_Retorno;
   std::vector<Row> rows;

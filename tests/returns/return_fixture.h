@@ -51,6 +51,9 @@ class ReturnReaderTest : public kbtest::DbTest {
 
   std::vector<Row> Rows();
   host::TF_Processar_Retorno& form() { return *form_; }
+  // The rows of a file that answers one item twice, rejected and then paid: two rows of that
+  // item, in that order.
+  void ExpectRejectionThenPayment();
 
   kb::testing::TestUi ui;
 

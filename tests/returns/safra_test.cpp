@@ -120,5 +120,12 @@ TEST_F(SafraReaderTest, EndRuleReadsTheKindTheFormHolds) {
   }
 }
 
+// Every matched record gives a row, also a later one of an item that already has one.
+TEST_F(SafraReaderTest, ARepeatedRecordOfAnItemGivesItsOwnRow) {
+  Read(&ProcessarRetornoSafra,
+       WriteFile({SafraHeader(), SafraLine("101", "12"), SafraLine("101", "00"), SafraTrailer()}));
+  ExpectRejectionThenPayment();
+}
+
 }  // namespace
 }  // namespace kb::returns::testing

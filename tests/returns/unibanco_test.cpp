@@ -200,5 +200,12 @@ TEST_F(UnibancoReaderTest, BadInputEndsAsTheUserCanTell) {
                           "WHERE RETORNO = 'O' AND SEQUENCIAL_ITEM_PAGAMENTO <> 105").AsInteger());
 }
 
+// Every matched record gives a row, also a later one of an item that already has one.
+TEST_F(UnibancoReaderTest, ARepeatedRecordOfAnItemGivesItsOwnRow) {
+  Read(&ProcessarRetornoUnibanco,
+       WriteFile({kHeader, Documento("101", "150825", "52", "ZZ"), Documento("101", "150825"), kTrailer}));
+  ExpectRejectionThenPayment();
+}
+
 }  // namespace
 }  // namespace kb::returns::testing

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "platform/datetime.h"
+#include "platform/db/sql_functions.h"
 #include "platform/settings.h"
 #include "platform/text.h"
 #include "platform/db/sqlite_impl.h"
@@ -268,7 +269,7 @@ bool IsPureFunction(std::string_view name) {
   const std::string upper = UpperCaseAscii(name);
   for (const char* f : kPure)
     if (upper == f) return true;
-  return false;
+  return sql::IsDeterministicFunction(upper);
 }
 
 int NoteEffect(void* data, int action, const char* arg1, const char* arg2, const char* schema,
@@ -346,6 +347,74 @@ bool IsBinaryTextColumn(sqlite3* db, sqlite3_stmt* stmt, int column) {
     }
   }
   Check(db, rc, "bind");
+}
+
+namespace {
+
+// A parameter's value taken as Oracle takes a bind compared with or stored in a column of that
+// type.
+[[gnu::noinline]] Variant ConvertedBind(const Variant& v, dialect::ParamConversion c, const std::string& name) {
+  using C = dialect::ParamConversion;
+  const Variant::Type t = v.type();
+  const bool number = t == Variant::Type::Int || t == Variant::Type::Double || t == Variant::Type::Bool;
+  switch (c) {
+    case C::Number:
+    case C::Integer: {
+      if (t == Variant::Type::DateTime)
+        throw EDatabaseError("ORA-00932: inconsistent datatypes: expected NUMBER got DATE (:" + name + ")");
+      sql::Decimal d;
+      if (t == Variant::Type::String) {
+        if (!sql::FromText(v.TextView(), d)) throw EDatabaseError("ORA-01722: invalid number (:" + name + ")");
+      } else if (number) {
+        if (c == C::Number) return v;
+        d = t == Variant::Type::Double ? sql::FromDouble(v.AsFloat()) : sql::FromInt(v.AsInteger());
+      } else {
+        return v;
+      }
+      if (c == C::Integer) d = sql::Round(d, 0);
+      int64_t i = 0;
+      return sql::ToInt64(d, i) ? Variant(i) : Variant(sql::ToDouble(d));
+    }
+    case C::Date: {
+      if (number) throw EDatabaseError("ORA-00932: inconsistent datatypes: expected DATE got NUMBER (:" + name + ")");
+      if (t != Variant::Type::String) return v;
+      sql::Date d;
+      std::string error;
+      if (!sql::ParseIso(v.TextView(), d) && !sql::ParseOracleDate(std::string(v.TextView()), "", d, error))
+        throw EDatabaseError(error + " (:" + name + ")");
+      return Variant(sql::FormatIso(d));
+    }
+    case C::Text:
+      if (t == Variant::Type::Double) return Variant(sql::NumberToText(v.AsFloat()));
+      if (t == Variant::Type::Int || t == Variant::Type::Bool) return Variant(std::to_string(v.AsInteger()));
+      if (t == Variant::Type::DateTime) return Variant(DateToStr(v.AsDateTime()));
+      return v;
+    case C::TextOnly:
+      if (number || t == Variant::Type::DateTime)
+        throw EDatabaseError("forma não suportada: o parâmetro :" + name +
+                             ", um número ou uma data, comparado com uma coluna de texto (o Oracle converteria "
+                             "a coluna; passe o parâmetro como texto)");
+      return v;
+    case C::None:
+      break;
+  }
+  return v;
+}
+
+}  // namespace
+
+[[gnu::hot]] void BindParam(sqlite3* db, sqlite3_stmt* stmt, const dialect::PlainSql& plain, size_t i,
+                            const Variant& v) {
+  using C = dialect::ParamConversion;
+  const C c = plain.conversions.empty() ? C::None : plain.conversions[i];
+  const Variant::Type t = v.type();
+  // The value as it is: nothing to convert, or already of the type the column takes.
+  const bool as_is = c == C::None || t == Variant::Type::Null ||
+                     (c == C::Number && (t == Variant::Type::Int || t == Variant::Type::Double)) ||
+                     (c == C::Integer && t == Variant::Type::Int) || (c == C::Date && t == Variant::Type::DateTime) ||
+                     ((c == C::Text || c == C::TextOnly) && t == Variant::Type::String);
+  if (as_is) return BindValue(db, stmt, static_cast<int>(i + 1), v);
+  BindValue(db, stmt, static_cast<int>(i + 1), ConvertedBind(v, c, plain.param_names[i]));
 }
 
 namespace {
@@ -508,6 +577,64 @@ void ResultValue(sqlite3_context* ctx, const Variant& v) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Schema
+
+const dialect::TableInfo* SchemaCache::Table(const std::string& upper_name) {
+  const std::string key = UpperCaseAscii(upper_name);
+  auto it = tables_.find(key);
+  if (it != tables_.end()) return it->second.get();
+  // "SCHEMA.TABLE", or "TABLE" in the order the engine looks for it.
+  std::vector<std::string> schemas;
+  std::string table = key;
+  const size_t dot = key.find('.');
+  if (dot != std::string::npos) {
+    schemas.push_back(key.substr(0, dot));
+    table = key.substr(dot + 1);
+  } else {
+    schemas = {"TEMP", "MAIN"};
+    for (size_t i = 0; i < kSchemaCount; ++i) schemas.emplace_back(kSchemas[i]);
+  }
+  for (const std::string& schema : schemas) {
+    const bool known = schema == "TEMP" || schema == "MAIN" ||
+                       std::any_of(kSchemas, kSchemas + kSchemaCount, [&](const char* s) { return schema == s; });
+    if (!known) return nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    const std::string master = schema == "TEMP" ? "sqlite_temp_master" : schema + ".sqlite_master";
+    std::string type;
+    if (sqlite3_prepare_v2(db_, ("SELECT type FROM " + master + " WHERE type IN ('table', 'view') AND name = ?1 COLLATE NOCASE").c_str(),
+                           -1, &stmt, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(stmt, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+      if (sqlite3_step(stmt) == SQLITE_ROW) type = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    }
+    sqlite3_finalize(stmt);
+    if (type.empty()) continue;
+    auto info = std::make_unique<dialect::TableInfo>();
+    info->view = type == "view";
+    std::vector<size_t> key_columns;
+    stmt = nullptr;
+    const std::string pragma = "PRAGMA " + schema + ".table_xinfo(\"" + table + "\")";
+    if (sqlite3_prepare_v2(db_, pragma.c_str(), -1, &stmt, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(stmt) == SQLITE_ROW) {
+        dialect::ColumnInfo c;
+        const unsigned char* name = sqlite3_column_text(stmt, 1);
+        const unsigned char* decl = sqlite3_column_text(stmt, 2);
+        c.name = UpperCaseAscii(name ? reinterpret_cast<const char*>(name) : "");
+        c.type = UpperCaseAscii(decl ? reinterpret_cast<const char*>(decl) : "");
+        c.not_null = sqlite3_column_int(stmt, 3) != 0;
+        if (sqlite3_column_int(stmt, 5) > 0) key_columns.push_back(info->columns.size());
+        info->columns.push_back(std::move(c));
+      }
+    }
+    sqlite3_finalize(stmt);
+    // The rowid itself (a single INTEGER PRIMARY KEY) holds no NULL.
+    if (key_columns.size() == 1 && info->columns[key_columns[0]].type == "INTEGER")
+      info->columns[key_columns[0]].not_null = true;
+    return tables_.emplace(key, std::move(info)).first->second.get();
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Impl
 
 uint64_t NewCacheEpoch() {
@@ -611,9 +738,7 @@ bool Connection::Impl::Unchanged(uint64_t generation_then, uint64_t writes_then,
                                                                   bool collect) {
   sqlite3_stmt* stmt = p.stmt;
   NoteEffects(p);
-  for (size_t i = 0; i < plain.param_names.size(); ++i) {
-    BindValue(db, stmt, static_cast<int>(i + 1), BoundValue(params, plain.param_names[i]));
-  }
+  for (size_t i = 0; i < plain.param_names.size(); ++i) BindParam(db, stmt, plain, i, BoundValue(params, plain.param_names[i]));
   struct Reset {  // every parameter is bound on each run: no need to clear the bindings
     sqlite3_stmt* s;
     ~Reset() { sqlite3_reset(s); }
@@ -722,6 +847,7 @@ void Connection::Impl::BeforeCommit() {
 }
 
 void Connection::Impl::EndTransaction(bool committed) {
+  sequences_used.clear();
   std::vector<PendingWork> work;
   work.swap(at_end);
   for (PendingWork& p : work) {
@@ -753,14 +879,41 @@ void Connection::Impl::CommitWork() {
   if (sqlite3_get_autocommit(db)) return;
   BeforeCommit();
   EndStatement("COMMIT", true);
-  self->ExecScript("BEGIN");
+  Begin();
 }
 
 void Connection::Impl::RollbackWork() {
   ++generation;
   if (sqlite3_get_autocommit(db)) return;
+  Rollback();
+  Begin();
+}
+
+namespace {
+constexpr char kStartSavepoint[] = "KB_INICIO_TRANSACAO";
+}  // namespace
+
+void Connection::Impl::Begin() { self->ExecScript(std::string("BEGIN; SAVEPOINT ") + kStartSavepoint); }
+
+void Connection::Impl::Rollback() {
+  const std::map<std::string, int64_t> used = std::move(sequences_used);
+  sequences_used.clear();
+  if (used.empty()) return EndStatement("ROLLBACK", false);
+  auto keep = [&] {
+    for (const auto& [name, last] : used)
+      RunRaw("UPDATE KEMTO.KB_SEQUENCE SET LAST_NUMBER = MAX(LAST_NUMBER, ?2) WHERE SEQUENCE_NAME = ?1",
+             {Variant(name), Variant(last)}, nullptr);
+  };
+  const std::string back = std::string("ROLLBACK TO ") + kStartSavepoint;
+  if (sqlite3_exec(db, back.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) {
+    // Still inside the transaction, which holds its locks: nobody takes a number meanwhile.
+    keep();
+    EndStatement("COMMIT", false);
+    return;
+  }
+  // A transaction opened by a statement of its own has no savepoint at its start.
   EndStatement("ROLLBACK", false);
-  self->ExecScript("BEGIN");
+  keep();
 }
 
 [[gnu::always_inline]] inline void Connection::Impl::RunSteps(CachedStatement& c, const Query::ParamList& params,
@@ -874,7 +1027,13 @@ CachedStatement& Connection::Impl::FindCached(const StringList& sql) {
   if (it == cache.end()) {
     auto c = std::make_unique<CachedStatement>();
     std::string text = sql.Text();
-    c->translation = dialect::Translate(text);
+    c->translation = dialect::Translate(text, &schema);
+    // A statement naming a table the schema lacks is translated again until it is there (its
+    // types are known only then); it fails in the engine meanwhile.
+    if (!c->translation.complete) {
+      uncached = std::move(c);
+      return *uncached;
+    }
     it = cache.emplace(std::move(text), std::move(c)).first;
   }
   last_statement = it->second.get();
@@ -893,10 +1052,15 @@ void Connection::Impl::RunAlone(CachedStatement& alone, const Query::ParamList& 
 [[gnu::hot]] void Connection::Impl::Run(const StringList& sql, const Query::ParamList& params, ResultRows* out) {
   if (!cache_on) {
     CachedStatement fresh;
-    fresh.translation = dialect::Translate(sql.Text());
+    fresh.translation = dialect::Translate(sql.Text(), &schema);
     return RunAlone(fresh, params, out);
   }
   CachedStatement& c = last_statement && sql.lines() == last_text ? *last_statement : FindCached(sql);
+  if (&c == uncached.get()) {
+    CachedStatement alone = std::move(*uncached);
+    uncached.reset();
+    return RunAlone(alone, params, out);
+  }
   if (c.busy) {  // the same text run again from inside itself (a stand-in): a private copy
     CachedStatement copy;
     copy.translation = c.translation;
@@ -917,8 +1081,16 @@ void Connection::Impl::RunAlone(CachedStatement& alone, const Query::ParamList& 
 Connection::Connection() = default;
 
 Connection::~Connection() {
-  // Closing the connection rolls back what it holds open.
-  if (impl_) impl_->EndTransaction(false);
+  // Closing the connection rolls back what it holds open (the sequences keep their numbers).
+  if (!impl_) return;
+  if (!impl_->sequences_used.empty() && InTransaction()) {
+    try {
+      impl_->Rollback();
+    } catch (const std::exception&) {
+      // The connection closes either way.
+    }
+  }
+  impl_->EndTransaction(false);
 }
 
 std::unique_ptr<Connection> Connection::OpenFolder(const std::string& dir, Access access) {
@@ -1092,7 +1264,7 @@ void Connection::ExecScript(const std::string& sql) {
 
 void Connection::StartTransaction() {
   if (InTransaction()) throw EDatabaseError("A transaction is already active");
-  ExecScript("BEGIN");
+  impl_->Begin();
 }
 
 void Connection::Commit() {
@@ -1111,7 +1283,7 @@ void Connection::Rollback() {
     impl_->EndTransaction(false);
     throw EDatabaseError("No transaction is active");
   }
-  impl_->EndStatement("ROLLBACK", false);
+  impl_->Rollback();
 }
 
 void Connection::AtTransactionEnd(TransactionWork work) {
@@ -1189,7 +1361,7 @@ uint64_t RawLookupLoop(Connection& c, const std::string& sqlite_sql, const std::
 RawResult RawRun(Connection& c, const std::string& sql,
                  const std::vector<std::pair<std::string, Variant>>& binds, const std::string& key,
                  const std::vector<double>& keys) {
-  const dialect::Translation t = dialect::Translate(sql);
+  const dialect::Translation t = dialect::Translate(sql, &c.impl().schema);
   if (t.steps.size() != 1 || t.steps[0].kind != dialect::Step::Kind::Sql)
     throw EDatabaseError("Only a single statement runs raw");
   const dialect::PlainSql& plain = t.steps[0].plain;
@@ -1201,7 +1373,7 @@ RawResult RawRun(Connection& c, const std::string& sql,
   for (size_t i = 0; i < plain.param_names.size(); ++i) {
     if (plain.param_names[i] == key_name) key_index = static_cast<int>(i + 1);
     for (const auto& [name, value] : binds)
-      if (UpperCaseAscii(name) == plain.param_names[i]) BindValue(db, stmt, static_cast<int>(i + 1), value);
+      if (UpperCaseAscii(name) == plain.param_names[i]) BindParam(db, stmt, plain, i, value);
   }
   RawResult result;
   const int n = sqlite3_column_count(stmt);
@@ -1240,7 +1412,7 @@ RawResult RawRun(Connection& c, const std::string& sql,
 }
 
 std::vector<std::string> QueryPlan(Connection& c, const std::string& sql) {
-  const dialect::Translation t = dialect::Translate(sql);
+  const dialect::Translation t = dialect::Translate(sql, &c.impl().schema);
   if (t.steps.size() != 1 || t.steps[0].kind != dialect::Step::Kind::Sql)
     throw EDatabaseError("Only a single statement has a plan");
   const std::string explain = "EXPLAIN QUERY PLAN " + t.steps[0].plain.sql;

@@ -1,4 +1,5 @@
-// The rewrite step from the system's Oracle texts to SQLite, and its override table.
+// The steps of a statement of the system (PL/SQL blocks, COMMIT, ROLLBACK, SET ROLE, a statement
+// for dialect_sql.cpp to rewrite), the tokenizer and the override table.
 #include "platform/db/dialect.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "platform/db/dialect_rewrite.h"
 #include "platform/db/erp_objects.h"
 #include "platform/errors.h"
 #include "platform/text.h"
@@ -33,217 +35,7 @@ bool IsWord(const Token& t, const char* upper_word) {
 }
 bool IsSym(const Token& t, const char* sym) { return t.kind == TokenKind::Symbol && t.text == sym; }
 
-[[noreturn]] void Fail(const std::string& what, std::string_view sql) {
-  throw EDatabaseError(what + " in statement: " + std::string(sql.substr(0, 200)));
-}
-
-// The text of the statements as SQLite gets them, built token by token.
-class Writer {
- public:
-  void Put(const std::string& text, bool space) {
-    if (space && !out_.empty()) out_ += ' ';
-    out_ += text;
-  }
-  std::string& str() { return out_; }
-
- private:
-  std::string out_;
-};
-
-// Per parenthesis level: where in a SELECT the rewrite stands and what rownum asked for.
-struct Level {
-  enum class Clause { None, SelectList, From, Where, Other } clause = Clause::None;
-  long limit = -1;
-};
-
-class Rewriter {
- public:
-  Rewriter(const std::vector<Token>& tokens, std::string_view sql) : t_(tokens), sql_(sql) {}
-
-  PlainSql Run(size_t begin, size_t end) {
-    levels_.assign(1, Level{});
-    for (size_t i = begin; i < end; ++i) i = One(i, end);
-    CloseLevel();
-    PlainSql p;
-    p.sql = std::move(w_.str());
-    p.param_names = std::move(params_);
-    return p;
-  }
-
- private:
-  // Writes token i (and what it pulls with it); returns the index of the last token taken.
-  size_t One(size_t i, size_t end) {
-    const Token& k = t_[i];
-    switch (k.kind) {
-      case TokenKind::String:
-        w_.Put(k.text == "''" ? "NULL" : k.text, k.space_before);
-        return i;
-      case TokenKind::Quoted:
-      case TokenKind::Number:
-        w_.Put(k.text, k.space_before);
-        return i;
-      case TokenKind::Param: {
-        std::string name = Upper(k.text);
-        auto it = std::find(params_.begin(), params_.end(), name);
-        size_t index = it - params_.begin();
-        if (it == params_.end()) params_.push_back(name);
-        w_.Put("?" + std::to_string(index + 1), k.space_before);
-        return i;
-      }
-      case TokenKind::Symbol:
-        return SymbolToken(i, end);
-      case TokenKind::Word:
-        return WordToken(i, end);
-    }
-    return i;
-  }
-
-  size_t SymbolToken(size_t i, size_t end) {
-    const Token& k = t_[i];
-    if (k.text == "(") {
-      if (i + 2 < end && IsSym(t_[i + 1], "+") && IsSym(t_[i + 2], ")"))
-        Fail("Oracle outer join \"(+)\" needs an entry in the override table", sql_);
-      w_.Put("(", k.space_before);
-      levels_.push_back(Level{});
-      return i;
-    }
-    if (k.text == ")") {
-      if (levels_.size() > 1) CloseLevel(), levels_.pop_back();
-      w_.Put(")", k.space_before);
-      return i;
-    }
-    if (k.text == ";" && i + 1 == end) return i;  // a closing ";" of a single statement
-    w_.Put(k.text, k.space_before);
-    return i;
-  }
-
-  void CloseLevel() {
-    Level& l = levels_.back();
-    if (l.limit >= 0) w_.Put("LIMIT " + std::to_string(l.limit), true);
-    l.limit = -1;
-  }
-
-  bool NextIs(size_t i, size_t end, const char* sym) const { return i + 1 < end && IsSym(t_[i + 1], sym); }
-
-  size_t WordToken(size_t i, size_t end) {
-    const Token& k = t_[i];
-    Level& level = levels_.back();
-    std::string up = Upper(k.text);
-
-    if (up == "SELECT") level.clause = Level::Clause::SelectList;
-    else if (up == "FROM") level.clause = Level::Clause::From;
-    else if (up == "WHERE") level.clause = Level::Clause::Where;
-    else if (up == "GROUP" || up == "ORDER" || up == "HAVING" || up == "UNION" || up == "SET" ||
-             up == "VALUES")
-      level.clause = Level::Clause::Other;
-
-    // A dotted chain: schema.table, table.column, a package routine, a sequence.
-    size_t last = i;
-    std::string chain = up;
-    while (last + 2 < end && IsSym(t_[last + 1], ".") && !t_[last + 1].space_before &&
-           t_[last + 2].kind == TokenKind::Word) {
-      chain += "." + Upper(t_[last + 2].text);
-      last += 2;
-    }
-    if (last > i) {
-      auto dot = chain.rfind('.');
-      std::string tail = chain.substr(dot + 1);
-      if (tail == "NEXTVAL" || tail == "CURRVAL") {
-        w_.Put("KB_" + tail + "('" + chain.substr(0, dot) + "')", k.space_before);
-        return last;
-      }
-      if (IsKnownFunction(chain)) {
-        w_.Put(FunctionSqlName(chain) + (NextIs(last, end, "(") ? "" : "()"), k.space_before);
-        return last;
-      }
-      // A session table (schema.table), also as the qualifier of one of its columns.
-      const size_t column = chain.find('.', chain.find('.') + 1);
-      const std::string session = SessionTable(chain.substr(0, column));
-      if (!session.empty()) {
-        w_.Put(session + (column == std::string::npos ? "" : chain.substr(column)), k.space_before);
-        return last;
-      }
-      w_.Put(chain, k.space_before);
-      return last;
-    }
-
-    bool called = NextIs(i, end, "(");
-    if (!called && (up == "SYSDATE" || up == "USER" || up == "UID")) {
-      w_.Put(up == "SYSDATE" ? "SYSDATE()" : "KB_" + up + "()", k.space_before);
-      return i;
-    }
-    if (IsKnownFunction(up)) {
-      w_.Put(FunctionSqlName(up) + (called ? "" : "()"), k.space_before);
-      return i;
-    }
-    if (up == "ROWNUM") return Rownum(i, end);
-    if (up == "DELETE") {
-      w_.Put("DELETE", k.space_before);
-      if (i + 1 < end && !IsWord(t_[i + 1], "FROM")) w_.Put("FROM", true);
-      return i;
-    }
-    if (up == "MINUS") {
-      w_.Put("EXCEPT", k.space_before);
-      return i;
-    }
-    w_.Put(up, k.space_before);
-    return i;
-  }
-
-  // rownum in a select list numbers the rows; "rownum <= n", "rownum < n" and "rownum = 1" in a
-  // WHERE clause become a LIMIT of that SELECT.
-  size_t Rownum(size_t i, size_t end) {
-    Level& level = levels_.back();
-    const Token& k = t_[i];
-    if (level.clause == Level::Clause::SelectList) {
-      w_.Put("ROW_NUMBER() OVER ()", k.space_before);
-      bool aliased = i + 1 < end && (IsWord(t_[i + 1], "AS") ||
-                                     (t_[i + 1].kind == TokenKind::Word && !IsWord(t_[i + 1], "FROM")) ||
-                                     t_[i + 1].kind == TokenKind::Quoted);
-      if (!aliased) w_.Put("AS ROWNUM", true);
-      return i;
-    }
-    if (level.clause == Level::Clause::Where && i + 2 < end && t_[i + 2].kind == TokenKind::Number &&
-        t_[i + 1].kind == TokenKind::Symbol) {
-      const std::string& op = t_[i + 1].text;
-      // A whole number only; a fraction, an exponent or a number past the range is refused.
-      const std::string& number = t_[i + 2].text;
-      long n = 0;
-      const auto [end_of_number, error] = std::from_chars(number.data(), number.data() + number.size(), n);
-      if (error != std::errc() || end_of_number != number.data() + number.size())
-        Fail("rownum condition not supported", sql_);
-      long limit = op == "<=" ? n : op == "<" ? n - 1 : (op == "=" && n == 1) ? 1 : -2;
-      if (limit < -1) Fail("rownum condition not supported", sql_);
-      level.limit = std::max(0L, limit);
-      // Remove the condition with its AND; a WHERE left empty is replaced by a true condition.
-      std::string& out = w_.str();
-      auto trailing = [&](const char* word) {
-        size_t n = std::char_traits<char>::length(word);
-        return out.size() >= n && out.compare(out.size() - n, n, word) == 0 &&
-               (out.size() == n || out[out.size() - n - 1] == ' ');
-      };
-      if (trailing("AND")) {
-        out.resize(out.size() - 3);
-        while (!out.empty() && out.back() == ' ') out.pop_back();
-      } else if (trailing("WHERE")) {
-        if (i + 3 < end && IsWord(t_[i + 3], "AND")) return i + 3;
-        w_.Put("1 = 1", true);
-      }
-      return i + 2;
-    }
-    Fail("rownum used where it is not supported", sql_);
-  }
-
-  const std::vector<Token>& t_;
-  std::string_view sql_;
-  Writer w_;
-  std::vector<std::string> params_;
-  std::vector<Level> levels_;
-};
-
-PlainSql RewriteRange(const std::vector<Token>& t, size_t begin, size_t end, std::string_view sql) {
-  return Rewriter(t, sql).Run(begin, end);
-}
+[[noreturn]] void Fail(const std::string& what, std::string_view sql) { FailStatement(what, sql); }
 
 bool StartsQuery(const std::vector<Token>& t) {
   return !t.empty() && (IsWord(t[0], "SELECT") || IsWord(t[0], "WITH") || IsSym(t[0], "("));
@@ -288,7 +80,7 @@ bool RollsBackToSavepoint(const std::vector<Token>& t, size_t at) {
 }
 
 // An anonymous block "BEGIN stmt; stmt; END;": calls of the ERP's routines, DML and COMMIT.
-void TranslateBlock(const std::vector<Token>& t, std::string_view sql, Translation& out) {
+void TranslateBlock(const std::vector<Token>& t, std::string_view sql, SchemaInfo* schema, Translation& out) {
   size_t end = t.size();
   if (end && IsSym(t[end - 1], ";")) --end;
   if (end < 2 || !IsWord(t[end - 1], "END")) Fail("PL/SQL block without END", sql);
@@ -313,7 +105,7 @@ void TranslateBlock(const std::vector<Token>& t, std::string_view sql, Translati
         step.kind = Step::Kind::Nothing;
       } else if (IsWord(first, "INSERT") || IsWord(first, "UPDATE") || IsWord(first, "DELETE")) {
         step.kind = Step::Kind::Sql;
-        step.plain = RewriteRange(t, i, j, sql);
+        step.plain = RewriteStatement(t, i, j, sql, schema, out.complete);
       } else if (first.kind == TokenKind::Word) {
         // A routine call: name[.name...] [ ( arg, ... ) ]
         size_t k = i;
@@ -333,7 +125,7 @@ void TranslateBlock(const std::vector<Token>& t, std::string_view sql, Translati
             select.push_back(Token{TokenKind::Word, "SELECT", false});
             select.insert(select.end(), t.begin() + k + 1, t.begin() + (j - 1));
             select[1].space_before = true;
-            step.plain = RewriteRange(select, 0, select.size(), sql);
+            step.plain = RewriteStatement(select, 0, select.size(), sql, schema, out.complete);
           }
         }
       } else {
@@ -437,7 +229,7 @@ std::vector<Token> Tokenize(std::string_view s) {
       space = false;
       continue;
     } else {
-      static const char* kTwo[] = {"||", "<=", ">=", "<>", "!=", ":=", "=>"};
+      static const char* kTwo[] = {"||", "<=", ">=", "<>", "!=", "^=", ":=", "=>"};
       i += 1;
       for (const char* two : kTwo)
         if (s.substr(start, 2) == two) i = start + 2;
@@ -495,8 +287,9 @@ const char* FindOverride(const std::string& oracle_sql) {
   return it == table.end() ? nullptr : it->second;
 }
 
-Translation Translate(const std::string& oracle_sql) {
+Translation Translate(const std::string& oracle_sql, SchemaInfo* schema) {
   Translation out;
+  out.complete = schema != nullptr;
   Step role;
   if (TrySetRole(oracle_sql, role)) {
     out.steps.push_back(std::move(role));
@@ -509,7 +302,7 @@ Translation Translate(const std::string& oracle_sql) {
   if ((IsWord(t[0], "BEGIN") && !(t.size() > 1 && IsWord(t[1], "TRANSACTION"))) ||
       IsWord(t[0], "DECLARE")) {
     if (IsWord(t[0], "DECLARE")) Fail("PL/SQL declarations are not supported", oracle_sql);
-    TranslateBlock(t, oracle_sql, out);
+    TranslateBlock(t, oracle_sql, schema, out);
     return out;
   }
   if (IsWord(t[0], "COMMIT")) {
@@ -522,7 +315,7 @@ Translation Translate(const std::string& oracle_sql) {
   }
   Step step;
   step.kind = Step::Kind::Sql;
-  step.plain = RewriteRange(t, 0, t.size(), oracle_sql);
+  step.plain = RewriteStatement(t, 0, t.size(), oracle_sql, schema, out.complete);
   out.returns_rows = StartsQuery(t);
   out.steps.push_back(std::move(step));
   return out;

@@ -4,6 +4,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/currency.h"
@@ -116,6 +117,7 @@ Variant NextVal(ErpSession& s, const std::vector<Variant>& a) {
          {Variant(name)});
   Variant v = s.SelectValue("SELECT LAST_NUMBER FROM KEMTO.KB_SEQUENCE WHERE SEQUENCE_NAME = ?1", {Variant(name)});
   s.State("SEQUENCE." + name) = v;
+  s.NoteSequenceNumber(name, v.AsInteger());
   return v;
 }
 
@@ -279,6 +281,11 @@ int ErpSession::Exec(const std::string& sql, const std::vector<Variant>& binds) 
 Variant& ErpSession::State(const std::string& key) { return c_.impl().package_state[key]; }
 bool ErpSession::RoleEnabled(const std::string& role) const { return c_.impl().roles.count(Upper(role)) > 0; }
 void ErpSession::EnableRole(const std::string& role) { c_.impl().roles.insert(Upper(role)); }
+void ErpSession::NoteSequenceNumber(const std::string& sequence, int64_t number) {
+  if (!c_.InTransaction()) return;
+  int64_t& last = c_.impl().sequences_used[sequence];
+  last = std::max(last, number);
+}
 
 const std::vector<ErpObject>& ErpObjects() { return kErpObjects; }
 

@@ -24,6 +24,8 @@ class ErpSession {
   Variant& State(const std::string& key);
   bool RoleEnabled(const std::string& role) const;
   void EnableRole(const std::string& role);
+  // Notes a number a sequence gave, so that a rollback never gives it back.
+  void NoteSequenceNumber(const std::string& sequence, int64_t number);
 
  private:
   Connection& c_;

@@ -1,31 +1,38 @@
-// Oracle's functions as SQLite functions: NVL, DECODE, TO_CHAR, TO_NUMBER, TO_DATE, TRUNC,
-// LPAD/RPAD (which cut), SUBSTR, UPPER/LOWER with accented letters, SYSDATE from the library's
-// clock, USER and UID. The session's national settings are the ERP's: decimal comma, dates
-// "DD/MM/YYYY".
+// Oracle's functions as SQLite functions, with the session's national settings (decimal comma,
+// dates "DD/MM/YYYY"): conversions (TO_CHAR, TO_NUMBER, TO_DATE, CAST), texts (SUBSTR, INSTR,
+// LPAD, TRIM, ...: an empty result is NULL), numbers (exact decimal arithmetic, ROUND, TRUNC,
+// SUM, AVG), dates (arithmetic, TRUNC, ROUND, ADD_MONTHS, MONTHS_BETWEEN, EXTRACT), DECODE,
+// SYSDATE from the library's clock, USER and UID. dialect_sql.cpp writes the calls; a value's
+// Oracle type is its SQLite type, a date being the text "YYYY-MM-DD HH:MM:SS".
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/datetime.h"
 #include "platform/db/sql_functions.h"
 #include "platform/db/sqlite_impl.h"
-#include "platform/format.h"
 #include "platform/text.h"
 
 namespace kb::db {
 namespace {
 
-std::string Upper(std::string_view s) { return UpperCaseAscii(s); }
+using sql::Date;
+using sql::Decimal;
 
-std::string ValueText(sqlite3_value* v) {
-  if (sqlite3_value_type(v) == SQLITE_TEXT) {  // the stored bytes, without a NUL-ended copy
-    const char* s = static_cast<const char*>(sqlite3_value_blob(v));
-    return s ? std::string(s, sqlite3_value_bytes(v)) : std::string();
-  }
-  return std::string(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+std::string_view TextOf(sqlite3_value* v) {
+  const char* s = static_cast<const char*>(sqlite3_value_blob(v));  // the bytes, no NUL-ended copy
+  return s ? std::string_view(s, sqlite3_value_bytes(v)) : std::string_view();
 }
 
-void ResultText(sqlite3_context* ctx, const std::string& s) {
+bool IsNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
+bool AnyNull(int n, sqlite3_value** a) {
+  for (int i = 0; i < n; ++i)
+    if (IsNull(a[i])) return true;
+  return false;
+}
+
+void ResultText(sqlite3_context* ctx, std::string_view s) {
   if (s.empty()) sqlite3_result_null(ctx);  // an empty text is null, as in Oracle
   else sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
 }
@@ -34,134 +41,65 @@ void ResultError(sqlite3_context* ctx, const std::string& msg) {
   sqlite3_result_error(ctx, msg.c_str(), static_cast<int>(msg.size()));
 }
 
-// A number argument: numbers as they are, texts converted with the decimal comma.
-bool NumberArg(sqlite3_value* v, double& out, bool& is_int, int64_t& i) {
+const char kInvalidNumber[] = "ORA-01722: invalid number";
+
+// A value that is a date: a text of the storage form.
+bool DateArg(sqlite3_value* v, Date& out) {
+  if (sqlite3_value_type(v) != SQLITE_TEXT) return false;
+  const std::string_view t = TextOf(v);
+  return (t.size() == 19 || t.size() == 10) && sql::ParseIso(t, out);
+}
+
+// A value as a number: numbers as they are, texts converted with the decimal comma. False for
+// a text that is not a number (null is no number either: callers test for it first).
+bool NumberArg(sqlite3_value* v, Decimal& out) {
   switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
-      i = sqlite3_value_int64(v);
-      out = static_cast<double>(i);
-      is_int = true;
+      out = sql::FromInt(sqlite3_value_int64(v));
       return true;
-    case SQLITE_FLOAT:
-      out = sqlite3_value_double(v);
-      is_int = false;
-      return true;
-    case SQLITE_TEXT: {
-      if (!sql::TextToNumber(ValueText(v), out)) return false;
-      is_int = std::floor(out) == out && std::fabs(out) < 9e15;
-      i = is_int ? static_cast<int64_t>(out) : 0;
+    case SQLITE_FLOAT: {
+      const double x = sqlite3_value_double(v);
+      if (!std::isfinite(x)) return false;
+      out = sql::FromDouble(x);
       return true;
     }
+    case SQLITE_TEXT:
+      return sql::FromText(TextOf(v), out);
     default:
       return false;
   }
 }
 
-bool DateArg(sqlite3_value* v, TDateTime& out) {
-  if (sqlite3_value_type(v) != SQLITE_TEXT) return false;
-  return TryIsoToDateTime(ValueText(v), out);
+// A whole-number argument (positions, widths, places): Oracle cuts the decimals.
+bool IntArg(sqlite3_value* v, int64_t& out) {
+  if (sqlite3_value_type(v) == SQLITE_INTEGER) return out = sqlite3_value_int64(v), true;
+  Decimal d;
+  if (!NumberArg(v, d)) return false;
+  d = sql::Truncate(d, 0);
+  if (!sql::ToInt64(d, out)) out = sql::Sign(d) < 0 ? INT64_MIN / 2 : INT64_MAX / 2;
+  return true;
 }
 
-void ResultDate(sqlite3_context* ctx, TDateTime d) { ResultText(ctx, DateTimeToIso(d)); }
-
-// ---- the functions
-
-void Nvl(sqlite3_context* ctx, int, sqlite3_value** a) {
-  sqlite3_result_value(ctx, sqlite3_value_type(a[0]) != SQLITE_NULL ? a[0] : a[1]);
+// A number as its result: a whole number as an integer, unless `real` (it was computed from a
+// value that was not one, as the engine's own arithmetic keeps it).
+void ResultDecimal(sqlite3_context* ctx, const Decimal& d, bool real = false) {
+  int64_t i = 0;
+  if (!real && sql::ToInt64(d, i)) sqlite3_result_int64(ctx, i);
+  else sqlite3_result_double(ctx, sql::ToDouble(d));
 }
 
-void Nvl2(sqlite3_context* ctx, int, sqlite3_value** a) {
-  sqlite3_result_value(ctx, sqlite3_value_type(a[0]) != SQLITE_NULL ? a[1] : a[2]);
-}
+bool IsReal(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_FLOAT; }
 
-// Oracle's DECODE compares with null equal to null, numbers as numbers.
-bool DecodeEqual(sqlite3_value* x, sqlite3_value* y) {
-  int tx = sqlite3_value_type(x), ty = sqlite3_value_type(y);
-  if (tx == SQLITE_NULL || ty == SQLITE_NULL) return tx == ty;
-  bool nx = tx == SQLITE_INTEGER || tx == SQLITE_FLOAT, ny = ty == SQLITE_INTEGER || ty == SQLITE_FLOAT;
-  if (nx || ny) {
-    double a, b;
-    bool ia, ib;
-    int64_t ja, jb;
-    if (!NumberArg(x, a, ia, ja) || !NumberArg(y, b, ib, jb)) return false;
-    return ia && ib ? ja == jb : a == b;
+bool ResultDate(sqlite3_context* ctx, const Date& d) {
+  if (d.year < 1 || d.year > 9999) {
+    ResultError(ctx, "ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
+    return false;
   }
-  return ValueText(x) == ValueText(y);
+  ResultText(ctx, sql::FormatIso(d));
+  return true;
 }
 
-void Decode(sqlite3_context* ctx, int n, sqlite3_value** a) {
-  if (n < 3) return ResultError(ctx, "ORA-00938: not enough arguments for function DECODE");
-  int i = 1;
-  for (; i + 1 < n; i += 2)
-    if (DecodeEqual(a[0], a[i])) return sqlite3_result_value(ctx, a[i + 1]);
-  if (i < n) return sqlite3_result_value(ctx, a[i]);
-  sqlite3_result_null(ctx);
-}
-
-void ToChar(sqlite3_context* ctx, int n, sqlite3_value** a) {
-  if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-  std::string mask = n > 1 && sqlite3_value_type(a[1]) != SQLITE_NULL ? ValueText(a[1]) : "";
-  TDateTime d;
-  if (DateArg(a[0], d)) return ResultText(ctx, sql::FormatOracleDate(d, mask.empty() ? "DD/MM/YYYY" : mask));
-  double x;
-  bool is_int;
-  int64_t i;
-  int type = sqlite3_value_type(a[0]);
-  if (type == SQLITE_TEXT && mask.empty()) return ResultText(ctx, ValueText(a[0]));
-  if (!NumberArg(a[0], x, is_int, i)) return ResultError(ctx, "ORA-01722: invalid number");
-  if (mask.empty()) return ResultText(ctx, sql::NumberToText(x));
-  std::string out;
-  if (!sql::FormatOracleNumber(x, mask, out)) return ResultError(ctx, "ORA-01481: invalid number format model");
-  ResultText(ctx, out);
-}
-
-void ToNumber(sqlite3_context* ctx, int, sqlite3_value** a) {
-  int type = sqlite3_value_type(a[0]);
-  if (type == SQLITE_NULL) return sqlite3_result_null(ctx);
-  if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) return sqlite3_result_value(ctx, a[0]);
-  double x;
-  if (!sql::TextToNumber(ValueText(a[0]), x)) return ResultError(ctx, "ORA-01722: invalid number");
-  if (std::floor(x) == x && std::fabs(x) < 9e15) sqlite3_result_int64(ctx, static_cast<int64_t>(x));
-  else sqlite3_result_double(ctx, x);
-}
-
-void ToDate(sqlite3_context* ctx, int n, sqlite3_value** a) {
-  if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-  std::string text = ValueText(a[0]);
-  std::string mask = n > 1 && sqlite3_value_type(a[1]) != SQLITE_NULL ? ValueText(a[1]) : "";
-  TDateTime d;
-  if (mask.empty() && TryIsoToDateTime(text, d)) return ResultDate(ctx, d);
-  if (!sql::ParseOracleDate(text, mask.empty() ? "DD/MM/YYYY" : mask, d))
-    return ResultError(ctx, "ORA-01858: a non-numeric character was found where a numeric was expected");
-  ResultDate(ctx, d);
-}
-
-void Trunc(sqlite3_context* ctx, int n, sqlite3_value** a) {
-  if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-  TDateTime d;
-  if (DateArg(a[0], d)) {
-    std::string fmt = n > 1 && sqlite3_value_type(a[1]) != SQLITE_NULL ? Upper(ValueText(a[1])) : "DD";
-    DateParts p = DecodeDateTime(d);
-    if (fmt == "MM" || fmt == "MONTH" || fmt == "MON") p.day = 1;
-    else if (fmt == "YYYY" || fmt == "YEAR" || fmt == "YY" || fmt == "Y") p.day = 1, p.month = 1;
-    else if (fmt != "DD" && fmt != "DDD" && fmt != "J") return ResultError(ctx, "ORA-01898: too many precision specifiers");
-    return ResultDate(ctx, EncodeDate(p.year, p.month, p.day));
-  }
-  double x;
-  bool is_int;
-  int64_t i;
-  if (!NumberArg(a[0], x, is_int, i)) return ResultError(ctx, "ORA-01722: invalid number");
-  int places = n > 1 ? sqlite3_value_int(a[1]) : 0;
-  if (is_int && places >= 0) return sqlite3_result_int64(ctx, i);
-  double scale = std::pow(10.0, places);
-  // Cut on the decimal value (15 significant digits), so 1.15 cut to 2 places stays 1.15.
-  double shifted = std::stod(sql::Significant15(x * scale));
-  double r = std::trunc(shifted) / scale;
-  if (places <= 0 && std::fabs(r) < 9e15) return sqlite3_result_int64(ctx, static_cast<int64_t>(r));
-  sqlite3_result_double(ctx, r);
-}
-
-// A value as the text Oracle converts it to (numbers with the decimal comma).
+// A value as the text Oracle converts it to: numbers with the decimal comma, texts as they are.
 bool ArgText(sqlite3_value* v, std::string& out) {
   switch (sqlite3_value_type(v)) {
     case SQLITE_NULL:
@@ -173,17 +111,216 @@ bool ArgText(sqlite3_value* v, std::string& out) {
       out = sql::NumberToText(sqlite3_value_double(v));
       return true;
     default:
-      out = ValueText(v);
+      out = TextOf(v);
       return true;
   }
 }
 
+// ---- values
+
+void Nvl(sqlite3_context* ctx, int, sqlite3_value** a) { sqlite3_result_value(ctx, IsNull(a[0]) ? a[1] : a[0]); }
+
+void Nvl2(sqlite3_context* ctx, int, sqlite3_value** a) { sqlite3_result_value(ctx, IsNull(a[0]) ? a[2] : a[1]); }
+
+bool IsNumber(sqlite3_value* v) {
+  const int t = sqlite3_value_type(v);
+  return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
+}
+
+// DECODE: expr and each search value are compared in the type of the first search value (a
+// number: as numbers; else as texts), NULL equal to NULL; the result takes the type of the
+// first result (a NULL first result: text).
+void Decode(sqlite3_context* ctx, int n, sqlite3_value** a) {
+  if (n < 3) return ResultError(ctx, "ORA-00938: not enough arguments for function");
+  const bool numeric = IsNumber(a[1]);
+  Decimal expr_number;
+  std::string expr_text;
+  const bool expr_null = IsNull(a[0]);
+  if (!expr_null) {
+    if (numeric && !NumberArg(a[0], expr_number)) return ResultError(ctx, kInvalidNumber);
+    if (!numeric) ArgText(a[0], expr_text);
+  }
+  int chosen = -1;
+  int i = 1;
+  for (; i + 1 < n; i += 2) {
+    if (IsNull(a[i])) {
+      if (expr_null) {
+        chosen = i + 1;
+        break;
+      }
+      continue;
+    }
+    if (expr_null) continue;
+    if (numeric) {
+      Decimal s;
+      if (!NumberArg(a[i], s)) return ResultError(ctx, kInvalidNumber);
+      const Decimal d = sql::Sub(expr_number, s);
+      if (d.m == 0) {
+        chosen = i + 1;
+        break;
+      }
+    } else {
+      std::string s;
+      ArgText(a[i], s);
+      if (s == expr_text) {
+        chosen = i + 1;
+        break;
+      }
+    }
+  }
+  if (chosen < 0) {
+    if (i < n) chosen = i;  // the default
+    else return sqlite3_result_null(ctx);
+  }
+  sqlite3_value* r = a[chosen];
+  if (IsNull(r)) return sqlite3_result_null(ctx);
+  if (IsNumber(a[2])) {
+    Decimal d;
+    if (!NumberArg(r, d)) return ResultError(ctx, kInvalidNumber);
+    return ResultDecimal(ctx, d);
+  }
+  if (sqlite3_value_type(a[2]) == SQLITE_TEXT || IsNull(a[2])) {
+    std::string s;
+    ArgText(r, s);
+    return ResultText(ctx, s);
+  }
+  sqlite3_result_value(ctx, r);
+}
+
+// ---- conversions
+
+void ToChar(sqlite3_context* ctx, int n, sqlite3_value** a) {
+  if (IsNull(a[0]) || (n > 1 && IsNull(a[1]))) return sqlite3_result_null(ctx);
+  const std::string mask = n > 1 ? std::string(TextOf(a[1])) : std::string();
+  Date d;
+  if (DateArg(a[0], d)) {
+    std::string out, error;
+    if (!sql::FormatOracleDate(d, mask.empty() ? "DD/MM/YYYY" : mask, out, error)) return ResultError(ctx, error);
+    return ResultText(ctx, out);
+  }
+  if (sqlite3_value_type(a[0]) == SQLITE_TEXT && n == 1) return ResultText(ctx, TextOf(a[0]));
+  Decimal x;
+  if (!NumberArg(a[0], x)) return ResultError(ctx, kInvalidNumber);
+  if (n == 1) return ResultText(ctx, sql::DecimalToText(x));
+  std::string out;
+  if (!sql::FormatOracleNumber(x, mask, out)) return ResultError(ctx, "ORA-01481: invalid number format model");
+  ResultText(ctx, out);
+}
+
+void ToNumber(sqlite3_context* ctx, int n, sqlite3_value** a) {
+  if (IsNull(a[0]) || (n > 1 && IsNull(a[1]))) return sqlite3_result_null(ctx);
+  Decimal x;
+  if (n > 1) {
+    std::string text;
+    ArgText(a[0], text);
+    if (!sql::ParseOracleNumber(text, std::string(TextOf(a[1])), x)) return ResultError(ctx, kInvalidNumber);
+    return ResultDecimal(ctx, x);
+  }
+  if (sqlite3_value_type(a[0]) == SQLITE_INTEGER) return sqlite3_result_value(ctx, a[0]);
+  if (!NumberArg(a[0], x)) return ResultError(ctx, kInvalidNumber);
+  ResultDecimal(ctx, x);
+}
+
+// TO_DATE(x [, mask]); the rewrite's TO_DATE(x, mask or NULL, 1) takes x as a text whatever
+// its form (a literal, a text column). A date (a bound date, a date column) is first turned
+// into its text with the session's format, as Oracle does.
+void ToDate(sqlite3_context* ctx, int n, sqlite3_value** a) {
+  if (IsNull(a[0]) || (n == 2 && IsNull(a[1]))) return sqlite3_result_null(ctx);
+  const bool as_text = n == 3;
+  const std::string mask = n > 1 && !IsNull(a[1]) ? std::string(TextOf(a[1])) : std::string();
+  std::string text;
+  Date d;
+  if (!as_text && DateArg(a[0], d)) {
+    std::string error;
+    sql::FormatOracleDate(d, "DD/MM/YYYY", text, error);
+  } else {
+    ArgText(a[0], text);
+  }
+  std::string error;
+  if (!sql::ParseOracleDate(text, mask, d, error)) return ResultError(ctx, error);
+  ResultDate(ctx, d);
+}
+
+// TRUNC and ROUND of a number (to places, negative ones too) or of a date (to a format).
+void TruncRound(sqlite3_context* ctx, int n, sqlite3_value** a, bool round) {
+  if (IsNull(a[0]) || (n > 1 && IsNull(a[1]))) return sqlite3_result_null(ctx);
+  Date d;
+  if (DateArg(a[0], d)) {
+    const std::string fmt = n > 1 ? std::string(TextOf(a[1])) : "DD";
+    Date r;
+    if (!(round ? sql::RoundDate(d, fmt, r) : sql::TruncateDate(d, fmt, r)))
+      return ResultError(ctx, "ORA-01899: bad precision specifier: " + fmt);
+    ResultDate(ctx, r);
+    return;
+  }
+  if (sqlite3_value_type(a[0]) == SQLITE_INTEGER && (n == 1 || (sqlite3_value_type(a[1]) == SQLITE_INTEGER &&
+                                                                sqlite3_value_int64(a[1]) >= 0)))
+    return sqlite3_result_value(ctx, a[0]);
+  Decimal x;
+  if (!NumberArg(a[0], x)) return ResultError(ctx, kInvalidNumber);
+  int64_t places = 0;
+  if (n > 1 && !IntArg(a[1], places)) return ResultError(ctx, kInvalidNumber);
+  places = std::clamp<int64_t>(places, -200, 200);
+  ResultDecimal(ctx, round ? sql::Round(x, static_cast<int>(places)) : sql::Truncate(x, static_cast<int>(places)));
+}
+void Trunc(sqlite3_context* ctx, int n, sqlite3_value** a) { TruncRound(ctx, n, a, false); }
+void RoundFn(sqlite3_context* ctx, int n, sqlite3_value** a) { TruncRound(ctx, n, a, true); }
+
+// CAST(x AS VARCHAR2(n) | CHAR(n)): a text longer than n is cut, a CHAR padded; a number or a
+// date whose text does not fit is refused.
+void CastText(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (IsNull(a[0])) return sqlite3_result_null(ctx);
+  const int64_t width = sqlite3_value_int64(a[1]);
+  const bool pad = sqlite3_value_int64(a[2]) != 0;
+  std::string text;
+  Date d;
+  const bool converted = IsNumber(a[0]) || DateArg(a[0], d);
+  if (DateArg(a[0], d)) {
+    std::string error;
+    sql::FormatOracleDate(d, "DD/MM/YYYY", text, error);
+  } else {
+    ArgText(a[0], text);
+  }
+  const size_t length = Utf8Length(text);
+  if (length > static_cast<size_t>(width)) {
+    if (converted) return ResultError(ctx, "ORA-25137: Data value out of range");
+    text = Utf8Left(text, static_cast<size_t>(width));
+  } else if (pad) {
+    text = PadRight(text, static_cast<size_t>(width));
+  }
+  ResultText(ctx, text);
+}
+
+// CAST(x AS NUMBER(p, s) | INTEGER): rounded to the scale, refused past the precision.
+void CastNumber(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (IsNull(a[0])) return sqlite3_result_null(ctx);
+  Date d;
+  if (DateArg(a[0], d)) return ResultError(ctx, "ORA-00932: inconsistent datatypes: expected NUMBER got DATE");
+  Decimal x;
+  if (!NumberArg(a[0], x)) return ResultError(ctx, kInvalidNumber);
+  const int64_t precision = sqlite3_value_int64(a[1]), scale = std::clamp<int64_t>(sqlite3_value_int64(a[2]), -200, 200);
+  if (scale >= 0) x = sql::Round(x, static_cast<int>(scale));
+  if (precision > 0) {
+    const Decimal whole = sql::Truncate(x, 0);
+    int64_t v = 0;
+    const bool fits = sql::ToInt64(whole, v);
+    const int digits = fits ? static_cast<int>(std::to_string(v < 0 ? -v : v).size()) - (v == 0) : 39;
+    if (digits > precision - std::max<int64_t>(scale, 0))
+      return ResultError(ctx, "ORA-01438: value larger than specified precision allowed for this column");
+  }
+  ResultDecimal(ctx, x);
+}
+
+// ---- texts
+
 void Pad(sqlite3_context* ctx, int n, sqlite3_value** a, bool left) {
   std::string s, fill = " ";
-  if (!ArgText(a[0], s) || sqlite3_value_type(a[1]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-  if (n > 2 && !ArgText(a[2], fill)) return sqlite3_result_null(ctx);
-  int64_t width = sqlite3_value_int64(a[1]);
+  if (AnyNull(n, a) || !ArgText(a[0], s)) return sqlite3_result_null(ctx);
+  if (n > 2) ArgText(a[2], fill);
+  int64_t width = 0;
+  if (!IntArg(a[1], width)) return ResultError(ctx, kInvalidNumber);
   if (width < 1) return sqlite3_result_null(ctx);
+  if (width > 32767) width = 32767;
   std::u32string text = ToU32(s), pad = ToU32(fill);
   if (static_cast<int64_t>(text.size()) >= width) return ResultText(ctx, FromU32(text.substr(0, width)));
   std::u32string extra;
@@ -195,22 +332,24 @@ void Rpad(sqlite3_context* ctx, int n, sqlite3_value** a) { Pad(ctx, n, a, false
 
 void Substr(sqlite3_context* ctx, int n, sqlite3_value** a) {
   std::string s;
-  if (!ArgText(a[0], s) || sqlite3_value_type(a[1]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  if (AnyNull(n, a) || !ArgText(a[0], s)) return sqlite3_result_null(ctx);
   // A text of ASCII only has one byte a character: cut it where it is.
-  const bool ascii = std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  const bool ascii = IsAscii(s);
   std::u32string text = ascii ? std::u32string() : ToU32(s);
-  int64_t len = static_cast<int64_t>(ascii ? s.size() : text.size());
-  int64_t start = sqlite3_value_int64(a[1]);
+  const int64_t len = static_cast<int64_t>(ascii ? s.size() : text.size());
+  int64_t start = 0;
+  if (!IntArg(a[1], start)) return ResultError(ctx, kInvalidNumber);
   if (start == 0) start = 1;
   if (start < 0) start = len + start + 1;
   if (start < 1 || start > len) return sqlite3_result_null(ctx);
   int64_t count = len - start + 1;
   if (n > 2) {
-    if (sqlite3_value_type(a[2]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-    count = std::min(count, static_cast<int64_t>(sqlite3_value_int64(a[2])));
+    int64_t want = 0;
+    if (!IntArg(a[2], want)) return ResultError(ctx, kInvalidNumber);
+    count = std::min(count, want);
     if (count < 1) return sqlite3_result_null(ctx);
   }
-  if (ascii) return ResultText(ctx, s.substr(start - 1, count));
+  if (ascii) return ResultText(ctx, std::string_view(s).substr(start - 1, count));
   ResultText(ctx, FromU32(text.substr(start - 1, count)));
 }
 
@@ -226,6 +365,30 @@ void LowerFn(sqlite3_context* ctx, int, sqlite3_value** a) {
   ResultText(ctx, AnsiLowerCase(s));
 }
 
+bool IsAlnum(char32_t c) { return c >= 0x80 || std::isalnum(static_cast<int>(c)) != 0; }
+
+// INITCAP: the first letter of each word in upper case, the others in lower case; a word ends
+// at any character that is neither a letter nor a digit.
+void Initcap(sqlite3_context* ctx, int, sqlite3_value** a) {
+  std::string s;
+  if (!ArgText(a[0], s)) return sqlite3_result_null(ctx);
+  std::string out;
+  bool in_word = false;
+  for (size_t i = 0; i < s.size();) {
+    const size_t start = i;
+    const char32_t c = NextChar(s, i);
+    const std::string one = s.substr(start, i - start);
+    if (IsAlnum(c)) {
+      out += in_word ? AnsiLowerCase(one) : AnsiUpperCase(one);
+      in_word = true;
+    } else {
+      out += one;
+      in_word = false;
+    }
+  }
+  ResultText(ctx, out);
+}
+
 void Concat(sqlite3_context* ctx, int, sqlite3_value** a) {
   std::string x, y;
   ArgText(a[0], x);
@@ -236,28 +399,287 @@ void Concat(sqlite3_context* ctx, int, sqlite3_value** a) {
 // Oracle's REPLACE: a null (or empty) replacement removes the search text; a null search text
 // leaves the text as it is.
 void Replace(sqlite3_context* ctx, int argc, sqlite3_value** a) {
-  if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  if (IsNull(a[0])) return sqlite3_result_null(ctx);
   std::string text, from, to;
   ArgText(a[0], text);
-  if (sqlite3_value_type(a[1]) != SQLITE_NULL) ArgText(a[1], from);
-  if (argc > 2 && sqlite3_value_type(a[2]) != SQLITE_NULL) ArgText(a[2], to);
+  if (!IsNull(a[1])) ArgText(a[1], from);
+  if (argc > 2 && !IsNull(a[2])) ArgText(a[2], to);
   if (!from.empty()) text = ReplaceAll(std::move(text), from, to);
-  if (text.empty()) return sqlite3_result_null(ctx);
   ResultText(ctx, text);
 }
 
-void Mod(sqlite3_context* ctx, int, sqlite3_value** a) {
-  double x, y;
-  bool ix, iy;
-  int64_t jx, jy;
-  if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL)
-    return sqlite3_result_null(ctx);
-  if (!NumberArg(a[0], x, ix, jx) || !NumberArg(a[1], y, iy, jy)) return ResultError(ctx, "ORA-01722: invalid number");
-  if (ix && iy) return sqlite3_result_int64(ctx, jy == 0 ? jx : jx % jy);
-  sqlite3_result_double(ctx, y == 0 ? x : x - y * std::trunc(x / y));
+// TRANSLATE: each character of `from` becomes the one in the same place of `to`, or goes when
+// `to` is shorter.
+void Translate(sqlite3_context* ctx, int n, sqlite3_value** a) {
+  std::string s, f, t;
+  if (AnyNull(n, a)) return sqlite3_result_null(ctx);
+  ArgText(a[0], s), ArgText(a[1], f), ArgText(a[2], t);
+  const std::u32string from = ToU32(f), to = ToU32(t);
+  std::u32string out;
+  for (char32_t c : ToU32(s)) {
+    const size_t at = from.find(c);
+    if (at == std::u32string::npos) out += c;
+    else if (at < to.size()) out += to[at];
+  }
+  ResultText(ctx, FromU32(out));
 }
 
-void Sysdate(sqlite3_context* ctx, int, sqlite3_value**) { ResultDate(ctx, Clock::Now()); }
+// The trims: from the left, the right or both, every character of a set (TRIM: one character).
+std::string TrimSet(const std::string& s, const std::string& set, bool left, bool right) {
+  const std::u32string text = ToU32(s), chars = ToU32(set);
+  size_t b = 0, e = text.size();
+  if (left)
+    while (b < e && chars.find(text[b]) != std::u32string::npos) ++b;
+  if (right)
+    while (e > b && chars.find(text[e - 1]) != std::u32string::npos) --e;
+  return FromU32(text.substr(b, e - b));
+}
+
+void TrimFn(sqlite3_context* ctx, int, sqlite3_value** a) {
+  std::string s;
+  if (!ArgText(a[0], s)) return sqlite3_result_null(ctx);
+  ResultText(ctx, TrimSet(s, " ", true, true));
+}
+
+void SideTrim(sqlite3_context* ctx, int n, sqlite3_value** a, bool left) {
+  std::string s, set = " ";
+  if (AnyNull(n, a) || !ArgText(a[0], s)) return sqlite3_result_null(ctx);
+  if (n > 1) ArgText(a[1], set);
+  ResultText(ctx, TrimSet(s, set, left, !left));
+}
+void Ltrim(sqlite3_context* ctx, int n, sqlite3_value** a) { SideTrim(ctx, n, a, true); }
+void Rtrim(sqlite3_context* ctx, int n, sqlite3_value** a) { SideTrim(ctx, n, a, false); }
+
+// TRIM([LEADING | TRAILING | BOTH] c FROM x) as the rewrite writes it: KB_TRIM(x, c, 'L'|'T'|'B').
+void KbTrim(sqlite3_context* ctx, int n, sqlite3_value** a) {
+  std::string s, set, mode;
+  if (AnyNull(n, a) || !ArgText(a[0], s)) return sqlite3_result_null(ctx);
+  ArgText(a[1], set), ArgText(a[2], mode);
+  if (Utf8Length(set) != 1) return ResultError(ctx, "ORA-30001: trim set should have only one character");
+  ResultText(ctx, TrimSet(s, set, mode != "T", mode != "L"));
+}
+
+void Length(sqlite3_context* ctx, int, sqlite3_value** a) {
+  std::string s;
+  if (!ArgText(a[0], s)) return sqlite3_result_null(ctx);
+  if (s.empty()) return sqlite3_result_null(ctx);
+  sqlite3_result_int64(ctx, static_cast<int64_t>(Utf8Length(s)));
+}
+
+// INSTR(text, search [, position [, occurrence]]): the character position of the occurrence,
+// searched backwards from the end for a negative position; 0 when there is none.
+void Instr(sqlite3_context* ctx, int n, sqlite3_value** a) {
+  std::string s, sub;
+  if (AnyNull(n, a) || !ArgText(a[0], s) || !ArgText(a[1], sub)) return sqlite3_result_null(ctx);
+  int64_t position = 1, occurrence = 1;
+  if (n > 2 && !IntArg(a[2], position)) return ResultError(ctx, kInvalidNumber);
+  if (n > 3 && !IntArg(a[3], occurrence)) return ResultError(ctx, kInvalidNumber);
+  if (occurrence < 1)
+    return ResultError(ctx, "ORA-01428: argument '" + std::to_string(occurrence) + "' is out of range");
+  if (position == 0 || sub.empty()) return sqlite3_result_int64(ctx, 0);
+  const std::u32string text = ToU32(s), find = ToU32(sub);
+  const int64_t len = static_cast<int64_t>(text.size()), flen = static_cast<int64_t>(find.size());
+  int64_t found = 0;
+  if (position > 0) {
+    for (int64_t i = position - 1; i + flen <= len; ++i)
+      if (text.compare(static_cast<size_t>(i), static_cast<size_t>(flen), find) == 0 && ++found == occurrence)
+        return sqlite3_result_int64(ctx, i + 1);
+  } else {
+    for (int64_t i = std::min(len + position, len - flen); i >= 0; --i)
+      if (text.compare(static_cast<size_t>(i), static_cast<size_t>(flen), find) == 0 && ++found == occurrence)
+        return sqlite3_result_int64(ctx, i + 1);
+  }
+  sqlite3_result_int64(ctx, 0);
+}
+
+// CHR(n): the character whose UTF-8 bytes, read as one number, are n (the database's character
+// set); ASCII(c): that number of the first character.
+void Chr(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (IsNull(a[0])) return sqlite3_result_null(ctx);
+  int64_t n = 0;
+  if (!IntArg(a[0], n)) return ResultError(ctx, kInvalidNumber);
+  std::string bytes;
+  for (int64_t v = n; v > 0; v >>= 8) bytes.insert(bytes.begin(), static_cast<char>(v & 0xFF));
+  size_t i = 0;
+  const bool one = n > 0 && n <= 0xFFFFFFFF && !bytes.empty() && NextChar(bytes, i) != 0xFFFD && i == bytes.size() &&
+                   FromU32(ToU32(bytes)) == bytes;
+  if (!one) return ResultError(ctx, "forma não suportada: CHR(" + std::to_string(n) + ")");
+  ResultText(ctx, bytes);
+}
+
+void Ascii(sqlite3_context* ctx, int, sqlite3_value** a) {
+  std::string s;
+  if (!ArgText(a[0], s) || s.empty()) return sqlite3_result_null(ctx);
+  size_t i = 0;
+  NextChar(s, i);
+  int64_t v = 0;
+  for (size_t k = 0; k < i; ++k) v = v << 8 | static_cast<unsigned char>(s[k]);
+  sqlite3_result_int64(ctx, v);
+}
+
+// ---- numbers
+
+// The arithmetic of values whose types the rewrite did not know: a date (its storage form) takes
+// and gives days, anything else is a number (a text with the decimal comma).
+enum class Op { Add, Sub, Mul, Div };
+
+bool DaysToSeconds(const Decimal& days, int64_t& seconds) {
+  const Decimal s = sql::Round(sql::Mul(days, sql::FromInt(86400)), 0);
+  return sql::ToInt64(s, seconds);
+}
+
+void DateAddDays(sqlite3_context* ctx, const Date& d, const Decimal& days, bool subtract) {
+  int64_t s = 0;
+  if (!DaysToSeconds(days, s)) return ResultError(ctx, "ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
+  const int64_t base = sql::ToSeconds(d);
+  ResultDate(ctx, sql::FromSeconds(subtract ? base - s : base + s));
+}
+
+void DaysBetween(sqlite3_context* ctx, const Date& a, const Date& b) {
+  Decimal q;
+  sql::Div(sql::FromInt(sql::ToSeconds(a) - sql::ToSeconds(b)), sql::FromInt(86400), q);
+  ResultDecimal(ctx, q);
+}
+
+void Arithmetic(sqlite3_context* ctx, sqlite3_value** a, Op op) {
+  if (IsNull(a[0]) || IsNull(a[1])) return sqlite3_result_null(ctx);
+  // Whole numbers: the machine's arithmetic while it does not overflow. The quotient of two
+  // whole numbers a double holds exactly is the double nearest the exact quotient, which is
+  // also what the exact decimal quotient becomes.
+  if (sqlite3_value_type(a[0]) == SQLITE_INTEGER && sqlite3_value_type(a[1]) == SQLITE_INTEGER) {
+    const int64_t x = sqlite3_value_int64(a[0]), y = sqlite3_value_int64(a[1]);
+    int64_t r = 0;
+    if (op == Op::Div) {
+      constexpr int64_t kExact = int64_t{1} << 53;
+      if (y != 0 && x > -kExact && x < kExact && y > -kExact && y < kExact) {
+        if (x % y == 0) return sqlite3_result_int64(ctx, x / y);
+        return sqlite3_result_double(ctx, static_cast<double>(x) / static_cast<double>(y));
+      }
+    } else {
+      const bool overflow = op == Op::Add   ? __builtin_add_overflow(x, y, &r)
+                            : op == Op::Sub ? __builtin_sub_overflow(x, y, &r)
+                                            : __builtin_mul_overflow(x, y, &r);
+      if (!overflow) return sqlite3_result_int64(ctx, r);
+    }
+  }
+  Date da, db;
+  const bool is_date_a = DateArg(a[0], da), is_date_b = DateArg(a[1], db);
+  if (is_date_a || is_date_b) {
+    if (op == Op::Sub && is_date_a && is_date_b) return DaysBetween(ctx, da, db);
+    if (op == Op::Add && is_date_a && is_date_b) return ResultError(ctx, "ORA-00975: date + date not allowed");
+    if (op == Op::Mul || op == Op::Div || (op == Op::Sub && !is_date_a))
+      return ResultError(ctx, "ORA-00932: inconsistent datatypes: expected NUMBER got DATE");
+    Decimal days;
+    if (!NumberArg(is_date_a ? a[1] : a[0], days)) return ResultError(ctx, kInvalidNumber);
+    return DateAddDays(ctx, is_date_a ? da : db, days, op == Op::Sub);
+  }
+  Decimal x, y;
+  if (!NumberArg(a[0], x) || !NumberArg(a[1], y)) return ResultError(ctx, kInvalidNumber);
+  const bool real = IsReal(a[0]) || IsReal(a[1]);
+  switch (op) {
+    case Op::Add:
+      return ResultDecimal(ctx, sql::Add(x, y), real);
+    case Op::Sub:
+      return ResultDecimal(ctx, sql::Sub(x, y), real);
+    case Op::Mul:
+      return ResultDecimal(ctx, sql::Mul(x, y), real);
+    case Op::Div: {
+      Decimal q;
+      if (!sql::Div(x, y, q)) return ResultError(ctx, "ORA-01476: divisor is equal to zero");
+      return ResultDecimal(ctx, q, real);
+    }
+  }
+}
+void KbAdd(sqlite3_context* ctx, int, sqlite3_value** a) { Arithmetic(ctx, a, Op::Add); }
+void KbSub(sqlite3_context* ctx, int, sqlite3_value** a) { Arithmetic(ctx, a, Op::Sub); }
+void KbMul(sqlite3_context* ctx, int, sqlite3_value** a) { Arithmetic(ctx, a, Op::Mul); }
+void KbDiv(sqlite3_context* ctx, int, sqlite3_value** a) { Arithmetic(ctx, a, Op::Div); }
+
+// The date arithmetic of values the rewrite knows: date ± days, date − date.
+void DateAddSub(sqlite3_context* ctx, sqlite3_value** a, bool subtract) {
+  if (IsNull(a[0]) || IsNull(a[1])) return sqlite3_result_null(ctx);
+  Date d;
+  if (!DateArg(a[0], d)) return ResultError(ctx, "ORA-01858: a non-numeric character was found where a numeric was expected");
+  Decimal days;
+  if (!NumberArg(a[1], days)) return ResultError(ctx, kInvalidNumber);
+  DateAddDays(ctx, d, days, subtract);
+}
+void KbDateAdd(sqlite3_context* ctx, int, sqlite3_value** a) { DateAddSub(ctx, a, false); }
+void KbDateSub(sqlite3_context* ctx, int, sqlite3_value** a) { DateAddSub(ctx, a, true); }
+void KbDateDiff(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (IsNull(a[0]) || IsNull(a[1])) return sqlite3_result_null(ctx);
+  Date x, y;
+  if (!DateArg(a[0], x) || !DateArg(a[1], y))
+    return ResultError(ctx, "ORA-01858: a non-numeric character was found where a numeric was expected");
+  DaysBetween(ctx, x, y);
+}
+
+// MOD(m, n): m − n × TRUNC(m / n), m when n is 0.
+void Mod(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (IsNull(a[0]) || IsNull(a[1])) return sqlite3_result_null(ctx);
+  Decimal m, n;
+  if (!NumberArg(a[0], m) || !NumberArg(a[1], n)) return ResultError(ctx, kInvalidNumber);
+  if (n.m == 0) return ResultDecimal(ctx, m);
+  Decimal q;
+  sql::Div(m, n, q);
+  ResultDecimal(ctx, sql::Sub(m, sql::Mul(n, sql::Truncate(q, 0))));
+}
+
+void Unary(sqlite3_context* ctx, sqlite3_value** a, int which) {
+  if (IsNull(a[0])) return sqlite3_result_null(ctx);
+  Decimal x;
+  if (!NumberArg(a[0], x)) return ResultError(ctx, kInvalidNumber);
+  switch (which) {
+    case 0:  // ABS
+      x.m = x.m < 0 ? -x.m : x.m;
+      return ResultDecimal(ctx, x);
+    case 1:  // SIGN
+      return sqlite3_result_int64(ctx, sql::Sign(x));
+    case 2: {  // FLOOR
+      Decimal t = sql::Truncate(x, 0);
+      if (sql::Sign(x) < 0 && sql::Sub(x, t).m != 0) t = sql::Sub(t, sql::FromInt(1));
+      return ResultDecimal(ctx, t);
+    }
+    default: {  // CEIL
+      Decimal t = sql::Truncate(x, 0);
+      if (sql::Sign(x) > 0 && sql::Sub(x, t).m != 0) t = sql::Add(t, sql::FromInt(1));
+      return ResultDecimal(ctx, t);
+    }
+  }
+}
+void Abs(sqlite3_context* ctx, int, sqlite3_value** a) { Unary(ctx, a, 0); }
+void SignFn(sqlite3_context* ctx, int, sqlite3_value** a) { Unary(ctx, a, 1); }
+void Floor(sqlite3_context* ctx, int, sqlite3_value** a) { Unary(ctx, a, 2); }
+void Ceil(sqlite3_context* ctx, int, sqlite3_value** a) { Unary(ctx, a, 3); }
+
+// GREATEST and LEAST: in the type of the first value (numbers as numbers, else texts); null when
+// any value is null.
+void Extreme(sqlite3_context* ctx, int n, sqlite3_value** a, bool greatest) {
+  if (AnyNull(n, a)) return sqlite3_result_null(ctx);
+  if (IsNumber(a[0])) {
+    Decimal best;
+    for (int i = 0; i < n; ++i) {
+      Decimal x;
+      if (!NumberArg(a[i], x)) return ResultError(ctx, kInvalidNumber);
+      const int c = sql::Sign(sql::Sub(x, best));
+      if (i == 0 || (greatest ? c > 0 : c < 0)) best = x;
+    }
+    return ResultDecimal(ctx, best);
+  }
+  std::string best;
+  for (int i = 0; i < n; ++i) {
+    std::string s;
+    ArgText(a[i], s);
+    if (i == 0 || (greatest ? s > best : s < best)) best = s;
+  }
+  ResultText(ctx, best);
+}
+void Greatest(sqlite3_context* ctx, int n, sqlite3_value** a) { Extreme(ctx, n, a, true); }
+void Least(sqlite3_context* ctx, int n, sqlite3_value** a) { Extreme(ctx, n, a, false); }
+
+// ---- dates
+
+void Sysdate(sqlite3_context* ctx, int, sqlite3_value**) { ResultDate(ctx, sql::FromDateTime(Clock::Now())); }
 
 void UserFn(sqlite3_context* ctx, int, sqlite3_value**) {
   auto* impl = static_cast<Connection::Impl*>(sqlite3_user_data(ctx));
@@ -271,29 +693,106 @@ void UidFn(sqlite3_context* ctx, int, sqlite3_value**) {
   sqlite3_result_int64(ctx, h % 100000);
 }
 
+const char kNotDate[] = "ORA-01858: a non-numeric character was found where a numeric was expected";
+
 void AddMonths(sqlite3_context* ctx, int, sqlite3_value** a) {
-  TDateTime d;
-  if (!DateArg(a[0], d) || sqlite3_value_type(a[1]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-  DateParts p = DecodeDateTime(d);
-  int64_t months = p.year * 12LL + (p.month - 1) + sqlite3_value_int64(a[1]);
-  int year = static_cast<int>(months / 12), month = static_cast<int>(months % 12) + 1;
-  int last = 31;
-  while (!IsValidDate(year, month, last)) --last;
-  bool was_last = !IsValidDate(p.year, p.month, p.day + 1);
-  p.year = year;
-  p.month = month;
-  p.day = was_last || p.day > last ? last : p.day;
-  ResultDate(ctx, EncodeDateTime(p));
+  if (IsNull(a[0]) || IsNull(a[1])) return sqlite3_result_null(ctx);
+  Date d;
+  if (!DateArg(a[0], d)) return ResultError(ctx, kNotDate);
+  int64_t months = 0;
+  if (!IntArg(a[1], months)) return ResultError(ctx, kInvalidNumber);
+  ResultDate(ctx, sql::AddMonths(d, std::clamp<int64_t>(months, -200000, 200000)));
 }
 
 void LastDay(sqlite3_context* ctx, int, sqlite3_value** a) {
-  TDateTime d;
-  if (!DateArg(a[0], d)) return sqlite3_result_null(ctx);
-  DateParts p = DecodeDateTime(d);
-  p.day = 31;
-  while (!IsValidDate(p.year, p.month, p.day)) --p.day;
-  ResultDate(ctx, EncodeDateTime(p));
+  if (IsNull(a[0])) return sqlite3_result_null(ctx);
+  Date d;
+  if (!DateArg(a[0], d)) return ResultError(ctx, kNotDate);
+  Date first = d;
+  first.day = 1;
+  Date next = sql::AddMonths(first, 1);
+  Date last = sql::FromSeconds(sql::ToSeconds(next) - 86400);
+  last.hour = d.hour, last.minute = d.minute, last.second = d.second;
+  ResultDate(ctx, last);
 }
+
+void MonthsBetween(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (IsNull(a[0]) || IsNull(a[1])) return sqlite3_result_null(ctx);
+  Date x, y;
+  if (!DateArg(a[0], x) || !DateArg(a[1], y)) return ResultError(ctx, kNotDate);
+  const double v = sql::MonthsBetween(x, y);
+  if (std::floor(v) == v && std::fabs(v) < 9e15) sqlite3_result_int64(ctx, static_cast<int64_t>(v));
+  else sqlite3_result_double(ctx, v);
+}
+
+// EXTRACT(YEAR | MONTH | DAY FROM date) as the rewrite writes it: KB_EXTRACT('YEAR', date).
+void Extract(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (IsNull(a[1])) return sqlite3_result_null(ctx);
+  Date d;
+  if (!DateArg(a[1], d)) return ResultError(ctx, "ORA-30076: invalid extract field for extract source");
+  const std::string_view field = TextOf(a[0]);
+  sqlite3_result_int64(ctx, field == "YEAR" ? d.year : field == "MONTH" ? d.month : d.day);
+}
+
+// ---- aggregates: SUM and AVG of exact decimals (texts taken as numbers), also as windows
+
+struct Sum {
+  Decimal total;
+  int64_t count = 0;
+  bool real = false;  // a value was no integer
+};
+static_assert(std::is_trivially_copyable_v<Sum>);
+
+// The engine's room for an aggregate is aligned for 8 bytes only, less than the 16 a Decimal
+// wants: the sum is copied in and out of it.
+class SumRoom {
+ public:
+  SumRoom(sqlite3_context* ctx, bool make) : raw_(sqlite3_aggregate_context(ctx, make ? sizeof(Sum) : 0)) {
+    if (raw_) std::memcpy(static_cast<void*>(&sum_), raw_, sizeof sum_);  // zeros: an empty sum
+  }
+  ~SumRoom() {
+    if (raw_) std::memcpy(raw_, static_cast<const void*>(&sum_), sizeof sum_);
+  }
+  explicit operator bool() const { return raw_ != nullptr; }
+  Sum* operator->() { return &sum_; }
+
+ private:
+  void* raw_;
+  Sum sum_;
+};
+
+void SumStep(sqlite3_context* ctx, int, sqlite3_value** a) {
+  SumRoom s(ctx, true);
+  if (!s || IsNull(a[0])) return;
+  Decimal x;
+  s->real = s->real || sqlite3_value_type(a[0]) != SQLITE_INTEGER;
+  if (!NumberArg(a[0], x)) {
+    Date d;
+    return ResultError(ctx, DateArg(a[0], d) ? "ORA-00932: inconsistent datatypes: expected NUMBER got DATE" : kInvalidNumber);
+  }
+  s->total = sql::Add(s->total, x);
+  ++s->count;
+}
+
+void SumInverse(sqlite3_context* ctx, int, sqlite3_value** a) {
+  SumRoom s(ctx, true);
+  if (!s || IsNull(a[0])) return;
+  Decimal x;
+  if (!NumberArg(a[0], x)) return;
+  s->total = sql::Sub(s->total, x);
+  --s->count;
+}
+
+void SumResult(sqlite3_context* ctx, bool average) {
+  SumRoom s(ctx, false);
+  if (!s || s->count == 0) return sqlite3_result_null(ctx);
+  if (!average) return ResultDecimal(ctx, s->total, s->real);
+  Decimal q;
+  sql::Div(s->total, sql::FromInt(s->count), q);
+  ResultDecimal(ctx, q, true);
+}
+void SumValue(sqlite3_context* ctx) { SumResult(ctx, false); }
+void AvgValue(sqlite3_context* ctx) { SumResult(ctx, true); }
 
 struct Fn {
   const char* name;
@@ -303,213 +802,98 @@ struct Fn {
 };
 
 const Fn kFunctions[] = {
-    {"NVL", 2, Nvl, true},         {"NVL2", 3, Nvl2, true},       {"DECODE", -1, Decode, true},
-    {"TO_CHAR", 1, ToChar, true},  {"TO_CHAR", 2, ToChar, true},  {"TO_NUMBER", 1, ToNumber, true},
-    {"TO_DATE", 1, ToDate, true},  {"TO_DATE", 2, ToDate, true},  {"TRUNC", 1, Trunc, true},
-    {"TRUNC", 2, Trunc, true},     {"LPAD", 2, Lpad, true},       {"LPAD", 3, Lpad, true},
-    {"RPAD", 2, Rpad, true},       {"RPAD", 3, Rpad, true},       {"SUBSTR", 2, Substr, true},
-    {"SUBSTR", 3, Substr, true},   {"UPPER", 1, UpperFn, true},   {"LOWER", 1, LowerFn, true},
-    {"CONCAT", 2, Concat, true},   {"MOD", 2, Mod, true},         {"SYSDATE", 0, Sysdate, false},
-    {"KB_USER", 0, UserFn, false}, {"KB_UID", 0, UidFn, false},   {"ADD_MONTHS", 2, AddMonths, true},
-    {"LAST_DAY", 1, LastDay, true},   {"REPLACE", 2, Replace, true}, {"REPLACE", 3, Replace, true},
+    {"NVL", 2, Nvl, true},
+    {"NVL2", 3, Nvl2, true},
+    {"DECODE", -1, Decode, true},
+    {"TO_CHAR", 1, ToChar, true},
+    {"TO_CHAR", 2, ToChar, true},
+    {"TO_NUMBER", 1, ToNumber, true},
+    {"TO_NUMBER", 2, ToNumber, true},
+    // A model that leaves out the year or the month takes today's, which a statement takes as
+    // fixed while it runs (as Oracle does): constant for the engine too, so that a comparison
+    // with a converted text is worked out once and keeps its index.
+    {"TO_DATE", 1, ToDate, true},
+    {"TO_DATE", 2, ToDate, true},
+    {"TO_DATE", 3, ToDate, true},
+    {"TRUNC", 1, Trunc, true},
+    {"TRUNC", 2, Trunc, true},
+    {"ROUND", 1, RoundFn, true},
+    {"ROUND", 2, RoundFn, true},
+    {"KB_CAST_TEXT", 3, CastText, true},
+    {"KB_CAST_NUMBER", 3, CastNumber, true},
+    {"LPAD", 2, Lpad, true},
+    {"LPAD", 3, Lpad, true},
+    {"RPAD", 2, Rpad, true},
+    {"RPAD", 3, Rpad, true},
+    {"SUBSTR", 2, Substr, true},
+    {"SUBSTR", 3, Substr, true},
+    {"UPPER", 1, UpperFn, true},
+    {"LOWER", 1, LowerFn, true},
+    {"INITCAP", 1, Initcap, true},
+    {"CONCAT", 2, Concat, true},
+    {"REPLACE", 2, Replace, true},
+    {"REPLACE", 3, Replace, true},
+    {"TRANSLATE", 3, Translate, true},
+    {"TRIM", 1, TrimFn, true},
+    {"LTRIM", 1, Ltrim, true},
+    {"LTRIM", 2, Ltrim, true},
+    {"RTRIM", 1, Rtrim, true},
+    {"RTRIM", 2, Rtrim, true},
+    {"KB_TRIM", 3, KbTrim, true},
+    {"LENGTH", 1, Length, true},
+    {"INSTR", 2, Instr, true},
+    {"INSTR", 3, Instr, true},
+    {"INSTR", 4, Instr, true},
+    {"CHR", 1, Chr, true},
+    {"ASCII", 1, Ascii, true},
+    {"MOD", 2, Mod, true},
+    {"ABS", 1, Abs, true},
+    {"SIGN", 1, SignFn, true},
+    {"FLOOR", 1, Floor, true},
+    {"CEIL", 1, Ceil, true},
+    {"GREATEST", -1, Greatest, true},
+    {"LEAST", -1, Least, true},
+    {"KB_ADD", 2, KbAdd, true},
+    {"KB_SUB", 2, KbSub, true},
+    {"KB_MUL", 2, KbMul, true},
+    {"KB_DIV", 2, KbDiv, true},
+    {"KB_DATE_ADD", 2, KbDateAdd, true},
+    {"KB_DATE_SUB", 2, KbDateSub, true},
+    {"KB_DATE_DIFF", 2, KbDateDiff, true},
+    {"ADD_MONTHS", 2, AddMonths, true},
+    {"LAST_DAY", 1, LastDay, true},
+    {"MONTHS_BETWEEN", 2, MonthsBetween, true},
+    {"KB_EXTRACT", 2, Extract, true},
+    {"SYSDATE", 0, Sysdate, false},
+    {"KB_USER", 0, UserFn, false},
+    {"KB_UID", 0, UidFn, false},
 };
 
 }  // namespace
 
 void RegisterSqlFunctions(Connection::Impl& impl) {
   for (const Fn& f : kFunctions) {
-    int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
-    if (sqlite3_create_function_v2(impl.db, f.name, f.args, flags, &impl, f.fn, nullptr, nullptr,
-                                   nullptr) != SQLITE_OK)
+    const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
+    if (sqlite3_create_function_v2(impl.db, f.name, f.args, flags, &impl, f.fn, nullptr, nullptr, nullptr) !=
+        SQLITE_OK)
       impl.Fail(std::string("registering ") + f.name);
   }
+  const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+  if (sqlite3_create_window_function(impl.db, "SUM", 1, flags, nullptr, SumStep, SumValue, SumValue, SumInverse,
+                                     nullptr) != SQLITE_OK ||
+      sqlite3_create_window_function(impl.db, "AVG", 1, flags, nullptr, SumStep, AvgValue, AvgValue, SumInverse,
+                                     nullptr) != SQLITE_OK)
+    impl.Fail("registering SUM and AVG");
 }
-
-// ---------------------------------------------------------------------------------------------
-// The conversions behind the functions; pure, so tests reach them directly.
 
 namespace sql {
 
-std::string Significant15(double x) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15g", x);
-  return buf;
-}
-
-std::string NumberToText(double x) {
-  if (std::floor(x) == x && std::fabs(x) < 1e15) return std::to_string(static_cast<int64_t>(x));
-  std::string s = FloatToStr(x);
-  // Oracle writes no zero before the decimal separator: 0,5 is ",5".
-  if (s.rfind("0,", 0) == 0) s.erase(0, 1);
-  else if (s.rfind("-0,", 0) == 0) s.erase(1, 1);
-  return s;
-}
-
-bool TextToNumber(const std::string& text, double& out) {
-  std::string t = Trim(text);
-  if (t.empty()) return false;
-  return TryStrToFloat(t, out);
-}
-
-bool FormatOracleNumber(double x, const std::string& mask_in, std::string& out) {
-  std::string mask = Upper(mask_in);
-  bool fm = false;
-  if (mask.rfind("FM", 0) == 0) fm = true, mask.erase(0, 2);
-  // Integer and decimal digit positions; group separators kept where they stand.
-  size_t dot = mask.find_first_of(".D");
-  std::string int_mask = mask.substr(0, dot);
-  std::string dec_mask = dot == std::string::npos ? "" : mask.substr(dot + 1);
-  for (char c : int_mask)
-    if (c != '9' && c != '0' && c != ',' && c != 'G') return false;
-  for (char c : dec_mask)
-    if (c != '9' && c != '0') return false;
-  int decimals = static_cast<int>(dec_mask.size());
-  double r = RoundDecimal(std::fabs(x), decimals);
-  char buf[400];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, r);
-  std::string digits = buf;
-  std::string int_digits = digits.substr(0, digits.find('.'));
-  std::string dec_digits = decimals ? digits.substr(digits.find('.') + 1) : "";
-  if (int_digits == "0") int_digits.clear();
-  size_t positions = 0, first_zero = std::string::npos;
-  for (size_t i = 0; i < int_mask.size(); ++i) {
-    if (int_mask[i] == '9' || int_mask[i] == '0') {
-      if (int_mask[i] == '0' && first_zero == std::string::npos) first_zero = positions;
-      ++positions;
-    }
-  }
-  if (int_digits.size() > positions) {
-    out = std::string(mask_in.size() + 1 - (fm ? 2 : 0), '#');
-    return true;
-  }
-  // Digits shown: all from the first '0' position or the first significant digit on.
-  size_t shown = std::max(int_digits.size(), first_zero == std::string::npos ? 0 : positions - first_zero);
-  if (shown == 0 && decimals == 0) shown = 1;  // zero shows one "0"
-  std::string padded = std::string(positions - int_digits.size(), '0') + int_digits;
-  std::string body;
-  size_t pos = 0;
-  bool started = false;
-  for (char c : int_mask) {
-    if (c == '9' || c == '0') {
-      bool show = pos >= positions - shown;
-      if (show) started = true, body += padded[pos];
-      else if (!fm) body += ' ';
-      ++pos;
-    } else if (started) {
-      body += c == 'G' ? '.' : ',';
-    } else if (!fm) {
-      body += ' ';
-    }
-  }
-  if (dot != std::string::npos) {
-    if (fm) {
-      // FM drops trailing zeros of '9' positions.
-      size_t keep = dec_digits.size();
-      while (keep > 0 && dec_mask[keep - 1] == '9' && dec_digits[keep - 1] == '0') --keep;
-      dec_digits.resize(keep);
-    }
-    body += mask[dot] == 'D' ? ',' : '.';
-    body += dec_digits;
-  }
-  bool negative = x < 0 && r != 0;
-  if (fm) {
-    out = (negative ? "-" : "") + body;
-  } else {
-    // The sign takes the place right before the first character shown.
-    size_t first = body.find_first_not_of(' ');
-    if (first == std::string::npos) first = body.size();
-    out = body.substr(0, first) + (negative ? "-" : " ") + body.substr(first);
-  }
-  return true;
-}
-
-namespace {
-
-const char* const kMonths[] = {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN",
-                               "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"};
-
-std::string Two(int v) {
-  char b[8];
-  std::snprintf(b, sizeof b, "%02d", v);
-  return b;
-}
-
-}  // namespace
-
-std::string FormatOracleDate(TDateTime d, const std::string& mask) {
-  DateParts p = DecodeDateTime(d);
-  std::string out;
-  std::string up = Upper(mask);
-  size_t i = 0;
-  auto at = [&](const char* e) { return up.compare(i, std::strlen(e), e) == 0; };
-  while (i < up.size()) {
-    if (mask[i] == '"') {
-      size_t e = mask.find('"', i + 1);
-      if (e == std::string::npos) e = mask.size();
-      out += mask.substr(i + 1, e - i - 1);
-      i = e + 1;
-    } else if (at("YYYY")) out += std::to_string(p.year), i += 4;
-    else if (at("YY") || at("RR")) out += Two(p.year % 100), i += 2;
-    else if (at("MM")) out += Two(p.month), i += 2;
-    else if (at("MON")) out += kMonths[p.month - 1], i += 3;
-    else if (at("DD")) out += Two(p.day), i += 2;
-    else if (at("HH24")) out += Two(p.hour), i += 4;
-    else if (at("HH12") || at("HH")) out += Two(p.hour % 12 == 0 ? 12 : p.hour % 12), i += at("HH12") ? 4 : 2;
-    else if (at("MI")) out += Two(p.minute), i += 2;
-    else if (at("SS")) out += Two(p.second), i += 2;
-    else if (at("AM") || at("PM")) out += p.hour < 12 ? "AM" : "PM", i += 2;
-    else out += mask[i++];
-  }
-  return out;
-}
-
-bool ParseOracleDate(const std::string& text, const std::string& mask, TDateTime& out) {
-  DateParts p;
-  p.year = 1;
-  p.month = 1;
-  p.day = 1;
-  std::string up = Upper(mask);
-  size_t i = 0, t = 0;
-  bool pm = false, h12 = false;
-  auto at = [&](const char* e) { return up.compare(i, std::strlen(e), e) == 0; };
-  auto num = [&](size_t max_digits, int& v) {
-    size_t start = t;
-    v = 0;
-    while (t < text.size() && t - start < max_digits && std::isdigit(static_cast<unsigned char>(text[t])))
-      v = v * 10 + (text[t++] - '0');
-    return t > start;
-  };
-  while (i < up.size()) {
-    bool ok = true;
-    if (at("YYYY")) ok = num(4, p.year), i += 4;
-    else if (at("YY") || at("RR")) {
-      ok = num(2, p.year);
-      p.year += p.year < 50 ? 2000 : 1900;
-      i += 2;
-    } else if (at("MM")) ok = num(2, p.month), i += 2;
-    else if (at("DD")) ok = num(2, p.day), i += 2;
-    else if (at("HH24")) ok = num(2, p.hour), i += 4;
-    else if (at("HH12") || at("HH")) ok = num(2, p.hour), h12 = true, i += at("HH12") ? 4 : 2;
-    else if (at("MI")) ok = num(2, p.minute), i += 2;
-    else if (at("SS")) ok = num(2, p.second), i += 2;
-    else if (at("AM") || at("PM")) {
-      pm = t + 1 < text.size() && std::toupper(static_cast<unsigned char>(text[t])) == 'P';
-      t += 2;
-      i += 2;
-    } else {
-      // A separator of the mask matches any one non-digit of the text.
-      if (t < text.size() && !std::isdigit(static_cast<unsigned char>(text[t]))) ++t;
-      ++i;
-    }
-    if (!ok) return false;
-    if (t >= text.size()) break;  // Oracle accepts a text that ends early (time left out)
-  }
-  while (t < text.size() && text[t] == ' ') ++t;
-  if (t != text.size()) return false;
-  if (h12 && pm && p.hour < 12) p.hour += 12;
-  if (!IsValidDate(p.year, p.month, p.day) || p.hour > 23 || p.minute > 59 || p.second > 59) return false;
-  out = EncodeDateTime(p);
-  return true;
+bool IsDeterministicFunction(std::string_view name) {
+  const std::string upper = UpperCaseAscii(name);
+  if (upper == "SUM" || upper == "AVG") return true;
+  for (const Fn& f : kFunctions)
+    if (f.deterministic && upper == f.name) return true;
+  return false;
 }
 
 }  // namespace sql

@@ -129,6 +129,19 @@ inline const Variant& BoundValue(const Query::ParamList& params, std::string_vie
 // A number never given before (statement cache epochs).
 uint64_t NewCacheEpoch();
 
+// The tables and views of a connection as the rewrite asks for them, read from the engine once
+// per name (a table found is remembered; a name not found is asked again next time).
+class SchemaCache : public dialect::SchemaInfo {
+ public:
+  explicit SchemaCache(sqlite3*& db) : db_(db) {}
+  const dialect::TableInfo* Table(const std::string& upper_name) override;
+  void Clear() { tables_.clear(); }
+
+ private:
+  sqlite3*& db_;
+  std::unordered_map<std::string, std::unique_ptr<dialect::TableInfo>> tables_;
+};
+
 struct Connection::Impl {
   Connection* self = nullptr;
   sqlite3* db = nullptr;
@@ -138,10 +151,13 @@ struct Connection::Impl {
   // it without hashing. Forgotten when the cache is emptied.
   std::vector<std::string> last_text;
   CachedStatement* last_statement = nullptr;
+  // A statement FindCached translated but does not keep (see there), run once.
+  std::unique_ptr<CachedStatement> uncached;
   // Names this cache among every connection's, and moves on whenever it is emptied: a statement's
   // address with its cache's epoch names it.
   uint64_t cache_epoch = NewCacheEpoch();
 
+  SchemaCache schema{db};
   // Session state of the ERP's stand-ins (package variables, enabled roles).
   std::map<std::string, Variant> package_state;
   std::set<std::string> roles;
@@ -189,6 +205,14 @@ struct Connection::Impl {
   // next one (as Oracle does), so the host's later Commit or Rollback still finds one.
   void CommitWork();
   void RollbackWork();
+  // Opens a transaction, with a savepoint at its start (see Rollback).
+  void Begin();
+  // Rolls the open transaction back. A sequence never gives a number back (as Oracle's): when
+  // the transaction took numbers, the work is taken back to its start, the sequences are moved
+  // past the numbers given, and that alone is committed.
+  void Rollback();
+  // The highest number each sequence gave in the open transaction.
+  std::map<std::string, int64_t> sequences_used;
   // Raises the engine's error of the last statement; when the engine ended the transaction
   // with it, the transaction's work learns of its end first.
   [[noreturn]] void Fail(const std::string& context = {});
@@ -217,6 +241,9 @@ struct Connection::Impl {
 
 // Binding and reading values the way the layer stores them (dates as ISO text, "" as null).
 void BindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const Variant& v);
+// Binds parameter `index` of a plain statement: its value, taken as its conversion says.
+// Raises EDatabaseError where Oracle would refuse the value.
+void BindParam(sqlite3* db, sqlite3_stmt* stmt, const dialect::PlainSql& plain, size_t index, const Variant& v);
 // The type of an expression column whose first value that is not null has that type (text when
 // every value is null).
 FieldType TypeOfValues(Variant::Type first_not_null);

@@ -1,0 +1,1980 @@
+// The rewrite of the system's SELECT, INSERT, UPDATE and DELETE statements for SQLite. Each is
+// parsed into expressions that carry their Oracle data type (from literals, functions and the
+// declared types of the columns the schema gives) and written again so that SQLite gives what
+// Oracle gives under the session's settings (decimal comma, dates "DD/MM/YYYY", binary sort):
+// - `||` ignores NULL, and '' is NULL in every result;
+// - ORDER BY (also inside OVER) puts NULLs last ascending and first descending;
+// - a text compared with a number is compared as a number, a text with a date as a date, two
+//   text literals blank-padded; a parameter compared with (or stored in) a column is taken as
+//   Oracle would take it (dialect::ParamConversion);
+// - arithmetic is exact decimal arithmetic on numbers, date arithmetic on dates;
+// - ROWNUM counts the rows before ORDER BY and aggregates;
+// - what it does not take is refused: "função não suportada: ...", "forma não suportada: ...",
+//   or Oracle's own error where Oracle refuses the statement.
+// Every decision is made here, once per statement text; the rows pay only for the functions the
+// result needs (a comparison of two numbers stays the engine's own, with its indexes).
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+
+#include "platform/datetime.h"
+#include "platform/db/dialect_rewrite.h"
+#include "platform/db/sql_functions.h"
+#include "platform/errors.h"
+#include "platform/text.h"
+
+namespace kb::db::dialect {
+
+void FailStatement(const std::string& what, std::string_view sql) {
+  throw EDatabaseError(what + " na instrução: " + std::string(sql.substr(0, 200)));
+}
+
+namespace {
+
+// Oracle's data types as the rewrite tells them apart; Integer is a number known to be whole
+// (a NUMBER(p) or INTEGER column, a whole literal, a count), Cond the value of a condition.
+enum class Ty : uint8_t { Unknown, Null, Text, Number, Integer, Date, Cond };
+bool Numeric(Ty t) { return t == Ty::Number || t == Ty::Integer; }
+
+// How tightly the text of an expression holds together: an operand of a tighter operator is
+// put in parentheses.
+enum Prec : int { kOr = 1, kAnd, kNot, kCmp, kAdd, kMul, kUnary, kAtom };
+
+// An expression rewritten: its SQLite text and what the rewrite knows of it.
+struct Ex {
+  std::string sql;
+  Ty ty = Ty::Unknown;
+  int prec = kAtom;
+  bool not_null = false;
+  enum class Lit : uint8_t { None, Text, Number, Null } lit = Lit::None;
+  std::string value;   // a text literal's characters, a number literal's text
+  int param = -1;      // a parameter (its occurrence)
+  bool rownum = false;  // ROWNUM of a select list
+  std::string column;   // a plain column: its name (a select item of its name)
+  // A product of two numbers: its text with the engine's own multiplication (see Function).
+  std::string product;
+  // A chain of || as its parts join (before NULLIF), and whether one part is never empty.
+  bool is_concat = false;
+  bool never_empty = false;
+  std::string concat;
+};
+
+// A column a source gives: its name and type.
+struct OutCol {
+  std::string name;
+  Ty ty = Ty::Unknown;
+  bool not_null = false;
+};
+
+Ty TypeOfDecl(const std::string& decl_in) {
+  const std::string decl = UpperCaseAscii(decl_in);
+  if (decl.empty()) return Ty::Unknown;
+  if (decl.find("INT") != std::string::npos) return Ty::Integer;
+  if (decl.find("CHAR") != std::string::npos || decl.find("CLOB") != std::string::npos ||
+      decl.find("TEXT") != std::string::npos)
+    return Ty::Text;
+  if (decl.find("DATE") != std::string::npos || decl.find("TIME") != std::string::npos) return Ty::Date;
+  if (decl.find("BLOB") != std::string::npos || decl.find("RAW") != std::string::npos) return Ty::Unknown;
+  // NUMBER(p) and NUMBER(p, 0) hold whole numbers.
+  const size_t open = decl.find('(');
+  if (open != std::string::npos && (decl.rfind("NUMBER", 0) == 0 || decl.rfind("NUMERIC", 0) == 0 ||
+                                    decl.rfind("DECIMAL", 0) == 0)) {
+    const size_t comma = decl.find(',', open);
+    if (comma == std::string::npos) return Ty::Integer;
+    return std::atoi(decl.c_str() + comma + 1) == 0 ? Ty::Integer : Ty::Number;
+  }
+  return Ty::Number;
+}
+
+bool IsWordTok(const Token& t, const char* upper_word) {
+  if (t.kind != TokenKind::Word) return false;
+  const size_t n = std::strlen(upper_word);
+  if (t.text.size() != n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::toupper(static_cast<unsigned char>(t.text[i])) != upper_word[i]) return false;
+  return true;
+}
+
+// Words that end an expression or a list and are never an alias.
+const char* const kReserved[] = {
+    "FROM", "WHERE", "GROUP", "HAVING", "ORDER", "UNION", "INTERSECT", "MINUS", "EXCEPT", "AND",
+    "OR", "NOT", "IS", "IN", "LIKE", "BETWEEN", "AS", "ON", "JOIN", "LEFT", "RIGHT", "INNER",
+    "OUTER", "FULL", "CROSS", "NATURAL", "USING", "THEN", "WHEN", "ELSE", "END", "ASC", "DESC",
+    "NULLS", "SET", "VALUES", "INTO", "CONNECT", "START", "FOR", "OVER", "PARTITION", "ESCAPE",
+    "SELECT", "BY", "RETURNING", "CASE", "DISTINCT", "ALL", "UNIQUE", "WITH", "LIMIT", "FETCH",
+    "OFFSET", "MODEL", "PIVOT", "UNPIVOT"};
+
+bool IsReserved(const Token& t) {
+  if (t.kind != TokenKind::Word) return false;
+  for (const char* w : kReserved)
+    if (IsWordTok(t, w)) return true;
+  return false;
+}
+
+// A text literal's characters ("'it''s'" -> "it's") and back.
+std::string LiteralValue(const std::string& quoted) {
+  std::string v;
+  for (size_t i = 1; i + 1 < quoted.size(); ++i) {
+    v += quoted[i];
+    if (quoted[i] == '\'' && i + 1 < quoted.size() - 1 && quoted[i + 1] == '\'') ++i;
+  }
+  return v;
+}
+std::string Quote(const std::string& value) { return "'" + ReplaceAll(value, "'", "''") + "'"; }
+
+// A whole number written as a token; -1 when it is none (or past any size a model takes).
+long WholeNumber(const std::string& text) {
+  long v = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (error != std::errc() || end != text.data() + text.size() || v > 100000) return -1;
+  return v;
+}
+
+// Whether SQLite holds a number literal exactly: a whole number of 64 bits, or one of at most
+// 15 significant digits (zeros before the first and after the last other digit do not count).
+bool ExactLiteral(const std::string& text) {
+  const size_t exp = text.find_first_of("eE");
+  const std::string mantissa = text.substr(0, exp);
+  if (exp == std::string::npos && mantissa.find('.') == std::string::npos) {
+    const size_t first = mantissa.find_first_not_of('0');
+    if (first == std::string::npos) return true;
+    const std::string digits = mantissa.substr(first);
+    if (digits.size() < 19 || (digits.size() == 19 && digits <= "9223372036854775807")) return true;
+  }
+  std::string digits;
+  for (char c : mantissa)
+    if (c != '.') digits += c;
+  const size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) return true;
+  const size_t last = digits.find_last_not_of('0');
+  return last - first + 1 <= 15;
+}
+
+// A number as a literal SQLite reads back as the same value.
+std::string NumberLiteral(double x) {
+  if (std::floor(x) == x && std::fabs(x) < 1e15) return std::to_string(static_cast<int64_t>(x));
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.17g", x);
+  return buf;
+}
+
+// An aggregate or analytic function, or one of Oracle's functions registered in SQLite: its
+// arguments and the type of its result.
+enum class Ret : uint8_t { Text, Number, Integer, Date, Arg0, Arg1, Arg2, FirstKnown, DateOrNumber, Mod };
+enum : uint8_t { kAggregate = 1, kWindow = 2, kWindowOnly = 4, kNotNull = 8 };
+struct FnSpec {
+  const char* name;
+  int min, max;
+  Ret ret;
+  uint8_t flags;
+};
+const FnSpec kFunctions[] = {
+    {"COUNT", 1, 1, Ret::Integer, kAggregate | kWindow | kNotNull},
+    {"SUM", 1, 1, Ret::Number, kAggregate | kWindow},
+    {"AVG", 1, 1, Ret::Number, kAggregate | kWindow},
+    {"MIN", 1, 1, Ret::Arg0, kAggregate | kWindow},
+    {"MAX", 1, 1, Ret::Arg0, kAggregate | kWindow},
+    {"ROW_NUMBER", 0, 0, Ret::Integer, kWindowOnly | kNotNull},
+    {"RANK", 0, 0, Ret::Integer, kWindowOnly | kNotNull},
+    {"DENSE_RANK", 0, 0, Ret::Integer, kWindowOnly | kNotNull},
+    {"LAG", 1, 3, Ret::Arg0, kWindowOnly},
+    {"LEAD", 1, 3, Ret::Arg0, kWindowOnly},
+    {"FIRST_VALUE", 1, 1, Ret::Arg0, kWindowOnly},
+    {"LAST_VALUE", 1, 1, Ret::Arg0, kWindowOnly},
+    {"COALESCE", 2, 255, Ret::FirstKnown, 0},
+    {"NVL", 2, 2, Ret::FirstKnown, 0},
+    {"NVL2", 3, 3, Ret::Arg1, 0},
+    {"NULLIF", 2, 2, Ret::Arg0, 0},
+    {"DECODE", 3, 255, Ret::Arg2, 0},
+    {"TO_CHAR", 1, 2, Ret::Text, 0},
+    {"TO_NUMBER", 1, 2, Ret::Number, 0},
+    {"TO_DATE", 1, 2, Ret::Date, 0},
+    {"TRUNC", 1, 2, Ret::DateOrNumber, 0},
+    {"ROUND", 1, 2, Ret::DateOrNumber, 0},
+    {"LPAD", 2, 3, Ret::Text, 0},
+    {"RPAD", 2, 3, Ret::Text, 0},
+    {"SUBSTR", 2, 3, Ret::Text, 0},
+    {"UPPER", 1, 1, Ret::Text, 0},
+    {"LOWER", 1, 1, Ret::Text, 0},
+    {"INITCAP", 1, 1, Ret::Text, 0},
+    {"CONCAT", 2, 2, Ret::Text, 0},
+    {"REPLACE", 2, 3, Ret::Text, 0},
+    {"TRANSLATE", 3, 3, Ret::Text, 0},
+    {"LTRIM", 1, 2, Ret::Text, 0},
+    {"RTRIM", 1, 2, Ret::Text, 0},
+    {"LENGTH", 1, 1, Ret::Integer, 0},
+    {"INSTR", 2, 4, Ret::Integer, 0},
+    {"CHR", 1, 1, Ret::Text, 0},
+    {"ASCII", 1, 1, Ret::Integer, 0},
+    {"MOD", 2, 2, Ret::Mod, 0},
+    {"ABS", 1, 1, Ret::Arg0, 0},
+    {"SIGN", 1, 1, Ret::Integer, 0},
+    {"FLOOR", 1, 1, Ret::Integer, 0},
+    {"CEIL", 1, 1, Ret::Integer, 0},
+    {"GREATEST", 1, 255, Ret::FirstKnown, 0},
+    {"LEAST", 1, 255, Ret::FirstKnown, 0},
+    {"ADD_MONTHS", 2, 2, Ret::Date, 0},
+    {"LAST_DAY", 1, 1, Ret::Date, 0},
+    {"MONTHS_BETWEEN", 2, 2, Ret::Number, 0},
+};
+
+const FnSpec* FindFunction(const std::string& upper) {
+  for (const FnSpec& f : kFunctions)
+    if (upper == f.name) return &f;
+  return nullptr;
+}
+
+// A table or derived table of a FROM clause, with the columns it gives.
+struct Source {
+  std::string alias;  // upper case (a quoted alias as written); empty when none
+  std::string table;  // upper case, as named ("KEMTO_FIN.TITULO_PAGAR"); empty when derived
+  std::string sql;    // the item as written for SQLite
+  std::vector<OutCol> cols;
+  bool plain_table = false;  // a table of the schema (not a view, a derived table or a CTE)
+};
+
+// One SELECT's names: its sources, its select list (for ORDER BY) and what it holds.
+struct Scope {
+  std::vector<Source> sources;
+  const std::vector<OutCol>* items = nullptr;
+  bool aggregate = false;
+  enum class Clause { Other, List, Where } clause = Clause::Other;
+};
+
+class Parser {
+ public:
+  Parser(const std::vector<Token>& t, size_t begin, size_t end, std::string_view sql, SchemaInfo* schema)
+      : t_(t), pos_(begin), end_(end), sql_(sql), schema_(schema) {
+    if (end_ > pos_ && IsSymTok(t_[end_ - 1], ";")) --end_;
+  }
+
+  PlainSql Statement(bool& complete) {
+    std::string out = StatementText();
+    if (pos_ < end_) Unsupported(t_[pos_].text);
+    if (!schema_) complete_ = false;
+    complete = complete && complete_;
+    return Finish(out);
+  }
+
+ private:
+  // ---- tokens
+
+  static bool IsSymTok(const Token& t, const char* s) { return t.kind == TokenKind::Symbol && t.text == s; }
+  const Token* Tok(size_t k = 0) const { return pos_ + k < end_ ? &t_[pos_ + k] : nullptr; }
+  bool AtWord(const char* w, size_t k = 0) const { const Token* x = Tok(k); return x && IsWordTok(*x, w); }
+  bool AtSym(const char* s, size_t k = 0) const { const Token* x = Tok(k); return x && IsSymTok(*x, s); }
+  bool AcceptWord(const char* w) { return AtWord(w) ? (++pos_, true) : false; }
+  bool AcceptSym(const char* s) { return AtSym(s) ? (++pos_, true) : false; }
+  void ExpectWord(const char* w) {
+    if (!AcceptWord(w)) Unsupported(std::string(Tok() ? Tok()->text : "fim da instrução") + " (esperado " + w + ")");
+  }
+  void ExpectSym(const char* s) {
+    if (!AcceptSym(s)) Unsupported(std::string(Tok() ? Tok()->text : "fim da instrução") + " (esperado \"" + s + "\")");
+  }
+  bool AtQueryStart(size_t k = 0) const { return AtWord("SELECT", k) || AtWord("WITH", k); }
+
+  [[noreturn]] void Fail(const std::string& what) const { FailStatement(what, sql_); }
+  [[noreturn]] void Unsupported(const std::string& what) const { Fail("forma não suportada: " + what); }
+
+  // A scope entered for the life of the guard.
+  struct Entered {
+    Entered(Parser& p, Scope& s) : p_(p) { p_.scopes_.push_back(&s); }
+    ~Entered() { p_.scopes_.pop_back(); }
+    Parser& p_;
+  };
+
+  // A guard against statements nested past any the system writes (and the stack).
+  struct Depth {
+    explicit Depth(Parser& p) : p_(p) {
+      if (++p_.depth_ > 150) p_.Unsupported("expressão aninhada em mais de 150 níveis");
+    }
+    ~Depth() { --p_.depth_; }
+    Parser& p_;
+  };
+
+  // ---- parameters: each occurrence keeps its name and how it is taken; the numbers are given
+  // at the end, one per name and way of taking it.
+
+  struct Occurrence {
+    std::string name;
+    ParamConversion conversion = ParamConversion::None;
+  };
+
+  Ex Param(const std::string& name) {
+    Ex e;
+    e.param = static_cast<int>(params_.size());
+    params_.push_back({UpperCaseAscii(name), ParamConversion::None});
+    e.sql = "\x01" + std::to_string(e.param) + "\x02";
+    return e;
+  }
+  void Convert(const Ex& e, ParamConversion c) {
+    if (e.param >= 0) params_[e.param].conversion = c;
+  }
+
+  PlainSql Finish(const std::string& text) {
+    PlainSql p;
+    std::vector<std::pair<std::string, ParamConversion>> slots;
+    bool converts = false;
+    p.sql.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != '\x01') {
+        p.sql += text[i];
+        continue;
+      }
+      const size_t close = text.find('\x02', i);
+      const Occurrence& o = params_[std::stoul(text.substr(i + 1, close - i - 1))];
+      auto it = std::find(slots.begin(), slots.end(), std::make_pair(o.name, o.conversion));
+      if (it == slots.end()) {
+        slots.emplace_back(o.name, o.conversion);
+        it = slots.end() - 1;
+      }
+      p.sql += "?" + std::to_string(it - slots.begin() + 1);
+      i = close;
+    }
+    for (const auto& [name, conversion] : slots) {
+      p.param_names.push_back(name);
+      p.conversions.push_back(conversion);
+      converts = converts || conversion != ParamConversion::None;
+    }
+    if (!converts) p.conversions.clear();
+    return p;
+  }
+
+  // ---- statements
+
+  std::string StatementText() {
+    if (AtQueryStart() || AtSym("(")) return Query(nullptr);
+    if (AtWord("INSERT")) return Insert();
+    if (AtWord("UPDATE")) return Update();
+    if (AtWord("DELETE")) return Delete();
+    if (AtWord("MERGE")) Unsupported("MERGE");
+    return PassThrough();
+  }
+
+  // A statement of another kind (SAVEPOINT, RELEASE, DDL, ...): its words in upper case, its
+  // parameters numbered, '' as NULL.
+  std::string PassThrough() {
+    std::string out;
+    for (; pos_ < end_; ++pos_) {
+      const Token& k = t_[pos_];
+      std::string text;
+      switch (k.kind) {
+        case TokenKind::Word:
+          text = UpperCaseAscii(k.text);
+          break;
+        case TokenKind::String:
+          text = k.text == "''" ? "NULL" : k.text;
+          break;
+        case TokenKind::Param:
+          text = Param(k.text).sql;
+          break;
+        default:
+          text = k.text;
+      }
+      if (k.space_before && !out.empty()) out += ' ';
+      out += text;
+    }
+    return out;
+  }
+
+  // A name "a.b.c" (words or quoted names); its parts (upper case, quoted ones as written).
+  std::string Name(std::vector<std::string>* parts = nullptr) {
+    std::string out;
+    for (;;) {
+      const Token* k = Tok();
+      if (!k || (k->kind != TokenKind::Word && k->kind != TokenKind::Quoted)) Unsupported(k ? k->text : "fim da instrução");
+      const bool quoted = k->kind == TokenKind::Quoted;
+      const std::string text = quoted ? k->text : UpperCaseAscii(k->text);
+      out += text;
+      if (parts) parts->push_back(quoted ? k->text.substr(1, k->text.size() - 2) : text);
+      ++pos_;
+      if (AtSym(".") && Tok(1) && (Tok(1)->kind == TokenKind::Word || Tok(1)->kind == TokenKind::Quoted)) {
+        out += '.';
+        ++pos_;
+        continue;
+      }
+      return out;
+    }
+  }
+
+  // The table a name stands for: a session table, or the name itself.
+  static std::string TableName(const std::string& upper) {
+    const std::string session = SessionTable(upper);
+    return session.empty() ? upper : session;
+  }
+
+  // An optional alias: "AS name", a word that is no keyword, or a quoted name.
+  bool Alias(std::string& sql, std::string& key) {
+    const bool as = AcceptWord("AS");
+    const Token* k = Tok();
+    if (k && (k->kind == TokenKind::Quoted || (k->kind == TokenKind::Word && !IsReserved(*k)))) {
+      sql = k->kind == TokenKind::Quoted ? k->text : UpperCaseAscii(k->text);
+      key = k->kind == TokenKind::Quoted ? k->text.substr(1, k->text.size() - 2) : sql;
+      ++pos_;
+      return true;
+    }
+    if (as) Unsupported("AS sem nome");
+    return false;
+  }
+
+  // The columns of a table or view, or of a CTE of that name; null when unknown.
+  const std::vector<OutCol>* TableColumns(const std::string& upper, bool& plain_table) {
+    plain_table = false;
+    for (auto it = ctes_.rbegin(); it != ctes_.rend(); ++it)
+      if (SameName(it->first, upper)) return &it->second;
+    const TableInfo* info = schema_ ? schema_->Table(upper) : nullptr;
+    if (!info) {
+      complete_ = false;
+      return nullptr;
+    }
+    auto& cols = table_cols_.emplace_back();
+    for (const ColumnInfo& c : info->columns) cols.push_back({c.name, TypeOfDecl(c.type), c.not_null});
+    plain_table = !info->view;
+    return &cols;
+  }
+
+  static bool SameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && UpperCaseAscii(a) == UpperCaseAscii(b);
+  }
+
+  // ---- queries
+
+  // A query: WITH, SELECT (or a parenthesized query), set operators, ORDER BY. Fills `cols`
+  // with the columns it gives.
+  std::string Query(std::vector<OutCol>* cols) {
+    Depth depth(*this);
+    const size_t ctes_before = ctes_.size();
+    std::string out;
+    if (AcceptWord("WITH")) {
+      out = "WITH ";
+      for (;;) {
+        std::string sql, key;
+        if (!Alias(sql, key)) Unsupported("WITH sem nome");
+        if (AtSym("(")) Unsupported("WITH com lista de colunas");
+        ExpectWord("AS");
+        ExpectSym("(");
+        std::vector<OutCol> c;
+        const std::string q = Query(&c);
+        ExpectSym(")");
+        ctes_.emplace_back(key, std::move(c));
+        out += sql + " AS (" + q + ")";
+        if (!AcceptSym(",")) break;
+        out += ", ";
+      }
+      out += " ";
+      if (AtWord("INSERT")) out += Insert();
+      else if (AtWord("UPDATE")) out += Update();
+      else if (AtWord("DELETE")) out += Delete();
+      else out += Compound(cols);
+    } else {
+      out = Compound(cols);
+    }
+    ctes_.resize(ctes_before);
+    return out;
+  }
+
+  bool AtSetOperator() const {
+    return AtWord("UNION") || AtWord("INTERSECT") || AtWord("MINUS") || AtWord("EXCEPT");
+  }
+
+  // Whether a set operator follows at this level (before the query's end).
+  bool SetOperatorAhead() const {
+    int level = 0;
+    for (size_t i = pos_; i < end_; ++i) {
+      const Token& k = t_[i];
+      if (IsSymTok(k, "(")) ++level;
+      else if (IsSymTok(k, ")") && --level < 0) return false;
+      else if (level == 0 && (IsWordTok(k, "UNION") || IsWordTok(k, "INTERSECT") || IsWordTok(k, "MINUS") ||
+                              IsWordTok(k, "EXCEPT")))
+        return true;
+    }
+    return false;
+  }
+
+  std::string Compound(std::vector<OutCol>* cols) {
+    std::vector<OutCol> first;
+    const bool compound = SetOperatorAhead();
+    std::string out = Branch(&first, compound, !compound);
+    while (AtSetOperator()) {
+      std::string op = UpperCaseAscii(Tok()->text);
+      ++pos_;
+      if (op == "MINUS") op = "EXCEPT";
+      if (AcceptWord("ALL")) op += " ALL";
+      std::vector<OutCol> next;
+      out += " " + op + " " + Branch(&next, true, false);
+      // A column holds no NULL only when no branch gives one.
+      for (size_t i = 0; i < first.size(); ++i)
+        first[i].not_null = first[i].not_null && i < next.size() && next[i].not_null;
+    }
+    if (compound && AtWord("ORDER")) {
+      Scope s;
+      s.items = &first;
+      Entered entered(*this, s);
+      out += " " + OrderBy(true);
+    }
+    if (cols) *cols = std::move(first);
+    return out;
+  }
+
+  // One SELECT of a query, or a parenthesized query.
+  std::string Branch(std::vector<OutCol>* cols, bool compound, bool order_here) {
+    if (AtSym("(")) {
+      ++pos_;
+      std::vector<OutCol> c;
+      std::string q = Query(&c);
+      ExpectSym(")");
+      if (cols) *cols = std::move(c);
+      return "SELECT * FROM (" + q + ")";
+    }
+    return Select(cols, compound, order_here);
+  }
+
+  // The limit a ROWNUM bound sets: none, or the number of rows.
+  static constexpr long kNoLimit = -1;
+
+  std::string Select(std::vector<OutCol>* cols, bool compound, bool order_here) {
+    Depth depth(*this);
+    ExpectWord("SELECT");
+    std::string head = "SELECT ";
+    bool distinct = false;
+    if (AcceptWord("DISTINCT") || AcceptWord("UNIQUE")) head += "DISTINCT ", distinct = true;
+    else AcceptWord("ALL");
+
+    Scope scope;
+    Entered entered(*this, scope);
+
+    // The FROM clause first: the select list's names are its sources'.
+    const size_t list_begin = pos_;
+    const size_t from_at = FindFrom();
+    std::string from;
+    size_t after_from = pos_;
+    if (from_at < end_) {
+      pos_ = from_at + 1;
+      from = FromClause(scope);
+      after_from = pos_;
+    }
+    pos_ = list_begin;
+    std::vector<OutCol> items;
+    scope.items = &items;
+    scope.clause = Scope::Clause::List;
+    std::string list;
+    for (;;) {
+      list += (list.empty() ? "" : ", ") + SelectItem(scope, items);
+      if (!AcceptSym(",")) break;
+    }
+    if (from_at < end_) {
+      if (pos_ != from_at) Unsupported(Tok() ? Tok()->text : "fim da instrução");
+      pos_ = after_from;
+    }
+    scope.clause = Scope::Clause::Other;
+
+    std::string where;
+    long limit = kNoLimit;
+    if (AcceptWord("WHERE")) {
+      scope.clause = Scope::Clause::Where;
+      where = WhereCondition(limit);
+      scope.clause = Scope::Clause::Other;
+    }
+    if (AtWord("START") || AtWord("CONNECT")) Unsupported("CONNECT BY");
+    std::string group, having;
+    if (AcceptWord("GROUP")) {
+      ExpectWord("BY");
+      group = " GROUP BY " + ExpressionList();
+    }
+    if (AcceptWord("HAVING")) having = " HAVING " + Cond().sql;
+    std::string order;
+    if (order_here && AtWord("ORDER")) order = " " + OrderBy(true);
+    if (AtWord("FOR")) Unsupported("FOR UPDATE");
+
+    if (cols) *cols = items;
+    std::string from_text = from.empty() ? "" : " FROM " + from;
+    if (limit != kNoLimit) {
+      const std::string bound = " LIMIT " + std::to_string(limit);
+      const bool plain = !compound && order.empty() && group.empty() && having.empty() && !distinct &&
+                         !scope.aggregate;
+      if (plain) {
+        return head + list + from_text + (where.empty() ? "" : " WHERE " + where) + group + having + order + bound;
+      }
+      // ROWNUM counts the rows of the FROM clause that meet the WHERE clause, before grouping,
+      // DISTINCT and ORDER BY: those rows are taken first, then the rest of the query runs on
+      // them.
+      if (scope.sources.size() != 1)
+        Unsupported("ROWNUM numa consulta de várias tabelas com ORDER BY, GROUP BY, DISTINCT ou agregação");
+      const Source& s = scope.sources[0];
+      const std::string cond = where.empty() ? "" : " WHERE " + where;
+      if (s.plain_table) {
+        const std::string q = s.alias.empty() ? s.table : s.sql.substr(s.sql.rfind(' ') + 1);
+        where = q + ".ROWID IN (SELECT " + q + ".ROWID FROM " + s.sql + cond + bound + ")";
+      } else {
+        // A view keeps its name (or alias); a sub-query without a name stays without one.
+        const std::string alias = !s.alias.empty() ? s.sql.substr(s.sql.rfind(' ') + 1)
+                                  : s.table.empty() ? ""
+                                                    : s.table.substr(s.table.rfind('.') + 1);
+        from_text = " FROM (SELECT * FROM " + s.sql + cond + bound + ")" + (alias.empty() ? "" : " " + alias);
+        where.clear();
+      }
+    }
+    return head + list + from_text + (where.empty() ? "" : " WHERE " + where) + group + having + order;
+  }
+
+  // The FROM of this SELECT: the first FROM outside parentheses before the clause ends.
+  size_t FindFrom() const {
+    int level = 0;
+    for (size_t i = pos_; i < end_; ++i) {
+      const Token& k = t_[i];
+      if (IsSymTok(k, "(")) ++level;
+      else if (IsSymTok(k, ")") && --level < 0) return end_;
+      else if (level == 0 && k.kind == TokenKind::Word) {
+        if (IsWordTok(k, "FROM")) return i;
+        if (IsWordTok(k, "UNION") || IsWordTok(k, "INTERSECT") || IsWordTok(k, "MINUS") ||
+            IsWordTok(k, "EXCEPT") || IsWordTok(k, "ORDER") || IsWordTok(k, "WHERE"))
+          return end_;
+      }
+    }
+    return end_;
+  }
+
+  std::string SelectItem(Scope& scope, std::vector<OutCol>& items) {
+    if (AcceptSym("*")) {
+      for (const Source& s : scope.sources) items.insert(items.end(), s.cols.begin(), s.cols.end());
+      return "*";
+    }
+    // source.* : the columns of one source.
+    {
+      size_t k = 0;
+      while (Tok(k) && (Tok(k)->kind == TokenKind::Word || Tok(k)->kind == TokenKind::Quoted) && AtSym(".", k + 1)) k += 2;
+      if (k > 0 && AtSym("*", k)) {
+        std::vector<std::string> parts;
+        std::string name = Name(&parts);
+        ExpectSym(".");
+        ExpectSym("*");
+        std::string qualifier = TableName(name);
+        std::string key;
+        for (size_t i = 0; i < parts.size(); ++i) key += (i ? "." : "") + parts[i];
+        for (const Source& s : scope.sources)
+          if (Matches(s, SessionKey(key))) items.insert(items.end(), s.cols.begin(), s.cols.end());
+        return qualifier + ".*";
+      }
+    }
+    const size_t item_begin = pos_;
+    Ex e = Cond();
+    std::string sql, key;
+    OutCol col;
+    col.ty = e.ty;
+    col.not_null = e.not_null;
+    if (Alias(sql, key)) {
+      col.name = key;
+      items.push_back(col);
+      return e.sql + " " + sql;
+    }
+    col.name = e.column.empty() ? e.sql : e.column;
+    items.push_back(col);
+    if (e.rownum) return e.sql + " AS ROWNUM";
+    // An expression without an alias is named by its text as the statement wrote it, never by
+    // the text it was rewritten to (a lone parameter keeps the engine's name).
+    if (e.column.empty() && !(e.param >= 0 && pos_ == item_begin + 1)) {
+      const std::string written = WrittenText(item_begin, pos_);
+      if (written != e.sql) return e.sql + " AS \"" + ReplaceAll(written, "\"", "\"\"") + "\"";
+    }
+    return e.sql;
+  }
+
+  // The tokens [begin, end) as written, a blank where the statement had one; words (and
+  // parameters) in upper case as every name the statement gives, literals as they stand.
+  std::string WrittenText(size_t begin, size_t end) const {
+    std::string text;
+    for (size_t i = begin; i < end; ++i) {
+      const Token& t = t_[i];
+      if (i > begin && t.space_before) text += ' ';
+      if (t.kind == TokenKind::Param) text += ':';
+      text += t.kind == TokenKind::Word || t.kind == TokenKind::Param ? UpperCaseAscii(t.text) : t.text;
+    }
+    return text;
+  }
+
+  static std::string SessionKey(const std::string& upper_qualifier) {
+    const std::string session = SessionTable(UpperCaseAscii(upper_qualifier));
+    return session.empty() ? upper_qualifier : session;
+  }
+
+  static bool Matches(const Source& s, const std::string& qualifier) {
+    if (!s.alias.empty()) return SameName(s.alias, qualifier);
+    if (SameName(s.table, qualifier)) return true;
+    const size_t dot = s.table.rfind('.');
+    return dot != std::string::npos && SameName(s.table.substr(dot + 1), qualifier);
+  }
+
+  std::string FromClause(Scope& scope) {
+    std::string out = FromItem(scope);
+    for (;;) {
+      if (AcceptSym(",")) {
+        out += ", " + FromItem(scope);
+        continue;
+      }
+      std::string kind;
+      while (AtWord("INNER") || AtWord("LEFT") || AtWord("RIGHT") || AtWord("FULL") || AtWord("CROSS") ||
+             AtWord("OUTER") || AtWord("NATURAL")) {
+        kind += UpperCaseAscii(Tok()->text) + " ";
+        ++pos_;
+      }
+      if (!AtWord("JOIN")) {
+        if (!kind.empty()) Unsupported(kind);
+        break;
+      }
+      ++pos_;
+      const size_t before = scope.sources.size();
+      out += " " + kind + "JOIN " + FromItem(scope);
+      // An outer join gives NULL columns where it finds no row.
+      const bool left = kind.find("LEFT") != std::string::npos || kind.find("FULL") != std::string::npos;
+      const bool right = kind.find("RIGHT") != std::string::npos || kind.find("FULL") != std::string::npos;
+      for (size_t i = 0; i < scope.sources.size(); ++i)
+        if ((left && i >= before) || (right && i < before))
+          for (OutCol& c : scope.sources[i].cols) c.not_null = false;
+      if (AcceptWord("ON")) {
+        out += " ON " + Cond().sql;
+      } else if (AcceptWord("USING")) {
+        ExpectSym("(");
+        std::string names;
+        for (;;) {
+          names += (names.empty() ? "" : ", ") + Name();
+          if (!AcceptSym(",")) break;
+        }
+        ExpectSym(")");
+        out += " USING (" + names + ")";
+      }
+    }
+    return out;
+  }
+
+  std::string FromItem(Scope& scope) {
+    Source s;
+    if (AtSym("(")) {
+      if (!AtQueryStart(1) && !AtSym("(", 1)) Unsupported("junção entre parênteses");
+      ++pos_;
+      std::string q = Query(&s.cols);
+      ExpectSym(")");
+      s.sql = "(" + q + ")";
+    } else {
+      if (AtWord("TABLE") && AtSym("(", 1)) Unsupported("TABLE(...)");
+      const std::string name = TableName(Name());
+      s.table = name;
+      s.sql = name;
+      bool plain = false;
+      if (const std::vector<OutCol>* cols = TableColumns(name, plain)) s.cols = *cols;
+      s.plain_table = plain;
+    }
+    std::string sql, key;
+    if (Alias(sql, key)) {
+      s.alias = key;
+      s.sql += " " + sql;
+    }
+    std::string out = s.sql;
+    scope.sources.push_back(std::move(s));
+    return out;
+  }
+
+  // WHERE: its conditions joined by AND at the top, a ROWNUM bound among them; or an OR.
+  std::string WhereCondition(long& limit) {
+    std::vector<std::string> ands;
+    bool rownum = false;
+    for (;;) {
+      if (RownumBound(limit)) rownum = true;
+      else ands.push_back(Wrap(NotCond(), kAnd));
+      if (!AcceptWord("AND")) break;
+    }
+    std::string out;
+    for (const std::string& a : ands) out += (out.empty() ? "" : " AND ") + a;
+    if (AtWord("OR")) {
+      if (rownum) Unsupported("ROWNUM numa condição com OR");
+      Ex left;
+      left.sql = out;
+      left.prec = kAnd;
+      left.ty = Ty::Cond;
+      while (AcceptWord("OR")) left = Logical(left, "OR", AndCond(), kOr);
+      out = left.sql;
+    }
+    return out;
+  }
+
+  // "ROWNUM op n" (or "n op ROWNUM") ending a condition: the number of rows Oracle gives.
+  bool RownumBound(long& limit) {
+    size_t n = 2;
+    bool reversed = false;
+    if (AtWord("ROWNUM") && Tok(1) && Tok(1)->kind == TokenKind::Symbol && Tok(2) && Tok(2)->kind == TokenKind::Number) {
+      // ROWNUM op n
+    } else if (Tok() && Tok()->kind == TokenKind::Number && Tok(1) && Tok(1)->kind == TokenKind::Symbol && AtWord("ROWNUM", 2)) {
+      n = 0, reversed = true;
+    } else {
+      return false;
+    }
+    const Token* after = Tok(3);
+    if (after && !IsWordTok(*after, "AND") && !IsWordTok(*after, "OR") && !IsSymTok(*after, ")") && !IsReserved(*after))
+      Unsupported("ROWNUM numa expressão");
+    std::string op = Tok(1)->text;
+    if (reversed) {
+      if (op == "<") op = ">";
+      else if (op == ">") op = "<";
+      else if (op == "<=") op = ">=";
+      else if (op == ">=") op = "<=";
+    }
+    const std::string& text = Tok(n)->text;
+    char* stop = nullptr;
+    const double bound = std::strtod(text.c_str(), &stop);
+    if (!stop || *stop != '\0' || !std::isfinite(bound)) Unsupported("ROWNUM " + op + " " + text);
+    // ROWNUM takes 1, 2, 3, ... as rows pass: "< x" lets through ceil(x) - 1 rows, "<= x"
+    // floor(x), "= 1" one; a bound no first row meets ("= 2", "> 1") lets none through, and
+    // one every row meets ("> 0", ">= 1") all of them.
+    constexpr double kAll = 9e18;
+    double rows;
+    if (op == "<") rows = std::ceil(bound) - 1;
+    else if (op == "<=") rows = std::floor(bound);
+    else if (op == "=") rows = bound == 1 ? 1 : 0;
+    else if (op == ">") rows = bound < 1 ? kAll : 0;
+    else if (op == ">=") rows = bound <= 1 ? kAll : 0;
+    else if (op == "<>" || op == "!=") rows = bound == 1 ? 0 : kAll;
+    else Unsupported("ROWNUM " + op + " " + text);
+    pos_ += 3;
+    if (rows >= kAll) return true;  // every row: no bound
+    rows = std::max(0.0, rows);
+    limit = limit == kNoLimit ? static_cast<long>(std::min(rows, 9e15)) : std::min(limit, static_cast<long>(std::min(rows, 9e15)));
+    return true;
+  }
+
+  std::string ExpressionList() {
+    std::string out;
+    for (;;) {
+      out += (out.empty() ? "" : ", ") + Cond().sql;
+      if (!AcceptSym(",")) break;
+    }
+    return out;
+  }
+
+  // ORDER BY: each key with Oracle's place for NULLs (last ascending, first descending) unless
+  // it says otherwise or can hold no NULL.
+  // `positions`: a number is a position in the select list (not in OVER).
+  std::string OrderBy(bool positions) {
+    ExpectWord("ORDER");
+    ExpectWord("BY");
+    std::string out = "ORDER BY ";
+    for (bool first = true;; first = false) {
+      if (!first) out += ", ";
+      const size_t at = pos_;
+      Ex e = Cond();
+      bool not_null = e.not_null;
+      Scope* s = scopes_.empty() ? nullptr : scopes_.back();
+      if (positions && s && s->items) {
+        if (e.lit == Ex::Lit::Number && pos_ == at + 1) {
+          const long n = WholeNumber(e.value);
+          if (n >= 1 && static_cast<size_t>(n) <= s->items->size()) not_null = (*s->items)[n - 1].not_null;
+          else not_null = false;
+        } else if (pos_ == at + 1 && (t_[at].kind == TokenKind::Word || t_[at].kind == TokenKind::Quoted)) {
+          const std::string name = t_[at].kind == TokenKind::Quoted ? t_[at].text.substr(1, t_[at].text.size() - 2)
+                                                                   : UpperCaseAscii(t_[at].text);
+          for (const OutCol& c : *s->items)
+            if (SameName(c.name, name)) not_null = c.not_null;
+        }
+      }
+      out += e.sql;
+      bool desc = false;
+      if (AcceptWord("DESC")) desc = true, out += " DESC";
+      else if (AcceptWord("ASC")) out += " ASC";
+      if (AcceptWord("NULLS")) {
+        if (AcceptWord("FIRST")) out += " NULLS FIRST";
+        else if (AcceptWord("LAST")) out += " NULLS LAST";
+        else Unsupported("NULLS sem FIRST ou LAST");
+      } else if (!not_null) {
+        out += desc ? " NULLS FIRST" : " NULLS LAST";
+      }
+      if (!AcceptSym(",")) break;
+    }
+    return out;
+  }
+
+  // ---- INSERT, UPDATE, DELETE
+
+  // The target table of a statement that writes, as a scope's source.
+  Source Target(Scope& scope) {
+    Source s;
+    s.table = TableName(Name());
+    bool plain = false;
+    if (const std::vector<OutCol>* cols = TableColumns(s.table, plain)) s.cols = *cols;
+    s.plain_table = plain;
+    s.sql = s.table;
+    std::string sql, key;
+    if (!AtWord("SET") && !AtWord("VALUES") && !AtWord("WHERE") && Alias(sql, key)) {
+      s.alias = key;
+      s.sql += " " + sql;
+    }
+    scope.sources.push_back(s);
+    return s;
+  }
+
+  Ty ColumnType(const Source& s, const std::string& column) const {
+    for (const OutCol& c : s.cols)
+      if (SameName(c.name, column)) return c.ty;
+    return Ty::Unknown;
+  }
+
+  std::string Insert() {
+    ExpectWord("INSERT");
+    ExpectWord("INTO");
+    Scope scope;
+    Entered entered(*this, scope);
+    Source target = Target(scope);
+    std::string out = "INSERT INTO " + WithAs(target);
+    std::vector<Ty> types;
+    if (AtSym("(") && !AtQueryStart(1)) {
+      ++pos_;
+      std::string names;
+      for (;;) {
+        std::vector<std::string> parts;
+        names += (names.empty() ? "" : ", ") + Name(&parts);
+        types.push_back(ColumnType(target, parts.back()));
+        if (!AcceptSym(",")) break;
+      }
+      ExpectSym(")");
+      out += " (" + names + ")";
+    } else {
+      for (const OutCol& c : target.cols) types.push_back(c.ty);
+    }
+    scope.sources.clear();  // the values see no columns of the target
+    if (AcceptWord("VALUES")) {
+      std::string rows;
+      do {  // one row, or several (as SQLite takes them)
+        ExpectSym("(");
+        std::string values;
+        for (size_t i = 0;; ++i) {
+          Ex e = Cond();
+          Assign(e, i < types.size() ? types[i] : Ty::Unknown);
+          values += (values.empty() ? "" : ", ") + e.sql;
+          if (!AcceptSym(",")) break;
+        }
+        ExpectSym(")");
+        rows += (rows.empty() ? "(" : ", (") + values + ")";
+      } while (AcceptSym(","));
+      return out + " VALUES " + rows;
+    }
+    if (AtQueryStart() || AtSym("(")) return out + " " + Query(nullptr);
+    Unsupported(Tok() ? Tok()->text : "INSERT sem valores");
+  }
+
+  std::string Update() {
+    ExpectWord("UPDATE");
+    Scope scope;
+    Entered entered(*this, scope);
+    Source target = Target(scope);
+    ExpectWord("SET");
+    std::string sets;
+    for (;;) {
+      if (AcceptSym("(")) {
+        std::string names;
+        for (;;) {
+          std::vector<std::string> parts;
+          Name(&parts);
+          names += (names.empty() ? "" : ", ") + UpperOrQuoted(parts.back());
+          if (!AcceptSym(",")) break;
+        }
+        ExpectSym(")");
+        ExpectSym("=");
+        ExpectSym("(");
+        const std::string q = Query(nullptr);
+        ExpectSym(")");
+        sets += (sets.empty() ? "" : ", ") + ("(" + names + ") = (" + q + ")");
+      } else {
+        std::vector<std::string> parts;
+        Name(&parts);  // SQLite takes the column without its table's name
+        ExpectSym("=");
+        Ex e = Cond();
+        Assign(e, ColumnType(target, parts.back()));
+        sets += (sets.empty() ? "" : ", ") + UpperOrQuoted(parts.back()) + " = " + e.sql;
+      }
+      if (!AcceptSym(",")) break;
+    }
+    return "UPDATE " + WithAs(target) + " SET " + sets + WriteWhere(scope, target);
+  }
+
+  std::string Delete() {
+    ExpectWord("DELETE");
+    AcceptWord("FROM");
+    Scope scope;
+    Entered entered(*this, scope);
+    Source target = Target(scope);
+    return "DELETE FROM " + WithAs(target) + WriteWhere(scope, target);
+  }
+
+  // The WHERE of an UPDATE or DELETE; a ROWNUM bound takes the first rows that meet the rest.
+  std::string WriteWhere(Scope& scope, const Source& target) {
+    if (!AcceptWord("WHERE")) return "";
+    scope.clause = Scope::Clause::Where;
+    long limit = kNoLimit;
+    std::string where = WhereCondition(limit);
+    scope.clause = Scope::Clause::Other;
+    if (limit == kNoLimit) return where.empty() ? "" : " WHERE " + where;
+    if (!target.plain_table) Unsupported("ROWNUM ao alterar uma visão");
+    const std::string q = target.alias.empty() ? target.table : target.sql.substr(target.sql.rfind(' ') + 1);
+    return " WHERE ROWID IN (SELECT " + q + ".ROWID FROM " + target.sql + (where.empty() ? "" : " WHERE " + where) +
+           " LIMIT " + std::to_string(limit) + ")";
+  }
+
+  // The target as SQLite names it with its alias ("TABLE AS A").
+  static std::string WithAs(const Source& target) {
+    if (target.alias.empty()) return target.sql;
+    const size_t space = target.sql.rfind(' ');
+    return target.sql.substr(0, space) + " AS" + target.sql.substr(space);
+  }
+
+  static std::string UpperOrQuoted(const std::string& part) {
+    return part == UpperCaseAscii(part) ? part : "\"" + part + "\"";
+  }
+
+  // A value stored in a column of that type, converted as Oracle converts it.
+  void Assign(Ex& e, Ty column) {
+    if (e.ty == Ty::Null || column == Ty::Unknown) return;
+    if (e.param >= 0) {
+      Convert(e, column == Ty::Text ? ParamConversion::Text
+                 : column == Ty::Integer ? ParamConversion::Integer
+                 : column == Ty::Number ? ParamConversion::Number
+                                        : ParamConversion::Date);
+      return;
+    }
+    switch (column) {
+      case Ty::Text:
+        if (Numeric(e.ty) || e.ty == Ty::Date) e = Call("TO_CHAR", {e}, Ty::Text);
+        break;
+      case Ty::Number:
+      case Ty::Integer:
+        if (e.ty == Ty::Date) Fail("ORA-00932: inconsistent datatypes: expected NUMBER got DATE");
+        if (e.ty == Ty::Text) e = ToNumber(e);
+        if (column == Ty::Integer && e.ty != Ty::Integer) e = Call("ROUND", {e}, Ty::Integer);
+        break;
+      case Ty::Date:
+        if (Numeric(e.ty)) Fail("ORA-00932: inconsistent datatypes: expected DATE got NUMBER");
+        if (e.ty == Ty::Text) e = ToDate(e);
+        break;
+      default:
+        break;
+    }
+  }
+
+  // ---- conditions
+
+  static std::string Wrap(const Ex& e, int level) { return e.prec >= level ? e.sql : "(" + e.sql + ")"; }
+
+  Ex Logical(const Ex& a, const char* op, const Ex& b, int level) {
+    Ex e;
+    e.sql = Wrap(a, level) + " " + op + " " + Wrap(b, level + 1);
+    e.ty = Ty::Cond;
+    e.prec = level;
+    return e;
+  }
+
+  Ex Cond() {
+    Depth depth(*this);
+    Ex left = AndCond();
+    while (AcceptWord("OR")) left = Logical(left, "OR", AndCond(), kOr);
+    return left;
+  }
+
+  Ex AndCond() {
+    Ex left = NotCond();
+    while (AcceptWord("AND")) left = Logical(left, "AND", NotCond(), kAnd);
+    return left;
+  }
+
+  Ex NotCond() {
+    Depth depth(*this);
+    if (AcceptWord("NOT")) {
+      Ex e = NotCond();
+      Ex out;
+      out.sql = "NOT " + Wrap(e, kNot);
+      out.ty = Ty::Cond;
+      out.prec = kNot;
+      return out;
+    }
+    return Predicate();
+  }
+
+  Ex CondEx(std::string sql) {
+    Ex e;
+    e.sql = std::move(sql);
+    e.ty = Ty::Cond;
+    e.prec = kCmp;
+    return e;
+  }
+
+  Ex Predicate() {
+    if (AcceptWord("EXISTS")) {
+      ExpectSym("(");
+      const std::string q = Query(nullptr);
+      ExpectSym(")");
+      Ex e = CondEx("EXISTS (" + q + ")");
+      e.prec = kAtom;
+      return e;
+    }
+    Ex left = Additive();
+    if (AcceptWord("IS")) {
+      const bool negated = AcceptWord("NOT");
+      ExpectWord("NULL");
+      return CondEx(Wrap(left, kAdd) + (negated ? " IS NOT NULL" : " IS NULL"));
+    }
+    const bool negated = AtWord("NOT") && (AtWord("LIKE", 1) || AtWord("IN", 1) || AtWord("BETWEEN", 1));
+    if (negated) ++pos_;
+    const std::string no = negated ? " NOT" : "";
+    if (AcceptWord("LIKE")) {
+      Ex pattern = Additive();
+      AsText(left);
+      AsText(pattern);
+      std::string out = Wrap(left, kAdd) + no + " LIKE " + Wrap(pattern, kAdd);
+      if (AcceptWord("ESCAPE")) {
+        Ex escape = Additive();
+        AsText(escape);
+        out += " ESCAPE " + Wrap(escape, kAdd);
+      }
+      return CondEx(out);
+    }
+    if (AcceptWord("BETWEEN")) {
+      Ex low = Additive();
+      ExpectWord("AND");
+      Ex high = Additive();
+      std::vector<Ex*> others{&low, &high};
+      Comparable(left, others);
+      return CondEx(Wrap(left, kAdd) + no + " BETWEEN " + Wrap(low, kAdd) + " AND " + Wrap(high, kAdd));
+    }
+    if (AcceptWord("IN")) {
+      ExpectSym("(");
+      if (AtQueryStart()) {
+        std::vector<OutCol> cols;
+        const std::string q = Query(&cols);
+        ExpectSym(")");
+        if (cols.size() == 1) {
+          Ex column;
+          column.ty = cols[0].ty;
+          std::vector<Ex*> others{&column};
+          Comparable(left, others);
+        }
+        return CondEx(Wrap(left, kAdd) + no + " IN (" + q + ")");
+      }
+      std::vector<Ex> list;
+      for (;;) {
+        list.push_back(Additive());
+        if (!AcceptSym(",")) break;
+      }
+      ExpectSym(")");
+      std::vector<Ex*> others;
+      for (Ex& e : list) others.push_back(&e);
+      Comparable(left, others);
+      std::string items;
+      for (const Ex& e : list) items += (items.empty() ? "" : ", ") + e.sql;
+      return CondEx(Wrap(left, kAdd) + no + " IN (" + items + ")");
+    }
+    if (negated) Unsupported("NOT");
+    static const char* const kComparisons[] = {"=", "<>", "!=", "^=", "<", ">", "<=", ">="};
+    for (const char* op : kComparisons) {
+      if (!AtSym(op)) continue;
+      ++pos_;
+      if (AtWord("ANY") || AtWord("SOME") || AtWord("ALL")) Unsupported(std::string(op) + " " + Tok()->text);
+      Ex right = Additive();
+      std::vector<Ex*> others{&right};
+      Comparable(left, others);
+      const std::string sop = std::strcmp(op, "!=") == 0 || std::strcmp(op, "^=") == 0 ? "<>" : op;
+      return CondEx(Wrap(left, kAdd) + " " + sop + " " + Wrap(right, kAdd));
+    }
+    return left;
+  }
+
+  // A text where Oracle wants one (LIKE): numbers and dates as their text.
+  void AsText(Ex& e) {
+    if (e.param >= 0) Convert(e, ParamConversion::Text);
+    else if (Numeric(e.ty) || e.ty == Ty::Date) e = Call("TO_CHAR", {e}, Ty::Text);
+  }
+
+  // Makes `x` and each of `others` comparable as Oracle compares them (data type comparison
+  // rules): a text with a number as numbers, a text with a date as dates, two text literals
+  // blank-padded; a parameter as the other side's type takes it.
+  void Comparable(Ex& x, const std::vector<Ex*>& others) {
+    bool numbers = false, dates = false, texts = false;
+    for (const Ex* o : others) {
+      numbers = numbers || Numeric(o->ty);
+      dates = dates || o->ty == Ty::Date;
+      texts = texts || o->ty == Ty::Text;
+    }
+    if (x.ty == Ty::Text && numbers) x = ToNumber(x);
+    else if (x.ty == Ty::Text && dates) x = ToDate(x);
+    else if (x.param >= 0) {
+      if (numbers) Convert(x, ParamConversion::Number);
+      else if (dates) Convert(x, ParamConversion::Date);
+      else if (texts) Convert(x, ParamConversion::TextOnly);
+    }
+    for (Ex* o : others) {
+      if (x.lit == Ex::Lit::Text && o->lit == Ex::Lit::Text) {
+        // Blank-padded: trailing blanks do not count.
+        auto pad = [](Ex& e) {
+          std::string v = e.value;
+          while (!v.empty() && v.back() == ' ') v.pop_back();
+          e.sql = Quote(v);
+          e.value = v;
+        };
+        pad(x);
+        pad(*o);
+        continue;
+      }
+      if (o->ty == Ty::Text && Numeric(x.ty)) *o = ToNumber(*o);
+      else if (o->ty == Ty::Text && x.ty == Ty::Date) *o = ToDate(*o);
+      else if (o->param >= 0) {
+        if (Numeric(x.ty)) Convert(*o, ParamConversion::Number);
+        else if (x.ty == Ty::Date) Convert(*o, ParamConversion::Date);
+        else if (x.ty == Ty::Text) Convert(*o, ParamConversion::TextOnly);
+      }
+      if ((x.ty == Ty::Date && Numeric(o->ty)) || (Numeric(x.ty) && o->ty == Ty::Date))
+        Fail(std::string("ORA-00932: inconsistent datatypes: expected ") + (x.ty == Ty::Date ? "DATE got NUMBER" : "NUMBER got DATE"));
+    }
+  }
+
+  // A text taken as a number (the decimal comma): a literal at once, anything else by TO_NUMBER.
+  Ex ToNumber(const Ex& e) {
+    if (e.lit == Ex::Lit::Text) {
+      double x = 0;
+      if (sql::TextToNumber(e.value, x)) return NumberEx(NumberLiteral(x));
+    }
+    return Call("TO_NUMBER", {e}, Ty::Number);
+  }
+
+  // A text taken as a date with the session's format "DD/MM/YYYY".
+  Ex ToDate(const Ex& e) {
+    Ex mask;
+    mask.sql = "NULL";
+    Ex text_value = NumberEx("1");
+    return Call("TO_DATE", {e, mask, text_value}, Ty::Date);
+  }
+
+  // ---- arithmetic and ||
+
+  Ex Additive() {
+    Ex left = Mult();
+    for (;;) {
+      if (AtSym("||")) {
+        std::vector<Ex> parts{left};
+        while (AcceptSym("||")) parts.push_back(Mult());
+        left = Concat(parts);
+        continue;
+      }
+      if (AtSym("+") || AtSym("-")) {
+        const std::string op = Tok()->text;
+        ++pos_;
+        left = Arith(left, op, Mult());
+        continue;
+      }
+      return left;
+    }
+  }
+
+  Ex Mult() {
+    Ex left = Unary();
+    while (AtSym("*") || AtSym("/")) {
+      const std::string op = Tok()->text;
+      ++pos_;
+      left = Arith(left, op, Unary());
+    }
+    return left;
+  }
+
+  Ex Unary() {
+    Depth depth(*this);
+    if (AcceptSym("+")) return Unary();
+    if (AcceptSym("-")) {
+      Ex e = Unary();
+      if (e.lit == Ex::Lit::Number) {
+        e.sql = "-" + e.sql;
+        e.value = "-" + e.value;
+        e.prec = kUnary;
+        return e;
+      }
+      if (e.ty == Ty::Text) e = ToNumber(e);
+      if (e.ty == Ty::Null) return e;
+      if (e.ty == Ty::Date) Fail("ORA-00932: inconsistent datatypes: expected NUMBER got DATE");
+      if (Numeric(e.ty)) {
+        Ex out;
+        out.sql = "-" + Wrap(e, kUnary);
+        out.ty = e.ty;
+        out.prec = kUnary;
+        out.not_null = e.not_null;
+        return out;
+      }
+      return Call("KB_SUB", {NumberEx("0"), e}, Ty::Number);
+    }
+    if (AtWord("PRIOR")) Unsupported("PRIOR");
+    return Primary();
+  }
+
+  // `||`: NULL counts as an empty text; numbers and dates become their text; an empty result is
+  // NULL. A part known to be text is joined as it is.
+  Ex Concat(const std::vector<Ex>& parts) {
+    std::string chain;
+    bool never_empty = false;
+    size_t count = 0;
+    const Ex* only = nullptr;
+    for (const Ex& p : parts) {
+      if (p.ty == Ty::Null) continue;
+      std::string piece;
+      if (p.lit == Ex::Lit::Text) {
+        piece = p.sql;
+        never_empty = true;
+      } else if (p.is_concat) {
+        piece = p.concat;
+        never_empty = never_empty || p.never_empty;
+      } else if (p.ty == Ty::Text) {
+        piece = "COALESCE(" + p.sql + ", '')";
+        only = &p;
+      } else {
+        piece = "COALESCE(TO_CHAR(" + p.sql + "), '')";
+      }
+      ++count;
+      chain += (chain.empty() ? "" : " || ") + piece;
+    }
+    if (count == 0) return NullEx();
+    if (count == 1 && only) return *only;  // a text alone: NULL stays NULL
+    Ex e;
+    e.ty = Ty::Text;
+    e.is_concat = true;
+    e.concat = chain;
+    e.never_empty = never_empty;
+    e.not_null = never_empty;
+    e.sql = never_empty ? chain : "NULLIF(" + chain + ", '')";
+    e.prec = never_empty ? kAdd : kAtom;
+    return e;
+  }
+
+  // + - * / as Oracle computes them: exact decimal arithmetic on numbers (whole numbers stay the
+  // engine's own), a number of days added to or taken from a date, the days between two dates.
+  Ex Arith(Ex a, const std::string& op, Ex b) {
+    if (a.ty == Ty::Text) a = ToNumber(a);
+    if (b.ty == Ty::Text) b = ToNumber(b);
+    const bool ad = a.ty == Ty::Date, bd = b.ty == Ty::Date;
+    if (a.ty == Ty::Null || b.ty == Ty::Null) {
+      Ex e = NullEx();
+      e.ty = (ad || bd) && op == "+" ? Ty::Date : Ty::Number;
+      e.sql = "NULL";
+      return e;
+    }
+    if (ad || bd) {
+      if (op == "+") {
+        if (ad && bd) Fail("ORA-00975: date + date not allowed");
+        const Ex& d = ad ? a : b;
+        const Ex& n = ad ? b : a;
+        if (Numeric(n.ty)) return Call("KB_DATE_ADD", {d, n}, Ty::Date);
+        return Call("KB_ADD", {a, b}, Ty::Unknown);
+      }
+      if (op == "-") {
+        if (ad && bd) return Call("KB_DATE_DIFF", {a, b}, Ty::Number);
+        if (ad && Numeric(b.ty)) return Call("KB_DATE_SUB", {a, b}, Ty::Date);
+        if (bd && Numeric(a.ty)) Fail("ORA-00932: inconsistent datatypes: expected NUMBER got DATE");
+        return Call("KB_SUB", {a, b}, Ty::Unknown);
+      }
+      Fail("ORA-00932: inconsistent datatypes: expected NUMBER got DATE");
+    }
+    const bool numbers = Numeric(a.ty) && Numeric(b.ty);
+    if (op != "/" && a.ty == Ty::Integer && b.ty == Ty::Integer) {
+      Ex e;
+      const int level = op == "*" ? kMul : kAdd;
+      e.sql = Wrap(a, level) + " " + op + " " + Wrap(b, level + 1);
+      e.ty = Ty::Integer;
+      e.prec = level;
+      e.not_null = a.not_null && b.not_null;
+      return e;
+    }
+    const char* fn = op == "+" ? "KB_ADD" : op == "-" ? "KB_SUB" : op == "*" ? "KB_MUL" : "KB_DIV";
+    Ex e = Call(fn, {a, b}, numbers || op == "*" || op == "/" ? Ty::Number : Ty::Unknown);
+    if (numbers && op == "*") e.product = Wrap(a, kMul) + " * " + Wrap(b, kMul + 1);
+    return e;
+  }
+
+  // ---- primaries
+
+  Ex NullEx() {
+    Ex e;
+    e.sql = "NULL";
+    e.ty = Ty::Null;
+    e.lit = Ex::Lit::Null;
+    return e;
+  }
+
+  Ex TextEx(const std::string& value) {
+    Ex e;
+    e.sql = Quote(value);
+    e.value = value;
+    e.lit = Ex::Lit::Text;
+    e.ty = Ty::Text;
+    e.not_null = true;
+    return e;
+  }
+
+  Ex NumberEx(const std::string& text) {
+    Ex e;
+    e.sql = text;
+    e.value = text;
+    e.lit = Ex::Lit::Number;
+    e.ty = text.find_first_of(".eE") == std::string::npos ? Ty::Integer : Ty::Number;
+    e.not_null = true;
+    return e;
+  }
+
+  Ex Call(const std::string& name, const std::vector<Ex>& args, Ty ty) {
+    Ex e;
+    e.sql = name + "(";
+    for (size_t i = 0; i < args.size(); ++i) e.sql += (i ? ", " : "") + args[i].sql;
+    e.sql += ")";
+    e.ty = ty;
+    return e;
+  }
+
+  Ex Primary() {
+    Depth depth(*this);
+    const Token* k = Tok();
+    if (!k) Unsupported("fim da instrução (esperada uma expressão)");
+    switch (k->kind) {
+      case TokenKind::Number: {
+        // The engine holds a number as a whole number of 64 bits or as a double (15 significant
+        // digits): a literal it would round is refused.
+        if (!ExactLiteral(k->text)) Unsupported("número com mais de 15 algarismos significativos: " + k->text);
+        ++pos_;
+        return NumberEx(k->text);
+      }
+      case TokenKind::String: {
+        ++pos_;
+        if (k->text == "''") return NullEx();
+        Ex e;
+        e.sql = k->text;
+        e.value = LiteralValue(k->text);
+        e.lit = Ex::Lit::Text;
+        e.ty = Ty::Text;
+        e.not_null = true;
+        return e;
+      }
+      case TokenKind::Param:
+        ++pos_;
+        return Param(k->text);
+      case TokenKind::Symbol:
+        if (k->text == "(") return Parenthesized();
+        Unsupported(k->text);
+      case TokenKind::Quoted:
+      case TokenKind::Word:
+        return WordPrimary();
+    }
+    Unsupported(k->text);
+  }
+
+  Ex Parenthesized() {
+    ExpectSym("(");
+    if (AtQueryStart()) {
+      std::vector<OutCol> cols;
+      const std::string q = Query(&cols);
+      ExpectSym(")");
+      Ex e;
+      e.sql = "(" + q + ")";
+      if (cols.size() == 1) e.ty = cols[0].ty;
+      return e;
+    }
+    std::vector<Ex> list;
+    for (;;) {
+      list.push_back(Cond());
+      if (!AcceptSym(",")) break;
+    }
+    ExpectSym(")");
+    if (list.size() == 1) {
+      Ex e = list[0];
+      e.sql = "(" + e.sql + ")";
+      e.prec = kAtom;
+      e.is_concat = false;
+      e.column.clear();
+      return e;
+    }
+    Ex e;
+    e.sql = "(";
+    for (size_t i = 0; i < list.size(); ++i) e.sql += (i ? ", " : "") + list[i].sql;
+    e.sql += ")";
+    return e;
+  }
+
+  Ex WordPrimary() {
+    const Token& k = *Tok();
+    if (k.kind == TokenKind::Word) {
+      const std::string up = UpperCaseAscii(k.text);
+      const bool called = AtSym("(", 1);
+      if (up == "NULL") return ++pos_, NullEx();
+      if (up == "CASE") return ++pos_, Case();
+      if (up == "CAST" && called) return ++pos_, Cast();
+      if (up == "EXTRACT" && called) return ++pos_, Extract();
+      if (up == "TRIM" && called) return ++pos_, Trim();
+      if ((up == "DATE" || up == "TIMESTAMP") && Tok(1) && Tok(1)->kind == TokenKind::String) return DateLiteral(up);
+      if (up == "INTERVAL") Unsupported("INTERVAL");
+      if (!called && !AtSym(".", 1)) {
+        if (up == "SYSDATE") {
+          ++pos_;
+          Ex e = Call("SYSDATE", {}, Ty::Date);
+          e.not_null = true;
+          return e;
+        }
+        if (up == "USER" || up == "UID") {
+          ++pos_;
+          Ex e = Call("KB_" + up, {}, up == "USER" ? Ty::Text : Ty::Integer);
+          e.not_null = true;
+          return e;
+        }
+        if (up == "ROWNUM") return Rownum();
+        if (up == "LEVEL" || up == "CONNECT_BY_ROOT" || up == "SYSTIMESTAMP" || up == "CURRENT_DATE" ||
+            up == "CURRENT_TIMESTAMP" || up == "ROWNUM")
+          Unsupported(up);
+      }
+      if (IsReserved(k) && up != "ALL") Unsupported(up);
+    }
+    // A name: a column, a sequence, a package function or a function.
+    const size_t at = pos_;
+    std::vector<std::string> parts;
+    std::string name = Name(&parts);
+    std::string chain;
+    for (size_t i = 0; i < parts.size(); ++i) chain += (i ? "." : "") + UpperCaseAscii(parts[i]);
+    const std::string tail = parts.size() > 1 ? UpperCaseAscii(parts.back()) : "";
+    if (t_[at].kind == TokenKind::Word && (tail == "NEXTVAL" || tail == "CURRVAL") && !AtSym("(")) {
+      Ex e;
+      e.sql = "KB_" + tail + "('" + chain.substr(0, chain.rfind('.')) + "')";
+      e.ty = Ty::Integer;
+      e.not_null = true;
+      return e;
+    }
+    if (IsKnownFunction(chain)) return PackageCall(chain);
+    if (AtSym("(")) {
+      if (AtSym("+", 1) && AtSym(")", 2))
+        Fail("Oracle outer join \"(+)\" needs an entry in the override table");
+      if (parts.size() > 1) Fail("função não suportada: " + chain);
+      return Function(chain);
+    }
+    // A column.
+    Ex e;
+    const size_t column = chain.find('.', chain.find('.') + 1);
+    std::string qualifier = parts.size() > 1 ? chain.substr(0, chain.rfind('.')) : "";
+    const std::string session = SessionTable(chain.substr(0, column));
+    if (!session.empty() && parts.size() > 2) {
+      name = session + chain.substr(column);
+      qualifier = session;
+    }
+    e.sql = name;
+    if (const OutCol* c = Resolve(qualifier, parts.back())) {
+      e.ty = c->ty;
+      e.not_null = c->not_null;
+    }
+    e.column = parts.back();
+    return e;
+  }
+
+  // The column of that name in the innermost scope that has one.
+  const OutCol* Resolve(const std::string& qualifier, const std::string& column) const {
+    for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
+      const OutCol* found = nullptr;
+      int count = 0;
+      for (const Source& s : (*it)->sources) {
+        if (!qualifier.empty() && !Matches(s, qualifier)) continue;
+        for (const OutCol& c : s.cols) {
+          if (SameName(c.name, column)) {
+            found = &c;
+            ++count;
+            break;
+          }
+        }
+      }
+      if (count == 1) return found;
+      if (count > 1) return nullptr;
+      if (!qualifier.empty()) {
+        bool named = false;
+        for (const Source& s : (*it)->sources) named = named || Matches(s, qualifier);
+        if (named) return nullptr;
+      }
+    }
+    return nullptr;
+  }
+
+  Ex Rownum() {
+    Scope* s = scopes_.empty() ? nullptr : scopes_.back();
+    if (!s || s->clause != Scope::Clause::List) Unsupported("ROWNUM fora da lista de colunas e de um limite do WHERE");
+    ++pos_;
+    Ex e;
+    e.sql = "ROW_NUMBER() OVER ()";
+    e.ty = Ty::Integer;
+    e.not_null = true;
+    e.rownum = true;
+    return e;
+  }
+
+  Ex DateLiteral(const std::string& kind) {
+    ++pos_;
+    const std::string value = LiteralValue(Tok()->text);
+    ++pos_;
+    if (kind == "TIMESTAMP") Unsupported("TIMESTAMP '" + value + "'");
+    // DATE 'YYYY-MM-DD'.
+    int y = 0, m = 0, d = 0;
+    char tail = 0;
+    if (value.size() < 8 || std::sscanf(value.c_str(), "%d-%d-%d%c", &y, &m, &d, &tail) != 3 || y < 1 || y > 9999)
+      Fail("ORA-01861: literal does not match format string: DATE '" + value + "'");
+    if (m < 1 || m > 12) Fail("ORA-01843: not a valid month: DATE '" + value + "'");
+    if (!IsValidDate(y, m, d))
+      Fail("ORA-01847: day of month must be between 1 and last day of month: DATE '" + value + "'");
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "'%04d-%02d-%02d 00:00:00'", y, m, d);
+    Ex e;
+    e.sql = buf;
+    e.ty = Ty::Date;
+    e.not_null = true;
+    return e;
+  }
+
+  Ex PackageCall(const std::string& chain) {
+    Ex e;
+    e.sql = FunctionSqlName(chain);
+    if (!AtSym("(")) return e.sql += "()", e;
+    ++pos_;
+    e.sql += "(";
+    if (!AtSym(")")) {
+      for (bool first = true;; first = false) {
+        e.sql += (first ? "" : ", ") + Cond().sql;
+        if (!AcceptSym(",")) break;
+      }
+    }
+    ExpectSym(")");
+    e.sql += ")";
+    return e;
+  }
+
+  // A call of one of Oracle's functions.
+  Ex Function(const std::string& name) {
+    const FnSpec* spec = FindFunction(name);
+    if (!spec) Fail("função não suportada: " + name);
+    ExpectSym("(");
+    std::string prefix;
+    std::vector<Ex> args;
+    if (spec->flags & kAggregate) {
+      if (AcceptWord("DISTINCT")) prefix = "DISTINCT ";
+      else AcceptWord("ALL");
+    }
+    bool star = false;
+    if (name == "COUNT" && AcceptSym("*")) star = true;
+    else if (!AtSym(")")) {
+      for (;;) {
+        args.push_back(Cond());
+        if (!AcceptSym(",")) break;
+      }
+    }
+    ExpectSym(")");
+    const int n = star ? 1 : static_cast<int>(args.size());
+    if (n < spec->min || n > spec->max) Fail("ORA-00909: invalid number of arguments: " + name);
+    // ROUND and TRUNC take their number to 15 significant digits before they round (as every
+    // number read from the engine's doubles): the engine's own product of two numbers reaches
+    // the same decimal as the exact product whenever that has 15 significant digits or fewer (a
+    // product carries less than half a unit of the 15th digit of error, a sum would not).
+    if ((name == "ROUND" || name == "TRUNC") && !args.empty() && !args[0].product.empty())
+      args[0].sql = args[0].product;
+    Ex e;
+    e.not_null = (spec->flags & kNotNull) != 0;
+    e.sql = name + "(" + prefix;
+    if (star) e.sql += "*";
+    Adjust(name, args);
+    for (size_t i = 0; i < args.size(); ++i) e.sql += (i ? ", " : "") + args[i].sql;
+    e.sql += ")";
+    e.ty = ResultType(*spec, args);
+    const bool over = AtWord("OVER");
+    if (over) {
+      if (!(spec->flags & (kWindow | kWindowOnly))) Unsupported(name + " OVER");
+      e.sql += " " + Over();
+    } else if (spec->flags & kWindowOnly) {
+      Fail("ORA-30484: missing window specification for this function: " + name);
+    } else if ((spec->flags & kAggregate) && !scopes_.empty()) {
+      scopes_.back()->aggregate = true;
+    }
+    if (AtWord("KEEP") || AtWord("WITHIN")) Unsupported(name + " " + Tok()->text);
+    return e;
+  }
+
+  // What some functions take as Oracle takes it.
+  void Adjust(const std::string& name, std::vector<Ex>& args) {
+    if (name == "TO_DATE") {
+      // A text (a literal, a text column) is parsed as text; a date or a number is first turned
+      // into its text, as Oracle does.
+      if (args[0].ty == Ty::Date || Numeric(args[0].ty)) args[0] = Call("TO_CHAR", {args[0]}, Ty::Text);
+      if (args[0].ty == Ty::Text) {
+        if (args.size() == 1) args.push_back(NullEx());
+        args.push_back(NumberEx("1"));
+      }
+    } else if (name == "NVL" || name == "COALESCE") {
+      // The other values take the type of the first (a literal at once).
+      const Ty ty = args[0].ty;
+      for (size_t i = 1; i < args.size(); ++i) {
+        if (Numeric(ty) && args[i].lit == Ex::Lit::Text) args[i] = ToNumber(args[i]);
+        else if (ty == Ty::Text && args[i].lit == Ex::Lit::Number) {
+          double x = std::strtod(args[i].value.c_str(), nullptr);
+          const std::string text = sql::NumberToText(x);
+          args[i].sql = Quote(text), args[i].value = text, args[i].lit = Ex::Lit::Text, args[i].ty = Ty::Text;
+        }
+      }
+    } else if (TakesText(name)) {
+      // A date given where a text is taken becomes its text in the session's format.
+      for (size_t i = 0; i < args.size() && i < (name == "LPAD" || name == "RPAD" || name == "SUBSTR" ? 1u : 3u); ++i)
+        if (args[i].ty == Ty::Date) args[i] = Call("TO_CHAR", {args[i]}, Ty::Text);
+    }
+  }
+
+  static bool TakesText(const std::string& name) {
+    static const char* const kText[] = {"SUBSTR", "LPAD",  "RPAD",      "UPPER", "LOWER", "INITCAP", "CONCAT",
+                                        "REPLACE", "TRANSLATE", "LTRIM", "RTRIM", "LENGTH", "INSTR"};
+    for (const char* f : kText)
+      if (name == f) return true;
+    return false;
+  }
+
+  static Ty ResultType(const FnSpec& f, const std::vector<Ex>& args) {
+    auto arg = [&](size_t i) { return i < args.size() ? args[i].ty : Ty::Unknown; };
+    switch (f.ret) {
+      case Ret::Text:
+        return Ty::Text;
+      case Ret::Number:
+        return Ty::Number;
+      case Ret::Integer:
+        return Ty::Integer;
+      case Ret::Date:
+        return Ty::Date;
+      case Ret::Arg0:
+        return arg(0) == Ty::Null ? Ty::Unknown : arg(0);
+      case Ret::Arg1:
+        return arg(1) == Ty::Null ? Ty::Unknown : arg(1);
+      case Ret::Arg2:
+        return arg(2) == Ty::Null ? Ty::Unknown : arg(2);
+      case Ret::FirstKnown:
+        for (const Ex& a : args)
+          if (a.ty != Ty::Null && a.ty != Ty::Unknown) return a.ty;
+        return Ty::Unknown;
+      case Ret::DateOrNumber:
+        if (arg(0) == Ty::Date) return Ty::Date;
+        if (arg(0) == Ty::Unknown || arg(0) == Ty::Null) return Ty::Unknown;
+        return args.size() == 1 ? Ty::Integer : Ty::Number;
+      case Ret::Mod:
+        return arg(0) == Ty::Integer && arg(1) == Ty::Integer ? Ty::Integer : Ty::Number;
+    }
+    return Ty::Unknown;
+  }
+
+  // OVER ( [PARTITION BY ...] [ORDER BY ...] [a frame] ).
+  std::string Over() {
+    ExpectWord("OVER");
+    ExpectSym("(");
+    std::string out = "OVER (";
+    if (AcceptWord("PARTITION")) {
+      ExpectWord("BY");
+      out += "PARTITION BY " + ExpressionList();
+    }
+    if (AtWord("ORDER")) out += (out.size() > 6 ? " " : "") + OrderBy(false);
+    if (AtWord("ROWS") || AtWord("RANGE")) {
+      int level = 0;
+      while (pos_ < end_ && !(level == 0 && AtSym(")"))) {
+        if (AtSym("(")) ++level;
+        if (AtSym(")")) --level;
+        if (Tok()->kind == TokenKind::Param) Unsupported("parâmetro na janela de OVER");
+        out += " " + UpperCaseAscii(Tok()->text);
+        ++pos_;
+      }
+    }
+    ExpectSym(")");
+    return out + ")";
+  }
+
+  Ex Case() {
+    std::string out = "CASE";
+    const bool simple = !AtWord("WHEN");
+    Ex operand;
+    if (simple) {
+      operand = Additive();
+      out += " " + operand.sql;
+    }
+    Ty ty = Ty::Unknown;
+    bool not_null = true, any = false;
+    auto result = [&](const Ex& r) {
+      if (r.ty != Ty::Null && ty == Ty::Unknown) ty = r.ty;
+      not_null = not_null && r.not_null;
+    };
+    while (AcceptWord("WHEN")) {
+      any = true;
+      Ex w = simple ? Additive() : Cond();
+      if (simple) {
+        // A simple CASE compares values of one type family.
+        const bool mixed = (operand.ty == Ty::Text && (Numeric(w.ty) || w.ty == Ty::Date)) ||
+                           (w.ty == Ty::Text && (Numeric(operand.ty) || operand.ty == Ty::Date)) ||
+                           (operand.ty == Ty::Date && Numeric(w.ty)) || (w.ty == Ty::Date && Numeric(operand.ty));
+        if (mixed) Fail("ORA-00932: inconsistent datatypes in CASE");
+        if (w.param >= 0) {
+          if (Numeric(operand.ty)) Convert(w, ParamConversion::Number);
+          else if (operand.ty == Ty::Date) Convert(w, ParamConversion::Date);
+          else if (operand.ty == Ty::Text) Convert(w, ParamConversion::TextOnly);
+        }
+      }
+      ExpectWord("THEN");
+      Ex r = Cond();
+      result(r);
+      out += " WHEN " + w.sql + " THEN " + r.sql;
+    }
+    if (!any) Unsupported("CASE sem WHEN");
+    if (AcceptWord("ELSE")) {
+      Ex r = Cond();
+      result(r);
+      out += " ELSE " + r.sql;
+    } else {
+      not_null = false;
+    }
+    ExpectWord("END");
+    Ex e;
+    e.sql = out + " END";
+    e.ty = ty;
+    e.not_null = not_null;
+    return e;
+  }
+
+  // CAST(x AS type), as Oracle converts.
+  Ex Cast() {
+    ExpectSym("(");
+    Ex x = Cond();
+    ExpectWord("AS");
+    const Token* k = Tok();
+    if (!k || k->kind != TokenKind::Word) Unsupported("CAST sem tipo");
+    const std::string type = UpperCaseAscii(k->text);
+    ++pos_;
+    std::string decl = type;
+    long p = -1, s = -1;
+    if (AcceptSym("(")) {
+      if (!Tok() || Tok()->kind != TokenKind::Number) Unsupported("CAST(... AS " + type + "(...))");
+      p = WholeNumber(Tok()->text);
+      ++pos_;
+      if (AcceptSym(",")) {
+        if (!Tok() || Tok()->kind != TokenKind::Number) Unsupported("CAST(... AS " + type + "(...))");
+        s = WholeNumber(Tok()->text);
+        ++pos_;
+      }
+      if (p < 1 || p > 4000 || s < -84 || s > 127) Fail("ORA-01727: numeric precision specifier is out of range");
+      if (!AcceptWord("CHAR")) AcceptWord("BYTE");
+      ExpectSym(")");
+      decl += "(" + std::to_string(p) + (s >= 0 ? "," + std::to_string(s) : "") + ")";
+    }
+    ExpectSym(")");
+    const bool text = type == "VARCHAR2" || type == "VARCHAR" || type == "CHAR" || type == "NVARCHAR2" || type == "NCHAR";
+    const bool number = type == "NUMBER" || type == "INTEGER" || type == "INT" || type == "SMALLINT" ||
+                        type == "DECIMAL" || type == "NUMERIC" || type == "FLOAT";
+    if (!text && !number && type != "DATE") Unsupported("CAST(... AS " + type + ")");
+    const bool whole = type == "INTEGER" || type == "INT" || type == "SMALLINT" || (number && p >= 0 && s <= 0 && type != "FLOAT");
+    Ex e;
+    e.ty = text ? Ty::Text : type == "DATE" ? Ty::Date : whole ? Ty::Integer : Ty::Number;
+    // A NULL, or a value that is already of that type and needs no change, keeps the engine's
+    // CAST (a column of a compound query keeps its affinity).
+    const bool same = x.ty == Ty::Null || (e.ty == Ty::Date && x.ty == Ty::Date) ||
+                      (e.ty == Ty::Integer && x.ty == Ty::Integer && p < 0) ||
+                      (e.ty == Ty::Number && Numeric(x.ty) && p < 0 && s < 0) ||
+                      (text && type != "CHAR" && type != "NCHAR" && x.ty == Ty::Text && (p < 0 || p >= 4000));
+    if (same) {
+      e.sql = "CAST(" + x.sql + " AS " + decl + ")";
+      e.not_null = x.not_null;
+      return e;
+    }
+    if (text) {
+      if (p < 0) p = 1;
+      if (p < 1 || p > 4000) Fail("ORA-00910: specified length too long for its datatype");
+      e.sql = "KB_CAST_TEXT(" + x.sql + ", " + std::to_string(p) + ", " + (type == "CHAR" || type == "NCHAR" ? "1" : "0") + ")";
+      return e;
+    }
+    if (type == "DATE") {
+      if (Numeric(x.ty)) Fail("ORA-00932: inconsistent datatypes: expected DATE got NUMBER");
+      e.sql = x.ty == Ty::Text ? ToDate(x).sql : Call("TO_DATE", {x}, Ty::Date).sql;
+      return e;
+    }
+    if (x.ty == Ty::Date) Fail("ORA-00932: inconsistent datatypes: expected NUMBER got DATE");
+    if (whole && s < 0) s = 0;
+    e.sql = "KB_CAST_NUMBER(" + x.sql + ", " + std::to_string(type == "INTEGER" || type == "INT" || type == "SMALLINT" ? 38 : p) +
+            ", " + std::to_string(s) + ")";
+    return e;
+  }
+
+  // EXTRACT(YEAR | MONTH | DAY FROM date).
+  Ex Extract() {
+    ExpectSym("(");
+    const Token* k = Tok();
+    if (!k || k->kind != TokenKind::Word) Unsupported("EXTRACT");
+    const std::string field = UpperCaseAscii(k->text);
+    ++pos_;
+    ExpectWord("FROM");
+    Ex x = Cond();
+    ExpectSym(")");
+    if (field == "HOUR" || field == "MINUTE" || field == "SECOND")
+      Fail("ORA-30076: invalid extract field for extract source: " + field + " de uma data");
+    if (field != "YEAR" && field != "MONTH" && field != "DAY") Unsupported("EXTRACT(" + field + " FROM ...)");
+    if (x.ty == Ty::Text || Numeric(x.ty)) Fail("ORA-30076: invalid extract field for extract source");
+    return Call("KB_EXTRACT", {TextEx(field), x}, Ty::Integer);
+  }
+
+  // TRIM(x), TRIM([LEADING | TRAILING | BOTH] [c] FROM x).
+  Ex Trim() {
+    ExpectSym("(");
+    std::string mode = "B";
+    bool from = false;
+    if (AcceptWord("LEADING")) mode = "L", from = true;
+    else if (AcceptWord("TRAILING")) mode = "T", from = true;
+    else if (AcceptWord("BOTH")) from = true;
+    Ex set;
+    set.sql = "' '";
+    set.value = " ";
+    set.lit = Ex::Lit::Text;
+    set.ty = Ty::Text;
+    Ex x;
+    if (from) {
+      if (!AcceptWord("FROM")) {
+        set = Additive();
+        ExpectWord("FROM");
+      }
+      x = Cond();
+    } else {
+      x = Cond();
+      if (AcceptWord("FROM")) {
+        set = x;
+        x = Cond();
+        from = true;
+      } else if (AtSym(",")) {
+        Unsupported("TRIM com dois argumentos (Oracle: TRIM(c FROM x), LTRIM, RTRIM)");
+      }
+    }
+    ExpectSym(")");
+    if (x.ty == Ty::Date) x = Call("TO_CHAR", {x}, Ty::Text);
+    if (!from) return Call("TRIM", {x}, Ty::Text);
+    if (set.lit == Ex::Lit::Text && Utf8Length(set.value) != 1)
+      Fail("ORA-30001: trim set should have only one character");
+    return Call("KB_TRIM", {x, set, TextEx(mode)}, Ty::Text);
+  }
+
+  const std::vector<Token>& t_;
+  size_t pos_, end_;
+  std::string_view sql_;
+  SchemaInfo* schema_;
+  int depth_ = 0;
+  bool complete_ = true;
+  std::vector<Occurrence> params_;
+  std::vector<Scope*> scopes_;
+  std::vector<std::pair<std::string, std::vector<OutCol>>> ctes_;
+  std::deque<std::vector<OutCol>> table_cols_;
+};
+
+}  // namespace
+
+PlainSql RewriteStatement(const std::vector<Token>& tokens, size_t begin, size_t end, std::string_view sql,
+                          SchemaInfo* schema, bool& complete) {
+  // The rewrite marks parameters with a control character no statement of the system holds.
+  for (size_t i = begin; i < end; ++i)
+    if (tokens[i].text.find('\x01') != std::string::npos)
+      FailStatement("forma não suportada: caractere de controle 0x01", sql);
+  return Parser(tokens, begin, end, sql, schema).Statement(complete);
+}
+
+}  // namespace kb::db::dialect

@@ -1,0 +1,436 @@
+// The dialect against Oracle: each case an expression (or a whole statement) of the ERP's SQL
+// and the result Oracle's SQL Language Reference documents for it under the session's settings
+// (decimal comma, dates "DD/MM/YYYY", binary sort), with the reference's section. A new case
+// goes in the table below, in its class.
+//
+// Results are written as the dataset gives them back: a text in quotes, a number with the
+// decimal comma, a date as DATE dd/mm/yyyy [hh:nn:ss], NULL; several rows joined by "; ",
+// their columns by "|"; "ERROR text" for a statement refused with a message holding text.
+#include <gtest/gtest.h>
+
+#include "platform/datetime.h"
+#include "support/db_fixture.h"
+
+namespace {
+
+using kb::Variant;
+
+// The rows the statements read: texts, numbers, whole numbers, dates and codes as text.
+const char kRows[] =
+    "CREATE TABLE KEMTO.KB_ORACLE (ID INTEGER PRIMARY KEY, TXT VARCHAR2(20), NUM NUMBER,"
+    " INTEIRO NUMBER(10), DATA DATE, CODIGO VARCHAR2(10), VALOR_TEXTO VARCHAR2(10));"
+    "INSERT INTO KEMTO.KB_ORACLE VALUES"
+    " (1, 'a', 0.1, 1, '2024-01-31 00:00:00', '0501', '1,5'),"
+    " (2, NULL, 0.2, NULL, NULL, '0502', '2'),"
+    " (3, 'c', NULL, 3, '2024-03-15 10:30:00', '99', NULL)";
+
+struct Case {
+  const char* sql;   // an expression (read FROM DUAL) or a statement starting with SELECT
+  const char* want;  // the result as written above
+  const char* ref;   // the section of the SQL Language Reference
+  Variant bind = Variant();  // the value of :P, when the statement has it
+};
+
+// clang-format off
+const Case kCases[] = {
+    // ---- || and NULL
+    {"'a' || NULL", "'a'", "Concatenation Operator"},
+    {"NULL || 'b'", "'b'", "Concatenation Operator"},
+    {"NULL || NULL", "NULL", "Concatenation Operator"},
+    {"'' || ''", "NULL", "Nulls"},
+    {"'x' || 12", "'x12'", "Concatenation Operator; Implicit Data Conversion"},
+    {"'x' || 0.5", "'x,5'", "Concatenation Operator; Implicit Data Conversion"},
+    {"'n' || -0.25", "'n-,25'", "Implicit Data Conversion"},
+    {"1 || 2", "'12'", "Concatenation Operator"},
+    {"'d ' || DATE '2024-03-15'", "'d 15/03/2024'", "Implicit Data Conversion (NLS_DATE_FORMAT)"},
+    {"'d ' || TO_DATE('15/03/2024 10:30', 'DD/MM/YYYY HH24:MI')", "'d 15/03/2024'", "Implicit Data Conversion (NLS_DATE_FORMAT)"},
+    {"CONCAT('a', NULL)", "'a'", "CONCAT"},
+    {"CONCAT(NULL, NULL)", "NULL", "CONCAT"},
+    {"LENGTH('a' || NULL)", "1", "Concatenation Operator"},
+    {"CASE WHEN 1 = 0 THEN 'a' ELSE '' END || 'b'", "'b'", "Concatenation Operator; Nulls"},
+    {"SELECT TXT || '-' || NUM || '-' || INTEIRO FROM KEMTO.KB_ORACLE WHERE ID = 2", "'-,2-'", "Concatenation Operator"},
+    {"SELECT TXT || NUM FROM KEMTO.KB_ORACLE WHERE ID = 3", "'c'", "Concatenation Operator"},
+    {"SELECT :P || 'x' FROM DUAL", "',5x'", "Concatenation Operator; Implicit Data Conversion", Variant(0.5)},
+
+    // ---- an empty text is NULL in every result
+    {"TRIM('   ')", "NULL", "Nulls; TRIM"},
+    {"LTRIM('xx', 'x')", "NULL", "Nulls; LTRIM"},
+    {"RTRIM('  ')", "NULL", "Nulls; RTRIM"},
+    {"TRIM(BOTH 'x' FROM 'xxx')", "NULL", "Nulls; TRIM"},
+    {"SUBSTR('abc', 4)", "NULL", "Nulls; SUBSTR"},
+    {"REPLACE('aa', 'a')", "NULL", "Nulls; REPLACE"},
+    {"TRANSLATE('aa', 'xa', 'x')", "NULL", "Nulls; TRANSLATE"},
+    {"LPAD('abc', 0)", "NULL", "LPAD"},
+    {"UPPER('')", "NULL", "Nulls"},
+    {"LENGTH('')", "NULL", "Nulls; LENGTH"},
+    {"NVL('', 'vazio')", "'vazio'", "Nulls; NVL"},
+    {"COALESCE(TRIM(' '), 'nulo')", "'nulo'", "Nulls; COALESCE"},
+    {"CASE WHEN '' IS NULL THEN 'sim' ELSE 'não' END", "'sim'", "Nulls in Conditions"},
+    {"DECODE(TRIM(' '), NULL, 'nulo', 'outro')", "'nulo'", "DECODE"},
+
+    // ---- numbers as text: the decimal comma
+    {"TO_CHAR(0.5)", "',5'", "TO_CHAR (number)"},
+    {"TO_CHAR(-0.5)", "'-,5'", "TO_CHAR (number)"},
+    {"TO_CHAR(1234.5)", "'1234,5'", "TO_CHAR (number)"},
+    {"TO_CHAR(1.10)", "'1,1'", "TO_CHAR (number)"},
+    {"TO_CHAR(100)", "'100'", "TO_CHAR (number)"},
+    {"TO_CHAR(1/4)", "',25'", "TO_CHAR (number)"},
+    {"TO_CHAR(1e20)", "'100000000000000000000'", "TO_CHAR (number)"},
+    {"LENGTH(0.5)", "2", "LENGTH; Implicit Data Conversion"},
+    {"SUBSTR(12.5, 3)", "',5'", "SUBSTR; Implicit Data Conversion"},
+    {"LPAD(1.5, 5, '*')", "'**1,5'", "LPAD; Implicit Data Conversion"},
+    {"UPPER(2.5)", "'2,5'", "Implicit Data Conversion"},
+    {"INSTR(10.25, ',')", "3", "INSTR; Implicit Data Conversion"},
+    {"REPLACE(1.5, ',', '.')", "'1.5'", "REPLACE; Implicit Data Conversion"},
+
+    // ---- number format models
+    {"TO_CHAR(1234.567, '9999.99')", "' 1234.57'", "Number Format Models"},
+    {"TO_CHAR(1234.567, '9G999D99')", "' 1.234,57'", "Number Format Models (G, D: NLS_NUMERIC_CHARACTERS)"},
+    {"TO_CHAR(1234.567, 'FM9G999D99')", "'1.234,57'", "Format Model Modifiers (FM)"},
+    {"TO_CHAR(-1234.567, '9G999D99')", "'-1.234,57'", "Number Format Models"},
+    {"TO_CHAR(1234.5, '9,999.99')", "' 1,234.50'", "Number Format Models (comma, period)"},
+    {"TO_CHAR(1234567.891, 'FM999G999G990D00')", "'1.234.567,89'", "Number Format Models"},
+    {"TO_CHAR(0.5, '990D00')", "'   0,50'", "Number Format Models (0)"},
+    {"TO_CHAR(0.5, '999D99')", "'    ,50'", "Number Format Models (9)"},
+    {"TO_CHAR(5, '000')", "' 005'", "Number Format Models (0)"},
+    {"TO_CHAR(0, '999')", "'   0'", "Number Format Models"},
+    {"TO_CHAR(-5, '999')", "'  -5'", "Number Format Models"},
+    {"TO_CHAR(1234, '99')", "'###'", "Number Format Models"},
+    {"TO_CHAR(12, 'S99')", "'+12'", "Number Format Models (S)"},
+    {"TO_CHAR(-12, '99S')", "'12-'", "Number Format Models (S)"},
+    {"TO_CHAR(-12, '99MI')", "'12-'", "Number Format Models (MI)"},
+    {"TO_CHAR(12, '99MI')", "'12 '", "Number Format Models (MI)"},
+    {"TO_CHAR(-12, '99PR')", "'<12>'", "Number Format Models (PR)"},
+    {"TO_CHAR(255, 'XX')", "'FF'", "Number Format Models (X)"},
+    {"TO_CHAR(1234.5, 'FML9G999D99')", "'R$1.234,5'", "Number Format Models (L: NLS_CURRENCY); FM"},
+    {"TO_CHAR(1234.5, 'FML9G999D00')", "'R$1.234,50'", "Number Format Models (L: NLS_CURRENCY); FM"},
+    {"TO_CHAR(12.3, 'TM')", "'12,3'", "Number Format Models (TM)"},
+    {"TO_CHAR(2.675, 'FM0D00')", "'2,68'", "Number Format Models; NUMBER Data Type"},
+    {"TO_CHAR(1.005, 'FM0D00')", "'1,01'", "Number Format Models; NUMBER Data Type"},
+    {"TO_CHAR(12, '99V9')", "ERROR ORA-01481", "Number Format Models (V: not taken here)"},
+
+    // ---- TO_NUMBER, with and without a format
+    {"TO_NUMBER('12,5')", "12,5", "TO_NUMBER; NLS_NUMERIC_CHARACTERS"},
+    {"TO_NUMBER(' 7 ')", "7", "TO_NUMBER"},
+    {"TO_NUMBER('1E3')", "1000", "TO_NUMBER"},
+    {"TO_NUMBER('12.5')", "ERROR ORA-01722", "TO_NUMBER"},
+    {"TO_NUMBER('abc')", "ERROR ORA-01722", "TO_NUMBER"},
+    {"TO_NUMBER('1.234,56', '9G999D99')", "1234,56", "TO_NUMBER; Number Format Models"},
+    {"TO_NUMBER('1,234.56', '9,999.99')", "1234,56", "TO_NUMBER; Number Format Models"},
+    {"TO_NUMBER('-12', 'S99')", "-12", "TO_NUMBER; Number Format Models"},
+    {"TO_NUMBER('12-', '99MI')", "-12", "TO_NUMBER; Number Format Models"},
+    {"TO_NUMBER('R$10,00', 'L99D99')", "10", "TO_NUMBER; Number Format Models"},
+    {"TO_NUMBER('FF', 'XX')", "255", "TO_NUMBER; Number Format Models"},
+    {"TO_NUMBER('12345', '999')", "ERROR ORA-01722", "TO_NUMBER"},
+
+    // ---- ROUND, TRUNC and the other numeric functions
+    {"ROUND(1234.5678, 2)", "1234,57", "ROUND (number)"},
+    {"ROUND(1234.5678, -2)", "1200", "ROUND (number)"},
+    {"ROUND(1250, -2)", "1300", "ROUND (number)"},
+    {"ROUND(-1250, -2)", "-1300", "ROUND (number)"},
+    {"ROUND(15.193, -1)", "20", "ROUND (number)"},
+    {"ROUND(2.5)", "3", "ROUND (number)"},
+    {"ROUND(-2.5)", "-3", "ROUND (number)"},
+    {"ROUND(2.675, 2)", "2,68", "ROUND (number); NUMBER Data Type"},
+    {"ROUND(1.005, 2)", "1,01", "ROUND (number); NUMBER Data Type"},
+    {"TRUNC(1234.5678, 2)", "1234,56", "TRUNC (number)"},
+    {"TRUNC(1234.5678, -2)", "1200", "TRUNC (number)"},
+    {"TRUNC(15.79, -1)", "10", "TRUNC (number)"},
+    {"TRUNC(-1.99)", "-1", "TRUNC (number)"},
+    {"TRUNC(12.789, 1)", "12,7", "TRUNC (number)"},
+    {"FLOOR(-1.5)", "-2", "FLOOR"},
+    {"CEIL(1.2)", "2", "CEIL"},
+    {"SIGN(-3)", "-1", "SIGN"},
+    {"ABS(-2.5)", "2,5", "ABS"},
+    {"MOD(11, 4)", "3", "MOD"},
+    {"MOD(-11, 4)", "-3", "MOD"},
+    {"MOD(11, 0)", "11", "MOD"},
+    {"MOD(5.5, 2)", "1,5", "MOD"},
+    {"GREATEST(2, '10')", "10", "GREATEST"},
+    {"GREATEST('2', 10)", "'2'", "GREATEST"},
+    {"LEAST(1, 2, NULL)", "NULL", "LEAST"},
+
+    // ---- division and exact decimal arithmetic
+    {"7 / 2", "3,5", "Arithmetic Operators"},
+    {"1 / 4", "0,25", "Arithmetic Operators"},
+    {"5 / 0", "ERROR ORA-01476", "Arithmetic Operators"},
+    {"2 * 3 - 1", "5", "Arithmetic Operators"},
+    {"CASE WHEN 0.1 + 0.2 = 0.3 THEN 'igual' ELSE 'diferente' END", "'igual'", "NUMBER Data Type"},
+    {"CASE WHEN 1 - 0.9 = 0.1 THEN 'igual' ELSE 'diferente' END", "'igual'", "NUMBER Data Type"},
+    {"1.15 * 100", "115", "NUMBER Data Type"},
+    {"CAST(1.15 * 100 AS INTEGER)", "115", "NUMBER Data Type; CAST"},
+    {"0.1 * 3", "0,3", "NUMBER Data Type"},
+    {"ROUND(3 * 0.35, 1)", "1,1", "NUMBER Data Type; ROUND (number)"},
+    {"ROUND(1.005 * 1, 2)", "1,01", "NUMBER Data Type; ROUND (number)"},
+    {"-7 / 2", "-3,5", "Arithmetic Operators"},
+    {"6 / 3", "2", "Arithmetic Operators"},
+    {"-(0.1 + 0.2)", "-0,3", "Arithmetic Operators"},
+    {"'1,5' + 1", "2,5", "Implicit Data Conversion"},
+    {"SELECT CASE WHEN SUM(NUM) = 0.3 THEN 'igual' ELSE 'diferente' END FROM KEMTO.KB_ORACLE", "'igual'", "SUM; NUMBER Data Type"},
+    {"SELECT SUM(VALOR_TEXTO) FROM KEMTO.KB_ORACLE", "3,5", "SUM; Implicit Data Conversion"},
+    {"SELECT AVG(NUM) FROM KEMTO.KB_ORACLE", "0,15", "AVG"},
+    {"SELECT SUM(NUM) OVER (ORDER BY ID) FROM KEMTO.KB_ORACLE ORDER BY ID", "0,1; 0,3; 0,3", "SUM (analytic)"},
+
+    // ---- comparisons: a text with a number as numbers, with a date as dates
+    {"SELECT COUNT(*) FROM KEMTO.KB_ORACLE WHERE CODIGO = 501", "1", "Data Type Comparison Rules"},
+    {"SELECT COUNT(*) FROM KEMTO.KB_ORACLE WHERE CODIGO = 99", "1", "Data Type Comparison Rules"},
+    {"SELECT COUNT(*) FROM KEMTO.KB_ORACLE WHERE NUM = '0,1'", "1", "Data Type Comparison Rules"},
+    {"SELECT COUNT(*) FROM KEMTO.KB_ORACLE WHERE TXT = 5", "ERROR ORA-01722", "Data Type Comparison Rules"},
+    {"CASE WHEN '1' IN (1, 2) THEN 'sim' ELSE 'não' END", "'sim'", "Data Type Comparison Rules"},
+    {"CASE WHEN '10' > 9 THEN 'número' ELSE 'texto' END", "'número'", "Data Type Comparison Rules"},
+    {"CASE WHEN ' 5' = 5 THEN 'sim' ELSE 'não' END", "'sim'", "Data Type Comparison Rules"},
+    {"CASE WHEN '1,5' = 1.5 THEN 'sim' ELSE 'não' END", "'sim'", "Data Type Comparison Rules"},
+    {"CASE WHEN 'a ' = 'a' THEN 'iguais' ELSE 'diferentes' END", "'iguais'", "Blank-Padded and Nonpadded Comparison Semantics"},
+    {"SELECT COUNT(*) FROM KEMTO.KB_ORACLE WHERE TXT = 'a '", "0", "Blank-Padded and Nonpadded Comparison Semantics"},
+    {"SELECT COUNT(*) FROM KEMTO.KB_ORACLE WHERE DATA = '31/01/2024'", "1", "Data Type Comparison Rules; Datetime Format Models"},
+    {"SELECT COUNT(*) FROM KEMTO.KB_ORACLE WHERE DATA BETWEEN '01/01/2024' AND '31/01/2024'", "1", "Data Type Comparison Rules"},
+    {"SELECT ID FROM KEMTO.KB_ORACLE WHERE DATA > '01/03/2024'", "3", "Data Type Comparison Rules"},
+    {"CASE WHEN DATE '2024-01-31' < '01/02/2024' THEN 'antes' ELSE 'depois' END", "'antes'", "Data Type Comparison Rules"},
+    {"CASE WHEN DATE '2024-01-31' = '2024-01-31' THEN 'sim' ELSE 'não' END", "ERROR ORA-01", "Datetime Format Models"},
+    {"CASE WHEN DATE '2024-01-01' = 1 THEN 'sim' ELSE 'não' END", "ERROR ORA-00932", "Data Type Comparison Rules"},
+    {"SELECT COUNT(*) FROM KEMTO.KB_ORACLE WHERE NUM = :P", "1", "Data Type Comparison Rules", Variant("0,1")},
+    {"SELECT COUNT(*) FROM KEMTO.KB_ORACLE WHERE DATA = :P", "1", "Data Type Comparison Rules", Variant("31/01/2024")},
+    {"SELECT COUNT(*) FROM KEMTO.KB_ORACLE WHERE INTEIRO = :P", "ERROR ORA-01722", "Data Type Comparison Rules", Variant("abc")},
+    {"SELECT COUNT(*) FROM KEMTO.KB_ORACLE WHERE CODIGO = :P", "1", "Data Type Comparison Rules", Variant("0501")},
+    // Oracle would compare TO_NUMBER(CODIGO) with the number: refused rather than compared as texts.
+    {"SELECT COUNT(*) FROM KEMTO.KB_ORACLE WHERE CODIGO = :P", "ERROR forma não suportada", "Data Type Comparison Rules", Variant(501.0)},
+
+    // ---- DECODE
+    {"DECODE(2, 1, 'um', 2, 'dois', 'outro')", "'dois'", "DECODE"},
+    {"DECODE(9, 1, 'um', 'outro')", "'outro'", "DECODE"},
+    {"DECODE(3, 1, 'um')", "NULL", "DECODE"},
+    {"DECODE(NULL, NULL, 'nulo', 'outro')", "'nulo'", "DECODE"},
+    {"DECODE('1', 1, 'um', 'outro')", "'um'", "DECODE"},
+    {"DECODE(1, '1', 'um', 'outro')", "'um'", "DECODE"},
+    {"DECODE(1.5, '1,5', 'sim', 'não')", "'sim'", "DECODE"},
+    {"DECODE(1.5, '1.5', 'sim', 'não')", "'não'", "DECODE"},
+    {"DECODE('x', 1, 'um', 'outro')", "ERROR ORA-01722", "DECODE"},
+    {"DECODE(1, 1, 10, 'x')", "10", "DECODE"},
+    {"DECODE(3, 1, 10, 'x')", "ERROR ORA-01722", "DECODE"},
+    {"DECODE(2, 1, 'a', 2, 3)", "'3'", "DECODE"},
+
+    // ---- dates in arithmetic
+    {"DATE '2024-01-31' + 1", "DATE 01/02/2024", "Datetime/Interval Arithmetic"},
+    {"DATE '2024-03-01' - 1", "DATE 29/02/2024", "Datetime/Interval Arithmetic"},
+    {"DATE '2024-03-15' + 0.5", "DATE 15/03/2024 12:00:00", "Datetime/Interval Arithmetic"},
+    {"DATE '2024-03-15' + 1/24", "DATE 15/03/2024 01:00:00", "Datetime/Interval Arithmetic"},
+    {"DATE '2024-03-15' - DATE '2024-03-01'", "14", "Datetime/Interval Arithmetic"},
+    {"TO_DATE('15/03/2024 12:00', 'DD/MM/YYYY HH24:MI') - DATE '2024-03-15'", "0,5", "Datetime/Interval Arithmetic"},
+    {"SYSDATE + 1", "DATE 16/03/2024 10:30:00", "SYSDATE; Datetime/Interval Arithmetic"},
+    {"TRUNC(SYSDATE) - DATE '2024-03-01'", "14", "TRUNC (date); Datetime/Interval Arithmetic"},
+    {"SELECT ID FROM KEMTO.KB_ORACLE WHERE DATA + 1 > SYSDATE", "3", "Datetime/Interval Arithmetic"},
+    {"DATE '2024-01-01' + DATE '2024-01-02'", "ERROR ORA-00975", "Datetime/Interval Arithmetic"},
+    {"1 - DATE '2024-01-01'", "ERROR ORA-00932", "Datetime/Interval Arithmetic"},
+    {"ADD_MONTHS(DATE '2024-01-31', 1)", "DATE 29/02/2024", "ADD_MONTHS"},
+    {"ADD_MONTHS(DATE '2024-02-29', 12)", "DATE 28/02/2025", "ADD_MONTHS"},
+    {"ADD_MONTHS(DATE '2024-04-30', 1)", "DATE 31/05/2024", "ADD_MONTHS"},
+    {"LAST_DAY(DATE '2023-02-10')", "DATE 28/02/2023", "LAST_DAY"},
+    {"MONTHS_BETWEEN(DATE '2024-03-31', DATE '2024-02-29')", "1", "MONTHS_BETWEEN"},
+    {"MONTHS_BETWEEN(DATE '2024-03-15', DATE '2024-01-15')", "2", "MONTHS_BETWEEN"},
+    {"MONTHS_BETWEEN(DATE '1995-02-02', DATE '1995-01-01')", "1,03225806451613", "MONTHS_BETWEEN"},
+    {"EXTRACT(YEAR FROM DATE '2024-03-15')", "2024", "EXTRACT (datetime)"},
+    {"EXTRACT(MONTH FROM DATE '2024-03-15')", "3", "EXTRACT (datetime)"},
+    {"EXTRACT(DAY FROM DATE '2024-03-15')", "15", "EXTRACT (datetime)"},
+    {"EXTRACT(HOUR FROM SYSDATE)", "ERROR ORA-30076", "EXTRACT (datetime)"},
+    {"DATE '2024-02-30'", "ERROR ORA-01847", "Datetime Literals"},
+    {"TRUNC(TO_DATE('15/03/2024 10:45:30', 'DD/MM/YYYY HH24:MI:SS'), 'HH24')", "DATE 15/03/2024 10:00:00", "ROUND and TRUNC Date Functions"},
+    {"TRUNC(TO_DATE('15/03/2024 10:45:30', 'DD/MM/YYYY HH24:MI:SS'), 'MI')", "DATE 15/03/2024 10:45:00", "ROUND and TRUNC Date Functions"},
+    {"TRUNC(SYSDATE)", "DATE 15/03/2024", "TRUNC (date)"},
+    {"TRUNC(SYSDATE, 'MM')", "DATE 01/03/2024", "ROUND and TRUNC Date Functions"},
+    {"TRUNC(SYSDATE, 'Q')", "DATE 01/01/2024", "ROUND and TRUNC Date Functions"},
+    {"TRUNC(SYSDATE, 'YYYY')", "DATE 01/01/2024", "ROUND and TRUNC Date Functions"},
+    {"TRUNC(SYSDATE, 'CC')", "DATE 01/01/2001", "ROUND and TRUNC Date Functions"},
+    {"TRUNC(SYSDATE, 'DAY')", "DATE 10/03/2024", "ROUND and TRUNC Date Functions (NLS_TERRITORY)"},
+    {"TRUNC(SYSDATE, 'IW')", "DATE 11/03/2024", "ROUND and TRUNC Date Functions"},
+    {"TRUNC(SYSDATE, 'WW')", "DATE 11/03/2024", "ROUND and TRUNC Date Functions"},
+    {"TRUNC(SYSDATE, 'W')", "DATE 15/03/2024", "ROUND and TRUNC Date Functions"},
+    {"TRUNC(SYSDATE, 'XX')", "ERROR ORA-01899", "ROUND and TRUNC Date Functions"},
+    {"ROUND(DATE '2024-07-01', 'YYYY')", "DATE 01/01/2025", "ROUND and TRUNC Date Functions"},
+    {"ROUND(DATE '2024-06-30', 'YYYY')", "DATE 01/01/2024", "ROUND and TRUNC Date Functions"},
+    {"ROUND(DATE '2024-02-16', 'Q')", "DATE 01/04/2024", "ROUND and TRUNC Date Functions"},
+    {"ROUND(DATE '2024-03-16', 'MM')", "DATE 01/04/2024", "ROUND and TRUNC Date Functions"},
+    {"ROUND(TO_DATE('15/03/2024 12:00', 'DD/MM/YYYY HH24:MI'))", "DATE 16/03/2024", "ROUND (date)"},
+
+    // ---- date format models (TO_CHAR)
+    {"TO_CHAR(SYSDATE)", "'15/03/2024'", "TO_CHAR (datetime); NLS_DATE_FORMAT"},
+    {"TO_CHAR(TO_DATE('05/03/2024 14:07:09', 'DD/MM/YYYY HH24:MI:SS'), 'DD/MM/YYYY HH24:MI:SS')", "'05/03/2024 14:07:09'", "Datetime Format Models"},
+    {"TO_CHAR(DATE '2024-03-05', 'D')", "'3'", "Datetime Format Models (D: NLS_TERRITORY)"},
+    {"TO_CHAR(DATE '2024-03-05', 'DY')", "'TER'", "Datetime Format Models (NLS_DATE_LANGUAGE)"},
+    {"TO_CHAR(DATE '2024-03-05', 'Dy')", "'Ter'", "Datetime Format Models (capitalization)"},
+    {"TO_CHAR(DATE '2024-03-05', 'DAY')", "'TERÇA-FEIRA  '", "Datetime Format Models"},
+    {"TO_CHAR(DATE '2024-03-05', 'FMDay')", "'Terça-feira'", "Format Model Modifiers (FM)"},
+    {"TO_CHAR(DATE '2024-03-05', 'MON')", "'MAR'", "Datetime Format Models"},
+    {"TO_CHAR(DATE '2024-03-05', 'Mon')", "'Mar'", "Datetime Format Models (capitalization)"},
+    {"TO_CHAR(DATE '2024-03-05', 'MONTH')", "'MARÇO    '", "Datetime Format Models"},
+    {"TO_CHAR(DATE '2024-03-05', 'FMmonth')", "'março'", "Format Model Modifiers (FM)"},
+    {"TO_CHAR(DATE '2024-03-05', 'FMDD/MM/YYYY')", "'5/3/2024'", "Format Model Modifiers (FM)"},
+    {"TO_CHAR(DATE '2024-03-05', 'RRRR RR YY YYY Y')", "'2024 24 24 024 4'", "Datetime Format Models"},
+    {"TO_CHAR(DATE '2024-03-05', 'Y,YYY')", "'2,024'", "Datetime Format Models"},
+    {"TO_CHAR(DATE '2024-03-05', 'DDD')", "'065'", "Datetime Format Models"},
+    {"TO_CHAR(DATE '2024-03-05', 'Q W WW IW CC')", "'1 1 10 10 21'", "Datetime Format Models"},
+    {"TO_CHAR(DATE '2024-03-05', 'FMRM')", "'III'", "Datetime Format Models"},
+    {"TO_CHAR(DATE '2000-01-01', 'J')", "'2451545'", "Datetime Format Models (J)"},
+    {"TO_CHAR(TO_DATE('05/03/2024 14:07:09', 'DD/MM/YYYY HH24:MI:SS'), 'SSSSS')", "'50829'", "Datetime Format Models"},
+    {"TO_CHAR(TO_DATE('05/03/2024 14:07:09', 'DD/MM/YYYY HH24:MI:SS'), 'HH HH12 HH24 AM A.M.')", "'02 02 14 PM P.M.'", "Datetime Format Models"},
+    {"TO_CHAR(DATE '2024-03-05', '\"dia\" DD')", "'dia 05'", "Datetime Format Models (quoted text)"},
+    {"TO_CHAR(DATE '2024-03-05', 'YYYYMMDD')", "'20240305'", "Datetime Format Models"},
+    {"TO_CHAR(DATE '2024-03-05', 'DDTH')", "ERROR forma não suportada", "Datetime Format Element Suffixes (not taken here)"},
+    {"TO_CHAR(DATE '2024-03-05', 'XYZ')", "ERROR ORA-01821", "Datetime Format Models"},
+
+    // ---- TO_DATE
+    {"TO_DATE('15/03/2024')", "DATE 15/03/2024", "TO_DATE; NLS_DATE_FORMAT"},
+    {"TO_DATE('5/3/2024', 'DD/MM/YYYY')", "DATE 05/03/2024", "String-to-Date Conversion Rules"},
+    {"TO_DATE('05-03-2024', 'DD/MM/YYYY')", "DATE 05/03/2024", "String-to-Date Conversion Rules"},
+    {"TO_DATE('05/03/24', 'DD/MM/RR')", "DATE 05/03/2024", "The RR Datetime Format Element"},
+    {"TO_DATE('05/03/99', 'DD/MM/RR')", "DATE 05/03/1999", "The RR Datetime Format Element"},
+    {"TO_DATE('05/03/99', 'DD/MM/YY')", "DATE 05/03/2099", "Datetime Format Models (YY)"},
+    {"TO_DATE('05-MAR-2024', 'DD-MON-YYYY')", "DATE 05/03/2024", "Datetime Format Models"},
+    {"TO_DATE('05 março 2024', 'DD MONTH YYYY')", "DATE 05/03/2024", "Datetime Format Models"},
+    {"TO_DATE('05/03/2024 02:30 PM', 'DD/MM/YYYY HH:MI AM')", "DATE 05/03/2024 14:30:00", "Datetime Format Models"},
+    {"TO_DATE('2024', 'YYYY')", "DATE 01/03/2024", "TO_DATE (default date values)"},
+    {"TO_DATE('10:30', 'HH24:MI')", "DATE 01/03/2024 10:30:00", "TO_DATE (default date values)"},
+    {"TO_DATE('2451545', 'J')", "DATE 01/01/2000", "Datetime Format Models (J)"},
+    {"TO_DATE('065 2024', 'DDD YYYY')", "DATE 05/03/2024", "Datetime Format Models (DDD)"},
+    {"TO_DATE('15/03/2024 10:00', 'DD/MM/YYYY')", "ERROR ORA-01830", "TO_DATE"},
+    {"TO_DATE('31/02/2024', 'DD/MM/YYYY')", "ERROR ORA-01839", "TO_DATE"},
+    {"TO_DATE('32/01/2024')", "ERROR ORA-01847", "TO_DATE"},
+    {"TO_DATE('15/13/2024')", "ERROR ORA-01843", "TO_DATE"},
+    {"TO_DATE('2024-03-15 10:00:00')", "ERROR ORA-01", "TO_DATE; NLS_DATE_FORMAT"},
+
+    // ---- ROWNUM: before ORDER BY and aggregates
+    {"SELECT COUNT(*) FROM KEMTO.KB_ORACLE WHERE ROWNUM <= 2", "2", "ROWNUM Pseudocolumn"},
+    {"SELECT MAX(ID) FROM KEMTO.KB_ORACLE WHERE ROWNUM < 3", "2", "ROWNUM Pseudocolumn"},
+    {"SELECT ID FROM KEMTO.KB_ORACLE WHERE ROWNUM <= 2 ORDER BY ID DESC", "2; 1", "ROWNUM Pseudocolumn"},
+    {"SELECT ID FROM KEMTO.KB_ORACLE WHERE ID > 1 AND ROWNUM = 1", "2", "ROWNUM Pseudocolumn"},
+    {"SELECT ID FROM KEMTO.KB_ORACLE WHERE ROWNUM > 1", "", "ROWNUM Pseudocolumn"},
+    {"SELECT ROWNUM, ID FROM KEMTO.KB_ORACLE WHERE ID > 1", "1|2; 2|3", "ROWNUM Pseudocolumn"},
+    {"SELECT COUNT(*) FROM (SELECT ID FROM KEMTO.KB_ORACLE ORDER BY ID DESC) WHERE ROWNUM <= 2", "2", "ROWNUM Pseudocolumn"},
+    {"SELECT A.ID FROM KEMTO.KB_ORACLE A, KEMTO.KB_ORACLE B WHERE ROWNUM <= 1 ORDER BY 1", "ERROR forma não suportada", "ROWNUM Pseudocolumn (a join: not taken here)"},
+
+    // ---- NULLs last ascending, first descending
+    {"SELECT TXT FROM KEMTO.KB_ORACLE ORDER BY TXT", "'a'; 'c'; NULL", "SELECT: order_by_clause (NULLS LAST default for ascending)"},
+    {"SELECT TXT FROM KEMTO.KB_ORACLE ORDER BY TXT DESC", "NULL; 'c'; 'a'", "SELECT: order_by_clause (NULLS FIRST default for descending)"},
+    {"SELECT TXT FROM KEMTO.KB_ORACLE ORDER BY TXT NULLS FIRST", "NULL; 'a'; 'c'", "SELECT: order_by_clause"},
+    {"SELECT TXT FROM KEMTO.KB_ORACLE ORDER BY 1", "'a'; 'c'; NULL", "SELECT: order_by_clause"},
+    {"SELECT NUM FROM KEMTO.KB_ORACLE ORDER BY NUM DESC", "NULL; 0,2; 0,1", "SELECT: order_by_clause"},
+    {"SELECT ID, ROW_NUMBER() OVER (ORDER BY TXT) FROM KEMTO.KB_ORACLE ORDER BY ID", "1|1; 2|3; 3|2", "Analytic Functions: order_by_clause"},
+    {"SELECT ID, ROW_NUMBER() OVER (ORDER BY DATA DESC) FROM KEMTO.KB_ORACLE ORDER BY ID", "1|3; 2|1; 3|2", "Analytic Functions: order_by_clause"},
+    {"SELECT TXT FROM KEMTO.KB_ORACLE UNION ALL SELECT NULL FROM DUAL ORDER BY 1", "'a'; 'c'; NULL; NULL", "SELECT: order_by_clause"},
+
+    // ---- text functions
+    {"INSTR('CORPORATE FLOOR', 'OR', 3, 2)", "14", "INSTR"},
+    {"INSTR('CORPORATE FLOOR', 'OR', -3, 2)", "2", "INSTR"},
+    {"INSTR('abc', 'd')", "0", "INSTR"},
+    {"INSTR('São Paulo', 'P')", "5", "INSTR (characters)"},
+    {"INSTR('abc', 'b', 1, 0)", "ERROR ORA-01428", "INSTR"},
+    {"INITCAP('the soap')", "'The Soap'", "INITCAP"},
+    {"INITCAP('são JOÃO d''arc')", "'São João D'Arc'", "INITCAP"},
+    {"TRANSLATE('SQL*Plus User''s Guide', ' */''', '___')", "'SQL_Plus_Users_Guide'", "TRANSLATE"},
+    {"TRANSLATE('2KRW229', '0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ', '9999999999XXXXXXXXXXXXXXXXXXXXXXXXXX')", "'9XXX999'", "TRANSLATE"},
+    {"CHR(67) || CHR(65) || CHR(84)", "'CAT'", "CHR"},
+    {"ASCII('Q')", "81", "ASCII"},
+    {"ASCII('ç')", "50087", "ASCII (AL32UTF8)"},
+    {"CHR(50087)", "'ç'", "CHR (AL32UTF8)"},
+    {"TRIM(LEADING '0' FROM '000123')", "'123'", "TRIM"},
+    {"TRIM(TRAILING '0' FROM '12300')", "'123'", "TRIM"},
+    {"TRIM('x' FROM 'xaxx')", "'a'", "TRIM"},
+    {"TRIM(' a ')", "'a'", "TRIM"},
+    {"TRIM('xy' FROM 'xya')", "ERROR ORA-30001", "TRIM"},
+    {"LTRIM('<=====>BROWNING<=====>', '<>=')", "'BROWNING<=====>'", "LTRIM"},
+    {"RTRIM('BROWNING: ./=./=./=./=./=.=', '/=.')", "'BROWNING: '", "RTRIM"},
+    {"LPAD('Page 1', 15, '*.')", "'*.*.*.*.*Page 1'", "LPAD"},
+    {"RPAD('MORRISON', 12, 'ab')", "'MORRISONabab'", "RPAD"},
+    {"LPAD('1234567', 3, '0')", "'123'", "LPAD"},
+    {"SUBSTR('ABCDEFG', 3, 4)", "'CDEF'", "SUBSTR"},
+    {"SUBSTR('ABCDEFG', -5, 4)", "'CDEF'", "SUBSTR"},
+    {"SUBSTR('ABCDEFG', 0, 2)", "'AB'", "SUBSTR"},
+    {"SUBSTR('São João', 2, 4)", "'ão J'", "SUBSTR (characters)"},
+    {"LENGTH('CANDIDE')", "7", "LENGTH"},
+    {"LENGTH('São')", "3", "LENGTH (characters)"},
+    {"UPPER('são joão çé')", "'SÃO JOÃO ÇÉ'", "UPPER"},
+    {"LOWER('AÇÃO')", "'ação'", "LOWER"},
+    {"REPLACE('JACK and JUE', 'J', 'BL')", "'BLACK and BLUE'", "REPLACE"},
+    {"NVL2(NULL, 'a', 'b')", "'b'", "NVL2"},
+    {"NVL(NULL, 5)", "5", "NVL"},
+    {"RPAD('ab', 4)", "'ab  '", "RPAD"},
+    {"RPAD('São Paulo', 3)", "'São'", "RPAD (characters)"},
+    {"LPAD(42, 5, '0')", "'00042'", "LPAD; Implicit Data Conversion"},
+    {"SUBSTR('abcdef', -2)", "'ef'", "SUBSTR"},
+    {"SUBSTR(12345, 2, 2)", "'23'", "SUBSTR; Implicit Data Conversion"},
+    {"SUBSTR(DATE '2024-03-05', 4, 2)", "'03'", "SUBSTR; Implicit Data Conversion (NLS_DATE_FORMAT)"},
+
+    // ---- CAST
+    {"CAST('ROAD-1234' AS VARCHAR2(8))", "'ROAD-123'", "CAST"},
+    {"CAST('ab' AS CHAR(4)) || '|'", "'ab  |'", "CAST; CHAR Data Type"},
+    {"CAST(1234 AS NUMBER(3))", "ERROR ORA-01438", "CAST"},
+    {"CAST(1.5 AS INTEGER)", "2", "CAST"},
+    {"CAST(12.345 AS NUMBER(5,2))", "12,35", "CAST"},
+    {"CAST('1,5' AS NUMBER)", "1,5", "CAST"},
+    {"CAST('15/03/2024' AS DATE)", "DATE 15/03/2024", "CAST"},
+    {"CAST(NULL AS VARCHAR2(10))", "NULL", "CAST"},
+
+    // ---- what the dialect does not take: refused by name
+    {"JULIANDAY('2024-01-01')", "ERROR função não suportada: JULIANDAY", "(no such function in Oracle)"},
+    {"STRFTIME('%Y', SYSDATE)", "ERROR função não suportada: STRFTIME", "(no such function in Oracle)"},
+    {"DATE(SYSDATE)", "ERROR função não suportada: DATE", "(no such function in Oracle)"},
+    {"IFNULL(NULL, 1)", "ERROR função não suportada: IFNULL", "(no such function in Oracle)"},
+    {"TRIM('a', 'b')", "ERROR forma não suportada: TRIM com dois argumentos", "TRIM"},
+    {"CHR(0)", "ERROR forma não suportada: CHR(0)", "CHR"},
+    {"INTERVAL '1' DAY", "ERROR forma não suportada: INTERVAL", "Interval Literals (not taken here)"},
+    {"SELECT LEVEL FROM DUAL CONNECT BY LEVEL < 3", "ERROR forma não suportada", "Hierarchical Queries (not taken here)"},
+    {"TO_CHAR(123456789012345678901234567890)", "ERROR forma não suportada: número com mais de 15 algarismos significativos", "NUMBER Data Type (38 digits; not taken here past 15)"},
+    {"12345678901234567.5", "ERROR forma não suportada: número com mais de 15 algarismos significativos", "NUMBER Data Type (38 digits; not taken here past 15)"},
+    {"9223372036854775807 - 1", "9223372036854775806", "NUMBER Data Type"},
+    {"TO_CHAR(123456789012.345)", "'123456789012,345'", "NUMBER Data Type"},
+};
+// clang-format on
+
+std::string Render(const Variant& v) {
+  switch (v.type()) {
+    case Variant::Type::Null:
+      return "NULL";
+    case Variant::Type::String:
+      return "'" + v.AsString() + "'";
+    case Variant::Type::DateTime:
+      return "DATE " + kb::DateTimeToStr(v.AsDateTime());
+    default:
+      return v.AsString();
+  }
+}
+
+class OracleConformanceTest : public kbtest::DbTest {
+ protected:
+  void SetUp() override { Script(kRows); }
+
+  std::string Run(const Case& c) {
+    const std::string sql = c.sql;
+    const bool statement = sql.rfind("SELECT", 0) == 0;
+    kbtest::TestDatabase::Binds binds;
+    if (!c.bind.IsNull()) binds.emplace_back("P", c.bind);
+    try {
+      const auto rows = QueryRows(statement ? sql : "SELECT " + sql + " FROM DUAL", binds);
+      std::string out;
+      for (size_t r = 0; r < rows.size(); ++r) {
+        if (r) out += "; ";
+        for (size_t f = 0; f < rows[r].size(); ++f) out += (f ? "|" : "") + Render(rows[r][f]);
+      }
+      return out;
+    } catch (const kb::EDatabaseError& e) {
+      return std::string("ERROR ") + e.what();
+    }
+  }
+};
+
+TEST_F(OracleConformanceTest, EveryCaseGivesOraclesResult) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.sql) + "  [" + c.ref + "]");
+    const std::string got = Run(c);
+    const std::string want = c.want;
+    if (want.rfind("ERROR ", 0) == 0)
+      EXPECT_TRUE(got.rfind("ERROR ", 0) == 0 && got.find(want.substr(6)) != std::string::npos) << got;
+    else
+      EXPECT_EQ(want, got);
+  }
+}
+
+}  // namespace
