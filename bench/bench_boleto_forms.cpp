@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,13 +13,15 @@
 #include "boleto/boleto.h"
 #include "boleto/forms/formularios.h"
 #include "platform/report/form_report.h"
+#include "processor.h"
+#include "sizes.h"
 
 namespace {
 
 using kb::boleto::TkbTitulo;
 namespace forms = kb::boleto::forms;
 
-constexpr int kTitulos = 1000;
+const int kTitulos = kbbench::Size(1000, 20);
 
 struct Lote {
   std::vector<std::unique_ptr<TkbTitulo>> titulos;
@@ -95,17 +96,20 @@ size_t Pdf(Lote& l) {
   return total;
 }
 
+// Items per second of the thread's processor time.
 template <typename F>
 double Rate(F&& f) {
-  const auto start = std::chrono::steady_clock::now();
+  const double start = kbbench::ThreadSeconds();
   benchmark::DoNotOptimize(f());
-  const std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
-  return kTitulos / d.count();
+  const double seconds = kbbench::ThreadSeconds() - start;
+  return kTitulos / seconds;
 }
 
-// The three loops in turns, three rounds, the best rate of each (the machine is shared).
+// The three loops in turns on one processor, three rounds, the best rate of each (the machine
+// is shared).
 void BM_BoletoFormsComparison(benchmark::State& state) {
   Lote& l = TheLote();
+  kbbench::OnThisProcessor pinned;
   for (auto _ : state) {
     double piso = 0, preencher = 0, pdf = 0;
     for (int round = 0; round < 3; ++round) {

@@ -16,13 +16,14 @@
 
 #include "boleto/boleto.h"
 #include "platform/textfile.h"
+#include "sizes.h"
 
 namespace {
 
 using kb::boleto::TkbCobranca;
 using kb::boleto::TkbTitulo;
 
-constexpr int kTitulos = 100'000;
+const int kTitulos = kbbench::Size(100'000, 300);
 
 struct Arquivos {
   std::filesystem::path dir;
