@@ -126,13 +126,16 @@ ImagemCodBar TkbCobCodBar::Imagem() const {
   int largura = 0;
   for (char e : padrao) largura += e == '1' ? 3 : 1;
   ImagemCodBar imagem{image::Bitmap(largura, 50), {}};
+  // The bars on the first row, then that row on every other.
   int x = 0;
   for (size_t i = 0; i < padrao.size(); ++i) {
     const bool barra = i % 2 == 0;  // elements 1, 3, 5 ... are bars
     const int largura_elemento = padrao[i] == '1' ? 3 : 1;
-    for (int k = 0; k < largura_elemento; ++k) imagem.Bitmap.VerticalLine(x + k, barra);
+    if (barra)
+      for (int k = 0; k < largura_elemento; ++k) imagem.Bitmap.Set(x + k, 0, true);
     x += largura_elemento;
   }
+  imagem.Bitmap.RepeatFirstRow();
   return imagem;
 }
 
