@@ -153,6 +153,23 @@ TEST(CmdPix, TitleMethodsOnATitleFile) {
                                            "  endToEndId=E12345678202403151045abcdefghijk\n"
                                            "  Valor=1530.75\n"))
       << r.text;
+  // A reply nested far deeper than any charge is read as no JSON: the title gets no charge and
+  // the command goes on to the next (it once ran out of stack reading it).
+  kb::http::ServerResponse fundo;
+  fundo.status = 201;
+  fundo.headers = {{"Content-Type", "application/json"}};
+  fundo.body = std::string(300000, '[') + std::string(300000, ']');
+  bank.SetRoute([&](const kb::http::ServerRequest& req) -> std::optional<kb::http::ServerResponse> {
+    if (req.method == "PUT") return fundo;
+    return std::nullopt;
+  });
+  r = RunBin(env, "pix GerarCobrancaImediataPix" + file);
+  bank.SetRoute(nullptr);
+  EXPECT_EQ(1, r.rc) << r.text.substr(0, 2000);
+  EXPECT_NE(std::string::npos, r.text.find("[certo] GerarCobrancaImediataPix\n  QRCodePix.IdTX=\n"))
+      << r.text.substr(0, 2000);
+  EXPECT_NE(std::string::npos, r.text.find("kemto-bank pix: [sem_documento] ")) << r.text;
+
   for (const char* usage : {"pix GerarCobrancaPix", "pix Gerar x.ini", "pix GerarCobrancaPix x.ini --saida y"}) {
     SCOPED_TRACE(usage);
     EXPECT_EQ(2, RunBin(env, usage).rc);
