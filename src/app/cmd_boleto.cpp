@@ -5,7 +5,6 @@
 // in double quotes keeps its blanks; each Instrucoes line adds one instruction line.
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <set>
 #include <sstream>
@@ -16,6 +15,7 @@
 #include "platform/image/bitmap.h"
 #include "platform/settings.h"
 #include "platform/text.h"
+#include "platform/textfile.h"
 #include "platform/ui/console_ui.h"
 
 namespace kb::app {
@@ -60,17 +60,18 @@ std::string Texto(const std::optional<std::string>& campo) {
 }  // namespace
 
 std::vector<BoletoTitle> ReadTitleFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw EInOutError("Cannot open the title file " + path);
+  // UTF-8 (with or without its signature) or UTF-16 with one; bytes that are no UTF-8 read as
+  // Windows-1252.
+  const std::vector<std::string> linhas = LoadTextLines(path, Unsigned::Utf8);
   boleto::RegistrarBancos();
   std::vector<BoletoTitle> titulos;
-  std::string linha;
   int numero = 0;
-  while (std::getline(file, linha)) {
+  for (const std::string& linha : linhas) {
     ++numero;
     const std::string onde = path + ":" + std::to_string(numero) + ": ";
-    linha = FromU32(ToU32(linha));  // Windows-1252 bytes read as such
-    if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+    if (linha.find('\0') != std::string::npos)
+      throw Exception(onde + "the line holds NUL bytes (a UTF-16 file without its signature?): "
+                             "save the file as UTF-8");
     const std::string texto = Trim(linha);
     if (texto.empty() || texto[0] == ';' || texto[0] == '#') continue;
     if (texto.front() == '[') {
@@ -89,14 +90,14 @@ std::vector<BoletoTitle> ReadTitleFile(const std::string& path) {
     const boleto::Propriedade* p = boleto::ProcurarPropriedade(caminho);
     if (!p) throw Exception(onde + "'" + caminho + "' is no property of a title");
     boleto::TkbTitulo& titulo = *titulos.back().titulo;
-    if (p->Tipo == boleto::TipoPropriedade::Linhas && !titulo.Instrucoes.Empty())
-      valor = p->Ler(titulo) + "\n" + valor;
     try {
-      p->Escrever(titulo, valor);
+      // Each line of a lines property adds one line.
+      (p->Tipo == boleto::TipoPropriedade::Linhas ? p->Acrescentar : p->Escrever)(titulo, valor);
     } catch (const std::exception& e) {
       throw Exception(onde + caminho + ": " + e.what());
     }
   }
+  if (titulos.empty()) throw Exception(path + ": no [title] section: the file holds no title");
   return titulos;
 }
 
@@ -215,7 +216,9 @@ int Formularios(const Args& args) {
           destino = (p.parent_path() / (p.stem().string() + "_" + nome + p.extension().string()))
                         .string();
         }
-        image::WritePng(ficha ? t.ImagemFichaCompensacao() : t.ImagemBoleto(), destino);
+        // Owner-only: the page shows the payer's name, document and address.
+        image::WritePng(ficha ? t.ImagemFichaCompensacao() : t.ImagemBoleto(), destino,
+                        FileAccess::OwnerOnly);
         std::cout << "  image " << destino << "\n";
       }
     } catch (const std::exception& e) {
@@ -239,6 +242,10 @@ int CmdBoleto(const Args& args) {
       "       kemto-bank boleto imagem FILE --saida OUT.png [--ficha]\n"
       "                                                    the page (or the compensation\n"
       "                                                    section) as a 1-bit PNG\n";
+  if (WantsHelp(args)) {
+    std::cout << kUso;
+    return 0;
+  }
   if (args.size() == 1 && args[0] == "bancos") return Bancos(std::cout);
   if (args.size() >= 2 && (args[0] == "pdf" || args[0] == "visualizar" ||
                            args[0] == "imprimir" || args[0] == "imagem")) {

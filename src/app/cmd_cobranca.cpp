@@ -2,7 +2,6 @@
 // A remittance is written from a title file (the titles of `boleto calc`), a return is read
 // into titles; both print the collection's report.
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <optional>
 
@@ -10,6 +9,7 @@
 #include "boleto/boleto.h"
 #include "platform/datetime.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/format.h"
 #include "platform/text.h"
 
@@ -27,12 +27,17 @@ int Uso(const std::string& motivo) {
   return 2;
 }
 
-// "dd/mm/yyyy" or "dd/mm/yyyy hh:nn[:ss]".
+// "dd/mm/yyyy" or "dd/mm/yyyy hh:nn[:ss]", a date of the years 2000 to 2099 (the CNAB 400
+// files keep two digits of the year), its year written whole.
 std::optional<TDateTime> DataHora(const std::string& texto) {
   const std::string t = Trim(texto);
   const size_t espaco = t.find(' ');
+  const std::string dia = t.substr(0, espaco);
+  const size_t barra = dia.rfind('/');
   TDateTime data = 0;
-  if (!TryStrToDate(t.substr(0, espaco), data)) return std::nullopt;
+  if (barra == std::string::npos || dia.size() - barra - 1 != 4 || !TryStrToDate(dia, data))
+    return std::nullopt;
+  if (const int ano = DecodeDateTime(data).year; ano < 2000 || ano > 2099) return std::nullopt;
   if (espaco == std::string::npos) return data;
   int h = 0, n = 0, s = 0;
   char resto = 0;
@@ -72,13 +77,17 @@ int Remessa(const Args& args) {
       cobranca.NumeroArquivo = static_cast<int>(n);
     } else if (a == "--data" && com_valor) {
       const auto data = DataHora(args[++i]);
-      if (!data) return Uso("--data takes dd/mm/yyyy or dd/mm/yyyy hh:nn:ss");
+      if (!data)
+        return Uso("--data takes a date dd/mm/yyyy (2000 to 2099) or dd/mm/yyyy hh:nn:ss");
       cobranca.DataArquivo = *data;
     } else {
       return Uso("unknown option " + a);
     }
   }
   if (cobranca.NomeArquivo.empty()) return Uso("--arquivo OUT is missing");
+  // The title file is never the remittance's OUT, nor OUT a path that is no plain file.
+  NoteInput(args[1]);
+  CheckOutputPath(cobranca.NomeArquivo);
   // The titles as the file describes them, each put in the collection itself (a copy would
   // leave out the account's printing flags).
   for (BoletoTitle& t : ReadTitleFile(args[1]))
@@ -103,6 +112,8 @@ int Retorno(const Args& args) {
     else
       return Uso("unknown option " + args[i]);
   }
+  NoteInput(args[1]);
+  if (!csv.empty()) CheckOutputPath(csv);
   boleto::RegistrarBancos();
   boleto::TkbCobranca cobranca;
   cobranca.NomeArquivo = args[1];
@@ -135,11 +146,11 @@ std::string TextoRelatorio(const boleto::TkbCobranca& cobranca) {
 }
 
 void WriteTitulosCsv(const boleto::TkbCobranca& cobranca, const std::string& path) {
-  std::ofstream out(path, std::ios::binary);
-  if (!out) throw EInOutError("Cannot create file \"" + path + "\"");
-  out << "banco,nosso_numero,seu_numero,carteira,ocorrencia,ocorrencia_banco,motivo,"
+  // Owner-only: the lines name the payers with their documents.
+  OutputFile out(path, FileAccess::OwnerOnly);
+  out.Write("banco,nosso_numero,seu_numero,carteira,ocorrencia,ocorrencia_banco,motivo,"
          "vencimento,credito,valor_documento,despesa_cobranca,abatimento,desconto,juros,iof,"
-         "outros_creditos,outras_despesas,sacado_documento,sacado_nome\n";
+         "outros_creditos,outras_despesas,sacado_documento,sacado_nome\n");
   const auto ocorrencias = boleto::NomesEnum<boleto::TTipoOcorrencia>();
   for (int i = 0; i < cobranca.Titulos.Count(); ++i) {
     const boleto::TkbTitulo& t = cobranca.Titulos[i];
@@ -164,17 +175,19 @@ void WriteTitulosCsv(const boleto::TkbCobranca& cobranca, const std::string& pat
         Trim(t.Sacado.NumeroCPFCGC),
         Trim(t.Sacado.Nome),
     };
-    bool primeiro = true;
-    for (const std::string& c : campos) {
-      out << (primeiro ? "" : ",") << CsvField(c);
-      primeiro = false;
-    }
-    out << "\n";
+    std::string linha;
+    for (const std::string& c : campos) linha += CsvField(c) + ",";
+    linha.back() = '\n';
+    out.Write(linha);
   }
-  if (!out.flush()) throw EInOutError("Cannot write file \"" + path + "\"");
+  out.Commit();
 }
 
 int CmdCobranca(const Args& args) {
+  if (WantsHelp(args)) {
+    std::cout << kUso;
+    return 0;
+  }
   if (!args.empty() && args[0] == "remessa") return Remessa(args);
   if (!args.empty() && args[0] == "retorno") return Retorno(args);
   std::cerr << kUso;

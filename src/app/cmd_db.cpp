@@ -1,5 +1,8 @@
 // kemto-bank db init DIR [--demo] | db reset DIR [--demo]: creates (or re-creates) a database
 // folder with the schema, and with --demo the demo company, accounts, suppliers and payments.
+// `init` never touches a database file that is there already; `reset` deletes the folder's
+// database files (and nothing else), says which, and creates them again.
+#include <filesystem>
 #include <iostream>
 
 #include "app/commands.h"
@@ -9,15 +12,26 @@ namespace kb::app {
 
 namespace {
 
-int Usage() {
-  std::cerr << "usage: kemto-bank db init DIR [--demo]\n"
-               "       kemto-bank db reset DIR [--demo]\n";
+int Usage(std::ostream& out = std::cerr) {
+  out << "usage: kemto-bank db init DIR [--demo]\n"
+         "       kemto-bank db reset DIR [--demo]\n";
   return 2;
 }
 
 }  // namespace
 
+std::string FileNames(const std::vector<std::string>& paths) {
+  std::string names;
+  for (const std::string& p : paths)
+    names += (names.empty() ? "" : ", ") + std::filesystem::path(p).filename().string();
+  return names;
+}
+
 int CmdDb(const Args& args) {
+  if (WantsHelp(args)) {
+    Usage(std::cout);
+    return 0;
+  }
   if (args.size() < 2 || args.size() > 3) return Usage();
   const std::string& action = args[0];
   const std::string& dir = args[1];
@@ -27,12 +41,15 @@ int CmdDb(const Args& args) {
     demo = true;
   }
   if (action == "init") {
-    if (db::Connection::FolderExists(dir)) {
-      std::cerr << "kemto-bank: " << dir << " already holds a database (use 'kemto-bank db reset " << dir << "')\n";
+    if (const auto present = db::Connection::DatabaseFiles(dir); !present.empty()) {
+      std::cerr << "kemto-bank: " << dir << " already holds database files (" << FileNames(present)
+                << "): 'db init' changes nothing there ('kemto-bank db reset " << dir
+                << "' deletes them and creates the database again)\n";
       return 1;
     }
   } else if (action == "reset") {
-    db::Connection::RemoveFolder(dir);
+    const auto removed = db::Connection::RemoveFolder(dir);
+    if (!removed.empty()) std::cout << "deleted from " << dir << ": " << FileNames(removed) << "\n";
   } else {
     return Usage();
   }

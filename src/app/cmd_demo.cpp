@@ -8,6 +8,11 @@
 namespace kb::app {
 
 int CmdDemo(const Args& args) {
+  if (WantsHelp(args)) {
+    std::cout << "usage: kemto-bank demo [DIR]   a fresh demo database in DIR/erp (default\n"
+                 "                               ./kemto-demo) and every operation on it\n";
+    return 0;
+  }
   DemoContext ctx;
   ctx.dir = args.empty() ? "kemto-demo" : args[0];
   ctx.out = &std::cout;
@@ -30,6 +35,7 @@ int CmdDemo(const Args& args) {
   DemoReturnsPagForSafra(ctx);
   DemoReturnsHsbcUnibanco(ctx);
   DemoSharedDatabase(ctx);
+  DemoRemittanceRefusals(ctx);
   DemoInstrucoes(ctx);
   DemoPix(ctx);
   DemoPixCharges(ctx);

@@ -4,11 +4,6 @@
 //   kemto-bank pix certificado solicitar|renovar --saida CERT [--token-arquivo FILE]
 //                                                [--log FILE --nivel N]
 //   kemto-bank pix METHOD FILE [--log FILE --nivel N]   (a title method on a title file)
-#include <sys/stat.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 
 #include "app/commands.h"
@@ -18,10 +13,12 @@
 #include "boleto/pix/pix_psp_itau.h"
 #include "common/rotinas.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/format.h"
 #include "platform/secret.h"
 #include "platform/settings.h"
 #include "platform/text.h"
+#include "platform/textfile.h"
 
 namespace kb::app {
 
@@ -31,13 +28,14 @@ std::string Setting(const std::string& key) {
   return Trim(Settings::Instance().Get("pix_itau", key, ""));
 }
 
-int Usage() {
-  std::cerr << "usage: kemto-bank pix csr [--saida FILE] [--log FILE --nivel N]\n"
-               "       kemto-bank pix certificado solicitar|renovar --saida CERT\n"
-               "                  [--token-arquivo FILE] [--log FILE --nivel N]\n"
-               "       kemto-bank pix METHOD FILE [--log FILE --nivel N]\n"
-               "         METHOD: GerarCobrancaPix, GerarCobrancaImediataPix, GerarLocationPix,\n"
-               "                 ConsultarLocation, ConsultarCobrancaImediataTXId\n";
+int Usage(std::ostream& out = std::cerr) {
+  out << "usage: kemto-bank pix csr [--saida FILE] [--log FILE --nivel N]\n"
+         "       kemto-bank pix certificado solicitar|renovar --saida CERT\n"
+         "                  [--token-arquivo FILE] [--log FILE --nivel N]\n"
+         "       kemto-bank pix METHOD FILE [--log FILE --nivel N]\n"
+         "         METHOD: GerarCobrancaPix, GerarCobrancaImediataPix, GerarLocationPix,\n"
+         "                 ConsultarLocation, ConsultarCobrancaImediataTXId\n"
+         "         N: the log's level, 0 to 4 (from 3 on it holds payers' data)\n";
   return 2;
 }
 
@@ -103,33 +101,21 @@ int RunTitleMethod(const std::string& metodo, const std::string& arquivo, const 
 
 // The token a file holds: its first line, without the line end and blanks around it.
 std::string ReadToken(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw EInOutError("Arquivo não encontrado: " + path);
-  std::string line;
-  std::getline(in, line);
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return Trim(line);
+  if (KindOfPath(path) == PathKind::None) throw EInOutError("Arquivo não encontrado: " + path);
+  TextFileReader in;
+  in.Reset(path);
+  std::string_view line;
+  return in.ReadBytes(line) ? Trim(std::string(line)) : std::string();
 }
 
-// Writes the whole text to a temporary file beside `path` and renames it: a half-written file
-// never takes the name.
-void WriteWhole(const std::string& path, const std::string& text) {
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
-      std::remove(tmp.c_str());
-      throw EInOutError("Não foi possível gravar " + path);
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    std::remove(tmp.c_str());
-    throw EInOutError("Não foi possível gravar " + path + ": " + ec.message());
-  }
+// Before anything is asked of the bank: the files the command reads (the token, the client's
+// key and certificates) are its inputs, and its output and log must be writable as such.
+void CheckFiles(const std::string& saida, const std::string& log, const std::string& token_file) {
+  for (const char* key : {"private_key_file", "certificate_file", "pfx_file", "ca_bundle"})
+    NoteInput(Setting(key));
+  NoteInput(token_file);
+  if (!saida.empty()) CheckOutputPath(saida);
+  if (!log.empty()) CheckOutputPath(log);
 }
 
 }  // namespace
@@ -174,12 +160,15 @@ void PixDoTituloDasConfiguracoes(boleto::TkbTitulo& titulo) {
   completar(e.RecebedorUF, "receiver_uf");
   completar(e.RecebedorCEP, "receiver_cep");
   completar(e.ClientID, "client_id");
+  // The settings' PFX serves a title that names no key, certificate or PFX file of its own (a
+  // PFX, when there is one, goes in place of key and certificate, as for the certificate
+  // commands).
+  if (Trim(e.ArqPFX).empty() && Trim(e.ArqChavePrivada).empty() && Trim(e.ArqCertificado).empty())
+    e.ArqPFX = Setting("pfx_file");
   completar(e.ArqChavePrivada, "private_key_file");
   completar(e.ArqCertificado, "certificate_file");
-  {
-    SecretString secret(Settings::Instance().Get("pix_itau", "client_secret", ""));
-    e.ClientSecret = secret;
-  }
+  e.ClientSecret = SecretString(Settings::Instance().Get("pix_itau", "client_secret", ""));
+  e.SenhaPFX = SecretString(Settings::Instance().Get("pix_itau", "pfx_password", ""));
   if (e.Ambiente == 0 && !Setting("environment").empty())
     e.Ambiente = static_cast<int>(PixAmbienteDeTexto(Setting("environment")));
   if (e.CodigoBanco == 0) {
@@ -190,6 +179,10 @@ void PixDoTituloDasConfiguracoes(boleto::TkbTitulo& titulo) {
 }
 
 int CmdPix(const Args& args) {
+  if (WantsHelp(args)) {
+    Usage(std::cout);
+    return 0;
+  }
   if (args.empty()) return Usage();
   std::string saida, log, token_file;
   int nivel = 1;
@@ -200,24 +193,34 @@ int CmdPix(const Args& args) {
     if (a == "--saida" && has_value) saida = args[++i];
     else if (a == "--log" && has_value) log = args[++i];
     else if (a == "--token-arquivo" && has_value) token_file = args[++i];
-    else if (a == "--nivel" && has_value) nivel = static_cast<int>(std::strtol(args[++i].c_str(), nullptr, 10));
+    else if (a == "--nivel" && has_value) {
+      // The log's levels: 0 to 4, one digit.
+      const std::string& n = args[++i];
+      if (n.size() != 1 || n[0] < '0' || n[0] > '4') return Usage();
+      nivel = n[0] - '0';
+    }
     else if (a.rfind("--", 0) == 0) return Usage();
     else words.push_back(a);
   }
-  if (nivel < 0 || nivel > 255) return Usage();
-  if (words.size() == 2 && MetodoDoTitulo(words[0])) {
-    if (!saida.empty() || !token_file.empty()) return Usage();
-    return RunTitleMethod(words[0], words[1], log, nivel);
-  }
+  const bool metodo = words.size() == 2 && MetodoDoTitulo(words[0]);
   const bool csr = words.size() == 1 && words[0] == "csr";
   const bool cert = words.size() == 2 && words[0] == "certificado" &&
                     (words[1] == "solicitar" || words[1] == "renovar");
-  if ((!csr && !cert) || (cert && saida.empty()) || nivel < 0 || nivel > 255) return Usage();
+  const bool fits = metodo ? saida.empty() && token_file.empty() : csr || (cert && !saida.empty());
+  if (!fits) return Usage();
+  try {
+    CheckFiles(saida, log, token_file);
+  } catch (const EInOutError& e) {
+    std::cerr << "kemto-bank pix: " << e.what() << "\n";
+    return 1;
+  }
+  if (metodo) return RunTitleMethod(words[0], words[1], log, nivel);
 
   pix::TPixCDLoc pix;
   pix::TPixCDPSPItau psp;
   pix.ArqLOG = log;
   pix.NivelLog = static_cast<uint8_t>(nivel);
+  pix.TimeOut = 0;  // the time-outs of the settings [http]
   try {
     ConfigurarPixDasConfiguracoes(pix, psp);
     if (csr) {
@@ -225,7 +228,7 @@ int CmdPix(const Args& args) {
       if (saida.empty())
         std::cout << text;
       else {
-        WriteWhole(saida, text);
+        WriteWholeFile(saida, text, FileAccess::OwnerOnly);
         std::cout << "pedido de certificado gravado em " << saida << "\n";
       }
       return 0;
@@ -237,7 +240,8 @@ int CmdPix(const Args& args) {
     } else {
       certificado = psp.RenovarCertificado();
     }
-    WriteWhole(saida, certificado);
+    // Owner-only: the bank's reply may carry the client secret with the certificate.
+    WriteWholeFile(saida, certificado, FileAccess::OwnerOnly);
     std::cout << "certificado gravado em " << saida << "\n";
     return 0;
   } catch (const std::exception& e) {

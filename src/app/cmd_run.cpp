@@ -1,15 +1,20 @@
-// kemto-bank run EXPORT DIR [options]: plays the ERP's host for one exported operation: loads
+// kemto-bank run EXPORT DIR [options]: plays the ERP's host for one exported operation: starts
 // the library, opens the database folder, hands the connection over with DBSync, builds the host
-// objects the export takes, calls it and calls LibExit. The connection runs as the ERP's does
+// objects the export takes, calls it and calls LibExit. The library's objects are linked into
+// this program, and the entry point is the one the export table names (the function the shared
+// library exports under that name): the terminal's answers, the scripts and the print journal
+// reach the library's dialogs through its C++ interface, which the shared library does not
+// export, so `run` does not load libkemtobank.so. The connection runs as the ERP's does
 // (its session parameters say "SHARED AUTOCOMMIT"): every statement is committed as it runs
 // unless a routine holds a transaction of its own, so no run keeps the database locked for
 // longer than its own writes need.
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <utility>
 
 #include "app/commands.h"
 #include "exports/exports.h"
@@ -20,11 +25,13 @@
 #include "host/return_form.h"
 #include "platform/db/db.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/format.h"
 #include "platform/print/raw_text.h"
 #include "platform/print/rdprint.h"
 #include "platform/ui/console_ui.h"
 #include "platform/ui/forms.h"
+#include "remittance/remessa_pendente.h"
 
 namespace kb::app {
 
@@ -33,6 +40,7 @@ namespace {
 constexpr int kUsage = 2;
 constexpr int kFailed = 1;
 constexpr int kNotAvailable = 3;
+constexpr int kLinesLeftOut = 4;  // a return run that left lines of the file out of its result
 
 struct RunOptions {
   std::string export_name;
@@ -44,25 +52,32 @@ struct RunOptions {
   std::optional<std::string> notas;            // Marquesina duplicatas: "K,K"
   std::optional<std::string> primeiro_boleto;  // boletos
   bool modal = false;
+  bool reenviar = false;  // --reenviar: a payment already sent may be sent again
   std::optional<std::string> script;  // --script: the actions and answers of the forms
   std::optional<bool> answer;  // --yes / --no
 };
 
 void PrintUsage(std::ostream& out) {
   out << "Usage: kemto-bank run EXPORT DIR [options]\n"
-         "  generators (ex_gera_pagamento_eletronico_*): --pagamento N [--arquivo PATH]\n"
+         "  generators (ex_gera_pagamento_eletronico_*): --pagamento N [--arquivo PATH] [--reenviar]\n"
          "      the file is named by the account's parameters; --arquivo PATH only answers\n"
          "      the question asked when that file exists already (once: the name, upper-cased,\n"
-         "      must not exist either, else the run is cancelled)\n"
+         "      must not exist either, else the run is cancelled); a payment already sent (E)\n"
+         "      is sent again only with --reenviar\n"
          "  return readers (ex_processar_retorno_*):     --arquivo FILE [--csv OUT]\n"
          "  boletos (ex_imprime_boletos_nota_saida_*, ex_impressao_boleto_morelho):\n"
          "                                               --titulos K,K --primeiro-boleto N\n"
+         "      (N: the first boleto's number, a whole number from 1)\n"
          "  ex_impressao_duplicata_marquesina:           --notas K,K\n"
          "  ex_impressao_duplicata_durvalese:            --titulos K,K\n"
          "  form operations (ex_instrucao, ex_impressao_cheque_pradone): [--modal] [--script FILE]\n"
          "    (the script's lines act on the forms and answer the dialogs; without one they are\n"
          "    read from the terminal; README.md lists them)\n"
          "  every export: [--yes | --no] answers the confirmations\n"
+         "Exit codes: 0 done (a generator: its payment recorded as sent); 1 failed or cancelled\n"
+         "  (a generator whose payment was not recorded as sent, a print dialog cancelled, a\n"
+         "  script line that did not fit); 2 usage error; 3 operation not yet available; 4 done,\n"
+         "  some lines left out (a return file with lines that could not be read)\n"
          "Exports:\n";
   for (const auto& e : exports::TabelaExports())
     out << "  " << e.ordinal << "  " << e.nome << "  (" << e.rotina << ")\n";
@@ -72,6 +87,19 @@ int UsageError(const std::string& message) {
   std::cerr << "kemto-bank run: " << message << "\n";
   PrintUsage(std::cerr);
   return kUsage;
+}
+
+// The largest boleto number: NUMERO_TITULO_BANCO keeps a number of up to 15 digits exact (the
+// database's numbers are read back to 15 significant digits).
+constexpr double kMaxBoletoNumber = 999999999999999;
+
+// A boleto number as typed: digits only, from 1 to kMaxBoletoNumber.
+std::optional<double> BoletoNumber(const std::string& text) {
+  if (text.empty() || text.size() > 15 || text.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  const double n = std::stod(text);
+  if (n < 1) return std::nullopt;
+  return n;
 }
 
 // Parses the words after "run"; returns an error text, or nothing when they are fine.
@@ -97,9 +125,12 @@ std::optional<std::string> Parse(const Args& args, RunOptions& o) {
     } else if (a == "--notas") {
       if (!value(o.notas)) return "--notas needs keys K,K";
     } else if (a == "--primeiro-boleto") {
-      if (!value(o.primeiro_boleto)) return "--primeiro-boleto needs a number";
+      if (!value(o.primeiro_boleto) || !BoletoNumber(*o.primeiro_boleto))
+        return "--primeiro-boleto takes a whole number from 1 to " + FloatToStr(kMaxBoletoNumber);
     } else if (a == "--modal") {
       o.modal = true;
+    } else if (a == "--reenviar") {
+      o.reenviar = true;
     } else if (a == "--script") {
       if (!value(o.script)) return "--script needs a file";
     } else if (a == "--yes") {
@@ -147,19 +178,21 @@ std::optional<std::vector<double>> Keys(const std::string& text) {
 }  // namespace
 
 void WriteCsv(db::DataSet& ds, const std::string& path) {
-  std::ofstream out(path, std::ios::binary);
-  if (!out) throw EInOutError("Cannot create file \"" + path + "\"");
+  // Owner-only: the rows name the suppliers with their documents and accounts.
+  OutputFile out(path, FileAccess::OwnerOnly);
+  std::string line;
   for (int i = 0; i < ds.FieldCount(); ++i)
-    out << (i ? "," : "") << CsvField(ds.Fields(i).FieldName());
-  out << "\n";
+    line += (i ? "," : "") + CsvField(ds.Fields(i).FieldName());
+  out.Write(line + "\n");
   if (ds.Active()) {
     for (ds.First(); !ds.Eof(); ds.Next()) {
+      line.clear();
       for (int i = 0; i < ds.FieldCount(); ++i)
-        out << (i ? "," : "") << CsvField(ds.Fields(i).AsString());
-      out << "\n";
+        line += (i ? "," : "") + CsvField(ds.Fields(i).AsString());
+      out.Write(line + "\n");
     }
   }
-  if (!out.flush()) throw EInOutError("Cannot write file \"" + path + "\"");
+  out.Commit();
 }
 
 void PrintTitles(db::Database& db, const std::vector<double>& titulos, std::ostream& out) {
@@ -216,6 +249,16 @@ void PrintErrorForm(ui::ConsoleUi& console, std::ostream& out) {
 
 namespace {
 
+// A payment's state and file name as the database holds them.
+std::pair<std::string, std::string> Envio(db::Database& db, double pagamento) {
+  db::Query q(&db);
+  q.SQL = {"SELECT SITUACAO, NOME_ARQUIVO FROM KEMTO_FIN.PAGAMENTO_ELETRONICO",
+           " WHERE SEQUENCIAL_PAGAMENTO = :p"};
+  q.ParamByName("p").SetAsFloat(pagamento);
+  q.Open();
+  return {q.FieldByName("SITUACAO").AsString(), q.FieldByName("NOME_ARQUIVO").AsString()};
+}
+
 // Builds the host objects of the export's kind and calls it.
 int CallExport(const exports::ExportInfo& e, const RunOptions& o, db::Database& host_db) {
   using exports::TipoExport;
@@ -226,9 +269,25 @@ int CallExport(const exports::ExportInfo& e, const RunOptions& o, db::Database& 
         return UsageError("--pagamento needs a number, not '" + *o.pagamento + "'");
       host::TF_Enviar_Pagamento_Banco form(&host_db);
       form.LoadPayment(numero);
+      // The host hands a payment already sent to a generator only when asked to; the run
+      // checks again, inside its write lock, that nobody sent it since it was loaded here.
+      const auto antes = Envio(host_db, numero);
+      if (antes.first == "E" && !o.reenviar) {
+        ui::MessageDlg("O pagamento " + FloatToStr(numero) + " já foi enviado (arquivo " + antes.second +
+                           ")! Para gerar o arquivo de novo, informe --reenviar.",
+                       ui::MsgDlgType::Error, ui::mbOK);
+        return kFailed;
+      }
       host::TF_Enviar_Pagamento_Banco_Senha senha;
       host::TF_Enviar_Pagamento_Banco* form_ref = &form;
       e.gerador(&form_ref, &senha);
+      // Done means the payment recorded as sent by this run: a run cancelled by the log, a file
+      // refused by the check, a payment without items end otherwise.
+      const auto depois = Envio(host_db, numero);
+      if (depois.first != "E" || depois == antes) {
+        std::cerr << e.nome << ": the payment was not recorded as sent\n";
+        return kFailed;
+      }
       return 0;
     }
     case TipoExport::Retorno: {
@@ -241,6 +300,11 @@ int CallExport(const exports::ExportInfo& e, const RunOptions& o, db::Database& 
         std::cout << "result rows written to " << *o.csv << "\n";
       }
       PrintReturnSummary(form, std::cout);
+      if (form.linhas_fora_do_resultado > 0) {
+        std::cerr << e.nome << ": " << form.linhas_fora_do_resultado
+                  << " line(s) of the file could not be read and were left out of the result\n";
+        return kLinesLeftOut;
+      }
       return 0;
     }
     case TipoExport::Formulario:
@@ -249,9 +313,11 @@ int CallExport(const exports::ExportInfo& e, const RunOptions& o, db::Database& 
     case TipoExport::Boleto: {
       const auto titulos = Keys(*o.titulos);
       if (!titulos) return UsageError("--titulos needs keys K,K, not '" + *o.titulos + "'");
-      double primeiro = 0;
-      if (!TryStrToFloat(*o.primeiro_boleto, primeiro))
-        return UsageError("--primeiro-boleto needs a number, not '" + *o.primeiro_boleto + "'");
+      const double primeiro = *BoletoNumber(*o.primeiro_boleto);
+      if (primeiro + static_cast<double>(titulos->size()) - 1 > kMaxBoletoNumber)
+        return UsageError("--primeiro-boleto " + *o.primeiro_boleto + " leaves no number for the " +
+                          std::to_string(titulos->size()) + " titles up to " +
+                          FloatToStr(kMaxBoletoNumber));
       host::Q_Impressao_Boleto boletos(&host_db);
       boletos.EscolheTitulos(*titulos, primeiro);
       print::TRDprint impressora;
@@ -299,6 +365,10 @@ int CallExport(const exports::ExportInfo& e, const RunOptions& o, db::Database& 
 }  // namespace
 
 int CmdRun(const Args& args) {
+  if (WantsHelp(args)) {
+    PrintUsage(std::cout);
+    return 0;
+  }
   RunOptions o;
   if (auto error = Parse(args, o)) return UsageError(*error);
   const exports::ExportInfo* e = exports::BuscaExport(o.export_name);
@@ -316,13 +386,17 @@ int CmdRun(const Args& args) {
   }
   if (o.script && e->tipo != exports::TipoExport::Formulario)
     return UsageError("--script is for the form operations");
-  std::ifstream script;
-  if (o.script) {
-    script.open(*o.script, std::ios::binary);
-    if (!script) {
-      std::cerr << "kemto-bank run: cannot read the script " << *o.script << "\n";
-      return kFailed;
-    }
+  // What the run reads is never what it writes; a path that is no plain file is refused before
+  // anything runs.
+  std::istringstream script;
+  try {
+    if (o.arquivo && e->tipo == exports::TipoExport::Retorno) NoteInput(*o.arquivo);
+    if (o.csv) CheckOutputPath(*o.csv);
+    if (o.script) script.str(ReadInputFile(*o.script, kMaxSmallInput));
+    else if (o.modal && e->tipo == exports::TipoExport::Formulario) CheckTerminalInput();
+  } catch (const EInOutError& ex) {
+    std::cerr << "kemto-bank run: " << ex.what() << "\n";
+    return kFailed;
   }
 
   ui::ConsoleOptions console_options;
@@ -361,15 +435,28 @@ int CmdRun(const Args& args) {
   int rc = kFailed;
   try {
     DBSync(nullptr, connection.get(), nullptr);
+    // What a remittance run that was stopped after its commit left is finished first (unless
+    // another run holds the database: then the next opening does it).
+    try {
+      for (const std::string& note : remittance::FinishPendingRemittances(host_db))
+        std::cout << "kemto-bank: " << note << "\n";
+    } catch (const EDatabaseBusy&) {
+    }
     rc = CallExport(*e, o, host_db);
-    if (rc == 0) {
-      std::cout << o.export_name << ": done\n";
+    if (rc == 0 || rc == kLinesLeftOut) {
       if (console.ScriptFaults() > 0) {
         // What the user confirmed stays confirmed; the run says the script did not fit.
         std::cerr << "kemto-bank run: " << console.ScriptFaults()
                   << " line(s) of the script did not fit what the form showed\n";
         rc = kFailed;
       }
+      if (console.CancelledPrintDialogs() > 0) {
+        std::cerr << "kemto-bank run: " << console.CancelledPrintDialogs()
+                  << " print dialog(s) cancelled: what they were for was not printed\n";
+        rc = kFailed;
+      }
+      if (rc != kFailed)
+        std::cout << o.export_name << (rc == 0 ? ": done\n" : ": done, some lines left out\n");
     }
   } catch (const EAbort&) {
     std::cerr << o.export_name << ": stopped\n";

@@ -1,7 +1,8 @@
 // kemto-bank sql DIR "SELECT ...": runs one query of the system's dialect on a database folder
 // and prints its rows as CSV (a header line, then one line a row). Only queries run: the folder
 // is opened read-only, so no statement of any form writes; the text is the one statement, with
-// nothing added to it.
+// nothing added to it. Like every command that opens a database, it first finishes what a
+// stopped remittance run committed.
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -11,6 +12,7 @@
 #include "platform/db/db.h"
 #include "platform/db/dialect.h"
 #include "platform/text.h"
+#include "remittance/remessa_pendente.h"
 
 namespace kb::app {
 
@@ -53,13 +55,21 @@ bool IsQuery(const std::string& sql) {
 std::string FolderProblem(const std::string& dir) {
   const std::string missing = db::Connection::MissingFile(dir);
   if (missing.empty()) return {};
-  if (!db::Connection::FolderExists(dir)) return dir + " holds no database (see 'kemto-bank db init')";
-  return dir + " holds no complete database: " + missing + " is missing";
+  const auto present = db::Connection::DatabaseFiles(dir);
+  if (present.empty()) return dir + " holds no database (see 'kemto-bank db init')";
+  return dir + " holds no complete database: " + missing + " is missing beside " + FileNames(present) +
+         " (put it back from a copy; 'kemto-bank db init' changes nothing there, and 'kemto-bank db "
+         "reset' would delete those files)";
 }
 
 int CmdSql(const Args& args) {
+  const char* const kUso = "usage: kemto-bank sql DIR \"SELECT ...\"\n";
+  if (WantsHelp(args)) {
+    std::cout << kUso;
+    return 0;
+  }
   if (args.size() != 2) {
-    std::cerr << "usage: kemto-bank sql DIR \"SELECT ...\"\n";
+    std::cerr << kUso;
     return 2;
   }
   const std::string& dir = args[0];
@@ -71,7 +81,24 @@ int CmdSql(const Args& args) {
     std::cerr << "kemto-bank: 'sql' runs queries only (SELECT ...)\n";
     return 2;
   }
-  auto connection = db::Connection::OpenFolder(dir, db::Connection::Access::ReadOnly);
+  // What a remittance run that was stopped after its commit left is finished first, on a
+  // connection that may write (which also rolls back the journal of a run that did not end);
+  // a user who may not write the folder reads on without it.
+  try {
+    auto writer = db::Connection::OpenFolder(dir);
+    db::Database d;
+    d.AttachHandle(writer.get());
+    for (const std::string& note : remittance::FinishPendingRemittances(d)) std::cerr << "kemto-bank: " << note << "\n";
+  } catch (const EDatabaseError&) {
+  }
+  std::unique_ptr<db::Connection> connection;
+  try {
+    connection = db::Connection::OpenFolder(dir, db::Connection::Access::ReadOnly);
+  } catch (const db::EJournalToRollBack& e) {
+    std::cerr << "kemto-bank: " << e.what() << "\nkemto-bank: run this command again as a user who "
+              << "may write " << dir << " (it rolls the journal back), then as you like\n";
+    return 1;
+  }
   db::Database database;
   database.AttachHandle(connection.get());
   db::Query q(&database);

@@ -30,6 +30,10 @@ namespace kb::app {
 
 using Args = std::vector<std::string>;  // the words after the command's name
 
+// Whether the words ask for the command's usage ("--help" or "-h"): each command then prints
+// its usage on standard output and exits 0.
+bool WantsHelp(const Args& args);
+
 int CmdDemo(const Args& args);  // kemto-bank demo [DIR]
 int CmdDb(const Args& args);    // kemto-bank db init DIR [--demo]
 int CmdSql(const Args& args);   // kemto-bank sql DIR "SELECT ..."
@@ -49,6 +53,9 @@ int CmdCobranca(const Args& args);  // kemto-bank cobranca remessa FILE ... | re
 
 // A CSV field: quoted when it holds a separator, a quote or a line end.
 std::string CsvField(const std::string& s);
+
+// The file names of the paths, separated by ", ".
+std::string FileNames(const std::vector<std::string>& paths);
 
 // Shared by `run` and `sql`: what keeps a folder from being opened as a database, in the words
 // the user reads ("DIR holds no database (see 'kemto-bank db init')"), or "" when nothing does.

@@ -83,10 +83,16 @@ bool TkbCobranca::GerarRemessa() {
 
 bool TkbCobranca::LerRetorno() {
   Titulos.Clear();
-  if (!FileExists(NomeArquivo))
+  if (KindOfPath(NomeArquivo) == PathKind::None)
     throw Exception(Mensagem("O arquivo %s não foi localizado", {NomeArquivo}));
   StringList linhas;
-  for (std::string& linha : LoadTextLines(NomeArquivo)) linhas.Add(std::move(linha));
+  for (std::string& linha : LoadTextLines(NomeArquivo)) {
+    // A NUL byte is damage, not text: no title is read from such a file.
+    if (linha.find('\0') != std::string::npos)
+      throw Exception("O arquivo " + NomeArquivo + " está danificado: a linha " +
+                      std::to_string(linhas.Count() + 1) + " contém bytes nulos (0x00)");
+    linhas.Add(std::move(linha));
+  }
   if (linhas.Count() < 3) return false;
 
   const std::string& primeira = linhas[0];

@@ -241,7 +241,8 @@ std::vector<Propriedade> Construir() {
          for (const std::string& line : t.Instrucoes) s += (s.empty() ? "" : "\n") + line;
          return s;
        },
-       [](TkbTitulo& t, std::string_view v) { t.Instrucoes.SetText(std::string(v)); }});
+       [](TkbTitulo& t, std::string_view v) { t.Instrucoes.SetText(std::string(v)); },
+       [](TkbTitulo& t, std::string_view v) { t.Instrucoes.Add(std::string(v)); }});
   tb.Enum("EmissaoBoleto", titulo, &T::EmissaoBoleto);
   tb.Valor("DescontoAbatimento", titulo, &T::DescontoAbatimento);
   tb.Valor("ValorCobrado", titulo, &T::ValorCobrado);
@@ -269,6 +270,7 @@ std::vector<Propriedade> Construir() {
   for (auto [nome, m] : {std::pair{"ClientID", &E::ClientID},
                          {"ArqChavePrivada", &E::ArqChavePrivada},
                          {"ArqCertificado", &E::ArqCertificado},
+                         {"ArqPFX", &E::ArqPFX},
                          {"CompradorDocumento", &E::CompradorDocumento},
                          {"CompradorNome", &E::CompradorNome}})
     tb.Texto(std::string("EmissaoQrCode.") + nome, emissao, m);

@@ -23,6 +23,8 @@ struct Propriedade {
   // Raises EConvertError for a text the property cannot take; the title is then unchanged.
   // Linhas (Instrucoes) takes its lines separated by "\n".
   std::function<void(TkbTitulo&, std::string_view)> Escrever;
+  // Linhas only: adds the text as one more line, whatever the lines before it.
+  std::function<void(TkbTitulo&, std::string_view)> Acrescentar = {};
 };
 
 // Every property of a title (the streamed ones, TipoImpressaoBoleto, and the PIX charge's

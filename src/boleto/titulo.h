@@ -148,6 +148,8 @@ class TEmissaoQrCode {
   std::string ClientID;
   SecretString ClientSecret;
   std::string ArqChavePrivada, ArqCertificado;
+  std::string ArqPFX;    // or key and certificate in one PKCS#12 file
+  SecretString SenhaPFX;  // of the PFX, or of an encrypted key file
   std::string CompradorDocumento, CompradorNome;
   TDateTime Vencimento = 0;
   int DiasPagarAposVenc = 0;
@@ -276,6 +278,9 @@ class TkbTitulo : public ui::Component {
   // ---- The PIX charge (boleto/pix/pix_cobranca.cpp) ----
   // Each fills the PIX records from EmissaoQrCode; with Gerar other than 1 the three creating
   // methods empty QRCodePix, the consultations change nothing. The results are QRCodePix.
+  // When the bank does not create what a creating method asks (it refuses, does not answer, or
+  // answers with nothing that can be paid), QRCodePix is left empty and EPixHttpException
+  // "Falha ao criar ...: " + the bank's problem (or what failed) passes to the caller.
   // A charge with a due date; the stored one (TXID) is withdrawn first, and when the bank does
   // not withdraw it no new charge is made (the error says so).
   TQrCodePIX& GerarCobrancaPix();

@@ -89,6 +89,9 @@ TDataModule_Library::TDataModule_Library(ui::Component* owner) : ui::Component(o
 
 TDataModule_Library::~TDataModule_Library() {
   Database1.Close();
+  // The host keeps its connection and may unload the library after LibExit: none of the
+  // statements the library prepared on it stays in its cache.
+  if (db::Connection* handle = Database1.handle()) handle->ForgetStatements();
   Database1.DetachHandle();
   if (DataModule_Library == this) DataModule_Library = nullptr;
 }

@@ -34,8 +34,16 @@ void TudoOuNada(SqlName savepoint, const std::function<void()>& trabalho) {
   try {
     trabalho();
   } catch (...) {
-    Exec("ROLLBACK TO SAVEPOINT " + nome);
-    Exec("RELEASE SAVEPOINT " + nome);
+    // A failure the engine answered by rolling the whole transaction back (a full disk, an I/O
+    // error) took the savepoint with it: nothing is left to undo, and the failure itself is what
+    // the caller hears of, never a failure of the undoing.
+    if (connection.InTransaction()) {
+      try {
+        Exec("ROLLBACK TO SAVEPOINT " + nome);
+        Exec("RELEASE SAVEPOINT " + nome);
+      } catch (const std::exception&) {
+      }
+    }
     throw;
   }
   Exec("RELEASE SAVEPOINT " + nome);

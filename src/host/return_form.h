@@ -22,6 +22,8 @@ class TF_Processar_Retorno : public ui::Form {
   db::Query* Q_LocalizaPagamento;   // param id_titulo_pagar_modalidade
   ui::Button* b_processa;           // "&Processa Retorno", disabled at first
   int tipo_arquivo_retorno = 0;     // 0 payments, 1 scheduling/consistency
+  // Lines that answer an item but could not be read, left out of the result (set by the run).
+  int linhas_fora_do_resultado = 0;
 
   void Repaint() { ++repaint_count; }
   int repaint_count = 0;

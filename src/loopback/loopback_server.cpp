@@ -161,7 +161,16 @@ struct LoopbackServer::Listener {
   int fd = -1;
   int port = 0;
   std::unique_ptr<SSL_CTX, SslCtxDeleter> ctx;
+  std::vector<std::pair<int, SSL*>> held;  // a silent listener's open connections
+  void Release() {
+    for (auto& [conn, ssl] : held) {
+      SSL_free(ssl);
+      ::close(conn);
+    }
+    held.clear();
+  }
   ~Listener() {
+    Release();
     if (fd >= 0) ::close(fd);
   }
 };
@@ -251,15 +260,15 @@ void LoopbackServer::Serve(Listener& listener) {
     timeval tv{5, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-    HandleConnection(listener, fd);
-    ::close(fd);
+    if (HandleConnection(listener, fd)) ::close(fd);
   }
   // Its time is over: the port closes, so a client that comes later is refused at once.
+  listener.Release();
   ::close(listener.fd);
   listener.fd = -1;
 }
 
-void LoopbackServer::HandleConnection(Listener& listener, int fd) {
+bool LoopbackServer::HandleConnection(Listener& listener, int fd) {
   SSL* ssl = nullptr;
   ServerRequest req;
   req.listener = listener.config.name;
@@ -269,7 +278,7 @@ void LoopbackServer::HandleConnection(Listener& listener, int fd) {
     if (SSL_accept(ssl) != 1) {  // a client that refused our certificate, or sent a bad one
       ERR_clear_error();
       SSL_free(ssl);
-      return;
+      return true;
     }
     if (X509* peer = SSL_get1_peer_certificate(ssl)) {
       if (SSL_get_verify_result(ssl) == X509_V_OK) {
@@ -286,6 +295,10 @@ void LoopbackServer::HandleConnection(Listener& listener, int fd) {
       std::lock_guard lock(mutex_);
       requests_.push_back(req);
     }
+    if (listener.config.silent) {
+      listener.held.emplace_back(fd, ssl);
+      return false;
+    }
     ServerResponse resp;
     try {
       resp = handler_(req);
@@ -299,6 +312,7 @@ void LoopbackServer::HandleConnection(Listener& listener, int fd) {
     SSL_free(ssl);
   }
   ERR_clear_error();
+  return true;
 }
 
 }  // namespace kb::http

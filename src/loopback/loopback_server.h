@@ -44,6 +44,9 @@ struct ListenerConfig {
   std::string certificate_pem;  // the server's certificate and key (TLS only)
   std::string private_key_pem;
   std::string client_ca_pem;  // when set, clients are asked for a certificate of this CA
+  // A server that does not answer: it accepts each connection, reads and records its request,
+  // and holds the connection open without a reply until the server stops.
+  bool silent = false;
 };
 
 class LoopbackServer {
@@ -69,7 +72,8 @@ class LoopbackServer {
  private:
   struct Listener;
   void Serve(Listener& listener);
-  void HandleConnection(Listener& listener, int fd);
+  // False when the connection is held open (a silent listener's).
+  bool HandleConnection(Listener& listener, int fd);
 
   Handler handler_;
   std::vector<std::unique_ptr<Listener>> listeners_;

@@ -1,11 +1,11 @@
 // The loopback PIX bank.
 #include "loopback/pix_loopback_bank.h"
 
-#include <fstream>
 #include <regex>
 
 #include "boleto/pix/pix_cd_psp.h"
 #include "boleto/pix/pix_platform.h"
+#include "platform/files.h"
 #include "platform/settings.h"
 
 namespace kb::pix {
@@ -19,13 +19,41 @@ ServerResponse JsonReply(int status, const Json& body) {
   return ServerResponse{status, "", {{"Content-Type", "application/json"}}, body.Dump()};
 }
 
-ServerResponse Problem(int status, const std::string& title, const std::string& detail) {
+// A problem as the API gives it; `violacoes` are (propriedade, razao) pairs.
+ServerResponse Problem(int status, const std::string& title, const std::string& detail,
+                       const std::vector<std::pair<std::string, std::string>>& violacoes = {}) {
   Json j = Json::Object();
   j["type"] = "https://pix.bcb.gov.br/api/v2/error/" + title;
   j["title"] = title;
   j["status"] = status;
   j["detail"] = detail;
+  if (!violacoes.empty()) {
+    Json list = Json::Array();
+    for (const auto& [propriedade, razao] : violacoes) {
+      Json v = Json::Object();
+      v["razao"] = razao;
+      v["propriedade"] = propriedade;
+      list.Push(v);
+    }
+    j["violacoes"] = list;
+  }
   return ServerResponse{status, "", {{"Content-Type", "application/problem+json"}}, j.Dump()};
+}
+
+// The objects and fields the API requires of a new charge ("cob" or "cobv"), each missing one
+// as a violation.
+std::vector<std::pair<std::string, std::string>> CamposAusentes(const std::string& kind,
+                                                                const Json& body) {
+  std::vector<std::pair<std::string, std::string>> out;
+  const auto exigir = [&](bool presente, const std::string& campo) {
+    if (!presente) out.emplace_back(kind + "." + campo, "O campo " + kind + "." + campo +
+                                                            " não respeita o schema.");
+  };
+  exigir(body["calendario"].IsObject(), "calendario");
+  if (kind == "cobv") exigir(body["calendario"]["dataDeVencimento"].IsString(), "calendario.dataDeVencimento");
+  exigir(body["valor"].IsObject(), "valor");
+  exigir(body["chave"].IsString(), "chave");
+  return out;
 }
 
 bool ValorValido(const Json& v) {
@@ -76,7 +104,8 @@ PixLoopbackBank::PixLoopbackBank(Options options)
       {"api", true, cert_pem, key_pem, ca_pem},
       {"token", true, cert_pem, key_pem, ca_pem},
       {"portal", true, cert_pem, key_pem, ca_pem},
-      {"plain", false, "", "", ""}};
+      {"plain", false, "", "", ""},
+      {"silent", true, cert_pem, key_pem, ca_pem, true}};
   server_ = std::make_unique<http::LoopbackServer>(
       std::move(listeners), [this](const ServerRequest& r) { return Handle(r); },
       options_.lifetime);
@@ -85,10 +114,7 @@ PixLoopbackBank::PixLoopbackBank(Options options)
 PixLoopbackBank::~PixLoopbackBank() { server_->Stop(); }
 
 void PixLoopbackBank::ApplySettings(const std::string& ca_file) const {
-  {
-    std::ofstream out(ca_file, std::ios::binary | std::ios::trunc);
-    out << ca_->certificate().ToPem();
-  }
+  WriteWholeFile(ca_file, ca_->certificate().ToPem(), FileAccess::Shared);
   auto& s = Settings::Instance();
   s.Set("pix_itau", "api_host", Origin("api"));
   s.Set("pix_itau", "token_host", Origin("token"));
@@ -210,12 +236,32 @@ ServerResponse PixLoopbackBank::Certificado(const ServerRequest& req, bool produ
   if (renew && production && req.client_subject.empty())
     return Problem(401, "CertificadoAusente", "certificado do cliente não apresentado");
   if (!Autorizado(req)) return Problem(401, "NaoAutorizado", "token ausente ou inválido");
+  std::string pem;
   try {
-    const auto cert = ca_->SignRequest(req.body);
-    return ServerResponse{200, "", {{"Content-Type", "text/plain"}}, cert.ToPem()};
+    pem = ca_->SignRequest(req.body).ToPem();
   } catch (const std::exception& e) {
     return Problem(400, "CSRInvalido", e.what());
   }
+  std::string encoding, secret;
+  {
+    std::lock_guard lock(mutex_);
+    encoding = certificate_encoding_;
+    secret = certificate_secret_;
+  }
+  ServerResponse r{200, "", {{"Content-Type", "text/plain"}},
+                   secret.empty() ? pem : "Secret: " + secret + "\n\n" + pem};
+  if (!encoding.empty()) {
+    r.body = encoding == "gzip" ? crypto::Gzip(r.body) : crypto::Deflate(r.body);
+    r.headers.emplace_back("Content-Encoding", encoding);
+  }
+  return r;
+}
+
+void PixLoopbackBank::SetCertificateReply(const std::string& content_encoding,
+                                          const std::string& secret) {
+  std::lock_guard lock(mutex_);
+  certificate_encoding_ = content_encoding;
+  certificate_secret_ = secret;
 }
 
 std::string PixLoopbackBank::NovoLocation() {
@@ -260,6 +306,10 @@ ServerResponse PixLoopbackBank::Api(const ServerRequest& req, const std::string&
       } catch (const EJsonError&) {
         return Problem(400, "JsonInvalido", "corpo não é JSON");
       }
+      const auto ausentes = CamposAusentes(collection.substr(1), body);
+      if (!ausentes.empty())
+        return Problem(400, collection == "/cob" ? "CobOperacaoInvalida" : "CobVOperacaoInvalida",
+                       "A requisição que busca criar a cobrança não respeita o schema.", ausentes);
       const std::string invalido = ValoresInvalidos(body);
       if (!invalido.empty())
         return Problem(400, "CobOperacaoInvalida", "campo " + invalido + " não respeita o esquema");

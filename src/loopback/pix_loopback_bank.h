@@ -1,6 +1,6 @@
 // A stand-in for the Itaú PIX API on 127.0.0.1, for the demo and the tests: three HTTPS hosts
-// (API, token service, developer portal) and a plain-HTTP one, with a certificate authority made
-// at start; tokens for the configured client, locations, immediate and due-date charges, and
+// (API, token service, developer portal), a plain-HTTP one and a silent HTTPS one that reads each
+// request and never answers, with a certificate authority made at start; tokens for the configured client, locations, immediate and due-date charges, and
 // client certificates signed from certificate requests. It records every request, can be told to
 // answer the next matching one otherwise, and stops by itself when its lifetime is over.
 #pragma once
@@ -38,7 +38,7 @@ class PixLoopbackBank {
 
   const crypto::CertificateAuthority& ca() const { return *ca_; }
   const Options& options() const { return options_; }
-  // "https://127.0.0.1:PORT" of "api", "token", "portal"; "http://..." of "plain".
+  // "https://127.0.0.1:PORT" of "api", "token", "portal", "silent"; "http://..." of "plain".
   std::string Origin(const std::string& host) const { return server_->Origin(host); }
   // Points the settings [pix_itau] hosts at this bank, and ca_bundle at `ca_file` (written with
   // the bank's CA certificate).
@@ -53,6 +53,11 @@ class PixLoopbackBank {
   // Asked before any route; a reply it gives is the answer.
   using Route = std::function<std::optional<http::ServerResponse>(const http::ServerRequest&)>;
   void SetRoute(Route route);
+
+  // How certificate replies come from now on: coded as `content_encoding` says ("gzip",
+  // "deflate", or "" as they are), and, when `secret` is set, with the line "Secret: " + secret
+  // before the PEM (a new client secret handed out with the certificate).
+  void SetCertificateReply(const std::string& content_encoding, const std::string& secret);
 
   // Marks an immediate charge paid (status CONCLUIDA with one payment of its amount).
   void ConcluirCobranca(const std::string& txid, const std::string& end_to_end_id);
@@ -81,6 +86,7 @@ class PixLoopbackBank {
   std::vector<Injection> injections_;
   Route route_;
   std::vector<std::string> tokens_;
+  std::string certificate_encoding_, certificate_secret_;
   int64_t next_loc_id_ = 1000;
   std::map<int64_t, Json> locations_;
   std::map<std::string, Json> cobs_, cobvs_;

@@ -14,9 +14,9 @@
 #include <zlib.h>
 
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
+#include "platform/files.h"
 #include "platform/secret.h"
 
 namespace kb {
@@ -68,11 +68,11 @@ std::string BioText(BIO* bio) {
 }
 
 std::string ReadFileBytes(const std::string& path, const char* what) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ECryptoError(std::string(what) + " file cannot be read: " + path);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  try {
+    return ReadInputFile(path, kMaxSmallInput);
+  } catch (const EInOutError& e) {
+    throw ECryptoError(std::string(what) + " file cannot be read: " + path + " (" + e.what() + ")");
+  }
 }
 
 // The password callback of OpenSSL's PEM readers: the given password, or none.
@@ -569,10 +569,13 @@ std::string Inflate(std::string_view data) {
   return std::string(data);
 }
 
-std::string Gzip(std::string_view data) {
+namespace {
+
+// Deflate compression of data in the wrapper `window_bits` selects (zlib's convention).
+std::string Compress(std::string_view data, int window_bits) {
   z_stream zs{};
-  if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8,
-                   Z_DEFAULT_STRATEGY) != Z_OK)
+  if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, window_bits, 8, Z_DEFAULT_STRATEGY) !=
+      Z_OK)
     throw ECryptoError("deflate cannot start");
   std::string out(deflateBound(&zs, static_cast<uLong>(data.size())) + 32, '\0');
   zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
@@ -584,5 +587,10 @@ std::string Gzip(std::string_view data) {
   deflateEnd(&zs);
   return out;
 }
+
+}  // namespace
+
+std::string Gzip(std::string_view data) { return Compress(data, 16 + MAX_WBITS); }
+std::string Deflate(std::string_view data) { return Compress(data, MAX_WBITS); }
 
 }  // namespace kb::crypto

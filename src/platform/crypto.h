@@ -128,7 +128,9 @@ std::string NewGuid();
 // ECryptoError on damaged data. `HasCompressionSignature` tells whether data starts with one.
 bool HasCompressionSignature(std::string_view data);
 std::string Inflate(std::string_view data);
-// Gzip compression of data (for the loopback bank's replies).
+// Gzip compression of data, and its zlib form (HTTP's "deflate" coding), for the loopback
+// bank's replies.
 std::string Gzip(std::string_view data);
+std::string Deflate(std::string_view data);
 
 }  // namespace kb::crypto

@@ -13,6 +13,7 @@
 #include <random>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 
 namespace kb {
 
@@ -128,13 +129,10 @@ std::string ReplaceFile(const std::string& dir, const std::string& name,
   if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
     Fail("\"" + name + "\" is no plain file name");
   Fd dir_fd = OpenChecked(dir, false);
-  const std::string temp = WriteExclusive(dir_fd.get(), dir, "." + name + ".", ".tmp", bytes);
-  if (::renameat(dir_fd.get(), temp.c_str(), dir_fd.get(), name.c_str()) != 0) {
-    const std::string why = Reason();
-    ::unlinkat(dir_fd.get(), temp.c_str(), 0);
-    Fail("Cannot write the file " + Join(dir, name) + ": " + why);
-  }
-  return Join(dir, name);
+  OutputFile file(dir_fd.get(), dir, name, FileAccess::OwnerOnly);
+  file.Write(bytes);
+  file.Commit();
+  return file.path();
 }
 
 std::string WriteNewFile(const std::string& dir, const std::string& prefix,

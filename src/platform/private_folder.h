@@ -16,10 +16,9 @@ std::string PrivateTempFolder();
 // folder, belongs to another user, or other users may write into it.
 void CheckOwnFolder(const std::string& dir);
 
-// Writes `bytes` as dir/name: a new file of mode 0600 created exclusively under a unique name
-// in the folder, then renamed onto `name`, so a file of that name is replaced whole and a link
-// planted there is replaced, never followed. `name` must be a plain file name (no "/"). Returns
-// the full path.
+// Writes `bytes` as dir/name, an output file of mode 0600 (OutputFile) in the checked folder:
+// a plain file of that name is replaced whole; a link or anything else that is no plain file
+// there is refused. `name` must be a plain file name (no "/"). Returns the full path.
 std::string ReplaceFile(const std::string& dir, const std::string& name, const std::string& bytes);
 
 // Writes `bytes` into a new file of mode 0600 with a unique name (prefix + random + suffix) in

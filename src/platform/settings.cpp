@@ -5,15 +5,15 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
-#include <fstream>
-#include <sstream>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace kb {
@@ -60,12 +60,12 @@ void Settings::LoadFile(const std::string& path, const std::string& named_by) {
   if (::stat(path.c_str(), &st) != 0)
     throw EInOutError(which + " cannot be opened: " + std::strerror(errno));
   if (!S_ISREG(st.st_mode)) throw EInOutError(which + " is not a file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw EInOutError(which + " cannot be opened: " + std::strerror(errno));
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) throw EInOutError(which + " cannot be read");
-  std::string text = buffer.str();
+  std::string text;
+  try {
+    text = ReadInputFile(path, kMaxSmallInput);
+  } catch (const EInOutError& e) {
+    throw EInOutError(which + " cannot be read: " + e.what());
+  }
   if (StartsWith(text, "\xEF\xBB\xBF")) text.erase(0, 3);
   // Read whole before anything is kept: a file that is not an INI file changes no setting.
   std::vector<std::array<std::string, 3>> entries;  // section, key, value
@@ -134,6 +134,20 @@ std::string Settings::Describe() const {
     }
   }
   return out;
+}
+
+std::optional<double> ParseSeconds(const std::string& text) {
+  const std::string digits = ReplaceAll(text, ",", ".");
+  if (digits.empty() || std::isdigit(static_cast<unsigned char>(digits[0])) == 0) return std::nullopt;
+  size_t used = 0;
+  double seconds = 0;
+  try {
+    seconds = std::stod(digits, &used);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  if (used != digits.size()) return std::nullopt;
+  return seconds;
 }
 
 std::string ExecutableDir() {

@@ -38,6 +38,10 @@ class Settings {
   std::map<std::string, std::map<std::string, std::string>> values_;
 };
 
+// A setting's text as a number of seconds: digits with one decimal point or comma, no sign, no
+// blanks; nullopt for anything else.
+std::optional<double> ParseSeconds(const std::string& text);
+
 // The folder of the running executable, with a trailing "/".
 std::string ExecutableDir();
 // Joins a directory and a name with one "/" between them.

@@ -7,12 +7,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace kb {
@@ -41,15 +41,9 @@ size_t FindLineEnd(std::string_view text, size_t from) {
   return std::string_view::npos;
 }
 
-// Fault injection for the tests of a run killed while it writes: with KB_FAULT_KILL_AFTER_BYTES=N
-// in the environment, the process kills itself (SIGKILL, as a power cut or `kill -9` would end
-// it) once a writer has put N bytes into its file.
-uint64_t KillAfterBytes() {
-  static const uint64_t n = [] {
-    const char* v = std::getenv("KB_FAULT_KILL_AFTER_BYTES");
-    return v && *v ? std::strtoull(v, nullptr, 10) : 0;
-  }();
-  return n;
+ELineTooLong LineTooLong(uint64_t line, const std::string& path, size_t max_line) {
+  return ELineTooLong("Line " + std::to_string(line) + " of file \"" + path +
+                      "\" is longer than " + std::to_string(max_line) + " characters");
 }
 
 }  // namespace
@@ -103,10 +97,6 @@ void TextFileWriter::WriteIfFull() {
 
 void TextFileWriter::WriteBuffer() {
   errno = 0;
-  if (const uint64_t kill = KillAfterBytes(); kill && written_ + buffer_.size() >= kill) {
-    std::fwrite(buffer_.data(), 1, kill - written_, file_);
-    std::raise(SIGKILL);
-  }
   if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
     const int err = errno;
     std::fclose(file_);
@@ -142,7 +132,8 @@ void TextFileReader::Reset(const std::string& path, uint64_t max_bytes, size_t m
   left_ = max_bytes;
   max_line_ = max_line;
   line_ = 0;
-  file_ = std::fopen(path.c_str(), "rb");
+  InputFile input(path);
+  file_ = ::fdopen(input.Release(), "rb");
   if (!file_) throw EInOutError("Cannot open file \"" + path + "\": " + Reason(errno));
   std::setvbuf(file_, nullptr, _IONBF, 0);  // the buffer is our own
 }
@@ -178,8 +169,7 @@ bool TextFileReader::ReadBytes(std::string_view& line) {
     const std::string_view rest = std::string_view(buffer_).substr(pos_);
     const size_t end = FindLineEnd(rest, scanned);
     if ((end == std::string_view::npos ? rest.size() : end) > max_line_)
-      throw ELineTooLong("Line " + std::to_string(line_ + 1) + " of file \"" + path_ +
-                         "\" is longer than " + std::to_string(max_line_) + " characters");
+      throw LineTooLong(line_ + 1, path_, max_line_);
     if (end == std::string_view::npos) {
       scanned = rest.size();
       if (Fill()) continue;
@@ -268,29 +258,77 @@ std::string DecodeUtf16(std::string_view bytes, bool big_endian) {
 
 }  // namespace
 
-std::vector<std::string> LoadTextLines(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) throw EInOutError("Cannot open file \"" + path + "\": " + Reason(errno));
-  // The whole file in one allocation, its size known beforehand.
-  std::string bytes;
-  struct stat st{};
-  if (::fstat(::fileno(f), &st) == 0 && st.st_size > 0)
-    bytes.reserve(static_cast<size_t>(st.st_size));
-  char block[kBufferSize];
-  size_t got = 0;
-  while ((got = std::fread(block, 1, sizeof block, f)) > 0) bytes.append(block, got);
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) throw EInOutError("Cannot read file \"" + path + "\"");
+namespace {
 
-  const std::string_view all = bytes;
-  if (all.starts_with("\xEF\xBB\xBF")) {
-    const std::string_view text = all.substr(3);
-    // Bytes that are no UTF-8 are read as Windows-1252, as everywhere in the library.
-    return SplitLines(IsAscii(text) ? std::string(text) : FromU32(ToU32(text)));
+// The bytes of a text file, refused (ELineTooLong) as soon as a line runs past kMaxLineLength
+// characters: the line ends are looked for in the file's code units (two bytes in UTF-16), so a
+// file without them never fills memory.
+std::string ReadTextBytes(const std::string& path) {
+  InputFile file(path);
+  std::string bytes;
+  bytes.reserve(static_cast<size_t>(file.size()));
+  size_t unit = 0;           // bytes a code unit: 1, or 2 in UTF-16; 0 while not yet known
+  bool big_endian = false;
+  size_t at = 0;             // the next byte to look at
+  size_t line_start = 0;     // where the current line starts
+  uint64_t line = 1;         // its number
+  bool after_cr = false;
+  char block[kBufferSize];
+  for (;;) {
+    const size_t got = file.Read(block, sizeof block);
+    bytes.append(block, got);
+    if (unit == 0 && (bytes.size() >= 3 || got == 0)) {
+      const std::string_view head = bytes;
+      unit = head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF") ? 2 : 1;
+      big_endian = head.starts_with("\xFE\xFF");
+      at = line_start = head.starts_with("\xEF\xBB\xBF") ? 3 : unit == 2 ? 2 : 0;
+    }
+    while (unit && at + unit <= bytes.size()) {
+      if (unit == 1) {
+        // One byte a character: straight to the next line end.
+        const size_t end = FindLineEnd(bytes, at);
+        if (end == std::string::npos) {
+          at = bytes.size();
+          if (at - line_start > TextFileReader::kMaxLineLength)
+            throw LineTooLong(line, path, TextFileReader::kMaxLineLength);
+          break;
+        }
+        if (end > at) after_cr = false;
+        at = end;
+      }
+      const unsigned b0 = static_cast<unsigned char>(bytes[at]);
+      const unsigned b1 = unit == 2 ? static_cast<unsigned char>(bytes[at + 1]) : 0u;
+      const unsigned c = unit == 1 ? b0 : big_endian ? (b0 << 8 | b1) : (b1 << 8 | b0);
+      if (c == '\r' || c == '\n') {
+        if (at - line_start > TextFileReader::kMaxLineLength * unit)
+          throw LineTooLong(line, path, TextFileReader::kMaxLineLength);
+        if (!(c == '\n' && after_cr)) ++line;
+        after_cr = c == '\r';
+        line_start = at + unit;
+      } else {
+        after_cr = false;
+        if ((at + unit - line_start) / unit > TextFileReader::kMaxLineLength)
+          throw LineTooLong(line, path, TextFileReader::kMaxLineLength);
+      }
+      at += unit;
+    }
+    if (got == 0) return bytes;
   }
+}
+
+}  // namespace
+
+std::vector<std::string> LoadTextLines(const std::string& path, Unsigned unsigned_as) {
+  const std::string bytes = ReadTextBytes(path);
+  const std::string_view all = bytes;
+  // Bytes that are no UTF-8 are read as Windows-1252, as everywhere in the library.
+  auto utf8 = [](std::string_view text) {
+    return SplitLines(IsAscii(text) ? std::string(text) : FromU32(ToU32(text)));
+  };
+  if (all.starts_with("\xEF\xBB\xBF")) return utf8(all.substr(3));
   if (all.starts_with("\xFF\xFE")) return SplitLines(DecodeUtf16(all.substr(2), false));
   if (all.starts_with("\xFE\xFF")) return SplitLines(DecodeUtf16(all.substr(2), true));
+  if (unsigned_as == Unsigned::Utf8) return utf8(all);
   std::vector<std::string> lines;
   size_t start = 0;
   for (size_t i = 0; i < all.size(); ++i) {
@@ -304,22 +342,41 @@ std::vector<std::string> LoadTextLines(const std::string& path) {
 }
 
 void WriteLinesReplacing(const std::string& path, const std::vector<std::string>& lines) {
-  // A name of our own beside the file, created here so no other file is ever overwritten.
-  TextFileWriter file;
-  std::string tmp = TemporaryPathBeside(path);
-  for (int attempt = 0; !file.CreateNew(tmp); ++attempt) {
-    if (attempt > 100) throw EInOutError("Cannot create file \"" + path + "\": " + Reason(EEXIST));
-    tmp = TemporaryPathBeside(path);
+  OutputFile file(path, FileAccess::Shared);
+  std::string block;
+  for (const std::string& line : lines) {
+    AppendCp1252(line, block);
+    block += "\r\n";
+    if (block.size() >= kBufferSize) {
+      file.Write(block);
+      block.clear();
+    }
   }
-  try {
-    for (const std::string& line : lines) file.WriteLn(line);
-    file.Close();
-    if (std::rename(tmp.c_str(), path.c_str()) != 0)
-      throw EInOutError("Cannot create file \"" + path + "\": " + Reason(errno));
-  } catch (...) {
-    std::remove(tmp.c_str());
-    throw;
+  file.Write(block);
+  file.Commit();
+}
+
+bool ReadLineBounded(std::istream& in, std::string& line, const std::string& what,
+                     size_t max_line) {
+  line.clear();
+  std::istream::sentry ok(in, true);
+  if (!ok) return false;
+  std::streambuf* buf = in.rdbuf();
+  for (;;) {
+    const int c = buf->sbumpc();
+    if (c == std::char_traits<char>::eof()) {
+      in.setstate(line.empty() ? std::ios::eofbit | std::ios::failbit : std::ios::eofbit);
+      if (line.empty()) return false;
+      break;
+    }
+    if (c == '\n') break;
+    if (line.size() == max_line)
+      throw ELineTooLong("A line of " + what + " is longer than " + std::to_string(max_line) +
+                         " characters");
+    line += static_cast<char>(c);
   }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
 }
 
 bool FileExists(const std::string& path) {
@@ -336,13 +393,13 @@ PathKind KindOfPath(const std::string& path) {
   return PathKind::Other;
 }
 
-std::string TemporaryPathBeside(const std::string& path) {
+std::string TemporaryPathBeside(const std::string& path, const char* kind) {
   static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   static std::mt19937_64 random{std::random_device{}() ^ static_cast<uint64_t>(::getpid())};
   std::string suffix;
   for (int i = 0; i < 6; ++i) suffix += kChars[random() % (sizeof kChars - 1)];
   const std::string dir = ExtractFileDir(path);
-  const std::string name = "." + ExtractFileName(path) + ".parcial-" + suffix;
+  const std::string name = "." + ExtractFileName(path) + "." + kind + "-" + suffix;
   return path.find('/') == std::string::npos ? name : (dir == "/" ? "/" : dir + "/") + name;
 }
 

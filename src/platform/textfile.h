@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <istream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,8 @@ class TextFileWriter {
   const std::string& path() const { return path_; }
   // Bytes put into the file since it was opened (what is still buffered not counted).
   uint64_t BytesWritten() const { return written_; }
+  // The open file's descriptor (-1 when closed), for a lock or a sync the caller holds.
+  int Descriptor() const { return file_ ? fileno(file_) : -1; }
 
  private:
   // Opens the file; the system's error number when it cannot (0 when it could).
@@ -65,8 +68,9 @@ class TextFileReader {
 
   static constexpr size_t kMaxLineLength = 64 * 1024;
 
-  // Raises EInOutError when the file cannot be opened. No more than max_bytes of it are read:
-  // the rest counts as not there. Lines may have up to max_line bytes.
+  // Raises EInOutError when the file cannot be opened or is no plain file (InputFile). No more
+  // than max_bytes of it are read: the rest counts as not there. Lines may have up to max_line
+  // bytes.
   void Reset(const std::string& path, uint64_t max_bytes = UINT64_MAX,
              size_t max_line = kMaxLineLength);
   // Next line without its end, decoded to UTF-8; false at the end of the file. Raises
@@ -94,15 +98,25 @@ class TextFileReader {
 
 // All lines of a file (decoded), as above. Raises EInOutError.
 std::vector<std::string> ReadAllLines(const std::string& path);
+// How a text file without a signature is read: as Windows-1252, or as UTF-8 (its bytes that
+// are no UTF-8 as Windows-1252).
+enum class Unsigned { Windows1252, Utf8 };
 // All lines of a text file as the ERP platform's text loading reads them: a leading UTF-8 or
 // UTF-16 (little- or big-endian) signature selects that encoding and is dropped, any other file
-// is Windows-1252; CR LF, LF or CR end a line, and a final line end adds no empty line. Raises
-// EInOutError.
-std::vector<std::string> LoadTextLines(const std::string& path);
-// Writes the lines, each encoded to Windows-1252 and ended with CR LF, to a new file in the
-// folder of `path` and renames it to `path` once every byte is written and closed: a failure
-// never leaves a partial file under `path` (nor the temporary file). Raises EInOutError.
+// is read as `unsigned_as` says; CR LF, LF or CR end a line, and a final line end adds no empty
+// line. The file is an input (InputFile) whose lines may have up to kMaxLineLength characters
+// (ELineTooLong past them, naming the line). Raises EInOutError.
+std::vector<std::string> LoadTextLines(const std::string& path,
+                                       Unsigned unsigned_as = Unsigned::Windows1252);
+// Writes the lines, each encoded to Windows-1252 and ended with CR LF, as an output file
+// (OutputFile): a failure never leaves a partial file under `path` (nor the temporary file).
+// Raises EInOutError.
 void WriteLinesReplacing(const std::string& path, const std::vector<std::string>& lines);
+// One line of a stream (the terminal, a script) without its line end (LF, or CR LF); false at
+// its end. Raises ELineTooLong, naming `what`, for a line of more than max_line bytes, having
+// read no further into the stream than that.
+bool ReadLineBounded(std::istream& in, std::string& line, const std::string& what,
+                     size_t max_line = TextFileReader::kMaxLineLength);
 // Whether a regular file (or a link to one) has that path.
 bool FileExists(const std::string& path);
 // What a path names: nothing, a regular file (or a link to one), or anything else (a folder, a
@@ -110,8 +124,8 @@ bool FileExists(const std::string& path);
 enum class PathKind { None, RegularFile, Other };
 PathKind KindOfPath(const std::string& path);
 // A name for a file being written in the folder of `path`: hidden, never the name of a bank's
-// file, unique to the call ("DIR/.NAME.parcial-XXXXXX").
-std::string TemporaryPathBeside(const std::string& path);
+// file, unique to the call ("DIR/.NAME.KIND-XXXXXX"; the kind "parcial" unless named).
+std::string TemporaryPathBeside(const std::string& path, const char* kind = "parcial");
 // Gives a complete file its name; never replaces what already has that name. Raises EInOutError.
 void RenameNoReplace(const std::string& from, const std::string& to);
 // Removes a file; false when it could not be removed (or was not there).

@@ -151,6 +151,9 @@ TF_Impressao_Cheque_Pradone::TF_Impressao_Cheque_Pradone(ui::Component* owner)
   RDprint1->TamanhoQteLPP = print::TTamanhoQteLPP::Seis;
   RDprint1->Copias = 1;
   RDprint1->Preview = false;
+  // Model, copies, preview and the output folder and target as the other printing exports
+  // have them, from the [printer] settings.
+  print::ConfiguraDasConfiguracoes(*RDprint1);
   Extenso1 = new common::TExtenso(this, "Extenso1");
 
   TB_Work_Cheque.Name = "TB_Work_Cheque";

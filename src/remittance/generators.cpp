@@ -25,9 +25,13 @@ using enum WriteFailure;
 // items and, but for HSBC, check the written file after a failure and show the error
 // themselves; the older members (Pag-For, Safra, HSBC) leave ErroValidacao alone when the log
 // cancels them. Pag-For and Safra end right after the checks when the payment has no items,
-// before the file is named; Citibank and Unibanco need a number in validar_cnpj_cpf.
+// before the file is named; Citibank and Unibanco need a number in validar_cnpj_cpf. Each
+// writes for its bank (the Bradesco account chooses among its three), Safra and the generic
+// CNAB 240 writer for a bank whose register row names them.
 const Member kBradesco = {
     .generator = "GeraPagamentoEletronicoBradesco",
+    .export_name = "ex_gera_pagamento_eletronico_bradesco",
+    .bank = 237,
     .tag = "/*PRG #7326*/",
     .cancel_sets_erro_validacao = false,
     .cancel_notice = MessageBox,
@@ -36,6 +40,8 @@ const Member kBradesco = {
 };
 const Member kBradescoV2 = {
     .generator = "GeraPagamentoEletronicoBradescoV2",
+    .export_name = "ex_gera_pagamento_eletronico_bradesco_v2",
+    .bank = 237,
     .tag = "/*PRG #7326*/",
     .cancel_sets_erro_validacao = false,
     .names_file_without_items = false,
@@ -43,6 +49,7 @@ const Member kBradescoV2 = {
 };
 const Member kSafra = {
     .generator = "GeraPagamentoEletronicoSafra",
+    .export_name = "ex_gera_pagamento_eletronico_safra",
     .tag = "/*PRG #7326*/",
     .cancel_sets_erro_validacao = false,
     .names_file_without_items = false,
@@ -50,12 +57,16 @@ const Member kSafra = {
 };
 const Member kCitiBank = {
     .generator = "GeraPagamentoEletronicoCitiBank",
+    .export_name = "ex_gera_pagamento_eletronico_citibank",
+    .bank = 745,
     .tag = "/*PRG #7977*/",
     .requires_validar_cnpj_cpf = true,
     .write_failure = CheckedAndPassedOn,
 };
 const Member kUnibanco = {
     .generator = "GeraPagamentoEletronicoUnibanco",
+    .export_name = "ex_gera_pagamento_eletronico_unibanco",
+    .bank = 409,
     .tag = "/*PRG #7968*/",
     .expected_amount = Summed,
     .requires_validar_cnpj_cpf = true,
@@ -65,6 +76,8 @@ const Member kUnibanco = {
 // file that lacks an item is refused.
 const Member kBrasil = {
     .generator = "GeraPagamentoEletronicoBrasil",
+    .export_name = "ex_gera_pagamento_eletronico_brasil",
+    .bank = 1,
     .tag = "/*PRG #7863*/",
     .checks_cpf_cnpj = false,
     .expected_amount = ItemsTotal,
@@ -73,6 +86,8 @@ const Member kBrasil = {
 };
 const Member kHSBC = {
     .generator = "GeraPagamentoEletronicoHSBC",
+    .export_name = "ex_gera_pagamento_eletronico_hsbc",
+    .bank = 399,
     .tag = "/*PRG #7325*/",
     .cancel_sets_erro_validacao = false,
     .writes_file_without_items = true,
@@ -80,6 +95,8 @@ const Member kHSBC = {
 };
 const Member kItau = {
     .generator = "GeraPagamentoEletronicoItau",
+    .export_name = "ex_gera_pagamento_eletronico_itau",
+    .bank = 341,
     .tag = "/*PRG #7990*/",
     .log_select_glued = true,
     .writes_file_without_items = true,
@@ -88,6 +105,8 @@ const Member kItau = {
 // Banco Real reads validar_cnpj_cpf as a number: without one it stops before any check.
 const Member kReal = {
     .generator = "GeraPagamentoEletronicoReal",
+    .export_name = "ex_gera_pagamento_eletronico_real",
+    .bank = 356,
     .tag = "/*PRG #7863*/",
     .writes_file_without_items = true,
     .requires_validar_cnpj_cpf = true,
@@ -95,6 +114,8 @@ const Member kReal = {
 };
 const Member kSantander = {
     .generator = "GeraPagamentoEletronicoSantander",
+    .export_name = "ex_gera_pagamento_eletronico_santander",
+    .bank = 33,
     .tag = "/*PRG #7990*/",
     .log_select_glued = true,
     .writes_file_without_items = true,
@@ -106,6 +127,8 @@ const Member kSantander = {
 // (valor_total), so that a file that lacks an item is refused.
 const Member kBradescoCNAB240 = {
     .generator = "GeraPagamentoEletronicoBradescoCNAB240",
+    .export_name = "ex_gera_pagamento_eletronico_bradescocnab240",
+    .bank = 237,
     .tag = "/*PRG #7863*/",
     .checks_cpf_cnpj = false,
     .expected_amount = ItemsTotal,
@@ -114,6 +137,7 @@ const Member kBradescoCNAB240 = {
 };
 const Member kCNAB240 = {
     .generator = "GeraPagamentoEletronicoCNAB240",
+    .export_name = "ex_gera_pagamento_eletronico_cnab240",
     .tag = "/*PRG #7863*/",
     .checks_cpf_cnpj = false,
     .expected_amount = ItemsTotal,

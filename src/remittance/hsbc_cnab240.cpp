@@ -22,6 +22,7 @@
 #include "platform/datetime.h"
 #include "platform/format.h"
 #include "platform/text.h"
+#include "remittance/bradesco_cnab240.h"
 #include "remittance/item_amounts.h"
 #include "remittance/remessa_log.h"
 
@@ -344,6 +345,12 @@ std::vector<std::string> HsbcItemFaults(record::Row& item) {
       Trim(item.Text("nosso_numero")).empty())
     faults.push_back(
         "O campo \"Nosso Número\" não pode ser zero, para títulos com modalidade pagamento 31!");
+  // Segment J carries the boleto's bar code from its parts: without its check digit and its due
+  // factor (a boleto without a bar code) it would go out with a blank digit and a zero factor.
+  if (IsBoleto(m) && Trim(item.Text("DIGITO_CODIGO_BARRA")).empty())
+    faults.push_back(bradesco::mensagem::kCodigoBarras);
+  if (IsBoleto(m) && Trim(item.Text("fator_vencimento")).empty())
+    faults.push_back(bradesco::mensagem::kFator);
   return faults;
 }
 

@@ -12,11 +12,13 @@
 #include "frame/kemto.h"
 #include "frame/transacao.h"
 #include "platform/datetime.h"
+#include "platform/file_lock.h"
 #include "platform/format.h"
 #include "platform/text.h"
 #include "platform/textfile.h"
 #include "platform/ui/ui_driver.h"
 #include "remittance/relatorio_log_remessa.h"
+#include "remittance/remessa_pendente.h"
 #include "remittance/remessa_log.h"
 
 namespace kb::remittance {
@@ -181,9 +183,10 @@ void CloseQuietly(TextFileWriter& file) {
   }
 }
 
-// The three closing updates, all or none: inside the open transaction (the run's own, or the
-// host's) they form a savepoint, undone when one of them fails.
-void RecordSentPayment(RemittanceRun& run) {
+// The three closing updates and the record of the file's pending name, all or none: inside the
+// open transaction (the run's own, or the host's) they form a savepoint, undone when one of them
+// fails.
+void RecordSentPayment(RemittanceRun& run, const PendingRemittance& pending) {
   db::Query& pagamento = *run.form().Q_Pagamento;
   const double conta = pagamento.FieldByName("sequencial_conta_corrente").AsFloat();
   const double sequencial = pagamento.FieldByName("sequencial_pagamento").AsFloat();
@@ -203,6 +206,7 @@ void RecordSentPayment(RemittanceRun& run) {
     Exec("UPDATE " + tag + " KEMTO_FIN.PAGAMENTO_ELETRONICO " + "   SET SITUACAO = 'E' " +
              " WHERE SEQUENCIAL_PAGAMENTO = :sequencial_pagamento",
          [&](db::Query& q) { q.ParamByName("sequencial_pagamento").SetAsFloat(sequencial); });
+    RecordPending(frame::Data_Base(), pending, run.tag());
   };
   frame::TudoOuNada("KB_REMESSA_ENVIADA", updates);
 }
@@ -267,35 +271,71 @@ class SendingTransaction {
   const bool own_;
 };
 
-// The file under its temporary name while it is written and checked: removed unless it was
-// handed on to the end of the transaction.
-class PartialFile {
- public:
-  PartialFile() = default;
-  ~PartialFile() {
-    if (!path_.empty()) RemoveFile(path_);
+// The payment's account must be of a bank the member writes for: its own bank, or for a member
+// of the account's bank, a bank whose register row names the member's export for its
+// remittances. Checked before anything else, so that no other bank's layout is ever written.
+void CheckBank(RemittanceRun& run) {
+  const Member& member = run.member();
+  const std::string codigo = Trim(run.form().Q_Pagamento->FieldByName("codigo_banco").AsString());
+  double banco = 0;
+  const bool numero = !codigo.empty() && TryStrToFloat(codigo, banco);
+  const std::string banco_texto = numero ? ZerosEsquerda(FloatToStr(banco), 3) : codigo;
+  std::string recusa;
+  if (!numero) {
+    recusa = "A conta corrente do pagamento não tem banco cadastrado! O arquivo não foi gerado.";
+  } else if (member.bank != 0) {
+    if (banco != member.bank)
+      recusa = "Este arquivo de remessa é do banco " + ZerosEsquerda(IntToStr(member.bank), 3) +
+               " e a conta corrente do pagamento é do banco " + banco_texto +
+               "! O arquivo não foi gerado.";
+  } else {
+    db::Query q(&frame::Data_Base());
+    q.SQL.Add(std::string("SELECT ") + run.tag() + " REMESSA_PAGAMENTO_ELETRONICO FROM KEMTO_FIN.BANCO");
+    q.SQL.Add(" WHERE CODIGO_BANCO = :codigo_banco");
+    q.ParamByName("codigo_banco").SetAsFloat(banco);
+    q.Open();
+    if (UpperCaseAscii(Trim(q.FieldByName("REMESSA_PAGAMENTO_ELETRONICO").AsString())) !=
+        UpperCaseAscii(member.export_name))
+      recusa = "O cadastro do banco " + banco_texto +
+               " da conta corrente do pagamento não indica este arquivo de remessa (" +
+               member.export_name + ")! O arquivo não foi gerado.";
   }
-  PartialFile(const PartialFile&) = delete;
-  PartialFile& operator=(const PartialFile&) = delete;
-  void Set(std::string path) { path_ = std::move(path); }
-  const std::string& path() const { return path_; }
-  std::string Release() { return std::exchange(path_, std::string()); }
+  if (recusa.empty()) return;
+  ui::MessageDlg(recusa, ui::MsgDlgType::Error, ui::mbOK);
+  throw EAbort();
+}
 
- private:
-  std::string path_;
+// The payment's state and file name as the host's Q_Pagamento shows them, and as the database
+// holds them now.
+struct Envio {
+  std::string situacao, nome_arquivo;
+  bool operator==(const Envio&) const = default;
 };
 
-// Creates the file under a new temporary name beside its final path (the same folder, so that
-// giving it its name is one rename).
-void CreateBeside(TextFileWriter& file, const std::string& final_path, PartialFile& partial) {
-  for (int attempt = 0;; ++attempt) {
-    const std::string temporary = TemporaryPathBeside(final_path);
-    if (file.CreateNew(temporary)) {
-      partial.Set(temporary);
-      return;
-    }
-    if (attempt == 100) throw EInOutError("Cannot create a temporary file beside \"" + final_path + "\"");
-  }
+Envio EnvioDoHost(db::Query& pagamento) {
+  Envio e;
+  if (db::Field* f = pagamento.FindField("situacao")) e.situacao = f->AsString();
+  if (db::Field* f = pagamento.FindField("nome_arquivo")) e.nome_arquivo = f->AsString();
+  return e;
+}
+
+// Inside the run's write lock: the payment is still as the host handed it over. Another run that
+// sent it meanwhile (two clerks on the same payment) stops this one before any file.
+void CheckNotSentMeanwhile(RemittanceRun& run) {
+  db::Query& pagamento = *run.form().Q_Pagamento;
+  if (!pagamento.FindField("situacao")) return;  // a host that does not show it
+  db::Query q(&frame::Data_Base());
+  q.SQL.Add(std::string("SELECT ") + run.tag() + " SITUACAO, NOME_ARQUIVO FROM KEMTO_FIN.PAGAMENTO_ELETRONICO");
+  q.SQL.Add(" WHERE SEQUENCIAL_PAGAMENTO = :sequencial_pagamento");
+  q.ParamByName("sequencial_pagamento").SetAsFloat(pagamento.FieldByName("sequencial_pagamento").AsFloat());
+  q.Open();
+  const Envio agora{q.FieldByName("SITUACAO").AsString(), q.FieldByName("NOME_ARQUIVO").AsString()};
+  if (agora == EnvioDoHost(pagamento)) return;
+  ui::MessageDlg("O pagamento " + pagamento.FieldByName("sequencial_pagamento").AsString() +
+                     " foi enviado por outra execução enquanto este arquivo era preparado (arquivo " +
+                     agora.nome_arquivo + ")! O arquivo não foi gerado.",
+                 ui::MsgDlgType::Error, ui::mbOK);
+  throw EAbort();
 }
 
 // The totals of the writing, where the written-file check reads them.
@@ -318,6 +358,17 @@ void RunGenerator(const Member& member, const BankWriter& writer, PaymentForm*& 
   db::Query& parametro = *form.Q_Parametro;
   db::Query& itens = *form.Q_Arquivo;
   const std::string tag = member.tag;
+
+  // A file that an earlier run recorded as sent but could not name is named first.
+  if (!frame::Data_Base().connection().InTransaction()) {
+    try {
+      for (const std::string& note : FinishPendingRemittances(frame::Data_Base()))
+        ui::MessageDlg(note, ui::MsgDlgType::Information, ui::mbOK);
+    } catch (const EDatabaseBusy&) {
+      // Another run holds the database: its end finishes what it can, the next opening the rest.
+    }
+  }
+  CheckBank(run);
 
   // Until the file is created, a database held by another run stops the run with that said.
   try {
@@ -385,6 +436,7 @@ void RunGenerator(const Member& member, const BankWriter& writer, PaymentForm*& 
   std::optional<SendingTransaction> sending;
   try {
     sending.emplace(frame::Data_Base().connection());
+    CheckNotSentMeanwhile(run);
     form.Q_Remessa->Close();
     form.Q_Remessa->ParamByName("data").SetAsDateTime(pagamento.FieldByName("data_pagamento").AsDateTime());
     form.Q_Remessa->Open();
@@ -421,32 +473,49 @@ void RunGenerator(const Member& member, const BankWriter& writer, PaymentForm*& 
     throw EAbort();
   }
 
-  // The records go to a temporary name in the same folder; the file takes its own name only
-  // once it is complete and checked, as the payment is recorded as sent. A run that stops
-  // before (an error, the check, a kill) leaves nothing under a name the bank receives.
-  PartialFile partial;
-  CreateBeside(run.file(), run.path, partial);
-  ArquivoRemessa = partial.path();
+  // The records go to a temporary name in the same folder, which the run keeps locked; the file
+  // takes its own name only once it is complete, checked, on the disk and its payment recorded as
+  // sent in the same commit as the record of its pending name. A run that stops before the
+  // commit (an error, the check, a kill) leaves nothing under a name the bank receives; one that
+  // stops after it leaves a record the next opening of the database finishes. The files of runs
+  // that stopped before their commit go first (this run holds the write lock; a file whose run
+  // is still going stays, locked).
+  RemoveLeftFiles(frame::Data_Base(), ExtractFileDir(run.path));
+  RunFile file;
+  file.Create(run.file(), run.path);
+  ArquivoRemessa = file.temporary();
   BytesArquivoRemessa = UINT64_MAX;
   run.totals = FileTotals{};
   PublishTotals(member, run.totals, senha);
+  ReachStep(RunStep::Created, &run.file());
 
   // The records. A failure while writing never ends with the payment sent: the file is closed
-  // and (unless the error simply goes on to the host) checked, the error reaches the user, and
-  // the file is removed.
+  // and removed, and the error reaches the user. A write that failed (a full disk) stops the
+  // run there with its own reason; another error (a value that does not convert) is followed,
+  // unless it simply goes on to the host, by the check of what was written.
   auto closed = [&] {
     PublishTotals(member, run.totals, senha);
     CloseQuietly(run.file());
     BytesArquivoRemessa = run.file().BytesWritten();
   };
+  auto shown = [&](const std::exception& e) {
+    if (member.write_failure != WriteFailure::CheckedAndShown) throw;
+    ui::MessageDlg(e.what(), ui::MsgDlgType::Error, ui::mbOK);
+    throw EAbort();
+  };
   try {
     writer.WriteRecords(run);
     PublishTotals(member, run.totals, senha);
+    ReachStep(RunStep::Written, &run.file());
     run.file().Close();
     BytesArquivoRemessa = run.file().BytesWritten();
+    file.MakeDurable();
   } catch (const EAbort&) {
     closed();
     throw;
+  } catch (const EInOutError& e) {
+    closed();
+    shown(e);
   } catch (const std::exception& e) {
     closed();
     if (member.write_failure != WriteFailure::PassedOn) {
@@ -456,39 +525,76 @@ void RunGenerator(const Member& member, const BankWriter& writer, PaymentForm*& 
         // The file is damaged; the error that damaged it is the one to show.
       }
     }
-    if (member.write_failure != WriteFailure::CheckedAndShown) throw;
-    ui::MessageDlg(e.what(), ui::MsgDlgType::Error, ui::mbOK);
-    throw EAbort();
+    shown(e);
   }
+  ReachStep(RunStep::Durable);
 
   // The check of the written file; a file that fails it is removed.
   ValidaArquivoRemessa(senha, form);
   if (ErroValidacao != 0) return;
 
-  // The payment is recorded as sent; right before the commit the file takes its name, and the
-  // user hears of it once the commit is done. When the transaction ends otherwise, the file is
-  // removed again.
-  RecordSentPayment(run);
-  const std::string temporary = partial.Release();
-  const std::string final_path = run.path;
+  // The payment is recorded as sent with the record of the file's pending name; right before the
+  // commit the name is made sure to be free. Once committed, the file takes its name, the record
+  // goes, and the user hears of it; when the transaction ends otherwise, the file is removed.
+  PendingRemittance pending;
+  pending.temporary = file.temporary();
+  pending.path = run.path;
+  pending.pagamento = pagamento.FieldByName("sequencial_pagamento").AsFloat();
+  pending.conta = pagamento.FieldByName("sequencial_conta_corrente").AsFloat();
+  pending.nome_arquivo = run.bare_name;
+  const Envio antes = EnvioDoHost(pagamento);
+  pending.situacao_anterior = antes.situacao;
+  pending.nome_arquivo_anterior = antes.nome_arquivo;
+  RecordSentPayment(run, pending);
+  ReachStep(RunStep::Recorded);
   const std::string message = "Arquivo " + run.path + member.sent_message_end;
+  auto lock = std::make_shared<FileLock>(file.TakeLock());
   auto named = std::make_shared<bool>(false);
-  frame::Data_Base().connection().AtTransactionEnd(
+  file.Release();
+  // The host may commit its transaction after the library has let go of the connection (after
+  // LibExit): the file's end works on the connection itself.
+  db::Connection* connection = &frame::Data_Base().connection();
+  connection->AtTransactionEnd(
       {.before_commit =
-           [temporary, final_path, named] {
-             RenameNoReplace(temporary, final_path);
-             *named = true;
-             ArquivoRemessa = final_path;
+           [pending] {
+             if (KindOfPath(pending.path) != PathKind::None)
+               throw EInOutError("Cannot rename file \"" + pending.temporary + "\" to \"" +
+                                 pending.path + "\": File exists");
            },
        .after =
-           [temporary, final_path, named, message](bool committed) {
-             if (committed) {
-               ui::MessageDlg(message, ui::MsgDlgType::Information, ui::mbOK);
+           [pending, lock, named, message, connection](bool committed) {
+             if (!committed) {
+               RemoveFile(pending.temporary);
                return;
              }
-             RemoveFile(*named ? final_path : temporary);
+             db::Database database("KB_REMESSA", connection->session());
+             database.AttachHandle(connection);
+             std::string reason;
+             try {
+               *named = NameCommitted(database, pending, *lock, reason);
+             } catch (const std::exception& e) {
+               // The payment could not be given back (the database held by another run): its
+               // record stays, and the next opening of the database finishes it.
+               lock->Release();
+               ui::MessageDlg("O arquivo " + pending.path + " não pôde receber o seu nome (" + e.what() +
+                                  "); o próximo comando que abrir o banco de dados conclui o envio.",
+                              ui::MsgDlgType::Error, ui::mbOK);
+               return;
+             }
+             lock->Release();
+             if (*named) {
+               ArquivoRemessa = pending.path;
+               ui::MessageDlg(message, ui::MsgDlgType::Information, ui::mbOK);
+             } else {
+               ui::MessageDlg("O arquivo " + pending.path + " não pôde receber o seu nome (" + reason +
+                                  "); o pagamento não foi enviado e o arquivo foi removido.",
+                              ui::MsgDlgType::Error, ui::mbOK);
+             }
            }});
   sending->Commit();
+  // In the run's own transaction the commit is done: a file that could not take its name was
+  // told, and the run stops so.
+  if (!frame::Data_Base().connection().InTransaction() && !*named) throw EAbort();
 }
 
 }  // namespace kb::remittance

@@ -44,6 +44,11 @@ enum class ExpectedAmount {
 // One row of the member table.
 struct Member {
   const char* generator = "";  // "GeraPagamentoEletronicoItau"
+  // The export that calls it ("ex_gera_pagamento_eletronico_itau").
+  const char* export_name = "";
+  // The bank whose file it writes (341); 0 for a member that writes the account's bank's, for
+  // which that bank's register row must name the export (REMESSA_PAGAMENTO_ELETRONICO).
+  int bank = 0;
   const char* tag = "";        // "/*PRG #7990*/", in every SQL text of the run
   // The log query's tag follows "Select" without a blank ("Select/*PRG #7990*/ * from ...").
   bool log_select_glued = false;
@@ -127,9 +132,11 @@ class RemittanceRun {
 };
 
 // The whole run of a generator (reload, checks, log report, name, file, records, validation and
-// the closing updates). Throws EAbort after telling the user why it stops. A run that cannot
-// have the database (another run holds it past the busy timeout) stops so before it writes any
-// file; a run that stops after it began writing leaves no file at all.
+// the closing updates). Throws EAbort after telling the user why it stops. A payment whose
+// account is of a bank the member does not write for, or that another run sent after the host
+// loaded it, stops the run before any file; so does a database that another run holds past the
+// busy timeout. A run that stops after it began writing leaves no file under a name the bank
+// receives; one stopped after its commit is finished by the next opening (remessa_pendente.h).
 void RunGenerator(const Member& member, const BankWriter& writer, PaymentForm*& form,
                   PasswordDialog* senha);
 

@@ -236,6 +236,12 @@ bool ReturnRun::ReadLine(Record& record) {
     return false;
   }
   ++line_number_;
+  if (line.find('\0') != std::string::npos) {
+    // A NUL byte is damage, not text: the line is read as empty, so it answers no item, and it
+    // is named at the end among the lines left out.
+    Skip("o registro contém bytes nulos (0x00) e não pode ser lido");
+    line.clear();
+  }
   record.Exchange(line);
   return true;
 }
@@ -426,6 +432,7 @@ void ReturnRun::Finish(bool enable_processa) {
   ReturnForm& f = form();
   f.Q_Retorno->First();
   f.b_processa->Enabled = enable_processa;
+  f.linhas_fora_do_resultado = static_cast<int>(skipped_.size());
   if (skipped_.empty()) return;
 
   std::string text = "Atenção! " + IntToStr(static_cast<int64_t>(skipped_.size())) +

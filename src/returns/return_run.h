@@ -155,7 +155,8 @@ class ReturnRun {
   int lines() const { return lines_; }  // n
 
   // The next line of the file; false at its end. An end of file met here still leaves an empty
-  // record (as reading past the end gives an empty line).
+  // record (as reading past the end gives an empty line). A line holding a NUL byte is damaged:
+  // it comes as an empty record and is kept as a skipped line.
   bool ReadLine(Record& record);
   int line_number() const { return line_number_; }  // of the last line read, 1-based
 

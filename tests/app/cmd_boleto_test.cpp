@@ -100,6 +100,57 @@ TEST_F(CmdBoletoTest, BadFilesAndUsage) {
   EXPECT_EQ(2, RunKemtoBank({"boleto", "calc", "x", "--png", "y"}).status);
 }
 
+// UTF-16 of a UTF-8 text (its characters in the first plane), little- or big-endian.
+std::string Utf16(const std::string& utf8, bool big_endian) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    unsigned u = c;
+    const size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : 3;
+    if (n == 2) u = (c & 0x1Fu) << 6 | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
+    if (n == 3)
+      u = (c & 0x0Fu) << 12 | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu) << 6 |
+          (static_cast<unsigned char>(utf8[i + 2]) & 0x3Fu);
+    i += n;
+    const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+    out += big_endian ? std::string{hi, lo} : std::string{lo, hi};
+  }
+  return out;
+}
+
+// The encodings the collection returns read: UTF-8 with or without its signature, UTF-16 with
+// one; UTF-16 without one is named; a file without titles or a folder is said.
+TEST_F(CmdBoletoTest, TitleFilesOfTheEncodingsTheReturnsReadAndWhatIsNoTitleFile) {
+  const std::string texto = std::string("[itau]\n") + kItau + "Sacado.Nome=José Conceição\n";
+  struct Caso {
+    const char* what;
+    std::string bytes;
+    int status;
+    const char* said;
+  };
+  fs::create_directories(dir_ / "pasta.ini");
+  const Caso kCasos[] = {
+      {"UTF-8", texto, 0, "341 Banco Itaú S.A."},
+      {"UTF-8 with its signature", "\xEF\xBB\xBF" + texto, 0, "341 Banco Itaú S.A."},
+      {"UTF-16 little-endian", "\xFF\xFE" + Utf16(texto, false), 0, "341 Banco Itaú S.A."},
+      {"UTF-16 big-endian", "\xFE\xFF" + Utf16(texto, true), 0, "341 Banco Itaú S.A."},
+      {"UTF-16 without its signature", Utf16(texto, false), 1,
+       "titulos.ini:1: the line holds NUL bytes (a UTF-16 file without its signature?)"},
+      {"empty", "", 1, "titulos.ini: no [title] section: the file holds no title"},
+      {"comments only", "; nada\n", 1, "titulos.ini: no [title] section: the file holds no title"},
+  };
+  for (const Caso& c : kCasos) {
+    SCOPED_TRACE(c.what);
+    const auto r = RunKemtoBank({"boleto", "calc", Arquivo(c.bytes)});
+    EXPECT_EQ(c.status, r.status) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find(c.said)) << r.out;
+  }
+  const auto r = RunKemtoBank({"boleto", "calc", (dir_ / "pasta.ini").string()});
+  EXPECT_EQ(1, r.status);
+  EXPECT_NE(std::string::npos, r.out.find("pasta.ini\" is a folder, not a plain file: refused"))
+      << r.out;
+}
+
 // The forms: a PDF per title in the folder of the settings, its path and instruction lines; the
 // page's picture; a title whose fill fails is shown and counted.
 TEST_F(CmdBoletoTest, WritesEachTitlesPdfAndPicture) {
@@ -111,14 +162,17 @@ TEST_F(CmdBoletoTest, WritesEachTitlesPdfAndPicture) {
   const bool antes = std::getenv("KEMTO_BANK_CONFIG") != nullptr;
   const std::string config_antes = antes ? std::getenv("KEMTO_BANK_CONFIG") : "";
   ::setenv("KEMTO_BANK_CONFIG", config.c_str(), 1);
+  // Each Instrucoes line adds one line, a blank one too.
   const std::string titulos = Arquivo(std::string("[itau]\n") + kItau +
                                       "NumeroDocumento=NF10\nInstrucoes=Multa de 2%\n"
+                                      "Instrucoes=\nInstrucoes=Juros de 1% ao dia\n"
                                       "[zero]\n" + kItau + "NossoNumero=0\n");
   auto r = RunKemtoBank({"boleto", "pdf", titulos, "--operacao", "N", "--origem", "A"});
   EXPECT_EQ(1, r.status) << r.out;
   const size_t at = r.out.find("PDF " + pasta.string() + "/Tit12345678NF10");
   ASSERT_NE(std::string::npos, at) << r.out;
-  EXPECT_NE(std::string::npos, r.out.find(".pdf\n    Multa de 2%\n", at));
+  EXPECT_NE(std::string::npos, r.out.find(".pdf\n    Multa de 2%\n    \n    Juros de 1% ao dia\n", at))
+      << r.out;
   EXPECT_NE(std::string::npos, r.out.find("[zero]\n  error: Nosso Número em branco ou Inválido (0)!")) << r.out;
   EXPECT_EQ(1, std::distance(fs::directory_iterator(pasta), fs::directory_iterator()));
 
@@ -133,6 +187,17 @@ TEST_F(CmdBoletoTest, WritesEachTitlesPdfAndPicture) {
   EXPECT_TRUE(fs::exists(png));
   EXPECT_EQ(2, RunKemtoBank({"boleto", "imagem", titulos}).status);  // no --saida
   EXPECT_EQ(2, RunKemtoBank({"boleto", "pdf", titulos, "--ficha"}).status);
+}
+
+// Adding an instruction line costs the same however many came before it: a title of 20 000
+// lines is read at once (each line re-reading and re-setting the text before it took minutes).
+TEST_F(CmdBoletoTest, TwentyThousandInstructionLinesAreReadAtOnce) {
+  std::string texto = std::string("[itau]\n") + kItau;
+  for (int i = 0; i < 20000; ++i) texto += "Instrucoes=linha " + std::to_string(i) + "\n";
+  kb::testing::KemtoBankProcess p({"boleto", "calc", Arquivo(texto)}, dir_.string());
+  const auto r = p.Wait(60);
+  EXPECT_EQ(0, r.status) << r.out.substr(0, 2000);
+  EXPECT_NE(std::string::npos, r.out.find("12345678 DV 8"));
 }
 
 }  // namespace

@@ -129,15 +129,38 @@ TEST_F(CmdCobrancaTest, ReadsAReturnWithItsCsv) {
   EXPECT_EQ(3, std::count(csv.begin(), csv.end(), '\n'));
 }
 
+// A NUL byte is damage, not text: no title of such a return is read, nor any CSV written.
+TEST_F(CmdCobrancaTest, AReturnWithNulBytesIsRefusedByLine) {
+  std::ifstream in(std::string(KB_GOLDEN_DIR) + "/cobranca/retorno_104_cnab400.ret",
+                   std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  bytes[bytes.find('\n') + 1 + 100] = '\0';  // in the second line
+  std::ofstream(Em("nul.ret"), std::ios::binary) << bytes;
+  const auto r = RunKemtoBank({"cobranca", "retorno", Em("nul.ret"), "--csv", Em("t.csv")});
+  EXPECT_EQ(1, r.status);
+  EXPECT_NE(std::string::npos,
+            r.out.find("O arquivo " + Em("nul.ret") +
+                       " está danificado: a linha 2 contém bytes nulos (0x00)"))
+      << r.out;
+  EXPECT_FALSE(fs::exists(Em("t.csv")));
+}
+
 TEST_F(CmdCobrancaTest, UsageAndShortFiles) {
   EXPECT_EQ(2, RunKemtoBank({"cobranca"}).status);
   EXPECT_EQ(2, RunKemtoBank({"cobranca", "remessa", Arquivo(kCaixa)}).status);  // no --arquivo
   EXPECT_EQ(2, RunKemtoBank({"cobranca", "remessa", Arquivo(kCaixa), "--arquivo", Em("x"),
                              "--layout", "cnab500"})
                    .status);
-  EXPECT_EQ(2, RunKemtoBank({"cobranca", "remessa", Arquivo(kCaixa), "--arquivo", Em("x"),
-                             "--data", "31/02/2025"})
-                   .status);
+  // The file's date: a real day, its year whole, within the two-digit years of CNAB 400.
+  for (const char* data : {"31/02/2025", "1/1/1", "01/01/25", "31/12/1999", "01/01/2100",
+                           "05/03/2025 25:00"}) {
+    SCOPED_TRACE(data);
+    const auto r = RunKemtoBank(
+        {"cobranca", "remessa", Arquivo(kCaixa), "--arquivo", Em("x"), "--data", data});
+    EXPECT_EQ(2, r.status);
+    EXPECT_NE(std::string::npos, r.out.find("--data takes a date dd/mm/yyyy (2000 to 2099)"));
+    EXPECT_FALSE(fs::exists(Em("x")));
+  }
   EXPECT_EQ(2, RunKemtoBank({"cobranca", "retorno", Em("r"), "--txt"}).status);
   std::ofstream(Em("curto.ret")) << "linha 1\r\nlinha 2\r\n";
   const auto r = RunKemtoBank({"cobranca", "retorno", Em("curto.ret")});

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -51,10 +52,37 @@ TEST_F(CmdDbTest, InitOnceThenResetWithTheDemoData) {
   EXPECT_EQ(0, KemtoBank({"db", "init", dir_}).status);
   Outcome again = KemtoBank({"db", "init", dir_});
   EXPECT_EQ(1, again.status);
-  EXPECT_NE(std::string::npos, again.out.find("already holds a database"));
+  EXPECT_NE(std::string::npos, again.out.find("already holds database files (main.db, KEMTO.db, "));
   EXPECT_EQ("N\n0\n", KemtoBank({"sql", dir_, "select count(*) n from kemto_fis.empresa"}).out);
-  EXPECT_EQ(0, KemtoBank({"db", "reset", dir_, "--demo"}).status);
+  const Outcome reset = KemtoBank({"db", "reset", dir_, "--demo"});
+  EXPECT_EQ(0, reset.status);
+  EXPECT_NE(std::string::npos, reset.out.find("deleted from " + dir_ + ": main.db, KEMTO.db, KEMTO_FIN.db, "))
+      << reset.out;
   EXPECT_EQ("N\n1\n", KemtoBank({"sql", dir_, "select count(*) n from kemto_fis.empresa"}).out);
+}
+
+TEST_F(CmdDbTest, InitNeverDestroysTheFilesOfADatabase) {
+  // A folder whose main.db is lost: refused as incomplete, not as empty; init refuses it too,
+  // names what is there, points to reset and keeps every payment.
+  ASSERT_EQ(0, KemtoBank({"db", "init", dir_, "--demo"}).status);
+  std::filesystem::remove(dir_ + "/main.db");
+  const auto fin = std::filesystem::file_size(dir_ + "/KEMTO_FIN.db");
+  const Outcome sql = KemtoBank({"sql", dir_, "select 1 from dual"});
+  EXPECT_EQ(1, sql.status);
+  EXPECT_NE(std::string::npos,
+            sql.out.find(dir_ + " holds no complete database: " + dir_ + "/main.db is missing beside KEMTO.db, "))
+      << sql.out;
+  EXPECT_EQ(std::string::npos, sql.out.find("holds no database")) << sql.out;
+  const Outcome init = KemtoBank({"db", "init", dir_});
+  EXPECT_EQ(1, init.status);
+  EXPECT_NE(std::string::npos, init.out.find("already holds database files (KEMTO.db, KEMTO_FIN.db, KEMTO_MAT.db"))
+      << init.out;
+  EXPECT_NE(std::string::npos, init.out.find("'kemto-bank db reset " + dir_ + "'")) << init.out;
+  EXPECT_EQ(fin, std::filesystem::file_size(dir_ + "/KEMTO_FIN.db"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/main.db"));
+  // With main.db back (it holds no table of its own) the payments are all there.
+  { std::ofstream main(dir_ + "/main.db"); }
+  EXPECT_EQ("N\n13\n", KemtoBank({"sql", dir_, "select count(*) n from kemto_fin.pagamento_eletronico"}).out);
 }
 
 TEST_F(CmdDbTest, SqlPrintsCsvInANeutralForm) {

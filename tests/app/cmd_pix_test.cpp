@@ -1,6 +1,8 @@
 // kemto-bank pix: the certificate flow from the command line, against the loopback bank that
 // the test runs, with the settings in an INI file of its own.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "loopback/pix_loopback_bank.h"
@@ -16,34 +18,56 @@ kbtest::BinResult RunBin(const std::string& env, const std::string& args) {
   return kbtest::RunKemtoBank(args, env);
 }
 
-TEST(CmdPix, CsrRequestAndRenewalFromTheSettings) {
-  kbtest::TempDir dir;
+unsigned Mode(const std::string& path) {
+  struct stat st{};
+  ::stat(path.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+kb::pix::PixLoopbackBank::Options BankOptions() {
   kb::pix::PixLoopbackBank::Options options;
   options.client_secret = kbtest::kCanaryClientSecret;
   options.lifetime = std::chrono::seconds(90);
-  kb::pix::PixLoopbackBank bank(options);
-  dir.Write("ca.pem", bank.ca().certificate().ToPem());
+  return options;
+}
+
+// A loopback bank of the test's own, its CA in a folder of the test's own, and the settings file
+// there ("kb.ini", named by `env`).
+class CmdPix : public ::testing::Test {
+ protected:
+  CmdPix() : bank(BankOptions()), env("KEMTO_BANK_CONFIG='" + dir.File("kb.ini") + "'") {
+    dir.Write("ca.pem", bank.ca().certificate().ToPem());
+  }
+  // The [pix_itau] settings that reach this bank, with `extra` lines after them.
+  std::string Ini(const std::string& extra = "") const {
+    return "[pix_itau]\n"
+           "api_host = " + bank.Origin("api") + "\n"
+           "token_host = " + bank.Origin("token") + "\n"
+           "portal_host = " + bank.Origin("portal") + "\n"
+           "ca_bundle = " + dir.File("ca.pem") + "\n"
+           "client_id = " + bank.options().client_id + "\n"
+           "client_secret = " + kbtest::kCanaryClientSecret + "\n"
+           "receiver_name = Kemto Indústria\n"
+           "receiver_city = São Paulo\n"
+           "receiver_uf = SP\n" + extra;
+  }
+  kbtest::TempDir dir;
+  kb::pix::PixLoopbackBank bank;
+  const std::string env;
+};
+
+TEST_F(CmdPix, CsrRequestAndRenewalFromTheSettings) {
+  const auto& options = bank.options();
   dir.Write("key.pem", kb::crypto::PrivateKey::GenerateRsa(2048).ToPem());
   dir.Write("token.txt", options.temporary_token + "\n");
   dir.Write("bad_token.txt", "wrong\n");
   const std::string ini =
-      "[pix_itau]\n"
-      "environment = producao\n"
-      "api_host = " + bank.Origin("api") + "\n"
-      "token_host = " + bank.Origin("token") + "\n"
-      "portal_host = " + bank.Origin("portal") + "\n"
-      "ca_bundle = " + dir.File("ca.pem") + "\n"
-      "client_id = " + options.client_id + "\n"
-      "client_secret = " + kbtest::kCanaryClientSecret + "\n"
-      "receiver_name = Kemto Indústria\n"
-      "receiver_city = São Paulo\n"
-      "receiver_uf = SP\n"
-      "private_key_file = " + dir.File("key.pem") + "\n";
+      Ini("environment = producao\nprivate_key_file = " + dir.File("key.pem") + "\n");
   dir.Write("kb.ini", ini);
-  const std::string env = "KEMTO_BANK_CONFIG='" + dir.File("kb.ini") + "'";
 
   for (const char* usage : {"pix", "pix certificado solicitar", "pix certificado apagar --saida x",
-                            "pix csr --nada"}) {
+                            "pix csr --nada", "pix csr --nivel abc", "pix csr --nivel 9",
+                            "pix csr --nivel -1", "pix csr --nivel 22"}) {
     SCOPED_TRACE(usage);
     EXPECT_EQ(2, RunBin(env, usage).rc);
   }
@@ -64,12 +88,53 @@ TEST(CmdPix, CsrRequestAndRenewalFromTheSettings) {
       << r.text;
   EXPECT_FALSE(std::ifstream(dir.File("cert.pem")).good());
 
+  // A bank that does not answer: the [http] time-out ends the wait and the error says so.
+  dir.Write("kb.ini", ini + "token_host = " + bank.Origin("silent") + "\n[http]\ntimeout = 0,5\n");
+  r = RunBin(env, "pix certificado solicitar --saida '" + dir.File("cert.pem") +
+                      "' --token-arquivo '" + dir.File("token.txt") + "'");
+  EXPECT_EQ(1, r.rc);
+  EXPECT_NE(std::string::npos, r.text.find("Erro HTTP: 0, Metodo: POST, URL: " + bank.Origin("silent") +
+                                           "/seguranca/v1/certificado/solicitacao - o banco não "
+                                           "respondeu no prazo de 0,5 s"))
+      << r.text;
+  dir.Write("kb.ini", ini);
+
+  // A reply that is no certificate is refused and writes nothing.
+  bank.Inject("token", "/solicitacao", kb::http::ServerResponse{200, "", {}, "em processamento"});
+  r = RunBin(env, "pix certificado solicitar --saida '" + dir.File("cert.pem") +
+                      "' --token-arquivo '" + dir.File("token.txt") + "'");
+  EXPECT_EQ(1, r.rc);
+  EXPECT_NE(std::string::npos, r.text.find("A resposta do banco não contém um certificado")) << r.text;
+  EXPECT_FALSE(std::ifstream(dir.File("cert.pem")).good());
+
+  // A compressed reply is written as the certificate it holds.
+  bank.SetCertificateReply("gzip", "");
   r = RunBin(env, "pix certificado solicitar --saida '" + dir.File("cert.pem") +
                       "' --token-arquivo '" + dir.File("token.txt") + "'");
   ASSERT_EQ(0, r.rc) << r.text;
+  bank.SetCertificateReply("", "");
+  EXPECT_EQ(0u, ReadFile(dir.File("cert.pem")).find("-----BEGIN CERTIFICATE-----"));
   const auto cert = kb::crypto::Certificate::FromFile(dir.File("cert.pem"));
   EXPECT_EQ(bank.ca().certificate().Subject(), cert.Issuer());
+  EXPECT_EQ(0600u, Mode(dir.File("cert.pem")));
 
+  // The bank's reply carries the client secret beside the certificate: the file written is the
+  // owner's only, also over a file that others could read.
+  bank.Inject("token", "/certificado/solicitacao",
+              {200, "", {{"Content-Type", "text/plain"}},
+               std::string("Secret: ") + kbtest::kCanaryClientSecret + "\n\n" +
+                   cert.ToPem()});
+  dir.Write("com_segredo.pem", "antigo");
+  ::chmod(dir.File("com_segredo.pem").c_str(), 0644);
+  r = RunBin(env, "pix certificado solicitar --saida '" + dir.File("com_segredo.pem") +
+                      "' --token-arquivo '" + dir.File("token.txt") + "'");
+  ASSERT_EQ(0, r.rc) << r.text;
+  EXPECT_NE(std::string::npos, ReadFile(dir.File("com_segredo.pem")).find(kbtest::kCanaryClientSecret));
+  EXPECT_EQ(0600u, Mode(dir.File("com_segredo.pem")));
+
+  // The renewal's reply carries the new client secret: it reaches the file, never the log.
+  const std::string new_secret = "CANARY-new-client-secret-7d1";
+  bank.SetCertificateReply("", new_secret);
   dir.Write("kb.ini", ini + "certificate_file = " + dir.File("cert.pem") + "\n");
   r = RunBin(env, "pix certificado renovar --saida '" + dir.File("cert2.pem") + "' --log '" +
                       dir.File("pix.log") + "' --nivel 4");
@@ -82,31 +147,89 @@ TEST(CmdPix, CsrRequestAndRenewalFromTheSettings) {
   const std::string log = ReadFile(dir.File("pix.log"));
   EXPECT_NE(std::string::npos, log.find("renovacao"));
   EXPECT_EQ(std::string::npos, log.find(kbtest::kCanaryClientSecret));
+  EXPECT_EQ(std::string::npos, log.find(new_secret));
+  EXPECT_NE(std::string::npos, log.find("Secret: ****"));
+  EXPECT_NE(std::string::npos, ReadFile(dir.File("cert2.pem")).find(new_secret));
+  EXPECT_EQ(std::string::npos, r.text.find(new_secret));
   for (const auto& t : bank.TokensEmitidos()) EXPECT_EQ(std::string::npos, log.find(t));
   EXPECT_EQ(std::string::npos, r.text.find(kbtest::kCanaryClientSecret));
 }
 
+// What the bank does not create fails the title with the bank's or the connection's reason,
+// and no BR Code is printed.
+TEST_F(CmdPix, WhatTheBankDoesNotCreateFailsTheTitle) {
+  dir.Write("titulos.ini", "[t]\nCedente.ContaBancaria.Banco.Codigo=341\nEmissaoQrCode.Gerar=1\n");
+  const std::string pix_key = "pix_key = " + std::string(kbtest::kReceiverKey) + "\n";
+  struct Case {
+    const char* what;
+    std::string ini;
+    std::string error;
+    const char* metodo = "GerarLocationPix";
+  };
+  const Case cases[] = {
+      {"a refused charge", Ini(pix_key),
+       "kemto-bank pix: [t] Falha ao criar a cobrança PIX imediata: HTTP 400 - Cobrança inválida. - "
+       "A requisição não respeita o schema.\n"
+       "  cob.chave: O campo cob.chave não corresponde a uma chave do recebedor.\n",
+       "GerarCobrancaImediataPix"},
+      {"a text body with 201", Ini(pix_key),
+       "kemto-bank pix: [t] Falha ao criar a location PIX: HTTP 201 - Resposta ilegível do banco - criado"},
+      {"a bank that does not answer",
+       Ini(pix_key + "portal_host = " + bank.Origin("silent") + "\n[http]\ntimeout = 0,5\n"),
+       "kemto-bank pix: [t] Erro HTTP: 0, Metodo: POST, URL: " + bank.Origin("silent") +
+           "/api/jwt - o banco não respondeu no prazo de 0,5 s ("},
+  };
+  bank.Inject("portal", "/cob/",
+              kb::http::ServerResponse{
+                  400, "", {{"Content-Type", "application/problem+json"}},
+                  R"({"title":"Cobrança inválida.","status":400,"detail":"A requisição não )"
+                  R"(respeita o schema.","violacoes":[{"razao":"O campo cob.chave não corresponde )"
+                  R"(a uma chave do recebedor.","propriedade":"cob.chave"}]})"});
+  bank.Inject("portal", "/loc", kb::http::ServerResponse{201, "", {{"Content-Type", "text/plain"}}, "criado"});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.Write("kb.ini", c.ini);
+    const auto r =
+        RunBin(env, std::string("pix ") + c.metodo + " '" + dir.File("titulos.ini") + "'");
+    EXPECT_EQ(1, r.rc) << r.text;
+    EXPECT_NE(std::string::npos, r.text.find(c.error)) << r.text;
+    EXPECT_EQ(std::string::npos, r.text.find("QrCode=")) << r.text;
+  }
+}
+
+// The title methods take the client certificate from the settings as the certificate commands
+// do: a PFX with its password, or a key file encrypted with that password.
+TEST_F(CmdPix, TitleMethodsReadTheCertificateSettings) {
+  const auto key = kb::crypto::PrivateKey::GenerateRsa(2048);
+  const auto cert = bank.ca().IssueClient(key, bank.options().client_id, "KEMTO");
+  dir.Write("client.pem", cert.ToPem());
+  dir.Write("key_enc.pem", key.ToPem(kbtest::kCanaryPfxPassword));
+  dir.Write("client.pfx", kb::crypto::MakePfx(key, cert, {}, kbtest::kCanaryPfxPassword));
+  dir.Write("titulos.ini", "[t]\nCedente.ContaBancaria.Banco.Codigo=341\nEmissaoQrCode.Gerar=1\n");
+  const std::string base = "environment = producao\npix_key = " + std::string(kbtest::kReceiverKey) +
+                           "\npfx_password = " + kbtest::kCanaryPfxPassword + "\n";
+  const std::pair<const char*, std::string> cases[] = {
+      {"PFX", "pfx_file = " + dir.File("client.pfx") + "\n"},
+      {"encrypted key", "private_key_file = " + dir.File("key_enc.pem") + "\ncertificate_file = " +
+                            dir.File("client.pem") + "\n"},
+  };
+  for (const auto& [what, files] : cases) {
+    SCOPED_TRACE(what);
+    dir.Write("kb.ini", Ini(base + files));
+    bank.ClearRequests();
+    const auto r = RunBin(env, "pix GerarCobrancaImediataPix '" + dir.File("titulos.ini") + "'");
+    ASSERT_EQ(0, r.rc) << r.text;
+    EXPECT_NE(std::string::npos, r.text.find("QRCodePix.QrCode=000201")) << r.text;
+    const auto reqs = bank.Requests();
+    ASSERT_EQ(2u, reqs.size());
+    for (const auto& q : reqs) EXPECT_EQ(cert.Subject(), q.client_subject) << q.path;
+  }
+}
+
 // The title methods on a title file: the settings fill what the title leaves out (the client
 // secret always), the results and payment data are printed, an error names its title.
-TEST(CmdPix, TitleMethodsOnATitleFile) {
-  kbtest::TempDir dir;
-  kb::pix::PixLoopbackBank::Options options;
-  options.client_secret = kbtest::kCanaryClientSecret;
-  options.lifetime = std::chrono::seconds(90);
-  kb::pix::PixLoopbackBank bank(options);
-  dir.Write("ca.pem", bank.ca().certificate().ToPem());
-  dir.Write("kb.ini",
-            "[pix_itau]\n"
-            "api_host = " + bank.Origin("api") + "\n"
-            "token_host = " + bank.Origin("token") + "\n"
-            "portal_host = " + bank.Origin("portal") + "\n"
-            "ca_bundle = " + dir.File("ca.pem") + "\n"
-            "client_id = " + options.client_id + "\n"
-            "client_secret = " + kbtest::kCanaryClientSecret + "\n"
-            "receiver_name = Kemto Indústria\n"
-            "receiver_city = São Paulo\n"
-            "receiver_uf = SP\n"
-            "pix_key = " + kbtest::kReceiverKey + "\n");
+TEST_F(CmdPix, TitleMethodsOnATitleFile) {
+  dir.Write("kb.ini", Ini("pix_key = " + std::string(kbtest::kReceiverKey) + "\n"));
   const std::string titulo =
       "Cedente.ContaBancaria.Banco.Codigo=341\n"
       "EmissaoQrCode.Gerar=1\n"
@@ -115,7 +238,6 @@ TEST(CmdPix, TitleMethodsOnATitleFile) {
       "EmissaoQrCode.Vencimento=30/06/2025\n";
   dir.Write("titulos.ini", "[certo]\n" + titulo + "EmissaoQrCode.CompradorDocumento=529.982.247-25\n"
                            "[sem_documento]\n" + titulo);
-  const std::string env = "KEMTO_BANK_CONFIG='" + dir.File("kb.ini") + "'";
   const std::string file = " '" + dir.File("titulos.ini") + "'";
 
   auto r = RunBin(env, "pix GerarCobrancaImediataPix" + file + " --log '" + dir.File("pix.log") +
@@ -153,8 +275,8 @@ TEST(CmdPix, TitleMethodsOnATitleFile) {
                                            "  endToEndId=E12345678202403151045abcdefghijk\n"
                                            "  Valor=1530.75\n"))
       << r.text;
-  // A reply nested far deeper than any charge is read as no JSON: the title gets no charge and
-  // the command goes on to the next (it once ran out of stack reading it).
+  // A reply nested far deeper than any charge is read as no JSON: the title gets no charge, an
+  // error names it, and the command goes on to the next (it once ran out of stack reading it).
   kb::http::ServerResponse fundo;
   fundo.status = 201;
   fundo.headers = {{"Content-Type", "application/json"}};
@@ -166,10 +288,18 @@ TEST(CmdPix, TitleMethodsOnATitleFile) {
   r = RunBin(env, "pix GerarCobrancaImediataPix" + file);
   bank.SetRoute(nullptr);
   EXPECT_EQ(1, r.rc) << r.text.substr(0, 2000);
-  EXPECT_NE(std::string::npos, r.text.find("[certo] GerarCobrancaImediataPix\n  QRCodePix.IdTX=\n"))
+  EXPECT_NE(std::string::npos,
+            r.text.find("kemto-bank pix: [certo] Falha ao criar a cobrança PIX imediata: HTTP 201 - "
+                        "Resposta ilegível do banco"))
       << r.text.substr(0, 2000);
   EXPECT_NE(std::string::npos, r.text.find("kemto-bank pix: [sem_documento] ")) << r.text;
 
+  // A stored location's QR is built here, the receiver's accents folded.
+  dir.Write("guardada.ini", "[guardada]\n" + titulo + "EmissaoQrCode.idLocation=7\n"
+                            "EmissaoQrCode.Location=pix.example.com/qr/v2/abc\n");
+  r = RunBin(env, "pix GerarLocationPix '" + dir.File("guardada.ini") + "'");
+  ASSERT_EQ(0, r.rc) << r.text;
+  EXPECT_NE(std::string::npos, r.text.find("5915Kemto Industria6009Sao Paulo")) << r.text;
   for (const char* usage : {"pix GerarCobrancaPix", "pix Gerar x.ini", "pix GerarCobrancaPix x.ini --saida y"}) {
     SCOPED_TRACE(usage);
     EXPECT_EQ(2, RunBin(env, usage).rc);

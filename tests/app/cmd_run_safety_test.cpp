@@ -4,11 +4,15 @@
 // statements that would write through `sql`.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <ctime>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,28 +94,218 @@ class CmdRunSafetyTest : public ::testing::Test {
   fs::path work_;
 };
 
-TEST_F(CmdRunSafetyTest, RunKilledWhileWritingLeavesNoFileUnderItsNameAndThePaymentOpen) {
-  const ProgramOutcome killed =
-      Run({"run", kGerador, "erp", "--pagamento", "1"}, {"KB_FAULT_KILL_AFTER_BYTES=3000"});
-  ASSERT_EQ(SIGKILL, killed.signal) << killed.out;
-  EXPECT_TRUE(Files().empty());  // nothing the bank could receive
-  const std::vector<std::string> partial = Files(/*hidden=*/true);
-  ASSERT_EQ(1u, partial.size());  // the run was stopped with its file half written
-  EXPECT_EQ(3000u, fs::file_size(work_ / "remessa" / partial[0]));
-  EXPECT_EQ("A", Situacao());
-  EXPECT_EQ("0", Contador());
-  // The rerun is not stopped by a file of the same name.
+TEST_F(CmdRunSafetyTest, RunStoppedAfterItsCommitIsFinishedByTheNextCommand) {
+  // What a run killed between its commit and the naming of its file leaves: the payment recorded
+  // as sent, its whole file under the hidden name its record gives. Any command that opens the
+  // database names the file before it does anything else; a record whose file is named already
+  // (here: gone) is cleared.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"sql", "erp", "select 1 from dual"},
+        std::vector<std::string>{"run", "ex_processar_retorno_itau", "erp", "--arquivo",
+                                 KB_SOURCE_DIR "/data/demo/itau_retorno.ret"}}) {
+    SCOPED_TRACE(args[0]);
+    for (const auto& e : fs::directory_iterator(work_ / "remessa")) fs::remove(e.path());
+    const fs::path temporary = work_ / "remessa" / ("." + TodaysName() + ".remessa-a1b2c3");
+    const fs::path named = work_ / "remessa" / TodaysName();
+    { std::ofstream(temporary, std::ios::binary) << "o arquivo inteiro\r\n"; }
+    const std::string nome = TodaysName().substr(0, 8);
+    Exec("UPDATE KEMTO_FIN.PAGAMENTO_ELETRONICO SET SITUACAO = 'E', NOME_ARQUIVO = '" + nome +
+         "' WHERE SEQUENCIAL_PAGAMENTO = 1; "
+         "INSERT INTO KEMTO_FIN.KB_REMESSA_PENDENTE VALUES ('" + temporary.string() + "', '" +
+         named.string() + "', 1, 1, '" + nome + "', 'A', NULL), "
+         "('/nao/existe/.PG010100.REM.remessa-zzzzzz', '/nao/existe/PG010100.REM', 2, 2, "
+         "'PG010100', 'A', NULL)");
+    const ProgramOutcome o = Run(args);
+    EXPECT_EQ(0, o.status) << o.out;
+    EXPECT_NE(std::string::npos, o.out.find("Arquivo " + named.string() + " do pagamento 1 gerado !")) << o.out;
+    EXPECT_EQ(std::vector<std::string>{TodaysName()}, Files());
+    EXPECT_TRUE(Files(/*hidden=*/true).empty());
+    std::ifstream in(named, std::ios::binary);
+    EXPECT_EQ("o arquivo inteiro\r\n", std::string(std::istreambuf_iterator<char>(in), {}));
+    EXPECT_EQ("0", Value("select count(*) from kemto_fin.kb_remessa_pendente"));
+    EXPECT_EQ("E", Situacao());
+  }
+}
+
+TEST_F(CmdRunSafetyTest, FileOfARunStoppedBeforeItsCommitIsRemovedByTheNextCommand) {
+  // A run killed while it wrote left its hidden file and the payment unsent: nothing the bank
+  // could receive. The next command that opens the database removes it (another program's
+  // hidden file stays); a run is not stopped by it.
+  const fs::path left = work_ / "remessa" / ("." + TodaysName() + ".remessa-x9y8z7");
+  const fs::path other = work_ / "remessa" / ("." + TodaysName() + ".parcial-x9y8z7");
+  { std::ofstream(other, std::ios::binary) << "de outro programa"; }
+  for (const std::vector<std::string>& args : OpeningCommands()) {
+    SCOPED_TRACE(args[0]);
+    { std::ofstream(left, std::ios::binary) << std::string(3000, '0'); }
+    EXPECT_EQ(0, Run(args).status);
+    EXPECT_EQ(std::vector<std::string>{other.filename().string()}, Files(/*hidden=*/true));
+  }
+  fs::remove(other);
+  { std::ofstream(left, std::ios::binary) << std::string(3000, '0'); }
+  Exec("UPDATE KEMTO_FIN.PAGAMENTO_ELETRONICO SET SITUACAO = 'A', NOME_ARQUIVO = NULL; "
+       "UPDATE KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET SEQUENCIAL_PAGA_ELETRONICO = 0");
+  for (const auto& e : fs::directory_iterator(work_ / "remessa"))
+    if (e.path().filename().string()[0] != '.') fs::remove(e.path());
   const ProgramOutcome rerun = Run({"run", kGerador, "erp", "--pagamento", "1"});
   EXPECT_EQ(0, rerun.status) << rerun.out;
   EXPECT_EQ(std::vector<std::string>{TodaysName()}, Files());
+  EXPECT_TRUE(Files(/*hidden=*/true).empty());
   EXPECT_EQ("E", Situacao());
   EXPECT_EQ("1", Contador());
 }
 
-TEST_F(CmdRunSafetyTest, WritersCompleteOrFailBeforeWritingWhileReadersRead) {
-  // Two runs of the generator and readers of every kind at once, three times. Each writer either
-  // completes (its file, the payment sent, the counter moved on) or stops before any file, with
-  // the reason; readers wait for the writers and never fail.
+TEST_F(CmdRunSafetyTest, SentPaymentIsSentAgainOnlyWhenAsked) {
+  const ProgramOutcome first = Run({"run", kGerador, "erp", "--pagamento", "1"});
+  ASSERT_EQ(0, first.status) << first.out;
+  const std::string nome = TodaysName().substr(0, 8);
+  const ProgramOutcome again = Run({"run", kGerador, "erp", "--pagamento", "1", "--yes"});
+  EXPECT_EQ(1, again.status) << again.out;
+  EXPECT_NE(std::string::npos, again.out.find("O pagamento 1 já foi enviado (arquivo " + nome +
+                                              ")! Para gerar o arquivo de novo, informe --reenviar."))
+      << again.out;
+  EXPECT_EQ(std::string::npos, again.out.find(" gerado !")) << again.out;
+  EXPECT_EQ(std::vector<std::string>{TodaysName()}, Files());
+  EXPECT_EQ("1", Contador());
+  // Asked: the payment goes in a file of its own, under the next remittance number of its date.
+  const ProgramOutcome asked = Run({"run", kGerador, "erp", "--pagamento", "1", "--reenviar"});
+  EXPECT_EQ(0, asked.status) << asked.out;
+  EXPECT_EQ(2u, Files().size());
+  EXPECT_EQ("2", Contador());
+  EXPECT_EQ("E", Situacao());
+}
+
+TEST_F(CmdRunSafetyTest, GeneratorOfAnotherBankIsRefusedBeforeAnyFile) {
+  struct Case {
+    const char* generator;
+    const char* pagamento;
+    const char* said;
+  };
+  const Case kCases[] = {
+      // Payment 33 is at Santander, payment 17 at Sicredi, payment 16 at Bradesco.
+      {"ex_gera_pagamento_eletronico_hsbc", "33",
+       "Este arquivo de remessa é do banco 399 e a conta corrente do pagamento é do banco 033!"},
+      {"ex_gera_pagamento_eletronico_real", "17",
+       "Este arquivo de remessa é do banco 356 e a conta corrente do pagamento é do banco 748!"},
+      {"ex_gera_pagamento_eletronico_cnab240", "16",
+       "O cadastro do banco 237 da conta corrente do pagamento não indica este arquivo de remessa "
+       "(ex_gera_pagamento_eletronico_cnab240)!"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.generator);
+    const ProgramOutcome o = Run({"run", c.generator, "erp", "--pagamento", c.pagamento, "--yes"});
+    EXPECT_EQ(1, o.status) << o.out;
+    EXPECT_NE(std::string::npos, o.out.find(std::string("Error: ") + c.said)) << o.out;
+    EXPECT_TRUE(Files().empty());
+    EXPECT_TRUE(Files(/*hidden=*/true).empty());
+    EXPECT_EQ("A", Value(std::string("select situacao from kemto_fin.pagamento_eletronico where "
+                                     "sequencial_pagamento = ") + c.pagamento));
+  }
+}
+
+TEST_F(CmdRunSafetyTest, RunThatDoesNotEndWithThePaymentSentExitsOne) {
+  struct Case {
+    const char* name;
+    const char* sql;
+    const char* said;
+  };
+  const Case kCases[] = {
+      {"directory missing",
+       "UPDATE KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = NULL",
+       "É necessário parametrizar o diretório do arquivo de remessa!"},
+      // A CEP of six digits lengthens the batch header: the written-file check refuses the file.
+      {"the file refused by its check",
+       "UPDATE KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = 'remessa', "
+       "CEP = '013100'",
+       "the payment was not recorded as sent"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Exec(c.sql);
+    const ProgramOutcome o = Run({"run", kGerador, "erp", "--pagamento", "1", "--yes"});
+    EXPECT_EQ(1, o.status) << o.out;
+    EXPECT_NE(std::string::npos, o.out.find(c.said)) << o.out;
+    EXPECT_EQ(std::string::npos, o.out.find(": done")) << o.out;
+    EXPECT_EQ("A", Situacao());
+    EXPECT_TRUE(Files().empty());
+  }
+}
+
+TEST_F(CmdRunSafetyTest, WriteErrorStopsTheRunWithItsOwnReason) {
+  // The remittance file cannot grow past a size (the system refuses the write, as on a full
+  // disk): the run stops at the write with the system's reason, and no check of the file speaks.
+  // The payment is made big enough for its file to pass that size, which stays above the pages
+  // of the database the run writes before its file (the log's).
+  const std::string columns = Value(
+      "select group_concat(name, ', ') from pragma_table_xinfo('ITEM_PAGAMENTO_ELETRONICO', 'KEMTO_FIN') "
+      "where hidden = 0");
+  // The payment's two credits again and again (segments A and B, 484 bytes an item).
+  for (int i = 1; i <= 250; ++i)
+    Exec("CREATE TEMP TABLE T AS SELECT " + columns + " FROM KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO "
+         "WHERE SEQUENCIAL_ITEM_PAGAMENTO IN (101, 102); "
+         "UPDATE temp.T SET SEQUENCIAL_ITEM_PAGAMENTO = SEQUENCIAL_ITEM_PAGAMENTO + " +
+         std::to_string(1000000 + 1000 * i) + "; INSERT INTO KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO (" +
+         columns + ") SELECT * FROM temp.T");
+  const int64_t log_page =
+      std::stoll(Value("select rootpage from kemto_fin.sqlite_master where name = 'LOG_REMESSA_PAGFOR'"));
+  const int64_t limit_kb = (log_page + 8) * 4;
+  const int64_t items = std::stoll(Value("select count(*) from kemto_fin.item_pagamento_eletronico "
+                                         "where sequencial_pagamento = 1"));
+  ASSERT_LT(limit_kb * 1024 * 2, items * 484);  // the file passes the limit well
+  const char* bin = std::getenv("KB_TEST_BIN");
+  const std::string command = "cd '" + work_.string() + "' && bash -c 'trap \"\" XFSZ; ulimit -f " +
+                              std::to_string(limit_kb) + "; exec \"$0\" \"$@\"' '" + bin + "' run " +
+                              kGerador + " erp --pagamento 1 --yes 2>&1 </dev/null";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(nullptr, pipe);
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+  const int status = ::pclose(pipe);
+  EXPECT_EQ(1, WIFEXITED(status) ? WEXITSTATUS(status) : -1) << out;
+  EXPECT_NE(std::string::npos, out.find("Error: Cannot write file")) << out;
+  EXPECT_NE(std::string::npos, out.find("File too large")) << out;
+  for (const char* check : {"Trailler", "Valor Total", "Tamanho inválido", "Header"})
+    EXPECT_EQ(std::string::npos, out.find(check)) << check << "\n" << out;
+  EXPECT_TRUE(Files().empty());
+  EXPECT_TRUE(Files(/*hidden=*/true).empty());
+  EXPECT_EQ("A", Situacao());
+}
+
+TEST_F(CmdRunSafetyTest, ReturnRunThatLeftLinesOutSaysSoInItsExitCode) {
+  // The demo's Safra return with its first detail cut short: the other rows are read, the line
+  // is named, and the exit code tells a script that something was left out.
+  std::ifstream in(KB_SOURCE_DIR "/data/demo/safra_retorno.ret", std::ios::binary);
+  std::string text(std::istreambuf_iterator<char>(in), {});
+  const size_t first_end = text.find('\n');
+  ASSERT_NE(std::string::npos, first_end);
+  text.erase(first_end + 1 + 150, 250);
+  { std::ofstream(work_ / "ruim.ret", std::ios::binary) << text; }
+  const ProgramOutcome o = Run({"run", "ex_processar_retorno_safra", "erp", "--arquivo", "ruim.ret"});
+  EXPECT_EQ(4, o.status) << o.out;
+  EXPECT_NE(std::string::npos, o.out.find("Linha 2: referência 14301")) << o.out;
+  EXPECT_NE(std::string::npos, o.out.find("rows: 2")) << o.out;
+  EXPECT_NE(std::string::npos, o.out.find("ex_processar_retorno_safra: done, some lines left out")) << o.out;
+  const ProgramOutcome whole = Run({"run", "ex_processar_retorno_safra", "erp", "--arquivo",
+                                    KB_SOURCE_DIR "/data/demo/safra_retorno.ret"});
+  EXPECT_EQ(0, whole.status) << whole.out;
+}
+
+TEST_F(CmdRunSafetyTest, FailureTheEngineRollsBackIsShownWithItsOwnReason) {
+  Exec("CREATE TRIGGER KEMTO_FIN.CHEIO BEFORE UPDATE OF SITUACAO ON PAGAMENTO_ELETRONICO "
+       "BEGIN SELECT RAISE(ROLLBACK, 'database or disk is full'); END");
+  const ProgramOutcome o = Run({"run", kGerador, "erp", "--pagamento", "1"});
+  EXPECT_EQ(1, o.status) << o.out;
+  EXPECT_NE(std::string::npos, o.out.find("database or disk is full")) << o.out;
+  EXPECT_EQ(std::string::npos, o.out.find("savepoint")) << o.out;
+  EXPECT_TRUE(Files().empty());
+  EXPECT_EQ("A", Situacao());
+}
+
+TEST_F(CmdRunSafetyTest, TwoRunsOfOnePaymentAtOnceSendItOnceWhileReadersRead) {
+  // Two runs of the generator on one payment and readers of every kind at once, three times.
+  // One writer completes (its file, the payment sent, the counter moved on), the other stops
+  // before any file, with the reason; readers wait for the writers and never fail.
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
     Exec("UPDATE KEMTO_FIN.PAGAMENTO_ELETRONICO SET SITUACAO = 'A', NOME_ARQUIVO = NULL; "
@@ -131,6 +325,9 @@ TEST_F(CmdRunSafetyTest, WritersCompleteOrFailBeforeWritingWhileReadersRead) {
                                    KB_SOURCE_DIR "/data/demo/itau_retorno.ret"},
           work_.string()));
     }
+    // The payment is sent once: the other writer stops before any file, because the database
+    // is in use, because the payment was sent meanwhile, or because it was sent when it was
+    // loaded.
     int sent = 0;
     for (auto& w : writers) {
       const ProgramOutcome o = w->Wait();
@@ -139,7 +336,10 @@ TEST_F(CmdRunSafetyTest, WritersCompleteOrFailBeforeWritingWhileReadersRead) {
         EXPECT_NE(std::string::npos, o.out.find(" gerado !")) << o.out;
       } else {
         EXPECT_EQ(1, o.status) << o.out;
-        EXPECT_NE(std::string::npos, o.out.find(kEmUso)) << o.out;
+        EXPECT_TRUE(o.out.find(kEmUso) != std::string::npos ||
+                    o.out.find("foi enviado por outra execução") != std::string::npos ||
+                    o.out.find("já foi enviado") != std::string::npos)
+            << o.out;
         EXPECT_EQ(std::string::npos, o.out.find(" gerado !")) << o.out;
       }
     }
@@ -147,10 +347,10 @@ TEST_F(CmdRunSafetyTest, WritersCompleteOrFailBeforeWritingWhileReadersRead) {
       const ProgramOutcome o = r->Wait();
       EXPECT_EQ(0, o.status) << o.out;
     }
-    EXPECT_LE(1, sent);
-    EXPECT_EQ(static_cast<size_t>(sent), Files().size());
+    EXPECT_EQ(1, sent);
+    EXPECT_EQ(1u, Files().size());
     EXPECT_TRUE(Files(/*hidden=*/true).empty());
-    EXPECT_EQ(std::to_string(sent), Contador());
+    EXPECT_EQ("1", Contador());
     EXPECT_EQ("E", Situacao());
   }
 }
@@ -192,14 +392,22 @@ TEST_F(CmdRunSafetyTest, FolderWithoutItsDatabaseIsRefusedAndNothingIsCreated) {
 }
 
 TEST_F(CmdRunSafetyTest, DamagedSchemaFileIsNamed) {
-  std::ofstream(work_ / "erp" / "KEMTO_FIN.db", std::ios::binary | std::ios::trunc) << std::string(8192, '#');
-  for (const std::vector<std::string>& args : OpeningCommands()) {
-    SCOPED_TRACE(args[0]);
-    const ProgramOutcome o = Run(args);
-    EXPECT_EQ(1, o.status);
-    EXPECT_NE(std::string::npos, o.out.find("Cannot open database erp/KEMTO_FIN.db: file is not a database"))
-        << o.out;
-    EXPECT_EQ(std::string::npos, o.out.find("main.db")) << o.out;
+  struct Damage {
+    std::string bytes;
+    const char* said;
+  };
+  for (const Damage& d : {Damage{std::string(8192, '#'), "file is not a database"},
+                          Damage{"", "the file is empty (0 bytes)"}}) {
+    std::ofstream(work_ / "erp" / "KEMTO_FIN.db", std::ios::binary | std::ios::trunc) << d.bytes;
+    for (const std::vector<std::string>& args : OpeningCommands()) {
+      SCOPED_TRACE(args[0] + ": " + d.said);
+      const ProgramOutcome o = Run(args);
+      EXPECT_EQ(1, o.status);
+      EXPECT_NE(std::string::npos, o.out.find(std::string("Cannot open database erp/KEMTO_FIN.db: ") + d.said))
+          << o.out;
+      EXPECT_EQ(std::string::npos, o.out.find("main.db")) << o.out;
+      EXPECT_EQ(std::string::npos, o.out.find("no such table")) << o.out;
+    }
   }
 }
 
@@ -236,12 +444,35 @@ TEST_F(CmdRunSafetyTest, SqlOpensTheDatabaseReadOnly) {
   EXPECT_EQ(before, Value("select count(*) || '/' || max(razao_social) from kemto_fis.empresa"));
 }
 
-TEST_F(CmdRunSafetyTest, HelpSaysWhatArquivoDoesForAGenerator) {
+TEST_F(CmdRunSafetyTest, SqlAfterAKilledRunRollsBackItsJournal) {
+  // A writer killed in its transaction, its changed pages already in the files.
+  const pid_t child = ::fork();
+  ASSERT_LE(0, child);
+  if (child == 0) {
+    auto c = kb::db::Connection::OpenFolder((work_ / "erp").string());
+    c->ExecScript("PRAGMA KEMTO_FIN.cache_size = 1");
+    c->StartTransaction();
+    c->ExecScript("UPDATE KEMTO_FIN.PAGAMENTO_ELETRONICO SET SITUACAO = 'X'; "
+                  "UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET VALOR_BRUTO = 0");
+    ::raise(SIGKILL);
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(child, ::waitpid(child, &status, 0));
+  ASSERT_TRUE(fs::exists(work_ / "erp" / "KEMTO_FIN.db-journal"));
+  const ProgramOutcome o = Run({"sql", "erp", "select count(*) from kemto_fin.pagamento_eletronico where situacao = 'X'"});
+  EXPECT_EQ(0, o.status) << o.out;
+  EXPECT_EQ("COUNT(*)\n0\n", o.out);
+  EXPECT_FALSE(fs::exists(work_ / "erp" / "KEMTO_FIN.db-journal"));
+}
+
+TEST_F(CmdRunSafetyTest, HelpSaysWhatArquivoAndReenviarDoAndTheExitCodes) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--help"}, std::vector<std::string>{"run"}}) {
     const ProgramOutcome o = Run(args);
-    EXPECT_NE(std::string::npos, o.out.find("--arquivo")) << o.out;
-    EXPECT_NE(std::string::npos, o.out.find("upper-cased")) << o.out;
+    for (const char* said : {"--arquivo", "upper-cased", "--reenviar", "not recorded as sent",
+                             "print dialog", "4 done,", "some lines left out"})
+      EXPECT_NE(std::string::npos, o.out.find(said)) << said << "\n" << o.out;
   }
 }
 

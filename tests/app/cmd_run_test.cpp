@@ -63,6 +63,19 @@ TEST_F(CmdRunTest, UsageErrorsAreClear) {
       {"run ex_impressao_boleto_morelho " + Dir() + " --titulos 1,x --primeiro-boleto 1",
        "--titulos needs keys K,K, not '1,x'"},
       {"run ex_impressao_duplicata_marquesina " + Dir() + " --titulos 1", "needs --notas K,K"},
+      // The first boleto's number: a positive whole number whose run of titles fits the column.
+      {"run ex_impressao_boleto_morelho " + Dir() + " --titulos 1 --primeiro-boleto 1e300",
+       "--primeiro-boleto takes a whole number from 1 to 999999999999999"},
+      {"run ex_impressao_boleto_morelho " + Dir() + " --titulos 1 --primeiro-boleto -5",
+       "--primeiro-boleto takes a whole number from 1 to 999999999999999"},
+      {"run ex_impressao_boleto_morelho " + Dir() + " --titulos 1 --primeiro-boleto 1,5",
+       "--primeiro-boleto takes a whole number from 1 to 999999999999999"},
+      {"run ex_impressao_boleto_morelho " + Dir() + " --titulos 1 --primeiro-boleto 0",
+       "--primeiro-boleto takes a whole number from 1 to 999999999999999"},
+      {"run ex_impressao_boleto_morelho " + Dir() + " --titulos 1 --primeiro-boleto 1000000000000000",
+       "--primeiro-boleto takes a whole number from 1 to 999999999999999"},
+      {"run ex_impressao_boleto_morelho " + Dir() + " --titulos 1,2 --primeiro-boleto 999999999999999",
+       "leaves no number for the 2 titles up to 999999999999999"},
       {"run ex_impressao_duplicata_durvalese " + Dir(), "needs --titulos K,K"},
   };
   for (const auto& c : kCasos) {
@@ -168,29 +181,61 @@ TEST_F(CmdRunTest, PrintingExportsBuildTheHostsObjectsAndShowWhatTheyWrote) {
   const std::string print = (dir_ / "print").string();
   struct Caso {
     std::string args;
+    int rc;
     std::vector<std::string> mostra;
   };
   const Caso kCasos[] = {
       {"run ex_imprime_boletos_nota_saida_banco_do_brasil" + db +
            " --titulos 101,102 --primeiro-boleto 1000 --yes",
+       0,
        {"print: written " + print + "/RDprint1-001.prn",
         "titulo 101 (000123-1): SITUACAO I, NUMERO_TITULO_BANCO 1000",
         "titulo 102 (000125-1): SITUACAO I, NUMERO_TITULO_BANCO 1001"}},
-      // Cancelled: the input box keeps its default, the dialog abandons the job.
+      // Cancelled: the input box keeps its default, the dialog abandons the job, and the run
+      // says nothing was printed.
       {"run ex_impressao_duplicata_durvalese" + db + " --titulos 101 --no",
+       1,
        {"Input (Condições Especiais):  [5,00%] -> cancelled (--no)",
-        "titulo 101 (000123-1): SITUACAO I, NUMERO_TITULO_BANCO 1000, SITUACAO_DUPLICATA G"}},
+        "titulo 101 (000123-1): SITUACAO I, NUMERO_TITULO_BANCO 1000, SITUACAO_DUPLICATA G",
+        "1 print dialog(s) cancelled: what they were for was not printed"}},
+      {"run ex_imprime_boletos_nota_saida_bradesco" + db + " --titulos 102 --primeiro-boleto 2000 --no",
+       1,
+       {"1 print dialog(s) cancelled: what they were for was not printed"}},
       {"run ex_impressao_duplicata_marquesina" + db + " --notas 501 --yes",
+       0,
        {"print: written " + print + "/Dup.txt",
         "titulo 101 (000123-1): SITUACAO I, NUMERO_TITULO_BANCO 1000, SITUACAO_DUPLICATA I"}},
   };
   for (const auto& c : kCasos) {
     SCOPED_TRACE(c.args);
     const Saida s = Roda(c.args, env);
-    EXPECT_EQ(0, s.rc) << s.texto;
+    EXPECT_EQ(c.rc, s.rc) << s.texto;
+    EXPECT_EQ(c.rc == 0, s.texto.find(": done") != std::string::npos) << s.texto;
     for (const auto& m : c.mostra) EXPECT_NE(std::string::npos, s.texto.find(m)) << s.texto;
   }
   EXPECT_TRUE(std::filesystem::exists(print + "/Dup.txt"));
+}
+
+// A NUL byte of a return line never reaches the result rows nor their CSV: the line is left
+// out and named.
+TEST_F(CmdRunTest, AReturnLineWithNulBytesIsLeftOutOfTheCsv) {
+  std::ifstream in(KB_GOLDEN_DIR "/returns/itau.ret", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  // The fourth line (a detail), in its payee's name.
+  size_t at = 0;
+  for (int i = 0; i < 3; ++i) at = bytes.find('\n', at) + 1;
+  bytes[at + 50] = '\0';
+  const std::string ret = (dir_ / "nul.ret").string();
+  std::ofstream(ret, std::ios::binary) << bytes;
+  const std::string csv = (dir_ / "nul.csv").string();
+  const Saida s = Roda("run ex_processar_retorno_itau " + Dir() + " --arquivo '" + ret +
+                       "' --csv '" + csv + "'");
+  EXPECT_NE(std::string::npos, s.texto.find("Linha 4: o registro contém bytes nulos (0x00)"))
+      << s.texto;
+  std::ifstream out(csv, std::ios::binary);
+  const std::string rows((std::istreambuf_iterator<char>(out)), {});
+  EXPECT_NE(std::string::npos, rows.find("ID,SITUACAO,")) << rows;
+  EXPECT_EQ(std::string::npos, rows.find('\0'));
 }
 
 TEST_F(CmdRunTest, MissingReturnFileFails) {

@@ -297,5 +297,30 @@ TEST(PixCdPsp, QueryParamsAndUrlElements) {
   EXPECT_EQ("", q.AsURL());
 }
 
+// What a logged body keeps of the credentials a bank sends or receives: their names only.
+TEST(PixCdPsp, LoggedBodiesHoldNoSecret) {
+  struct Case {
+    const char* what;
+    std::string in, want;
+  };
+  const std::string pem = "-----BEGIN CERTIFICATE-----\nMIIBaz==\n-----END CERTIFICATE-----\n";
+  const Case cases[] = {
+      {"the secret line before a certificate", "Secret: s3cr3t+/=\r\n\r\n" + pem,
+       "Secret: ****\r\n\r\n" + pem},
+      {"indented, with '='", "  client_secret = abc\nnome: x", "  client_secret = ****\nnome: x"},
+      {"a token reply", R"({"access_token" : "t\"ok","token_type":"Bearer","expires_in":300})",
+       R"({"access_token" : "****","token_type":"****","expires_in":300})"},
+      {"a form", "grant_type=client_credentials&client_id=id&client_secret=a%2Bb",
+       "grant_type=client_credentials&client_id=id&client_secret=****"},
+      {"a charge keeps its data", R"({"txid":"TX1","chave":"k","devedor":{"nome":"José"}})",
+       R"({"txid":"TX1","chave":"k","devedor":{"nome":"José"}})"},
+      {"a value cut short", R"({"secret":"abc)", R"({"secret":"****)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.want, CorpoParaLog(c.in));
+  }
+}
+
 }  // namespace
 }  // namespace kb::pix

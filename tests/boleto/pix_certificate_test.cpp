@@ -116,6 +116,37 @@ TEST_F(PixCertificateTest, ProductionRequestRenewalAndTheNewCertificateServes) {
   EXPECT_EQ("Bearer " + bank().TokensEmitidos().back(), reqs[1].Header("Authorization"));
 }
 
+// The certificate reply is decompressed as every reply is, and what holds no certificate is
+// refused (the caller writes nothing).
+TEST_F(PixCertificateTest, CertificateRepliesAreDecodedAndMustHoldOne) {
+  pix->Ambiente = TPixCDAmbienteLoc::ambProducao;
+  psp->SetArquivoChavePrivada(ClientFile("client_key.pem"));
+  const std::string token = bank().options().temporary_token;
+  for (const char* coding : {"gzip", "deflate"}) {
+    SCOPED_TRACE(coding);
+    bank().SetCertificateReply(coding, "");
+    const std::string cert = psp->SolicitarCertificado(token);
+    EXPECT_EQ(0u, cert.find("-----BEGIN CERTIFICATE-----")) << cert.substr(0, 8);
+    EXPECT_EQ(bank().ca().certificate().Subject(), kb::crypto::Certificate::FromData(cert).Issuer());
+  }
+  bank().SetCertificateReply("", "");
+  const std::string url = bank().Origin("token") + "/seguranca/v1/certificado/solicitacao";
+  for (const auto& reply :
+       {ServerResponse{200, "", {{"Content-Type", "text/plain"}}, "certificado em processamento"},
+        ServerResponse{200, "", {{"Content-Encoding", "gzip"}}, kb::crypto::Gzip("{}")},
+        ServerResponse{200, "", {{"Content-Encoding", "gzip"}}, "\x1f\x8b\x08 cortado"}}) {
+    SCOPED_TRACE(reply.body);
+    bank().Inject("token", "/solicitacao", reply);
+    try {
+      psp->SolicitarCertificado(token);
+      ADD_FAILURE() << "no error";
+    } catch (const kb::pix::EPixHttpException& e) {
+      EXPECT_EQ("A resposta do banco não contém um certificado, Metodo: POST, URL: " + url,
+                std::string(e.what()));
+    }
+  }
+}
+
 TEST_F(PixCertificateTest, SandboxRequestAuthenticatesFirstAndSendsNoCertificate) {
   psp->SetArquivoChavePrivada(ClientFile("client_key.pem"));
   psp->SetArquivoCertificado(ClientFile("client.pem"));
@@ -232,6 +263,15 @@ TEST_F(PixCertificateTest, CanarySecretsNeverReachTheLog) {
   psp->SetChavePrivada(key_pem);
   psp->SetClientSecret(kCanaryClientSecret);
   ASSERT_TRUE(psp->epLoc().CriarLocation(""));
+  // A certificate reply that carries the new client secret before the PEM: the caller gets it
+  // whole, the log never.
+  const std::string new_secret = "CANARY-new-client-secret-7d1";
+  secrets.push_back(new_secret);
+  bank().SetCertificateReply("gzip", new_secret);
+  EXPECT_NE(std::string::npos,
+            psp->SolicitarCertificado(bank().options().temporary_token).find(new_secret));
+  bank().SetCertificateReply("", new_secret);
+  EXPECT_NE(std::string::npos, psp->RenovarCertificado().find(new_secret));
 
   for (const auto& t : bank().TokensEmitidos()) secrets.push_back(t);
   ASSERT_GE(secrets.size(), 5u);
@@ -243,6 +283,7 @@ TEST_F(PixCertificateTest, CanarySecretsNeverReachTheLog) {
   ASSERT_NE(std::string::npos, file.find("x-sandbox-token:"));  // by name only
   ASSERT_NE(std::string::npos, file.find("Http.Sock.SSL.PFX: "));
   ASSERT_NE(std::string::npos, file.find("Http.Sock.SSL.PrivateKey: "));
+  ASSERT_NE(std::string::npos, file.find("Secret: ****"));
   for (const auto& s : secrets) {
     SCOPED_TRACE(s);
     EXPECT_EQ(std::string::npos, file.find(s));

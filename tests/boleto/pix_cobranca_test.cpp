@@ -3,12 +3,14 @@
 // the banks and titles that call nothing.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 
 #include "boleto/pix/pix_cobranca.h"
 #include "boleto/titulo.h"
 #include "platform/datetime.h"
 #include "platform/json.h"
+#include "platform/settings.h"
 #include "support/pix_fixture.h"
 
 namespace kbtest {
@@ -185,6 +187,44 @@ TEST_F(PixCobrancaTest, ImmediateChargeReusesAnActiveOneAndReplacesAConcludedOne
   EXPECT_EQ(bank().Cobranca("cob", novo.IdTX)["pixCopiaECola"].AsString(), novo.QrCode);
 }
 
+// The API requires the calendar: without an expiry the charge sends an empty one and the bank
+// keeps it for its default time.
+TEST_F(PixCobrancaTest, ImmediateChargeWithoutExpirySendsAnEmptyCalendar) {
+  titulo.EmissaoQrCode.TempoExpiracao = 0;
+  const auto& qr = titulo.GerarCobrancaImediataPix();
+  ASSERT_EQ(1u, Api().size());
+  EXPECT_EQ(0u, Api()[0].body.find(R"({"calendario":{},"devedor":)")) << Api()[0].body;
+  EXPECT_EQ(86400, bank().Cobranca("cob", qr.IdTX)["calendario"]["expiracao"].AsInt());
+  EXPECT_EQ(0u, qr.QrCode.find("000201"));
+}
+
+// The title's certificate in the forms the settings allow: a PFX in place of key and
+// certificate, or a key file encrypted with the password.
+TEST_F(PixCobrancaTest, TitleReadsAPfxOrAnEncryptedKey) {
+  auto& e = titulo.EmissaoQrCode;
+  struct Case {
+    const char* what;
+    std::string key, cert, pfx;
+  };
+  const Case cases[] = {
+      {"PFX", "", "", ClientFile("client.pfx")},
+      {"encrypted key", ClientFile("client_key_enc.pem"), ClientFile("client.pem"), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    e.ArqChavePrivada = c.key;
+    e.ArqCertificado = c.cert;
+    e.ArqPFX = c.pfx;
+    e.SenhaPFX.Assign(kCanaryPfxPassword);
+    bank().ClearRequests();
+    EXPECT_EQ(0u, titulo.GerarCobrancaImediataPix().QrCode.find("000201"));
+    const auto reqs = Requests();
+    ASSERT_EQ(2u, reqs.size());
+    for (const auto& r : reqs) EXPECT_EQ(ClientSubject(), r.client_subject) << r.path;
+  }
+  EXPECT_EQ(std::string::npos, LogFileText().find(kCanaryPfxPassword));
+}
+
 TEST_F(PixCobrancaTest, DebtorFromNameAndDocument) {
   struct Case {
     const char* nome;
@@ -248,6 +288,9 @@ TEST_F(PixCobrancaTest, LocationCreatedStoredAndConsulted) {
   esperado.URL = criada.Location;
   esperado.TxId = "TXGUARDADO01";
   EXPECT_EQ(esperado.QRCode(), montada.QrCode);
+  // Accented letters folded as on every other path, never dropped.
+  EXPECT_NE(std::string::npos, montada.QrCode.find("5925Kemto Industria e Comerc")) << montada.QrCode;
+  EXPECT_NE(std::string::npos, montada.QrCode.find("6009Sao Paulo")) << montada.QrCode;
   EXPECT_EQ("TXGUARDADO01", montada.IdTX);
 
   // Read back from the bank.
@@ -296,6 +339,62 @@ TEST_F(PixCobrancaTest, ConsultationOfAPaidImmediateCharge) {
   auto falha = titulo.ConsultarCobrancaImediataTXId();
   EXPECT_EQ(cob.IdTX, falha->QrCodePIX.IdTX);
   EXPECT_EQ(TPIXStatusCobranca::stcNENHUM, falha->DadosPagamento.Status);
+}
+
+// What the bank does not create leaves QRCodePix empty (never the old BR Code, never one of an
+// empty location) and the creating method raises what the bank or the connection said.
+TEST_F(PixCobrancaTest, WhatTheBankDoesNotCreateRaisesAndLeavesNoQr) {
+  using Metodo = kb::boleto::TQrCodePIX& (TkbTitulo::*)();
+  struct Case {
+    const char* what;
+    Metodo metodo;
+    std::function<void()> arrange;
+    std::string message;
+  };
+  const ServerResponse problema{
+      400, "", {{"Content-Type", "application/problem+json"}},
+      R"({"type":"https://pix.bcb.gov.br/api/v2/error/CobVOperacaoInvalida","title":"Cobrança inválida.",)"
+      R"("status":400,"detail":"A requisição não respeita o schema.","violacoes":[)"
+      R"({"razao":"O campo cobv.devedor.cnpj não respeita o schema.","propriedade":"cobv.devedor.cnpj",)"
+      R"("valor":"1122"},{"razao":"O campo cobv.chave não corresponde a uma chave do recebedor.",)"
+      R"("propriedade":"cobv.chave"}]})"};
+  const Case cases[] = {
+      {"location answered with text", &TkbTitulo::GerarLocationPix,
+       [] { bank().Inject("api", "/loc", ServerResponse{201, "", {{"Content-Type", "text/plain"}}, "ok"}); },
+       "Falha ao criar a location PIX: HTTP 201 - Resposta ilegível do banco - ok"},
+      {"charge without a location", &TkbTitulo::GerarCobrancaImediataPix,
+       [] { bank().Inject("api", "/cob/", ServerResponse{201, "", {}, R"({"txid":"x","status":"ATIVA"})"}); },
+       "Falha ao criar a cobrança PIX imediata: HTTP 201 - Resposta do banco sem location"},
+      {"due-date charge refused", &TkbTitulo::GerarCobrancaPix,
+       [&] { bank().Inject("api", "/cobv/", problema); },
+       "Falha ao criar a cobrança PIX com vencimento: HTTP 400 - Cobrança inválida. - "
+       "A requisição não respeita o schema.\n"
+       "  cobv.devedor.cnpj: O campo cobv.devedor.cnpj não respeita o schema. (1122)\n"
+       "  cobv.chave: O campo cobv.chave não corresponde a uma chave do recebedor."},
+      {"bank that does not answer", &TkbTitulo::GerarCobrancaImediataPix,
+       [this] {
+         titulo.EmissaoQrCode.TimeOut = 0;  // the setting's time-out
+         kb::Settings::Instance().Set("http", "timeout", "0,5");
+         kb::Settings::Instance().Set("pix_itau", "api_host", bank().Origin("silent"));
+       },
+       "Falha ao criar a cobrança PIX imediata: o banco não respondeu no prazo de 0,5 s ("},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    titulo.QRCodePix = kb::boleto::TQrCodePIX{"1", "pix.example.com/antigo", "antigo", "TXANTIGO"};
+    c.arrange();
+    try {
+      (titulo.*c.metodo)();
+      ADD_FAILURE() << "no error";
+    } catch (const kb::pix::EPixHttpException& e) {
+      EXPECT_EQ(0u, std::string(e.what()).find(c.message)) << e.what();
+    }
+    const auto& q = titulo.QRCodePix;
+    EXPECT_EQ("", q.QrCode + q.Location + q.idLocation + q.IdTX);
+  }
+  // The consultations swallow what fails, as before.
+  titulo.EmissaoQrCode.idLocation = "1000";
+  EXPECT_EQ("", titulo.ConsultarLocation().QrCode);
 }
 
 TEST_F(PixCobrancaTest, OtherBanksAndTitlesWithoutAChargeCallNothing) {

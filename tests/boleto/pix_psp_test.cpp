@@ -174,6 +174,49 @@ TEST_F(PixPspTest, TokenFailuresRaiseAndAreLogged) {
   }
 }
 
+// A request that gets no reply says why: a bank that does not answer within the setting's
+// time-out (the component's TimeOut 0 leaves it to the setting), a port that refuses, a client key
+// that cannot be opened.
+TEST_F(PixPspTest, NoReplySaysWhatFailed) {
+  kb::Settings::Instance().Set("http", "timeout", "0,5");
+  pix->TimeOut = 0;
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    std::string url;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"silent bank", [] { kb::Settings::Instance().Set("pix_itau", "portal_host", bank().Origin("silent")); },
+       bank().Origin("silent") + "/api/jwt", "o banco não respondeu no prazo de 0,5 s ("},
+      {"closed port", [] { kb::Settings::Instance().Set("pix_itau", "portal_host", "https://127.0.0.1:1"); },
+       "https://127.0.0.1:1/api/jwt", "não foi possível conectar ao servidor do banco ("},
+      {"encrypted key without its password",
+       [this] {
+         pix->Ambiente = TPixCDAmbienteLoc::ambProducao;
+         psp->SetArquivoCertificado(ClientFile("client.pem"));
+         psp->SetArquivoChavePrivada(ClientFile("client_key_enc.pem"));
+       },
+       bank().Origin("token") + "/as/token.oauth2", "o certificado ou a chave do cliente não pôde ser usado ("},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    bank().ApplySettings(dir().File("ca.pem"));
+    c.arrange();
+    events.clear();
+    try {
+      psp->epLoc().CriarLocation("");
+      ADD_FAILURE() << "no error";
+    } catch (const EPixHttpException& e) {
+      EXPECT_EQ(0u, std::string(e.what()).find("Erro HTTP: 0, Metodo: POST, URL: " + c.url + " - " +
+                                              c.reason))
+          << e.what();
+      EXPECT_EQ(std::string("EPixHttpException: ") + e.what(), events.back());
+    }
+  }
+  EXPECT_EQ(1u, Requests("silent").size());  // the request went, the answer never came
+}
+
 TEST_F(PixPspTest, ExpiredTokenIsRenewedOnTheInjectedClock) {
   const kb::TDateTime start = kb::Clock::Now();
   ASSERT_TRUE(psp->epLoc().CriarLocation(""));
@@ -263,6 +306,32 @@ TEST_F(PixPspTest, LocationReplies) {
     EXPECT_EQ(9, loc.LocCompleta.id);
     EXPECT_EQ("TX9", loc.LocCompleta.txId);
     EXPECT_EQ("", loc.CopiaECola());  // only a created location gets one
+  }
+  // A reply with the expected status that cannot serve: no location, never a BR Code of none.
+  struct Inutil {
+    const char* what;
+    ServerResponse reply;
+    std::string title;
+  };
+  const Inutil inuteis[] = {
+      {"text body", ServerResponse{201, "", {{"Content-Type", "text/plain"}}, "criado"},
+       "Resposta ilegível do banco"},
+      {"JSON that is not an object", ServerResponse{201, "", {}, "[1]"}, "Resposta ilegível do banco"},
+      {"JSON without a location", ServerResponse{201, "", {}, R"({"id":5})"},
+       "Resposta do banco sem location"},
+  };
+  for (const auto& c : inuteis) {
+    SCOPED_TRACE(c.what);
+    bank().Inject("portal", "/loc", c.reply);
+    EXPECT_FALSE(loc.CriarLocation(""));
+    EXPECT_EQ(201, loc.Problema.status);
+    EXPECT_EQ(c.title, loc.Problema.title);
+    EXPECT_EQ(c.reply.body, loc.Problema.detail);
+    EXPECT_EQ("", loc.CopiaECola());
+    EXPECT_EQ("", loc.LocCompleta.location);
+    bank().Inject("portal", "/loc/5", ServerResponse{200, "", c.reply.headers, c.reply.body});
+    EXPECT_FALSE(loc.ConsultarLocation("5"));
+    EXPECT_EQ(c.title, loc.Problema.title);
   }
   // A receiver without a city: created, without a copy-and-paste text.
   kb::pix::TPixCDLoc other;

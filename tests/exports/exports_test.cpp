@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <vector>
+
 #include "boleto/registro.h"
 
 namespace kb::exports {
@@ -39,6 +44,31 @@ TEST(ExportTable, HasOrdinalsFourToThirtySix) {
     EXPECT_STREQ(c.rotina, e->rotina);
   }
   EXPECT_EQ(nullptr, BuscaExport("ex_nao_existe"));
+}
+
+// The shared library's version script names the export table's entry points, in its order, and
+// nothing more (what it leaves out stays out of the library's dynamic symbol table, what it
+// adds would be exported beside them; tests/shared_library checks the built library).
+TEST(ExportTable, IsTheSharedLibrarysExportList) {
+  std::ifstream in(KB_SOURCE_DIR "/src/exports/libkemtobank.map");
+  ASSERT_TRUE(in) << "cannot read src/exports/libkemtobank.map";
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string script =
+      std::regex_replace(text.str(), std::regex(R"(/\*[^*]*\*+([^/*][^*]*\*+)*/)"), "");
+  const size_t global = script.find("global:");
+  const size_t local = script.find("local:");
+  ASSERT_NE(std::string::npos, global);
+  ASSERT_NE(std::string::npos, local);
+  std::vector<std::string> listed;
+  const std::string names = script.substr(global + 7, local - global - 7);
+  const std::regex name(R"(([A-Za-z_][A-Za-z0-9_]*)\s*;)");
+  for (std::sregex_iterator it(names.begin(), names.end(), name), end; it != end; ++it)
+    listed.push_back((*it)[1]);
+  std::vector<std::string> table;
+  for (const auto& e : TabelaExports()) table.push_back(e.nome);
+  EXPECT_EQ(table, listed);
+  EXPECT_NE(std::string::npos, script.find("*;", local)) << "everything else must stay local";
 }
 
 // Loading the library registers the boleto engine's plug-ins: nobody has to call for them.

@@ -95,6 +95,33 @@ TEST(DataModuleTest, FreeingTheDataModuleLeavesTheHostsConnectionOpen) {
   EXPECT_NO_THROW(c->ExecScript("INSERT INTO KEMTO.KEMTO_SESSION (NAME) VALUES ('x')"));
 }
 
+// The host may unload the library after LibExit and keep its connection: the library takes its
+// statements out of the connection's cache, so the host's next run of one prepares it anew.
+TEST(DataModuleTest, FreeingTheDataModuleLeavesNoStatementInTheHostsConnection) {
+  auto c = kb::db::Connection::OpenMemory();
+  c->CreateSchema();
+  kb::db::Database host("HostDatabase");
+  host.AttachHandle(c.get());
+  auto run = [](kb::db::Database& database) {
+    kb::db::Query q(&database);
+    q.SQL.Add("select name from kemto.kemto_session where n_value = 1");
+    q.Open();
+  };
+  {
+    TDataModule_Library dm;
+    DataModule_Library = &dm;
+    dm.Sync(c.get());
+    run(dm.Database1);
+    const uint64_t prepared = c->PrepareCount();
+    run(host);  // while the library is there, its statement serves the host too
+    EXPECT_EQ(prepared, c->PrepareCount());
+  }
+  const uint64_t prepared = c->PrepareCount();
+  run(host);
+  EXPECT_EQ(prepared + 1, c->PrepareCount());
+  host.DetachHandle();
+}
+
 TEST(DataModuleTest, DefaultParametersComeFromTheSettings) {
   kb::Settings::Instance().Set("database", "user", "ana");
   kb::Settings::Instance().Set("database", "password", "pw");

@@ -29,6 +29,16 @@ class DialectTest : public kbtest::DbTest {
   void SetUp() override { Script(kPaymentTables); }
 };
 
+// The ERP's package functions are known to the rewrite before any connection is opened: a host
+// that loads the shared library opens its connection with its own copy of the database code,
+// and the library's copy translates the same statement alike.
+TEST(DialectNames, PackageFunctionsAreKnownBeforeAnyConnectionOpens) {
+  const Step step = Translate("select KEMTO.PKG_KEMTO.GET_EMPRESA empresa from dual").steps.at(0);
+  EXPECT_NE(std::string::npos, step.plain.sql.find("KEMTO__PKG_KEMTO__GET_EMPRESA(")) << step.plain.sql;
+  EXPECT_TRUE(kb::db::dialect::IsKnownFunction("KEMTO_FIN.DESCRICAO_TITULO"));
+  EXPECT_FALSE(kb::db::dialect::IsKnownFunction("KEMTO.NAO_EXISTE"));
+}
+
 TEST_F(DialectTest, CommentTagsAnywhereIncludingRightAfterSelect) {
   Exec("INSERT INTO KEMTO_FIN.LOG_REMESSA_PAGFOR (SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, OBSERVACAO) VALUES (1, 2, 'x')");
   EXPECT_EQ(1, QueryRows("Select/*PRG #7990*/ * from kemto_fin.log_remessa_pagfor").size());

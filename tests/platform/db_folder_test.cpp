@@ -2,8 +2,11 @@
 // asked), naming a damaged file, waiting for another connection's locks, transactions atomic
 // over the schema files, and the work tied to a transaction's end.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -57,18 +60,87 @@ TEST_F(DbFolderTest, OpeningCreatesNothingAndNamesWhatIsMissingOrDamaged) {
   }
   EXPECT_FALSE(fs::exists(dir_ / "KEMTO_FIN.db"));  // not made again, empty
 
-  // Garbage in a schema file: the error names that file, not main.db.
-  std::ofstream(dir_ / "KEMTO_FIN.db", std::ios::binary) << std::string(4096, 'x');
-  for (const auto access : {Connection::Access::ReadWrite, Connection::Access::ReadOnly}) {
-    try {
-      Connection::OpenFolder(Dir(), access);
-      ADD_FAILURE() << "no exception";
-    } catch (const kb::EDatabaseError& e) {
-      const std::string what = e.what();
-      EXPECT_EQ(0u, what.find("Cannot open database " + Dir() + "/KEMTO_FIN.db: ")) << what;
-      EXPECT_NE(std::string::npos, what.find("not a database")) << what;
+  // Garbage in a schema file, or an empty one (which the engine would take for a database
+  // without tables): the error names that file, not main.db.
+  struct Damage {
+    std::string bytes;
+    const char* said;
+  };
+  for (const Damage& d : {Damage{std::string(4096, 'x'), "not a database"},
+                          Damage{"", "the file is empty (0 bytes)"}}) {
+    std::ofstream(dir_ / "KEMTO_FIN.db", std::ios::binary | std::ios::trunc) << d.bytes;
+    for (const auto access : {Connection::Access::ReadWrite, Connection::Access::ReadOnly}) {
+      SCOPED_TRACE(d.said);
+      try {
+        Connection::OpenFolder(Dir(), access);
+        ADD_FAILURE() << "no exception";
+      } catch (const kb::EDatabaseError& e) {
+        const std::string what = e.what();
+        EXPECT_EQ(0u, what.find("Cannot open database " + Dir() + "/KEMTO_FIN.db: ")) << what;
+        EXPECT_NE(std::string::npos, what.find(d.said)) << what;
+      }
     }
   }
+}
+
+TEST_F(DbFolderTest, CreatingNeverTouchesAFileItDidNotMake) {
+  // A folder with a schema file but no main.db is refused, the file named and kept.
+  Connection::CreateFolder(Dir(), true).reset();
+  fs::remove(dir_ / "main.db");
+  const auto size = fs::file_size(dir_ / "KEMTO_FIN.db");
+  try {
+    Connection::CreateFolder(Dir(), false);
+    ADD_FAILURE() << "no exception";
+  } catch (const kb::EDatabaseError& e) {
+    EXPECT_NE(std::string::npos, std::string(e.what()).find("already holds database files (KEMTO.db, KEMTO_FIN.db"))
+        << e.what();
+  }
+  EXPECT_EQ(size, fs::file_size(dir_ / "KEMTO_FIN.db"));
+  EXPECT_EQ(Dir() + "/main.db", Connection::MissingFile(Dir()));
+
+  // A creation that fails removes what it made, and only that.
+  fs::remove_all(dir_);
+  fs::create_directories(dir_ / "data" / "schema");
+  std::ofstream(dir_ / "data" / "schema" / "10_a.sql") << "CREATE TABLE KEMTO.A (X INTEGER);\n";
+  std::ofstream(dir_ / "data" / "schema" / "20_b.sql") << "CREATE TABLE KEMTO.A (X INTEGER);\n";
+  std::ofstream(dir_ / "notas.txt") << "do usuário";
+  ::setenv("KEMTO_BANK_DATA", (dir_ / "data").c_str(), 1);
+  try {
+    Connection::CreateFolder(Dir(), false);
+    ADD_FAILURE() << "no exception";
+  } catch (const kb::EDatabaseError& e) {
+    EXPECT_NE(std::string::npos, std::string(e.what()).find("20_b.sql: table A already exists")) << e.what();
+  }
+  ::unsetenv("KEMTO_BANK_DATA");
+  EXPECT_TRUE(Connection::DatabaseFiles(Dir()).empty());
+  EXPECT_TRUE(fs::exists(dir_ / "notas.txt"));
+}
+
+TEST_F(DbFolderTest, ReadOnlyOpeningRollsBackTheJournalOfAKilledRun) {
+  Connection::CreateFolder(Dir(), true).reset();
+  // A run killed in the middle of its transaction leaves its journal beside the files it wrote.
+  const pid_t child = ::fork();
+  ASSERT_LE(0, child);
+  if (child == 0) {
+    auto c = Connection::OpenFolder(Dir());
+    // A cache of one page: the changed pages reach the files before the commit, as in a run
+    // that writes many rows.
+    c->ExecScript("PRAGMA KEMTO_FIN.cache_size = 1; PRAGMA KEMTO_FIS.cache_size = 1");
+    c->StartTransaction();
+    c->ExecScript("UPDATE KEMTO_FIS.EMPRESA SET RAZAO_SOCIAL = 'X'; "
+                  "UPDATE KEMTO_FIN.PAGAMENTO_ELETRONICO SET SITUACAO = 'X'; "
+                  "UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET VALOR_BRUTO = VALOR_BRUTO + 1");
+    ::raise(SIGKILL);
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(child, ::waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(fs::exists(dir_ / "KEMTO_FIN.db-journal"));
+  auto c = Connection::OpenFolder(Dir(), Connection::Access::ReadOnly);
+  EXPECT_EQ(0, Count(*c, "select count(*) from kemto_fis.empresa where razao_social = 'X'"));
+  EXPECT_EQ(0, Count(*c, "select count(*) from kemto_fin.pagamento_eletronico where situacao = 'X'"));
+  EXPECT_FALSE(fs::exists(dir_ / "KEMTO_FIN.db-journal"));
 }
 
 TEST_F(DbFolderTest, ReadOnlyOpeningLetsNoStatementWrite) {

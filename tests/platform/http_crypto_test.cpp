@@ -10,6 +10,7 @@
 #include "platform/http/http_client.h"
 #include "loopback/loopback_server.h"
 #include "platform/json.h"
+#include "platform/settings.h"
 
 namespace kb {
 namespace {
@@ -124,7 +125,8 @@ class HttpClientTest : public ::testing::Test {
       : ca_("test CA"),
         key_(crypto::PrivateKey::GenerateRsa(2048)),
         cert_(ca_.IssueServer(key_, "127.0.0.1", {"localhost"}, {"127.0.0.1"})),
-        server_({{"s", true, cert_.ToPem(), key_.ToPem(), ""}},
+        server_({{"s", true, cert_.ToPem(), key_.ToPem(), ""},
+                 {"silent", true, cert_.ToPem(), key_.ToPem(), "", true}},
                 [](const http::ServerRequest& r) {
                   if (r.path == "/moved")
                     return http::ServerResponse{302, "", {{"Location", "/elsewhere"}}, "x"};
@@ -171,24 +173,59 @@ TEST_F(HttpClientTest, SendsAsWrittenAndReadsTheReplyAsItCame) {
   EXPECT_EQ(crypto::Gzip("plain"), c.response_body);  // and on decoding
 }
 
-TEST_F(HttpClientTest, TransportFailuresAreReported) {
+TEST_F(HttpClientTest, TransportFailuresAreReportedByKind) {
+  using http::TransportError;
   http::HttpClient c;
+  const auto fails = [&](const std::string& url, TransportError kind) {
+    SCOPED_TRACE(url);
+    EXPECT_FALSE(c.Send("GET", url));
+    EXPECT_EQ(0, c.result_code);
+    EXPECT_NE(0, c.last_error);
+    EXPECT_FALSE(c.last_error_text.empty());
+    EXPECT_EQ(static_cast<int>(kind), static_cast<int>(c.transport_error));
+  };
   // The server's CA is unknown to the system's store.
-  EXPECT_FALSE(c.Send("GET", server_.Origin("s") + "/x"));
-  EXPECT_NE(0, c.last_error);
-  EXPECT_FALSE(c.last_error_text.empty());
-  // A host name the certificate does not carry.
+  fails(server_.Origin("s") + "/x", TransportError::kServerCertificate);
   c.tls.ca_bundle_file = ca_file_;
-  const std::string port = std::to_string(server_.Port("s"));
-  EXPECT_FALSE(c.Send("GET", "https://127.0.0.2:" + port + "/x"));
-  // A closed port.
-  server_.Stop();
-  EXPECT_FALSE(c.Send("GET", server_.Origin("s") + "/x"));
-  EXPECT_EQ(0, c.result_code);
+  fails("https://nao-existe.invalid/x", TransportError::kResolve);
   // Client credentials that cannot be read never reach the wire.
   c.tls.private_key.Assign("not a key");
-  EXPECT_FALSE(c.Send("GET", server_.Origin("s") + "/x"));
-  EXPECT_NE(std::string::npos, c.last_error_text.find("client certificate"));
+  fails(server_.Origin("s") + "/x", TransportError::kClientCertificate);
+  EXPECT_TRUE(server_.Requests().empty());
+  c.tls.ClearClientCredentials();
+  // A closed port.
+  server_.Stop();
+  fails(server_.Origin("s") + "/x", TransportError::kConnect);
+}
+
+// A server that reads the request and never answers: the settings' time-out ends the wait, or
+// the caller's own.
+TEST_F(HttpClientTest, NoRequestWaitsWithoutEnd) {
+  auto& settings = Settings::Instance();
+  settings.Set("http", "timeout", "0,3");
+  http::HttpClient c;
+  c.tls.ca_bundle_file = ca_file_;
+  EXPECT_FALSE(c.Send("POST", server_.Origin("silent") + "/espera"));
+  EXPECT_EQ(static_cast<int>(http::TransportError::kTimeout), static_cast<int>(c.transport_error));
+  EXPECT_EQ(300, c.timed_out_after_ms);
+  ASSERT_EQ(1u, server_.Requests().size());  // it got the request
+  c.timeout_ms = 200;
+  EXPECT_FALSE(c.Send("GET", server_.Origin("silent") + "/espera"));
+  EXPECT_EQ(200, c.timed_out_after_ms);
+  c.timeout_ms = 0;
+  for (const char* bad : {"0", "-1", "abc", "4000"}) {
+    SCOPED_TRACE(bad);
+    settings.Set("http", "timeout", bad);
+    try {
+      c.Send("GET", server_.Origin("silent") + "/espera");
+      ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+      EXPECT_EQ(std::string("The setting [http] timeout must be a number of seconds above 0 and "
+                            "up to 3600, not '") + bad + "'",
+                e.what());
+    }
+  }
+  settings.Set("http", "timeout", "");
 }
 
 }  // namespace

@@ -222,20 +222,22 @@ TEST(PrinterItself, AnEmptyJobFeedsNoForm) {
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
-TEST(RawPrinterText, IsWrittenIntoPlaceAndALinkPlantedThereIsNotFollowed) {
+TEST(RawPrinterText, IsWrittenIntoPlaceOwnerOnlyAndALinkPlantedThereIsRefused) {
   TempDir dir("raw_link");
-  const fs::path target = dir.path() / "elsewhere.txt";
-  std::ofstream(target) << "untouched";
-  fs::create_symlink(target, dir.path() / "Dup.txt");
   RawText text;
   text.WriteLn("três");
   const std::string path = WriteRawFile(dir.path().string(), "Dup.txt", text.bytes());
   EXPECT_EQ((dir.path() / "Dup.txt").string(), path);
-  EXPECT_FALSE(fs::is_symlink(path));
   EXPECT_EQ("tr\xeas\r\n", Read(path));
+  EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write, fs::status(path).permissions());
+  const fs::path target = dir.path() / "elsewhere.txt";
+  std::ofstream(target) << "untouched";
+  fs::create_symlink(target, dir.path() / "Cheque.txt");
+  EXPECT_THROW(WriteRawFile(dir.path().string(), "Cheque.txt", text.bytes()), EInOutError);
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "Cheque.txt"));
   EXPECT_EQ("untouched", Read(target));
   // Nothing else is left in the folder (no temporary file).
-  EXPECT_EQ(2, std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()));
+  EXPECT_EQ(3, std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()));
 }
 
 TEST(RawPrinterText, AFileThatCannotBeWrittenIsAnErrorAndLeavesNothing) {

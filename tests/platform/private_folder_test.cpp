@@ -73,15 +73,15 @@ TEST_F(PrivateFolder, IsCreatedOwnerOnlyAndItsFilesAre0600) {
   EXPECT_NE(WriteNewFile(dir, "impressao-", ".pdf", "x"), novo);
 }
 
-TEST_F(PrivateFolder, APlantedLinkAtTheNameIsReplacedNeverFollowed) {
+TEST_F(PrivateFolder, APlantedLinkAtTheNameIsRefusedNeverFollowed) {
   const std::string dir = PrivateTempFolder();
   const fs::path alvo = base_ / "alheio.txt";
   std::ofstream(alvo) << "intacto";
   fs::create_symlink(alvo, fs::path(dir) / "Tit1.pdf");
-  ReplaceFile(dir, "Tit1.pdf", "pdf");
+  EXPECT_THROW(ReplaceFile(dir, "Tit1.pdf", "pdf"), EInOutError);
   EXPECT_EQ("intacto", Ler(alvo));
-  EXPECT_FALSE(fs::is_symlink(fs::path(dir) / "Tit1.pdf"));
-  EXPECT_EQ("pdf", Ler(fs::path(dir) / "Tit1.pdf"));
+  EXPECT_TRUE(fs::is_symlink(fs::path(dir) / "Tit1.pdf"));
+  EXPECT_EQ(1, std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
   EXPECT_THROW(ReplaceFile(dir, "../fora.pdf", "x"), EInOutError);
   EXPECT_FALSE(fs::exists(base_ / "fora.pdf"));
 }

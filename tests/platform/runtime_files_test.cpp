@@ -133,18 +133,14 @@ TEST_F(RuntimeFiles, ReadersTakeNoLineLongerThanTheLimitNorMoreThanTheirBytes) {
   } catch (const ELineTooLong& e) {
     EXPECT_NE(std::string::npos, std::string(e.what()).find("Line 3 of file")) << e.what();
   }
-  r.Reset("/dev/zero");
-  EXPECT_THROW(r.ReadLn(line), ELineTooLong);
-  EXPECT_THROW(ReadAllLines("/dev/zero"), ELineTooLong);
-  // A byte budget: what lies past it is not read, even from a file that never ends.
+  // A device that never ends is no plain file: refused before anything is read.
+  EXPECT_THROW(r.Reset("/dev/zero"), EInOutError);
+  EXPECT_THROW(ReadAllLines("/dev/zero"), EInOutError);
+  // A byte budget: what lies past it is not read.
   r.Reset(Path("LIMIT.TXT"), 5);
   std::vector<std::string> lines;
   while (r.ReadLn(line)) lines.push_back(line);
   EXPECT_EQ((std::vector<std::string>{"a", "xx"}), lines);
-  r.Reset("/dev/zero", 1000);
-  ASSERT_TRUE(r.ReadLn(line));
-  EXPECT_EQ(std::string(1000, '\0'), line);
-  EXPECT_FALSE(r.ReadLn(line));
 }
 
 TEST_F(RuntimeFiles, LargeFileIsWrittenWhole) {

@@ -96,12 +96,9 @@ INSERT INTO KEMTO_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, 
   EXPECT_THAT(Situacoes(), ElementsAre("31 G", "32 ", "33 I"));
 }
 
-TEST_F(Marquesina, TheSpoolerGetsThePathAndALinkPlantedAtDupTxtIsNotFollowed) {
+TEST_F(Marquesina, TheSpoolerGetsThePathAsOneArgument) {
   const fs::path odd = folder_.path() / "saida 'x' \"y\"; z";
   fs::create_directories(odd);
-  const fs::path alvo = folder_.path() / "alvo.txt";
-  std::ofstream(alvo) << "intocado";
-  fs::create_symlink(alvo, odd / "Dup.txt");
   const std::string record = (folder_.path() / "record.txt").string();
   const std::string spooler = kbtest::FakeSpooler(folder_.path(), record);
   kbtest::PrinterSettings settings(
@@ -110,8 +107,6 @@ TEST_F(Marquesina, TheSpoolerGetsThePathAndALinkPlantedAtDupTxtIsNotFollowed) {
   Imprime({701});
   ASSERT_TRUE(print::WaitForSpoolers(10000));
   EXPECT_THAT(kbtest::FileLines(record), ElementsAre("3", "-o", "raw", (odd / "Dup.txt").string()));
-  EXPECT_FALSE(fs::is_symlink(odd / "Dup.txt"));
-  EXPECT_EQ("intocado", kb::testing::ReadBytes(alvo.string()));
   EXPECT_THAT(Situacoes(), ElementsAre("31 I", "32 "));
 }
 
@@ -121,11 +116,13 @@ TEST_F(Marquesina, AnyFailureLeavesEveryTitleGAndSendsNothing) {
     const char* trigger;  // a database error in the update of title 32
     bool spooler_missing;
     bool folder_is_a_file;
+    bool link_planted = false;  // at Dup.txt, to a file of someone else's
   };
   const Caso kCasos[] = {
       {"database error", "32", false, false},
       {"spooler that cannot start", nullptr, true, false},
       {"file that cannot be written", nullptr, false, true},
+      {"a link planted at Dup.txt", nullptr, false, false, true},
   };
   for (const auto& c : kCasos) {
     SCOPED_TRACE(c.what);
@@ -137,6 +134,12 @@ TEST_F(Marquesina, AnyFailureLeavesEveryTitleGAndSendsNothing) {
                  c.trigger + " BEGIN SELECT RAISE(ABORT, 'ORA-00054: resource busy'); END;");
     const fs::path out = folder_.path() / (std::string("out_") + std::to_string(&c - kCasos));
     if (c.folder_is_a_file) std::ofstream(out) << "x";
+    const fs::path alvo = folder_.path() / "alvo.txt";
+    if (c.link_planted) {
+      fs::create_directories(out);
+      std::ofstream(alvo) << "intocado";
+      fs::create_symlink(alvo, out / "Dup.txt");
+    }
     const std::string record = (folder_.path() / "record.txt").string();
     fs::remove(record);
     kbtest::PrinterSettings settings(
@@ -148,7 +151,10 @@ TEST_F(Marquesina, AnyFailureLeavesEveryTitleGAndSendsNothing) {
     EXPECT_THAT(Situacoes(), ElementsAre("31 G", "32 G"));
     ASSERT_TRUE(print::WaitForSpoolers(10000));
     EXPECT_FALSE(fs::exists(record));  // nothing reached a printer
-    if (!c.spooler_missing) {
+    if (c.link_planted) {
+      EXPECT_TRUE(fs::is_symlink(out / "Dup.txt"));
+      EXPECT_EQ("intocado", kb::testing::ReadBytes(alvo.string()));
+    } else if (!c.spooler_missing) {
       EXPECT_FALSE(fs::exists(out / "Dup.txt"));
     }
   }

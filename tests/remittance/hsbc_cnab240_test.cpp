@@ -248,7 +248,40 @@ TEST(HsbcItemChecks, EachCheckFailingAloneLogsItsMessage) {
     item.Set("tipo", c.tipo).Set("codigo_banco_fornecedor", c.banco)
         .Set("codigo_agencia_fornecedor", c.agencia).Set("conta_corrente", c.conta)
         .Set("digito_conta_corrente", c.digito).Set("carteira", c.carteira)
-        .Set("nosso_numero", c.nosso_numero);
+        .Set("nosso_numero", c.nosso_numero).Set("DIGITO_CODIGO_BARRA", "1")
+        .Set("fator_vencimento", "9654");
+    EXPECT_EQ(c.want, HsbcItemFaults(item));
+  }
+}
+
+TEST(HsbcItemChecks, BoletoWithoutItsBarCodeIsRefused) {
+  // Segment J writes the bar code from its parts: a boleto without its check digit or its due
+  // factor is refused with the messages of the other writers, whatever its bank.
+  const std::string kCodigoBarras =
+      "A leitura do código de barras ou o preenchimento da linha digitável não ficou correto!";
+  const std::string kFator =
+      "O campo \"Fator Vencimento\" não pode ser zero, para títulos com modalidade pagamento 31!";
+  struct Case {
+    const char* modalidade;
+    const char* banco;
+    const char* digito;
+    const char* fator;
+    std::vector<std::string> want;
+  };
+  const Case kCases[] = {
+      {"31", "341", "1", "9654", {}},
+      {"31", "341", "", "", {kCodigoBarras, kFator}},
+      {"31", "341", " ", "9654", {kCodigoBarras}},
+      {"31", "341", "1", "", {kFator}},
+      {"30", "399", "", "", {kCodigoBarras, kFator}},
+      {"01", "341", "", "", {}},  // a credit has no bar code
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.modalidade) + " digit '" + c.digito + "' factor '" + c.fator + "'");
+    MemoryRow item = Item(101, "20", c.modalidade, 10);
+    item.Set("codigo_banco_fornecedor", c.banco).Set("codigo_agencia_fornecedor", "0572")
+        .Set("conta_corrente", "12345").Set("digito_conta_corrente", "6").Set("carteira", "CNR")
+        .Set("DIGITO_CODIGO_BARRA", c.digito).Set("fator_vencimento", c.fator);
     EXPECT_EQ(c.want, HsbcItemFaults(item));
   }
 }
@@ -311,6 +344,13 @@ TEST_F(HsbcRunTest, RefusedItemsCancelTheRun) {
        "UPDATE KEMTO_MAT.FORNECEDOR SET CONTA_CORRENTE = NULL WHERE CODIGO_FORNECEDOR = 3901",
        "UPDATE KEMTO_MAT.FORNECEDOR SET CONTA_CORRENTE = '0456789' WHERE CODIGO_FORNECEDOR = 3901",
        "Verifique a Agencia, dígito da Agência, Conta corrente e dígito da Conta_Corrente!"},
+      {"boleto whose bar code lacks its check digit",
+       "UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET CODIGO_BARRA_BOLETO = "
+       "'3419 965400000500001091234567812345678901230' "
+       "WHERE SEQUENCIAL_ITEM_PAGAMENTO = 3905",
+       "UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET CODIGO_BARRA_BOLETO = "
+       "'34197965400000500001091234567812345678901230' WHERE SEQUENCIAL_ITEM_PAGAMENTO = 3905",
+       "A leitura do código de barras ou o preenchimento da linha digitável não ficou correto!"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

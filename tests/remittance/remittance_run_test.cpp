@@ -3,10 +3,12 @@
 #include "remittance/remittance_run.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,6 +23,7 @@
 #include "platform/text.h"
 #include "platform/report/report.h"
 #include "remittance/remessa_log.h"
+#include "remittance/remessa_pendente.h"
 #include "remittance/remittance.h"
 #include "support/test_ui.h"
 
@@ -35,6 +38,8 @@ namespace fs = std::filesystem;
 // shows the error.
 const Member kTeste = {
     .generator = "GeraPagamentoEletronicoTeste",
+    .export_name = "ex_gera_pagamento_eletronico_teste",
+    .bank = 104,
     .tag = "/*PRG #0001*/",
     .write_failure = WriteFailure::CheckedAndShown,
 };
@@ -122,9 +127,12 @@ class RemittanceRunTest : public kbtest::DbTest {
          (modalidade ? "'" + std::string(modalidade) + "'" : "NULL") + ", '20', " + std::to_string(valor) + ")");
   }
 
-  void Run(const Member& member = kTeste) {
+  // The run of the payment as the host loads it; `loaded`, when given, runs once the host has
+  // loaded it (as another program would act meanwhile).
+  void Run(const Member& member = kTeste, const std::function<void()>& loaded = {}) {
     form_ = std::make_unique<host::TF_Enviar_Pagamento_Banco>(&frame::Data_Base());
     form_->LoadPayment(1);
+    if (loaded) loaded();
     PaymentForm* form = form_.get();
     RunGenerator(member, writer_, form, &senha_);
   }
@@ -352,12 +360,140 @@ TEST_F(RemittanceRunTest, ErrorWhileWritingNeverSendsThePayment) {
 
 TEST_F(RemittanceRunTest, ClosingUpdatesAreAllOrNothing) {
   AddItem(11, 1, 10);
-  Exec("CREATE TRIGGER KEMTO_FIN.FALHA_SITUACAO BEFORE UPDATE OF SITUACAO ON PAGAMENTO_ELETRONICO "
-       "BEGIN SELECT RAISE(ABORT, 'situacao recusada'); END");
+  // A statement refused, and a failure the engine answers by rolling the whole transaction back
+  // (as on a full disk): the user hears of the failure itself, never of a savepoint.
+  for (const char* raise : {"RAISE(ABORT, 'situacao recusada')", "RAISE(ROLLBACK, 'database or disk is full')"}) {
+    SCOPED_TRACE(raise);
+    Exec("DROP TRIGGER IF EXISTS KEMTO_FIN.FALHA_SITUACAO");
+    Exec(std::string("CREATE TRIGGER KEMTO_FIN.FALHA_SITUACAO BEFORE UPDATE OF SITUACAO ON PAGAMENTO_ELETRONICO "
+                     "BEGIN SELECT ") + raise + "; END");
+    kb::testing::TestUi ui;
+    try {
+      Run();
+      ADD_FAILURE() << "no exception";
+    } catch (const EDatabaseError& e) {
+      EXPECT_NE(std::string::npos, std::string(e.what()).find(std::strchr(raise, '\'') + 1, 0, 10)) << e.what();
+      EXPECT_EQ(std::string::npos, std::string(e.what()).find("savepoint")) << e.what();
+    }
+    ExpectPaymentUnchanged();
+    EXPECT_EQ(0u, FilesInDir());
+    EXPECT_FALSE(frame::Data_Base().connection().InTransaction());
+  }
+}
+
+TEST_F(RemittanceRunTest, WriteErrorStopsTheRunWithItsOwnReasonBeforeAnyCheck) {
+  // The disk is full from the start (the file's writes go to /dev/full): the run stops at the
+  // write with the system's reason, and no check of what was written speaks before it.
+  AddItem(11, 1, 10);
+  SetRunStepHook([](RunStep step, TextFileWriter* file) {
+    if (step != RunStep::Created) return;
+    const int full = ::open("/dev/full", O_WRONLY);
+    ASSERT_LE(0, full);
+    ::dup2(full, file->Descriptor());
+    ::close(full);
+  });
+  struct Unhook {
+    ~Unhook() { SetRunStepHook({}); }
+  } unhook;
+  {
+    kb::testing::TestUi ui;
+    ui.ExpectMessageContaining(MsgDlgType::Error, "No space left on device");
+    EXPECT_THROW(Run(), EAbort);
+    EXPECT_EQ(0u, FilesInDir());
+    ExpectPaymentUnchanged();
+  }
+  for (const WriteFailure failure : {WriteFailure::CheckedAndPassedOn, WriteFailure::PassedOn}) {
+    SCOPED_TRACE(static_cast<int>(failure));
+    Member member = kTeste;
+    member.write_failure = failure;
+    kb::testing::TestUi ui;  // no dialog at all: the error goes to the host
+    try {
+      Run(member);
+      ADD_FAILURE() << "no exception";
+    } catch (const EInOutError& e) {
+      EXPECT_NE(std::string::npos, std::string(e.what()).find("No space left on device")) << e.what();
+    }
+    EXPECT_EQ(0u, FilesInDir());
+    ExpectPaymentUnchanged();
+  }
+}
+
+TEST_F(RemittanceRunTest, PaymentOfAnotherBankIsRefusedBeforeAnyFile) {
+  AddItem(11, 1, 10);
+  Exec("INSERT INTO KEMTO_FIN.BANCO (CODIGO_BANCO, NOME, LEIAUTE_PAGFOR, REMESSA_PAGAMENTO_ELETRONICO) "
+       "VALUES (85, 'CECRED', 'CNAB 400', 'ex_gera_pagamento_eletronico_cnab240')");
+  Member generico = kTeste;  // a member that writes the file of the account's bank
+  generico.bank = 0;
+  struct Case {
+    const char* name;
+    const Member* member;
+    const char* banco;  // the account's agency's bank; NULL: the account has no agency
+    const char* said;   // nothing when the run goes through
+  };
+  Member hsbc = kTeste;
+  hsbc.bank = 399;
+  const Case kCases[] = {
+      {"the member's bank", &kTeste, "104", nullptr},
+      {"a member of another bank", &hsbc, "104",
+       "Este arquivo de remessa é do banco 399 e a conta corrente do pagamento é do banco 104! "
+       "O arquivo não foi gerado."},
+      {"the account's bank, not registered for it", &generico, "85",
+       "O cadastro do banco 085 da conta corrente do pagamento não indica este arquivo de remessa "
+       "(ex_gera_pagamento_eletronico_teste)! O arquivo não foi gerado."},
+      {"an account without a bank", &kTeste, "NULL",
+       "A conta corrente do pagamento não tem banco cadastrado! O arquivo não foi gerado."},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.banco) == "NULL") {
+      Exec("UPDATE KEMTO_FIN.CONTA_CORRENTE SET SEQUENCIAL_AGENCIA = 99");
+    } else {
+      Exec("UPDATE KEMTO_FIN.CONTA_CORRENTE SET SEQUENCIAL_AGENCIA = 1");
+      Exec(std::string("UPDATE KEMTO_FIN.AGENCIA SET CODIGO_BANCO = ") + c.banco);
+    }
+    Exec("UPDATE KEMTO_FIN.PAGAMENTO_ELETRONICO SET SITUACAO = 'A', NOME_ARQUIVO = NULL");
+    Exec("UPDATE KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET SEQUENCIAL_PAGA_ELETRONICO = 7");
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    kb::testing::TestUi ui;
+    if (!c.said) {
+      ui.ExpectMessageContaining(MsgDlgType::Information, " gerado !");
+      Run(*c.member);
+      EXPECT_EQ("E", Situacao());
+      continue;
+    }
+    ui.ExpectMessage(MsgDlgType::Error, c.said);
+    EXPECT_THROW(Run(*c.member), EAbort);
+    EXPECT_EQ(0u, FilesInDir());
+    ExpectPaymentUnchanged();
+  }
+  // Registered for it: the account's bank's file is written.
+  Exec("UPDATE KEMTO_FIN.CONTA_CORRENTE SET SEQUENCIAL_AGENCIA = 1");
+  Exec("UPDATE KEMTO_FIN.AGENCIA SET CODIGO_BANCO = 85");
+  Exec("UPDATE KEMTO_FIN.BANCO SET REMESSA_PAGAMENTO_ELETRONICO = 'ex_gera_pagamento_eletronico_teste' "
+       "WHERE CODIGO_BANCO = 85");
   kb::testing::TestUi ui;
-  EXPECT_THROW(Run(), EDatabaseError);
-  ExpectPaymentUnchanged();
+  ui.ExpectMessageContaining(MsgDlgType::Information, " gerado !");
+  Run(generico);
+  EXPECT_EQ("E", Situacao());
+}
+
+TEST_F(RemittanceRunTest, PaymentSentByAnotherRunMeanwhileIsNotSentAgain) {
+  // The host loaded the payment unsent; before this run has the database, another run sends it.
+  AddItem(11, 1, 10);
+  kb::testing::TestUi ui;
+  ui.ExpectMessage(MsgDlgType::Error,
+                   "O pagamento 1 foi enviado por outra execução enquanto este arquivo era preparado "
+                   "(arquivo PG090600)! O arquivo não foi gerado.");
+  EXPECT_THROW(Run(kTeste,
+                   [this] {
+                     Exec("UPDATE KEMTO_FIN.PAGAMENTO_ELETRONICO SET SITUACAO = 'E', NOME_ARQUIVO = 'PG090600'");
+                   }),
+               EAbort);
   EXPECT_EQ(0u, FilesInDir());
+  EXPECT_EQ("E", Situacao());
+  EXPECT_EQ("PG090600", NomeArquivo());
+  EXPECT_EQ(7, Contador());
 }
 
 TEST_F(RemittanceRunTest, InTheHostsTransactionItsCommitGivesTheFileItsNameAndTheMessage) {
@@ -377,8 +513,12 @@ TEST_F(RemittanceRunTest, InTheHostsTransactionItsCommitGivesTheFileItsNameAndTh
     EXPECT_EQ('.', NamesInDir()[0][0]);
     kb::testing::TestUi ui;
     if (commit) {
+      // The host commits once the library has let go of its connection.
       ui.ExpectMessage(MsgDlgType::Information, "Arquivo " + Path("PG090600.REM") + " gerado !");
+      frame::Data_Base().DetachHandle();
       connection.Commit();
+      frame::Data_Base().AttachHandle(&connection);
+      EXPECT_EQ(0, QueryValue("SELECT COUNT(*) FROM KEMTO_FIN.KB_REMESSA_PENDENTE").AsInteger());
       EXPECT_EQ(std::vector<std::string>{"PG090600.REM"}, NamesInDir());
       EXPECT_EQ(2u, Lines("PG090600.REM").size());
       EXPECT_EQ("E", Situacao());
@@ -426,6 +566,42 @@ TEST_F(RemittanceRunTest, FileNamedMeanwhileIsNeverReplaced) {
   EXPECT_EQ(std::vector<std::string>{"PG090600.REM"}, NamesInDir());
   EXPECT_EQ(std::vector<std::string>{"de outro programa"}, Lines("PG090600.REM"));
   ExpectPaymentUnchanged();
+}
+
+TEST_F(RemittanceRunTest, NameTakenAfterTheCommitGivesThePaymentBack) {
+  // Another program takes the file's name between the commit and the naming: the payment goes
+  // back to what it was, the other file stays, this run's file is removed, the user is told;
+  // with the directory as configured, absolute or relative to where the run runs.
+  AddItem(11, 1, 10);
+  SetRunStepHook([this](RunStep step, TextFileWriter*) {
+    if (step == RunStep::Committed) std::ofstream(Path("PG090600.REM")) << "de outro programa";
+  });
+  const fs::path here = fs::current_path();
+  struct Restore {
+    fs::path here;
+    ~Restore() {
+      SetRunStepHook({});
+      fs::current_path(here);
+    }
+  } restore{here};
+  for (const bool relative : {false, true}) {
+    SCOPED_TRACE(relative ? "relative" : "absolute");
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    std::string shown = Path("PG090600.REM");
+    if (relative) {
+      fs::current_path(dir_.parent_path());
+      Exec("UPDATE KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = 'Remessa'");
+      shown = "Remessa/PG090600.REM";
+    }
+    kb::testing::TestUi ui;
+    ui.ExpectMessageContaining(MsgDlgType::Error, "O arquivo " + shown + " não pôde receber o seu nome (");
+    EXPECT_THROW(Run(), EAbort);
+    EXPECT_EQ(std::vector<std::string>{"PG090600.REM"}, NamesInDir());
+    EXPECT_EQ(std::vector<std::string>{"de outro programa"}, Lines("PG090600.REM"));
+    ExpectPaymentUnchanged();
+    EXPECT_EQ(0, QueryValue("SELECT COUNT(*) FROM KEMTO_FIN.KB_REMESSA_PENDENTE").AsInteger());
+  }
 }
 
 TEST_F(RemittanceRunTest, RemittanceNumbersCountPastNinetyNine) {

@@ -126,13 +126,18 @@ TEST_F(ReturnRunTest, FileOfAnotherLayoutIsRefused) {
 }
 
 TEST_F(ReturnRunTest, InputWithoutLineEndsIsNoReturnFileAndFillsNoMemory) {
-  // A device without line ends, one line of 100 MB, and a sound header followed by a line past
-  // the limit: each is refused with the reader's message, read no further than the limit.
+  // One line of 100 MB, and a sound header followed by a line past the limit: each is refused
+  // with the reader's message, read no further than the limit.
   const std::string huge = WriteFile({std::string(100 * 1024 * 1024, '0')}, "huge.ret");
   const std::string late = WriteFile({Header("341"), Batch("341"), std::string(70000, '3'),
                                       Trailer("341"), FileTrailer("341")},
                                      "late.ret");
-  for (const std::string& path : {std::string("/dev/zero"), huge, late}) {
+  // A device that never ends (nor waits, as a FIFO without a writer would) is no plain file:
+  // refused before anything is read.
+  EXPECT_THROW(Read(&ProcessarRetornoItau, "/dev/urandom"), EInOutError);
+  EXPECT_TRUE(Rows().empty());
+  EXPECT_FALSE(form().b_processa->Enabled);
+  for (const std::string& path : {huge, late}) {
     SCOPED_TRACE(path);
     ui.ExpectMessage(ui::MsgDlgType::Warning,
                      "Atenção! O arquivo não é um arquivo de retorno no leiaute CNAB 240!");
@@ -173,6 +178,26 @@ TEST_F(ReturnRunTest, DamagedRecordsAreSkippedAndReported) {
   EXPECT_EQ("6", rows[1].id);
   EXPECT_TRUE(form().b_processa->Enabled);
   EXPECT_EQ(1, form().Q_Retorno->RecNo());
+  // The host learns how many lines were left out, so that its caller can tell (an exit code).
+  EXPECT_EQ(4, form().linhas_fora_do_resultado);
+}
+
+// A NUL byte is damage, not text: none of the line's fields reach the result rows; the line
+// is named among those left out.
+TEST_F(ReturnRunTest, ALineWithNulBytesIsLeftOutAndNamed) {
+  std::string damaged = SegmentA("102", "000000000000100", "15082025", "341");
+  damaged[50] = '\0';
+  const std::string path = WriteFile({Header("341"), Batch("341"),
+                                      SegmentA("101", "000000000000100", "15082025", "341"),
+                                      damaged, Trailer("341"), FileTrailer("341")});
+  ui.ExpectMessage(ui::MsgDlgType::Warning,
+                   "Atenção! 1 registro(s) do arquivo de retorno não puderam ser lidos e ficaram "
+                   "fora do resultado:\n"
+                   "Linha 4: o registro contém bytes nulos (0x00) e não pode ser lido");
+  Read(&ProcessarRetornoItau, path);
+  const std::vector<Row> rows = Rows();
+  ASSERT_EQ(1u, rows.size());
+  EXPECT_EQ("101", rows[0].numero_pagamento);
 }
 
 TEST_F(ReturnRunTest, UnreadableRecordOfAnUnknownItemIsNoConcern) {

@@ -42,7 +42,8 @@ ProgramOutcome RunKemtoBank(const std::vector<std::string>& args) {
 }
 
 KemtoBankProcess::KemtoBankProcess(const std::vector<std::string>& args, const std::string& cwd,
-                                   const std::vector<std::string>& env) {
+                                   const std::vector<std::string>& env,
+                                   const std::string& stdin_path) {
   const char* bin = std::getenv("KB_TEST_BIN");
   if (!bin) return;
   // Everything the child needs is made before the fork.
@@ -62,8 +63,8 @@ KemtoBankProcess::KemtoBankProcess(const std::vector<std::string>& args, const s
   if (pid_ == 0) {
     ::dup2(fds[1], 1);
     ::dup2(fds[1], 2);
-    const int null = ::open("/dev/null", O_RDONLY);
-    ::dup2(null, 0);
+    const int in = ::open(stdin_path.c_str(), O_RDONLY);
+    ::dup2(in, 0);
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
     ::execve(bin, argv.data(), envp.data());
     ::_exit(127);

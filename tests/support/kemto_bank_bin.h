@@ -19,13 +19,15 @@ bool HaveKemtoBankBin();
 // Runs kemto-bank with the arguments as separate words; stdin is empty.
 ProgramOutcome RunKemtoBank(const std::vector<std::string>& args);
 
-// kemto-bank started in a folder with more environment ("NAME=value"), running beside the test
-// until Wait. A program still running after the time limit is killed (its outcome says so), so
-// that a program that never ends fails the test instead of hanging it.
+// kemto-bank started in a folder with more environment ("NAME=value") and its standard input
+// read from `stdin_path`, running beside the test until Wait. A program still running after the
+// time limit is killed (its outcome says so), so that a program that never ends fails the test
+// instead of hanging it.
 class KemtoBankProcess {
  public:
   KemtoBankProcess(const std::vector<std::string>& args, const std::string& cwd,
-                   const std::vector<std::string>& env = {});
+                   const std::vector<std::string>& env = {},
+                   const std::string& stdin_path = "/dev/null");
   ~KemtoBankProcess();
   KemtoBankProcess(const KemtoBankProcess&) = delete;
   KemtoBankProcess& operator=(const KemtoBankProcess&) = delete;

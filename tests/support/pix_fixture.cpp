@@ -87,11 +87,13 @@ void PixBankTest::SetUp() {
 }
 
 void PixBankTest::TearDown() {
+  bank_->SetCertificateReply("", "");
   psp.reset();
   pix.reset();
   kb::Clock::Reset();
   for (const char* key : {"api_host", "token_host", "portal_host", "ca_bundle"})
     kb::Settings::Instance().Set("pix_itau", key, "");
+  kb::Settings::Instance().Set("http", "timeout", "");
 }
 
 void PixBankTest::UseProduction() {

@@ -3,12 +3,13 @@
 // in DIR/boletos/codigos.txt, and its bar image as DIR/boletos/NN_title.png.
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
 #include "app/commands.h"
 #include "app/demo/steps.h"
 #include "boleto/boleto.h"
 #include "platform/db/db.h"
+#include "platform/files.h"
 
 namespace kb::app {
 
@@ -29,7 +30,7 @@ void DemoBoleto(DemoContext& ctx) {
   }
   fs::remove_all(destino);
   fs::create_directories(destino);
-  std::ofstream codigos(destino / "codigos.txt", std::ios::binary);
+  std::ostringstream codigos;
   int titulos = 0, erros = 0;
   for (const fs::path& arquivo : arquivos) {
     try {
@@ -52,7 +53,7 @@ void DemoBoleto(DemoContext& ctx) {
       ++erros;
     }
   }
-  codigos.close();
+  WriteWholeFile((destino / "codigos.txt").string(), codigos.str(), FileAccess::Shared);
   out << titulos << " boletos of " << arquivos.size() << " title files";
   if (erros) out << ", " << erros << " with errors";
   out << ": digits, barcodes and printed texts in " << (destino / "codigos.txt").string()

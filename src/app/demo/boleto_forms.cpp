@@ -81,8 +81,8 @@ void DemoBoletoForms(DemoContext& ctx) {
     if (pix) {
       const std::string boleto = (destino / "imagem_boleto.png").string();
       const std::string ficha = (destino / "imagem_ficha_compensacao.png").string();
-      image::WritePng(pix->ImagemBoleto(), boleto);
-      image::WritePng(pix->ImagemFichaCompensacao(), ficha);
+      image::WritePng(pix->ImagemBoleto(), boleto, FileAccess::OwnerOnly);
+      image::WritePng(pix->ImagemFichaCompensacao(), ficha, FileAccess::OwnerOnly);
       out << "  the PIX title's page as a 1-bit picture: " << boleto << "\n"
           << "  its compensation section: " << ficha << "\n";
     }

@@ -10,6 +10,7 @@
 #include "app/commands.h"
 #include "app/demo/steps.h"
 #include "frame/data_module.h"
+#include "platform/files.h"
 #include "platform/print/raw_text.h"
 #include "platform/print/rdprint.h"
 #include "platform/settings.h"
@@ -43,7 +44,6 @@ void DemoCheque(DemoContext& ctx) {
   DemoOperation(out, [&] {
     auto form = ui::CreateForm<printing::TF_Impressao_Cheque_Pradone>(nullptr);
     printing::F_Impressao_Cheque_Pradone = form.get();
-    print::ConfiguraDasConfiguracoes(*form->RDprint1);
     form->RDprint1->Modelo = print::TModelo::Texto;
     form->RDprint1->Titulo = "cheque";
     form->AdrockSpinEdit1->Text = "341";
@@ -71,7 +71,9 @@ void DemoCheque(DemoContext& ctx) {
     std::error_code ec;
     const std::filesystem::path from = std::filesystem::path(ctx.dir) / pdf;
     if (!std::filesystem::exists(from)) continue;
-    std::filesystem::rename(from, std::filesystem::path(folder) / pdf, ec);
+    const std::string to = (std::filesystem::path(folder) / pdf).string();
+    CheckOutputPath(to);
+    std::filesystem::rename(from, to, ec);
     if (!ec) out << "  " << pdf << " moved to " << folder << "\n";
   }
   print::SetPrintJournal(nullptr);

@@ -3,13 +3,13 @@
 // its report, and the returns there read back into titles, each with its report and CSV; all
 // under DIR/cobranca/.
 #include <filesystem>
-#include <fstream>
 
 #include "app/commands.h"
 #include "app/demo/steps.h"
 #include "boleto/boleto.h"
 #include "platform/datetime.h"
 #include "platform/db/db.h"
+#include "platform/files.h"
 
 namespace kb::app {
 
@@ -18,8 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 void Escrever(const fs::path& path, const std::string& texto) {
-  std::ofstream out(path, std::ios::binary);
-  out << texto;
+  WriteWholeFile(path.string(), texto, FileAccess::Shared);
 }
 
 }  // namespace

@@ -2,14 +2,15 @@
 // form driven by the script data/demo/instrucoes.roteiro (a new due date for one title, and a
 // second title moved to Bradesco's collection species, which recomputes its fine and daily
 // interest); then the instructions recorded and the fine and interest of the two titles.
-#include <fstream>
 #include <iomanip>
+#include <sstream>
 
 #include "app/commands.h"
 #include "app/demo/steps.h"
 #include "exports/exports.h"
 #include "frame/data_module.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "platform/ui/console_ui.h"
 
@@ -54,9 +55,11 @@ void DemoInstrucoes(DemoContext& ctx) {
   std::ostream& out = *ctx.out;
   if (!DemoStepStarts(ctx, "collection instructions")) return;
   const std::string path = db::Connection::DataDir() + "/demo/instrucoes.roteiro";
-  std::ifstream script(path, std::ios::binary);
-  if (!script) {
-    out << "no script " << path << ": skipped\n";
+  std::istringstream script;
+  try {
+    script.str(ReadInputFile(path, kMaxSmallInput));
+  } catch (const EInOutError& e) {
+    out << "no script " << path << " (" << e.what() << "): skipped\n";
     return;
   }
   DemoSession session(ctx);

@@ -1,10 +1,7 @@
 // Demo step: the Itaú PIX PSP against the project's loopback bank on 127.0.0.1. The demo
 // company's client key, its certificate request and the certificate the bank signs, a token
 // over mutual TLS, a location with its dynamic BR Code, and a static BR Code, all in DIR/pix.
-#include <sys/stat.h>
-
 #include <filesystem>
-#include <fstream>
 
 #include "app/commands.h"
 #include "app/demo/steps.h"
@@ -18,20 +15,10 @@
 #include "common/rotinas.h"
 #include "platform/crypto.h"
 #include "platform/db/db.h"
+#include "platform/files.h"
 #include "platform/settings.h"
 
 namespace kb::app {
-
-namespace {
-
-void WriteFile(const std::string& path, const std::string& text, bool owner_only) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (owner_only) ::chmod(path.c_str(), 0600);
-}
-
-}  // namespace
 
 void DemoPix(DemoContext& ctx) {
   std::ostream& out = *ctx.out;
@@ -68,7 +55,7 @@ void DemoPix(DemoContext& ctx) {
         << bank.Origin("token") << ", portal " << bank.Origin("portal") << "\n";
 
     const std::string key_file = dir + "/cliente_chave.pem";
-    WriteFile(key_file, crypto::PrivateKey::GenerateRsa(2048).ToPem(), true);
+    WriteWholeFile(key_file, crypto::PrivateKey::GenerateRsa(2048).ToPem(), FileAccess::OwnerOnly);
     settings.Set("pix_itau", "environment", "producao");
     settings.Set("pix_itau", "client_id", options.client_id);
     settings.Set("pix_itau", "client_secret", options.client_secret);
@@ -86,12 +73,12 @@ void DemoPix(DemoContext& ctx) {
     ConfigurarPixDasConfiguracoes(pix, psp);
 
     const std::string csr = psp.GerarCertificadoCSR();
-    WriteFile(dir + "/cliente.csr", csr, false);
+    WriteWholeFile(dir + "/cliente.csr", csr, FileAccess::OwnerOnly);
     out << "certificate request (SHA-512) " << dir << "/cliente.csr for "
         << crypto::CsrSubjectText(csr) << "\n";
     const std::string cert = psp.SolicitarCertificado(options.temporary_token);
     const std::string cert_file = dir + "/cliente_certificado.pem";
-    WriteFile(cert_file, cert, false);
+    WriteWholeFile(cert_file, cert, FileAccess::OwnerOnly);
     out << "certificate " << cert_file << " issued by "
         << crypto::Certificate::FromData(cert).Issuer() << "\n";
     psp.SetArquivoCertificado(cert_file);

@@ -1,11 +1,10 @@
 // Demo step: the PIX charges of the demo's Itaú title (data/demo/formularios/titulos.ini,
 // section itau_pix) against the loopback bank: an immediate charge, the same charge found
-// active and reused, its payment read back, and a charge with a due date, whose BR Code the
-// boleto forms step prints on the title's PDF. The BR Codes land in DIR/pix/.
-#include <sys/stat.h>
+// active and reused, its payment read back, a charge with a due date, whose BR Code the boleto
+// forms step prints on the title's PDF, and a bank that does not answer. The BR Codes land in
+// DIR/pix/.
 
 #include <filesystem>
-#include <fstream>
 
 #include "app/commands.h"
 #include "app/demo/steps.h"
@@ -15,19 +14,13 @@
 #include "platform/crypto.h"
 #include "platform/db/db.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/format.h"
 #include "platform/settings.h"
 
 namespace kb::app {
 
 namespace {
-
-void Gravar(const std::string& path, const std::string& text, bool owner_only) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (owner_only) ::chmod(path.c_str(), 0600);
-}
 
 void Mostrar(std::ostream& out, const boleto::TQrCodePIX& qr, const std::string& arquivo) {
   out << "  txid " << qr.IdTX << ", location " << qr.idLocation << " " << qr.Location << "\n"
@@ -64,8 +57,9 @@ void DemoPixCharges(DemoContext& ctx) {
     const auto chave = crypto::PrivateKey::GenerateRsa(2048);
     const std::string arq_chave = dir + "/cobrancas_chave.pem";
     const std::string arq_cert = dir + "/cobrancas_certificado.pem";
-    Gravar(arq_chave, chave.ToPem(), true);
-    Gravar(arq_cert, bank.ca().IssueClient(chave, options.client_id, "KEMTO").ToPem(), false);
+    WriteWholeFile(arq_chave, chave.ToPem(), FileAccess::OwnerOnly);
+    WriteWholeFile(arq_cert, bank.ca().IssueClient(chave, options.client_id, "KEMTO").ToPem(),
+                   FileAccess::OwnerOnly);
 
     // The title's charge: the beneficiary's CNPJ as key, the payer as debtor, the boleto's
     // amount and due date, its daily interest.
@@ -98,7 +92,7 @@ void DemoPixCharges(DemoContext& ctx) {
 
     out << "immediate charge:\n";
     const boleto::TQrCodePIX imediata = titulo->GerarCobrancaImediataPix();
-    Gravar(dir + "/cobranca_imediata.txt", imediata.QrCode + "\n", false);
+    WriteWholeFile(dir + "/cobranca_imediata.txt", imediata.QrCode + "\n", FileAccess::Shared);
     Mostrar(out, imediata, dir + "/cobranca_imediata.txt");
     // The next session sets the stored charge back: still active, it is reused.
     e.TXID = imediata.IdTX;
@@ -119,12 +113,27 @@ void DemoPixCharges(DemoContext& ctx) {
     e.idLocation.clear();
     e.Location.clear();
     const boleto::TQrCodePIX vencimento = titulo->GerarCobrancaPix();
-    Gravar(dir + "/cobranca_vencimento.txt", vencimento.QrCode + "\n", false);
+    WriteWholeFile(dir + "/cobranca_vencimento.txt", vencimento.QrCode + "\n", FileAccess::Shared);
     Mostrar(out, vencimento, dir + "/cobranca_vencimento.txt");
     ctx.pix_brcode_boleto = vencimento.QrCode;
     out << "  the boleto forms print it on the title's PDF in " << ctx.dir << "/boletos/\n";
     for (const auto& r : bank.Requests())
       if (r.listener == "api") out << "  api: " << r.method << " " << r.path << "\n";
+
+    // A bank that takes the request and never answers: the title's time-out of 0 leaves the
+    // [http] one (set short here), and the error says so; no BR Code is left to print.
+    out << "a bank that does not answer (the [http] time-out set to 0,5 s):\n";
+    settings.Set("http", "timeout", "0,5");
+    settings.Set("pix_itau", "api_host", bank.Origin("silent"));
+    e.TimeOut = 0;
+    try {
+      titulo->GerarCobrancaImediataPix();
+      out << "  a charge was created\n";
+    } catch (const std::exception& falha) {
+      out << "  " << falha.what() << "\n  QRCodePix.QrCode is "
+          << (titulo->QRCodePix.QrCode.empty() ? "empty" : "set") << "\n";
+    }
+    settings.Set("http", "timeout", "");
     out << "log (level 2, no secrets): " << e.ArqLOG << "\n";
   } catch (const std::exception& e) {
     out << "error: " << e.what() << "\n";

@@ -1,7 +1,9 @@
 // Demo step: the Itaú return file that answers the demo payment 1 (data/demo/itau_retorno.ret:
 // paid, scheduled and rejected items), read by the export ex_processar_retorno_itau on the host's
-// return form; the rows are shown, summed up and written as CSV under DIR. The reading of a
-// demo return file that every return step shares is here too.
+// return form; the rows are shown, summed up and written as CSV under DIR, and refused over the
+// return file itself and over a link planted in DIR. The reading of a demo return file that
+// every return step shares is here too.
+#include <filesystem>
 #include <iomanip>
 
 #include "app/commands.h"
@@ -11,6 +13,7 @@
 #include "frame/library.h"
 #include "host/return_form.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace kb::app {
@@ -47,6 +50,21 @@ void DemoReadReturn(DemoContext& ctx, const std::string& file, ReturnExport read
 void DemoReturns(DemoContext& ctx) {
   if (!DemoStepStarts(ctx, "Itaú CNAB 240 return")) return;
   DemoReadReturn(ctx, "itau_retorno.ret", &ex_processar_retorno_itau, "retorno_itau.csv");
+  // An output never replaces one of the command's inputs, nor goes through a link planted at
+  // its name: both are refused before anything is written.
+  std::ostream& out = *ctx.out;
+  const std::string link = ctx.dir + "/retorno_link.csv";
+  std::filesystem::remove(link);
+  std::filesystem::create_symlink("retorno_itau.csv", link);
+  for (const std::string& path : {db::Connection::DataDir() + "/demo/itau_retorno.ret", link}) {
+    try {
+      WriteWholeFile(path, "ID\n", FileAccess::OwnerOnly);
+      out << "  written " << path << "\n";
+    } catch (const EInOutError& e) {
+      out << "  the rows as CSV at " << path << ": " << e.what() << "\n";
+    }
+  }
+  std::filesystem::remove(link);
 }
 
 }  // namespace kb::app

@@ -99,6 +99,7 @@ void DemoReturns(DemoContext& ctx);             // reading the return files
 void DemoReturnsPagForSafra(DemoContext& ctx);  // the Pag-For and Safra return files
 void DemoReturnsHsbcUnibanco(DemoContext& ctx);  // the HSBC and Unibanco return files
 void DemoSharedDatabase(DemoContext& ctx);      // another run holding the database; read-only
+void DemoRemittanceRefusals(DemoContext& ctx);  // a sent payment again, another bank's generator
 void DemoInstrucoes(DemoContext& ctx);          // collection instructions on demo titles
 void DemoPix(DemoContext& ctx);                 // the Itaú PIX PSP on the loopback bank
 void DemoPixCharges(DemoContext& ctx);          // the PIX charges of the demo's Itaú title

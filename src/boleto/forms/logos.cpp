@@ -2,13 +2,12 @@
 #include "boleto/forms/logos.h"
 
 #include <array>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 
 #include "platform/db/db.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/settings.h"
 
 namespace kb::boleto::forms {
@@ -47,13 +46,13 @@ Cache& TheCache() {
   return cache;
 }
 
-// The file's bytes, or "" when it cannot be read.
+// The file's bytes, or "" when it cannot be read (or is no plain file).
 std::string Ler(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  try {
+    return ReadInputFile(path, kMaxSmallInput);
+  } catch (const EInOutError&) {
+    return {};
+  }
 }
 
 report::Picture Carregar(const std::string& arquivo) {

@@ -1,12 +1,10 @@
 // The PIX client component and its log sink.
 #include "boleto/pix/pix_cd_loc.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "boleto/pix/pix_cd_psp.h"
 #include "common/rotinas.h"
 #include "platform/datetime.h"
+#include "platform/files.h"
 #include "platform/format.h"
 #include "platform/text.h"
 
@@ -86,16 +84,12 @@ void TPixCDLoc::RegistrarLog(const std::string& linha, int nivel_log) {
   if (handled || NivelLog < nivel_log || ArqLOG.empty()) return;
   const std::string text = EncodeCp1252(FormatDateTime("dd/mm/yy hh:nn:ss:zzz", Clock::Now()) +
                                         " - " + linha + "\r\n");
-  // Owner-only: above level 2 the file holds payers' names and documents.
-  const int fd = ::open(ArqLOG.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-  if (fd < 0) return;
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
+  // Owner-only, never through a link: above level 2 the file holds payers' names and
+  // documents. A log that cannot take the line loses it; the call it tells of goes on.
+  try {
+    AppendToFile(ArqLOG, text);
+  } catch (const EInOutError&) {
   }
-  ::close(fd);
 }
 
 void TPixCDLoc::VerificarPSPAtribuido() {

@@ -6,6 +6,7 @@
 #include "boleto/pix/pix_endpoint_cob.h"
 #include "boleto/pix/pix_endpoint_loc.h"
 #include "platform/crypto.h"
+#include "platform/format.h"
 #include "platform/text.h"
 
 namespace kb::pix {
@@ -158,6 +159,25 @@ void TPIXProblema::LoadJson(const Json& json) {
   status = static_cast<int>(json["status"].AsInt());
   detail = json["detail"].AsString();
   correlationId = json["correlationId"].AsString();
+  violacoes.clear();
+  for (const auto& v : json["violacoes"].Items())
+    violacoes.push_back({v["razao"].AsString(), v["propriedade"].AsString(), v["valor"].AsString()});
+}
+
+std::string TPIXProblema::Texto() const {
+  constexpr size_t kDetalhe = 300;
+  std::string out = status != 0 ? "HTTP " + std::to_string(status) : "";
+  const auto juntar = [&out](const std::string& parte) {
+    if (!parte.empty()) out += (out.empty() ? "" : " - ") + parte;
+  };
+  juntar(Trim(title));
+  const std::string d = Trim(detail);
+  juntar(Utf8Length(d) > kDetalhe ? Utf8Left(d, kDetalhe) + "..." : d);
+  for (const auto& v : violacoes) {
+    out += "\n  " + (v.propriedade.empty() ? std::string() : v.propriedade + ": ") + v.razao;
+    if (!v.valor.empty()) out += " (" + v.valor + ")";
+  }
+  return out;
 }
 
 std::string CabecalhosParaLog(const std::vector<std::string>& headers) {
@@ -172,6 +192,104 @@ std::string CabecalhosParaLog(const std::vector<std::string>& headers) {
     out += (sigiloso ? name + ":" : line) + kCrLf;
   }
   return out;
+}
+
+namespace {
+
+bool NomeSigiloso(const std::string& name) {
+  const std::string n = Lower(name);
+  for (const char* word : {"secret", "token", "password", "senha"})
+    if (n.find(word) != std::string::npos) return true;
+  return false;
+}
+
+bool CaractereDeNome(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '.' || c == '-';
+}
+
+// "Name: value" and "Name=value" lines.
+std::string MascararLinhas(const std::string& body) {
+  std::string out;
+  size_t start = 0;
+  while (start < body.size()) {
+    size_t end = body.find('\n', start);
+    if (end == std::string::npos) end = body.size();
+    std::string line = body.substr(start, end - start);
+    size_t i = line.find_first_not_of(" \t");
+    const size_t name_start = i == std::string::npos ? line.size() : i;
+    i = name_start;
+    while (i < line.size() && CaractereDeNome(line[i])) ++i;
+    const std::string name = line.substr(name_start, i - name_start);
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (!name.empty() && i < line.size() && (line[i] == ':' || line[i] == '=') && NomeSigiloso(name)) {
+      const bool cr = !line.empty() && line.back() == '\r';
+      line = line.substr(0, i + 1) + " ****" + (cr ? "\r" : "");
+    }
+    out += line;
+    if (end < body.size()) out += '\n';
+    start = end + 1;
+  }
+  return out;
+}
+
+// The end of the JSON string that starts at `open` (its closing quote), or npos.
+size_t FimDeTexto(const std::string& s, size_t open) {
+  for (size_t i = open + 1; i < s.size(); ++i) {
+    if (s[i] == '\\') ++i;
+    else if (s[i] == '"') return i;
+  }
+  return std::string::npos;
+}
+
+// JSON string members.
+std::string MascararJson(const std::string& body) {
+  std::string out;
+  size_t i = 0;
+  while (i < body.size()) {
+    const size_t open = body.find('"', i);
+    if (open == std::string::npos) break;
+    const size_t close = FimDeTexto(body, open);
+    if (close == std::string::npos) break;
+    out.append(body, i, close + 1 - i);
+    i = close + 1;
+    size_t j = body.find_first_not_of(" \t\r\n", i);
+    if (j == std::string::npos || body[j] != ':') continue;
+    j = body.find_first_not_of(" \t\r\n", j + 1);
+    if (j == std::string::npos || body[j] != '"') continue;
+    if (!NomeSigiloso(body.substr(open + 1, close - open - 1))) continue;
+    const size_t value_end = FimDeTexto(body, j);  // a value cut short is masked to the end
+    out.append(body, i, j - i);
+    out += value_end == std::string::npos ? "\"****" : "\"****\"";
+    i = value_end == std::string::npos ? body.size() : value_end + 1;
+  }
+  out.append(body, std::min(i, body.size()), std::string::npos);
+  return out;
+}
+
+// The fields of a form body (one line of name=value pairs joined by "&").
+std::string MascararFormulario(const std::string& body) {
+  if (body.find_first_of("\n{") != std::string::npos || body.find('&') == std::string::npos)
+    return body;
+  std::string out;
+  size_t start = 0;
+  while (true) {
+    const size_t amp = body.find('&', start);
+    std::string part = body.substr(start, amp - start);
+    const size_t eq = part.find('=');
+    if (eq != std::string::npos && NomeSigiloso(DecodeURL(part.substr(0, eq))))
+      part = part.substr(0, eq + 1) + "****";
+    out += part;
+    if (amp == std::string::npos) break;
+    out += '&';
+    start = amp + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string CorpoParaLog(const std::string& body) {
+  return MascararJson(MascararLinhas(MascararFormulario(body)));
 }
 
 // ---- endpoints -------------------------------------------------------------------------------
@@ -199,15 +317,24 @@ bool TPixEndPoint::Chamar(const std::string& method, const std::string& path_par
   int code = 0;
   std::string resposta;
   fPSP->AcessarEndPoint(method, fpEndPoint, code, resposta);
-  if (code == expected) {
-    try {
-      reply = Json::Parse(resposta);
-      return true;
-    } catch (const EJsonError&) {
-      reply = Json();
-    }
+  if (code != expected) {
+    fPSP->TratarRetornoComErro(code, resposta, Problema);
+    return false;
   }
-  fPSP->TratarRetornoComErro(code, resposta, Problema);
+  try {
+    reply = Json::Parse(resposta);
+  } catch (const EJsonError&) {
+    reply = Json();
+  }
+  if (!reply.IsObject()) return RespostaInutil(code, "Resposta ilegível do banco", resposta);
+  return true;
+}
+
+bool TPixEndPoint::RespostaInutil(int code, const std::string& title, const std::string& resposta) {
+  Problema.Clear();
+  Problema.status = code;
+  Problema.title = title;
+  Problema.detail = resposta;
   return false;
 }
 
@@ -348,7 +475,7 @@ bool TPixCDPSP::AcessarEndPoint(const std::string& method, const std::string& en
     AplicarMudancaDeResposta(code, body, result_code, resposta, "  RespostaHTTP Modificada:");
   }
   if (NivelLog() > 1) RegistrarLog("  ResultCode:" + std::to_string(result_code));
-  if (NivelLog() > 2) RegistrarLog("  RespostaHttp: " + resposta);
+  if (NivelLog() > 2) RegistrarLog("  RespostaHttp: " + CorpoParaLog(resposta));
   return ok;
 }
 
@@ -395,7 +522,8 @@ bool TPixCDPSP::EnviarUmaVez(std::string& method, std::string& url, int& result_
   }
   if (NivelLog() > 2) {
     RegistrarLog(std::string("  Req.Headers:") + kCrLf + CabecalhosParaLog(fHttpSend.request_headers));
-    if (!fpCorpoSigiloso) RegistrarLog(std::string("  Req.Body:") + kCrLf + fHttpSend.request_body);
+    if (!fpCorpoSigiloso)
+      RegistrarLog(std::string("  Req.Body:") + kCrLf + CorpoParaLog(fHttpSend.request_body));
   }
   if (NivelLog() >= 4) {
     const auto& tls = fHttpSend.tls;
@@ -474,7 +602,8 @@ bool TPixCDPSP::TransmitirHttp(const std::string& method_in, const std::string& 
       // Damaged compressed data is returned as it came.
     }
   }
-  if (NivelLog() > 2 && !fpCorpoSigiloso) RegistrarLog(std::string("Resp.Body:") + kCrLf + resposta);
+  if (NivelLog() > 2 && !fpCorpoSigiloso)
+    RegistrarLog(std::string("Resp.Body:") + kCrLf + CorpoParaLog(resposta));
   if (QuandoReceberRespostaHttp) {
     if (NivelLog() > 2)
       RegistrarLog("ChamarEventoQuandoReceberRespostaHttp( " + url + ", " + method + " )");
@@ -510,7 +639,7 @@ void TPixCDPSP::AplicarMudancaDeResposta(int novo_code, const std::string& novo_
   }
   if (novo_corpo != resposta) {
     if (NivelLog() > 3 && !fpCorpoSigiloso)
-      RegistrarLog(std::string("  RespostaHttp Original:") + kCrLf + resposta);
+      RegistrarLog(std::string("  RespostaHttp Original:") + kCrLf + CorpoParaLog(resposta));
     else if (NivelLog() > 2)
       RegistrarLog(linha_curta);
     resposta = novo_corpo;
@@ -536,9 +665,43 @@ void TPixCDPSP::TratarRetornoComErro(int result_code, const std::string& respost
   if (problema.detail.empty() || corpo.empty()) PreencherProblemaHttp(problema);
 }
 
+std::string TPixCDPSP::FalhaDeTransporte() const {
+  using http::TransportError;
+  std::string falha;
+  switch (fHttpSend.transport_error) {
+    case TransportError::kNone: return "";
+    case TransportError::kTimeout:
+      falha = "o banco não respondeu no prazo de " +
+              FloatToStr(static_cast<double>(fHttpSend.timed_out_after_ms) / 1000.0) + " s";
+      break;
+    case TransportError::kConnect: falha = "não foi possível conectar ao servidor do banco"; break;
+    case TransportError::kResolve: falha = "o nome do servidor do banco não foi encontrado"; break;
+    case TransportError::kServerCertificate:
+      falha = "o certificado do servidor do banco não pôde ser verificado";
+      break;
+    case TransportError::kClientCertificate:
+      falha = "o certificado ou a chave do cliente não pôde ser usado";
+      break;
+    case TransportError::kTls: falha = "a negociação TLS com o banco falhou"; break;
+    case TransportError::kNoReply: falha = "a conexão com o banco terminou sem resposta"; break;
+    case TransportError::kOther: falha = "falha de comunicação com o banco"; break;
+  }
+  if (!fHttpSend.last_error_text.empty()) falha += " (" + fHttpSend.last_error_text + ")";
+  return falha;
+}
+
+std::string TPixCDPSP::MensagemErroHttp(const std::string& method, const std::string& url) const {
+  const std::string falha = FalhaDeTransporte();
+  return "Erro HTTP: " + std::to_string(fHttpSend.result_code) + ", Metodo: " + method +
+         ", URL: " + url + (falha.empty() ? "" : " - " + falha);
+}
+
 void TPixCDPSP::PreencherProblemaHttp(TPIXProblema& problema) {
   if (problema.status == 0) problema.status = fHttpSend.result_code;
-  if (problema.title.empty()) problema.title = fHttpSend.result_text;
+  if (problema.title.empty())
+    problema.title = fHttpSend.transport_error == http::TransportError::kNone
+                         ? fHttpSend.result_text
+                         : FalhaDeTransporte();
   if (problema.detail.empty()) problema.detail = fUltimaResposta;
 }
 

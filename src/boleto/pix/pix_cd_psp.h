@@ -44,6 +44,11 @@ class TQueryParams : public StringList {
   void SetValue(const std::string& name, const std::string& value);
 };
 
+// One rule a request broke, as the bank's problem lists it.
+struct TPIXViolacao {
+  std::string razao, propriedade, valor;
+};
+
 // The bank's problem description (RFC 7807 "problem+json"), as far as the system reads it.
 struct TPIXProblema {
   std::string type;
@@ -51,8 +56,12 @@ struct TPIXProblema {
   int status = 0;
   std::string detail;
   std::string correlationId;
+  std::vector<TPIXViolacao> violacoes;
   void Clear() { *this = TPIXProblema(); }
   void LoadJson(const Json& json);
+  // "HTTP status - title - detail" (the parts that are set; a long detail cut), then a line
+  // "  propriedade: razao (valor)" for each violation, for a message.
+  std::string Texto() const;
 };
 
 class TPixCDPSP;
@@ -76,6 +85,9 @@ class TPixEndPoint {
   // goes as the query parameter "revisao".
   bool Chamar(const std::string& method, const std::string& path_param, const Json* body,
               int expected, Json& reply, int revisao = 0);
+  // The problem of a reply with the expected status that cannot serve (not JSON, or without
+  // what it must carry); returns false.
+  bool RespostaInutil(int code, const std::string& title, const std::string& resposta);
   // Chamar, then the reply into `schema` (its LoadJson).
   template <typename Schema>
   bool ChamarPara(Schema& schema, const std::string& method, const std::string& path_param,
@@ -173,6 +185,13 @@ class TPixCDPSP {
                                     TPIXProblema& problema);
   virtual void PreencherProblemaHttp(TPIXProblema& problema);
 
+  // What failed when the last transmission got no reply ("" when one came): the failure in the
+  // system's words, then the HTTP client's own in parentheses.
+  std::string FalhaDeTransporte() const;
+  // "Erro HTTP: %d, Metodo: %s, URL: %s" of the last transmission, followed by " - " and what
+  // failed when no reply came.
+  std::string MensagemErroHttp(const std::string& method, const std::string& url) const;
+
   // The current log level: the component's NivelLog, or 1 without one.
   int NivelLog() const;
   // To the component's log, when linked.
@@ -217,5 +236,10 @@ class TPixCDPSP {
 
 // Request header lines with the names of those that carry a credential only.
 std::string CabecalhosParaLog(const std::vector<std::string>& headers);
+// A request or reply body as a log line may hold it: the value of every field whose name speaks
+// of a secret, a token, a password or a "senha" becomes "****" (a "Name: value" or
+// "Name=value" line, a JSON string member, a form field), so that no credential a bank sends
+// or receives (a client secret before a certificate, a token) is written.
+std::string CorpoParaLog(const std::string& body);
 
 }  // namespace kb::pix

@@ -47,10 +47,17 @@ TDadosQrCode DadosDaCobranca(TPixCDLoc& cliente, const TPIXCobBase& gerada,
                              const std::string& tx_id) {
   TDadosQrCode dados;
   dados.QrCode = Trim(gerada.pixCopiaECola);
-  if (dados.QrCode.empty()) dados.QrCode = cliente.GerarQRCodeDinamico(gerada.loc.location, "", 0);
+  if (dados.QrCode.empty()) dados.QrCode = cliente.GerarQRCodeDinamico(gerada.location, "", 0);
   dados.idLocation = std::to_string(gerada.loc.id);
-  dados.Location = gerada.loc.location;
+  dados.Location = gerada.location;
   dados.IdTX = tx_id;
+  return dados;
+}
+
+// The empty result of a creating call that failed, with what the endpoint's problem says.
+TDadosQrCode NaoCriado(const char* o_que, const TPIXProblema& problema) {
+  TDadosQrCode dados;
+  dados.Falha = std::string("Falha ao criar ") + o_que + ": " + problema.Texto();
   return dados;
 }
 
@@ -78,6 +85,8 @@ bool ConfigurarPixCDLoc(const TConfiguracaoPix& config, TPixCDLoc& cliente, TPix
     psp.SetClientSecret(config.ClientSecret.Reveal());
     psp.SetArquivoChavePrivada(config.ArqChavePrivada);
     psp.SetArquivoCertificado(config.ArqCertificado);
+    psp.SetArquivoPFX(config.ArqPFX);
+    psp.SetSenhaPFX(config.SenhaPFX.Reveal());
     servido = true;
   }
   cliente.Ambiente = AmbienteDe(config.Ambiente);
@@ -125,7 +134,7 @@ TDadosQrCode CriarCobrancaVencimentoPix(const TConfiguracaoPix& config, const TC
   else
     s.descontoValorPerc = cobranca.DescontoValorPerc;
   const std::string tx_id = CriarTxId();
-  if (!cobv.CriarCobranca(tx_id)) return {};
+  if (!cobv.CriarCobranca(tx_id)) return NaoCriado("a cobrança PIX com vencimento", cobv.Problema);
   return DadosDaCobranca(chamada.Cliente(), cobv.CobVGerada, tx_id);
 }
 
@@ -164,7 +173,7 @@ TDadosQrCode CriarCobrancaImediataPix(const TConfiguracaoPix& config, const TCob
   if (!dados.QrCode.empty()) return dados;
 
   const std::string tx_id = CriarTxId();
-  if (!cob.CriarCobrancaImediata(tx_id)) return {};
+  if (!cob.CriarCobrancaImediata(tx_id)) return NaoCriado("a cobrança PIX imediata", cob.Problema);
   return DadosDaCobranca(chamada.Cliente(), cob.CobGerada, tx_id);
 }
 
@@ -174,7 +183,7 @@ TDadosQrCode CriarLocationPix(const TConfiguracaoPix& config, const TCobranca& /
   auto& loc = chamada.PSP().epLoc();
   loc.LocSolicitada.Clear();
   // The location request carries no transaction id: this one is only logged.
-  if (!loc.CriarLocation(CriarTxId())) return {};
+  if (!loc.CriarLocation(CriarTxId())) return NaoCriado("a location PIX", loc.Problema);
   std::string qr = Trim(loc.CopiaECola());
   if (qr.empty()) qr = chamada.Cliente().GerarQRCodeDinamico(loc.LocCompleta.location, "", 0);
   return DadosDaLocation(loc.LocCompleta, qr);
@@ -247,6 +256,8 @@ pix::TConfiguracaoPix Configuracao(const TEmissaoQrCode& e) {
   c.ClientSecret = e.ClientSecret;
   c.ArqChavePrivada = e.ArqChavePrivada;
   c.ArqCertificado = e.ArqCertificado;
+  c.ArqPFX = e.ArqPFX;
+  c.SenhaPFX = e.SenhaPFX;
   c.ArqLOG = e.ArqLOG;
   c.NivelLog = e.NivelLog;
   return c;
@@ -283,6 +294,13 @@ void Guardar(TQrCodePIX& qr, const pix::TDadosQrCode& d) {
   qr.IdTX = d.IdTX;
 }
 
+// What a creating routine gave; when the bank did not create, the result stays empty (no BR
+// Code of an old or unpayable charge is left to print) and the failure passes to the caller.
+void GuardarCriado(TQrCodePIX& qr, const pix::TDadosQrCode& d) {
+  Guardar(qr, d);
+  if (!d.Falha.empty()) throw pix::EPixHttpException(d.Falha);
+}
+
 // The stored location id as a number above 0; raises EConvertError for a text that is none.
 bool LocationGuardada(const std::string& id_location) {
   return StrToInt(id_location) > 0;
@@ -305,7 +323,7 @@ TQrCodePIX& TkbTitulo::GerarCobrancaPix() {
                              " não pôde ser cancelada; nenhuma nova cobrança foi criada");
   EmissaoQrCode.TXID.clear();
   cobranca.QR_TXID.clear();
-  Guardar(QRCodePix, pix::CriarCobrancaVencimentoPix(config, cobranca));
+  GuardarCriado(QRCodePix, pix::CriarCobrancaVencimentoPix(config, cobranca));
   return QRCodePix;
 }
 
@@ -319,7 +337,7 @@ TQrCodePIX& TkbTitulo::GerarCobrancaImediataPix() {
   QRCodePix.QrCode.clear();
   // The record keeps the old id, so an active charge is reused.
   EmissaoQrCode.TXID.clear();
-  Guardar(QRCodePix, pix::CriarCobrancaImediataPix(config, cobranca));
+  GuardarCriado(QRCodePix, pix::CriarCobrancaImediataPix(config, cobranca));
   return QRCodePix;
 }
 
@@ -340,7 +358,7 @@ TQrCodePIX& TkbTitulo::GerarLocationPix() {
   } else {
     EmissaoQrCode.TXID.clear();
     cobranca.QR_TXID.clear();
-    Guardar(QRCodePix, pix::CriarLocationPix(config, cobranca));
+    GuardarCriado(QRCodePix, pix::CriarLocationPix(config, cobranca));
   }
   return QRCodePix;
 }

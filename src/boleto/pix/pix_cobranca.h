@@ -24,6 +24,8 @@ struct TConfiguracaoPix {
   std::string ClientID;
   SecretString ClientSecret;
   std::string ArqChavePrivada, ArqCertificado;
+  std::string ArqPFX;  // key and certificate in one file, in place of the two
+  SecretString SenhaPFX;  // of the PFX or of the key file
   // The log of the calls ("" none) and its level.
   std::string ArqLOG;
   int NivelLog = 1;
@@ -47,6 +49,9 @@ struct TCobranca {
 
 struct TDadosQrCode {
   std::string idLocation, Location, QrCode, IdTX;
+  // Why a creating routine's result is empty: the bank refused, did not answer, or gave a reply
+  // that cannot be paid ("" when it created, or when the bank is not served).
+  std::string Falha;
   bool Empty() const {
     return idLocation.empty() && Location.empty() && QrCode.empty() && IdTX.empty();
   }
@@ -99,13 +104,16 @@ class TPixChamada {
 };
 
 // The receiver into the client (its normalising setters); for bank 341 links the PSP and gives
-// it the key ("Chave Inválida: %s" for a key of no known type), the credentials and the key
-// and certificate files; then the environment and time-out. True when the PSP was linked.
+// it the key ("Chave Inválida: %s" for a key of no known type), the credentials, the key,
+// certificate and PFX files and their password; then the environment and time-out. True when
+// the PSP was linked.
 bool ConfigurarPixCDLoc(const TConfiguracaoPix& config, TPixCDLoc& cliente, TPixCDPSPItau& psp);
 
 // True at once for an empty QR_TXID; else the PATCH withdrawing the charge (status
 // REMOVIDA_PELO_USUARIO_RECEBEDOR); false when the bank refuses it or the bank is not served.
 bool CancelarCobrancaVencimentoPix(const TConfiguracaoPix& config, const TCobranca& cobranca);
+// The creating routines below return an empty result, with Falha set, when the bank refuses
+// the request, does not answer or answers with nothing that can be paid.
 // A new charge with a due date under a new transaction id.
 TDadosQrCode CriarCobrancaVencimentoPix(const TConfiguracaoPix& config, const TCobranca& cobranca);
 // The stored immediate charge's QR when it is still active, else a new charge.

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/format.h"
+#include "platform/text.h"
 
 namespace kb::pix {
 
@@ -87,6 +88,8 @@ void TPIXDevedor::LoadJson(const Json& json) {
 
 Json TPIXCobSolicitada::ToJson() const {
   Json j = Json::Object();
+  // The API requires the calendar; an empty one leaves the expiry to the bank's default.
+  j["calendario"] = Json::Object();
   if (expiracao > 0) j["calendario"]["expiracao"] = expiracao;
   if (!devedor.Empty()) j["devedor"] = devedor.ToJson();
   j["valor"]["original"] = Valor(valorOriginal);
@@ -94,6 +97,10 @@ Json TPIXCobSolicitada::ToJson() const {
   j["chave"] = chave;
   Opcional(j, "solicitacaoPagador", solicitacaoPagador);
   return j;
+}
+
+bool TPIXCobBase::Pagavel() const {
+  return !Trim(location).empty() || !Trim(pixCopiaECola).empty();
 }
 
 void TPIXCobBase::LoadBase(const Json& json) {
@@ -206,7 +213,9 @@ void TPixEndPointCob::Clear() {
 bool TPixEndPointCob::CriarCobrancaImediata(const std::string& tx_id) {
   if (NivelLog() > 1) RegistrarLog("CriarCobrancaImediata( " + tx_id + " )");
   const Json body = CobSolicitada.ToJson();
-  return ChamarPara(CobGerada, "PUT", tx_id, &body, 201);
+  if (!ChamarPara(CobGerada, "PUT", tx_id, &body, 201)) return false;
+  if (!CobGerada.Pagavel()) return RespostaInutil(201, "Resposta do banco sem location", "");
+  return true;
 }
 
 bool TPixEndPointCob::ConsultarCobrancaImediata(const std::string& tx_id, int revisao) {
@@ -223,7 +232,9 @@ void TPixEndPointCobV::Clear() {
 bool TPixEndPointCobV::CriarCobranca(const std::string& tx_id) {
   if (NivelLog() > 1) RegistrarLog("CriarCobranca( " + tx_id + " )");
   const Json body = CobVSolicitada.ToJson();
-  return ChamarPara(CobVGerada, "PUT", tx_id, &body, 201);
+  if (!ChamarPara(CobVGerada, "PUT", tx_id, &body, 201)) return false;
+  if (!CobVGerada.Pagavel()) return RespostaInutil(201, "Resposta do banco sem location", "");
+  return true;
 }
 
 bool TPixEndPointCobV::RevisarCobranca(const std::string& tx_id) {

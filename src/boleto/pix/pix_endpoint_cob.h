@@ -45,7 +45,7 @@ struct TPIXDescontoDataFixa {
 // ---- immediate charge ----
 
 struct TPIXCobSolicitada {
-  int expiracao = 0;  // seconds; 0 leaves the bank's default
+  int expiracao = 0;  // seconds; 0 sends an empty "calendario": the bank's default
   TPIXDevedor devedor;
   double valorOriginal = 0;
   bool modalidadeAlteracao = false;  // the payer may change the amount
@@ -74,6 +74,8 @@ struct TPIXCobBase {
   double valorOriginal = 0;
   std::string chave, solicitacaoPagador, pixCopiaECola;
   std::vector<TPIXPix> pix;  // the payments received (a consulted charge)
+  // A created charge can be paid only through its location or its copy-and-paste text.
+  bool Pagavel() const;
 
  protected:
   void LoadBase(const Json& json);
@@ -128,7 +130,8 @@ class TPixEndPointCob : public TPixEndPoint {
   TPIXCobGerada CobGerada;
   TPIXCobCompleta CobCompleta;
   void Clear() override;
-  // PUT /cob/{txid}: true on 201 (CobGerada filled).
+  // PUT /cob/{txid}: true on 201 with a charge that names its location or its copy-and-paste
+  // text (CobGerada filled); otherwise Problema tells why.
   bool CriarCobrancaImediata(const std::string& tx_id);
   // GET /cob/{txid}[?revisao=n]: true on 200 (CobCompleta filled).
   bool ConsultarCobrancaImediata(const std::string& tx_id, int revisao = 0);
@@ -141,7 +144,7 @@ class TPixEndPointCobV : public TPixEndPoint {
   TPIXCobVRevisada CobVRevisada;
   TPIXCobVGerada CobVGerada;
   void Clear() override;
-  // PUT /cobv/{txid}: true on 201.
+  // PUT /cobv/{txid}: true on 201 with a charge that can be paid, as CriarCobrancaImediata.
   bool CriarCobranca(const std::string& tx_id);
   // PATCH /cobv/{txid} with CobVRevisada: true on 200.
   bool RevisarCobranca(const std::string& tx_id);

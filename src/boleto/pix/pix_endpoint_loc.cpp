@@ -73,10 +73,17 @@ bool TPixEndPointLoc::Acessar(const std::string& method, int expected) {
     fPSP->TratarRetornoComErro(code, resposta, Problema);
     return false;
   }
+  Json reply;
   try {
-    LocCompleta.LoadJson(Json::Parse(DecodeCp1252(resposta)));
+    reply = Json::Parse(DecodeCp1252(resposta));
   } catch (const EJsonError&) {
-    // A reply whose body is not JSON leaves an empty location.
+  }
+  if (!reply.IsObject()) return RespostaInutil(code, "Resposta ilegível do banco", resposta);
+  LocCompleta.LoadJson(reply);
+  // A location without its address would give a BR Code that no app can pay.
+  if (Trim(LocCompleta.location).empty()) {
+    LocCompleta.Clear();
+    return RespostaInutil(code, "Resposta do banco sem location", resposta);
   }
   return true;
 }

@@ -42,15 +42,17 @@ class TPixEndPointLoc : public TPixEndPoint {
   const std::string& CopiaECola() const { return fCopiaECola; }
 
   void Clear() override;
-  // True only on 201. An untouched request is sent as {"tipoCob" : "cob"}. The TxId is only
-  // logged: the request carries no transaction id.
+  // True only on 201 with a location the reply can be read into (a reply that is not JSON, or
+  // names no location, is a failure described by Problema). An untouched request is sent as
+  // {"tipoCob" : "cob"}. The TxId is only logged: the request carries no transaction id.
   bool CriarLocation(const std::string& tx_id);
-  // True only on 200; an empty id sends nothing and returns false.
+  // True only on 200 with a readable location; an empty id sends nothing and returns false.
   bool ConsultarLocation(const std::string& id_location);
 
  private:
   void MontarCopiaECola();
-  // AcessarEndPoint; the reply becomes LocCompleta on `expected`, else the problem.
+  // AcessarEndPoint; the reply becomes LocCompleta on `expected` when it names a location,
+  // else the problem.
   bool Acessar(const std::string& method, int expected);
   std::string fCopiaECola;
 };

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "common/check_cpf_cgc.h"
+#include "common/rotinas.h"
 #include "platform/crypto.h"
 #include "platform/format.h"
 
@@ -62,6 +63,12 @@ std::string PrintableAscii(std::string_view s) {
   return out;
 }
 
+// A text field of the payload: accented letters folded to their base letters ("Indústria"
+// gives "Industria"), then printable ASCII only.
+std::string TextoEMV(std::string_view s) {
+  return PrintableAscii(common::TiraAcentos(std::string(s)));
+}
+
 std::string Cut(std::string s, size_t n) { return s.size() > n ? s.substr(0, n) : s; }
 
 std::string Mcc(int code) {
@@ -86,8 +93,8 @@ std::string Montar(const std::string& iniciacao, const std::string& conta, int m
   p += CampoEMV("53", "986");
   if (valor > 0) p += CampoEMV("54", ValorPix(valor));
   p += CampoEMV("58", "BR");
-  p += CampoEMV("59", Cut(PrintableAscii(nome), 25));
-  p += CampoEMV("60", Cut(PrintableAscii(cidade), 15));
+  p += CampoEMV("59", Cut(TextoEMV(nome), 25));
+  p += CampoEMV("60", Cut(TextoEMV(cidade), 15));
   std::string digits;
   for (char c : cep)
     if (c >= '0' && c <= '9') digits += c;
@@ -181,7 +188,7 @@ std::string CampoEMV(std::string_view id, std::string_view value) {
 
 std::string TPIXQRCodeEstatico::QRCode() const {
   std::string conta = CampoEMV("00", kGui) + CampoEMV("01", ChavePix);
-  const std::string info = PrintableAscii(infoAdicional);
+  const std::string info = TextoEMV(infoAdicional);
   if (!info.empty()) {
     // The whole account field holds at most 99 bytes; the information gives way to the key.
     const size_t room = conta.size() + 4 < 99 ? 99 - conta.size() - 4 : 0;

@@ -52,8 +52,9 @@ uint16_t Crc16CcittFalse(std::string_view data);
 std::string ValorPix(double valor);
 
 // A BR Code payload. Fields longer than the format allows are cut (name 25, city 15 characters;
-// the additional information so the account field keeps within 99), a text field keeps only
-// printable ASCII, and the result ends with field 63, the CRC of everything before it.
+// the additional information so the account field keeps within 99), a text field has its
+// accented letters folded and keeps only printable ASCII, and the result ends with field 63,
+// the CRC of everything before it.
 struct TPIXQRCodeEstatico {
   std::string NomeRecebedor, CidadeRecebedor, CEPRecebedor;
   std::string ChavePix;

@@ -200,8 +200,7 @@ void TPixCDPSPItau::Autenticar() {
   WipeString(Http().request_body);
   if (code != 200) {
     WipeString(resposta);
-    c.RaiseLogged<EPixHttpException>("Erro HTTP: " + std::to_string(Http().result_code) +
-                                     ", Metodo: POST, URL: " + url);
+    c.RaiseLogged<EPixHttpException>(MensagemErroHttp("POST", url));
   }
   Json reply;
   try {
@@ -261,9 +260,19 @@ std::string TPixCDPSPItau::EnviarCSR(const std::string& url) {
   std::string resposta;
   TransmitirHttp("POST", url, code, resposta);
   if (code != 200)
-    Componente().RaiseLogged<EPixHttpException>("Erro HTTP: " + std::to_string(Http().result_code) +
-                                                ", Metodo: POST, URL: " + url);
-  return Http().response_body;
+    Componente().RaiseLogged<EPixHttpException>(MensagemErroHttp("POST", url));
+  // The reply as every reply is read (decompressed as it came); it must hold a certificate.
+  bool certificado = false;
+  try {
+    certificado = crypto::Certificate::FromData(resposta).Loaded();
+  } catch (const crypto::ECryptoError&) {
+  }
+  if (!certificado) {
+    WipeString(resposta);
+    Componente().RaiseLogged<EPixHttpException>(
+        "A resposta do banco não contém um certificado, Metodo: POST, URL: " + url);
+  }
+  return resposta;
 }
 
 std::string TPixCDPSPItau::SolicitarCertificado(const std::string& token_temporario) {

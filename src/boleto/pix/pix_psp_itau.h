@@ -82,7 +82,9 @@ class TPixCDPSPItau : public TPSPCertificate {
 
   // The PEM certificate request (SHA-512) for the client id, receiver and application name.
   std::string GerarCertificadoCSR();
-  // The certificate the bank returns, as received; "Erro HTTP: ..." on any status but 200.
+  // The certificate the bank returns, as received (decompressed as every reply); raises
+  // EPixHttpException "Erro HTTP: ..." on any status but 200, and "A resposta do banco não
+  // contém um certificado, ..." for a reply that holds none.
   std::string SolicitarCertificado(const std::string& token_temporario);
   std::string RenovarCertificado();
 

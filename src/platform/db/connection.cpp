@@ -1,6 +1,8 @@
 // The SQLite connection behind the host's database handle: opening a folder or memory with the
 // ERP's schemas attached, the statement cache, binds and reads, transactions.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "platform/datetime.h"
@@ -75,21 +78,11 @@ inline void Check(sqlite3* db, int rc, const char* context) {
 int BusyTimeoutMs() {
   const std::string text = Trim(Settings::Instance().Get("database", "busy_timeout", ""));
   if (text.empty()) return 5000;
-  double seconds = 0;
-  std::string digits = ReplaceAll(text, ",", ".");
-  size_t used = 0;
-  bool ok = !digits.empty() && (std::isdigit(static_cast<unsigned char>(digits[0])) != 0);
-  if (ok) {
-    try {
-      seconds = std::stod(digits, &used);
-    } catch (const std::exception&) {
-      ok = false;
-    }
-  }
-  if (!ok || used != digits.size() || seconds < 0 || seconds > 3600)
+  const std::optional<double> seconds = ParseSeconds(text);
+  if (!seconds || *seconds > 3600)
     throw EDatabaseError("The setting [database] busy_timeout must be a number of seconds from 0 to 3600, not '" +
                          text + "'");
-  return static_cast<int>(seconds * 1000 + 0.5);
+  return static_cast<int>(*seconds * 1000 + 0.5);
 }
 
 // A file name as an SQLite URI ("file:" + the path with every byte outside the plain ones
@@ -124,6 +117,21 @@ void ExecWithTexts(sqlite3* db, const std::string& sql, const std::vector<std::s
   const std::string msg = sqlite3_errmsg(db);
   sqlite3_finalize(stmt);
   if (rc != SQLITE_OK && rc != SQLITE_DONE) Raise(rc, msg);
+}
+
+// The integer a plain query gives in its first column of its first row (0 when none).
+int64_t CountWithTexts(sqlite3* db, const std::string& sql) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+  int64_t n = 0;
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) n = sqlite3_column_int64(stmt, 0);
+  }
+  const std::string msg = sqlite3_errmsg(db);
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) Raise(rc, msg);
+  return n;
 }
 
 // Opens main_file with the schema files of schema_dir attached (in memory when schema_dir is
@@ -161,12 +169,22 @@ std::unique_ptr<Connection::Impl> OpenImpl(const std::string& main_file, const s
   // Each file is attached and read once on its own, so that a missing or damaged file is named.
   // The rollback journal stays: a commit over several schema files is atomic across them only with
   // it (the engine's write-ahead log makes such a commit atomic per file only).
+  // A schema file that holds none of its tables is empty or damaged (a new database has its
+  // tables in every schema file): named here rather than found as a missing table later.
   auto check_file = [&](const std::string& file, const std::string& schema) {
+    int64_t tables = 0;
     try {
-      ExecWithTexts(impl->db, "SELECT COUNT(*) FROM " + schema + ".sqlite_master", {});
+      tables = CountWithTexts(impl->db, "SELECT COUNT(*) FROM " + schema + ".sqlite_master");
     } catch (const EDatabaseError& e) {
       throw EDatabaseError("Cannot open database " + file + ": " + e.what());
     }
+    if (tables > 0 || schema == "main" || access == Connection::Access::Create) return;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    throw EDatabaseError("Cannot open database " + file + ": " +
+                         (!ec && size == 0 ? std::string("the file is empty (0 bytes)")
+                                           : std::string("the file holds no table of its schema")) +
+                         ": it is damaged or not the schema's file");
   };
   if (!memory) check_file(main_file, "main");
   for (size_t i = 0; i < kSchemaCount; ++i) {
@@ -493,7 +511,11 @@ void ResultValue(sqlite3_context* ctx, const Variant& v) {
 // Impl
 
 uint64_t NewCacheEpoch() {
-  static std::atomic<uint64_t> last{0};
+  // Each copy of this code in a process counts from a random start of its own (below 2^63, so
+  // it never wraps), so that the numbers of two copies do not meet: a host that loads the shared
+  // library holds a copy in its own code, and either copy may name the cache of a connection
+  // the other made.
+  static std::atomic<uint64_t> last{(uint64_t{std::random_device{}()} << 31) ^ std::random_device{}()};
   return ++last;
 }
 
@@ -508,9 +530,17 @@ Connection::Impl::~Impl() {
   if (db) sqlite3_close_v2(db);
 }
 
-void Connection::Impl::Fail(const std::string& context) const {
+void Connection::Impl::Fail(const std::string& context) {
   std::string msg = sqlite3_errmsg(db);
-  Raise(sqlite3_extended_errcode(db), context.empty() ? msg : msg + " (" + context + ")");
+  const int rc = sqlite3_extended_errcode(db);
+  NoteEndedByEngine();
+  Raise(rc, context.empty() ? msg : msg + " (" + context + ")");
+}
+
+void Connection::Impl::NoteEndedByEngine() {
+  // A failure the engine answered by rolling the whole transaction back (a full disk, an I/O
+  // error, RAISE(ROLLBACK)): the transaction's work ends now, not with the next one.
+  if (!at_end.empty() && sqlite3_get_autocommit(db)) EndTransaction(false);
 }
 
 std::unique_ptr<Prepared> Connection::Impl::Prepare(const std::string& sqlite_sql) {
@@ -897,8 +927,32 @@ std::unique_ptr<Connection> Connection::OpenFolder(const std::string& dir, Acces
     std::filesystem::create_directories(dir, ec);
     if (ec) throw EDatabaseError("Cannot create database folder " + dir + ": " + ec.message());
   }
+  // A read-only connection cannot roll back the journal a run left when it was killed (the
+  // engine needs to write for that): a connection that may write reads every file first, which
+  // rolls it back, and is closed again.
+  std::string journal;
+  if (access == Access::ReadOnly) {
+    for (const std::string& f : DatabaseFiles(dir))
+      if (f.ends_with("-journal")) journal = f;
+  }
+  std::string rollback_error;
+  if (!journal.empty()) {
+    try {
+      OpenImpl(dir + "/main.db", dir, Access::ReadWrite);
+    } catch (const EDatabaseError& e) {
+      rollback_error = e.what();
+    }
+  }
   std::unique_ptr<Connection> c(new Connection());
-  c->impl_ = OpenImpl(dir + "/main.db", dir, access);
+  try {
+    c->impl_ = OpenImpl(dir + "/main.db", dir, access);
+  } catch (const EDatabaseError& e) {
+    if (rollback_error.empty()) throw;
+    throw EJournalToRollBack(journal, std::string(e.what()) + " (" + journal +
+                                          " holds the changes of a run that did not end; they "
+                                          "are rolled back only by opening " + dir +
+                                          " with leave to write: " + rollback_error + ")");
+  }
   c->impl_->self = c.get();
   return c;
 }
@@ -907,10 +961,19 @@ bool Connection::FolderExists(const std::string& dir) {
   return std::filesystem::exists(std::filesystem::path(dir) / "main.db");
 }
 
-std::string Connection::MissingFile(const std::string& dir) {
+namespace {
+
+// The names of a folder's database files without their ending: main, then each schema.
+std::vector<std::string> DatabaseNames() {
   std::vector<std::string> names{"main"};
   for (size_t i = 0; i < kSchemaCount; ++i) names.push_back(kSchemas[i]);
-  for (const auto& n : names) {
+  return names;
+}
+
+}  // namespace
+
+std::string Connection::MissingFile(const std::string& dir) {
+  for (const auto& n : DatabaseNames()) {
     const std::filesystem::path file = std::filesystem::path(dir) / (n + ".db");
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) return file.string();
@@ -918,29 +981,65 @@ std::string Connection::MissingFile(const std::string& dir) {
   return {};
 }
 
-void Connection::RemoveFolder(const std::string& dir) {
-  std::vector<std::string> names{"main"};
-  for (size_t i = 0; i < kSchemaCount; ++i) names.push_back(kSchemas[i]);
-  for (const auto& n : names) {
+std::vector<std::string> Connection::DatabaseFiles(const std::string& dir) {
+  std::vector<std::string> present;
+  for (const auto& n : DatabaseNames()) {
     for (const char* suffix : {".db", ".db-journal"}) {
+      const std::filesystem::path file = std::filesystem::path(dir) / (n + suffix);
       std::error_code ec;
-      std::filesystem::remove(std::filesystem::path(dir) / (n + suffix), ec);
-      if (ec) throw EDatabaseError("Cannot remove " + (std::filesystem::path(dir) / (n + suffix)).string() + ": " + ec.message());
+      // A link or anything else under a database file's name counts as one too.
+      if (std::filesystem::exists(std::filesystem::symlink_status(file, ec))) present.push_back(file.string());
     }
   }
+  return present;
+}
+
+std::vector<std::string> Connection::RemoveFolder(const std::string& dir) {
+  std::vector<std::string> removed;
+  for (const std::string& file : DatabaseFiles(dir)) {
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    if (ec) throw EDatabaseError("Cannot remove " + file + ": " + ec.message());
+    removed.push_back(file);
+  }
+  return removed;
 }
 
 std::unique_ptr<Connection> Connection::CreateFolder(const std::string& dir, bool demo_data) {
-  if (FolderExists(dir)) throw EDatabaseError(dir + " already holds a database");
-  auto c = OpenFolder(dir, Access::Create);
+  if (const auto present = DatabaseFiles(dir); !present.empty()) {
+    std::string names;
+    for (const auto& f : present) names += (names.empty() ? "" : ", ") + std::filesystem::path(f).filename().string();
+    throw EDatabaseError(dir + " already holds database files (" + names + ")");
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) throw EDatabaseError("Cannot create database folder " + dir + ": " + ec.message());
+  // Each file is made here, new (never one that is there already), so that a failure removes
+  // exactly what this call made.
+  std::vector<std::string> created;
+  auto remove_created = [&created] {
+    for (const std::string& f : created) {
+      ::unlink((f + "-journal").c_str());
+      ::unlink(f.c_str());
+    }
+  };
+  std::unique_ptr<Connection> c;
   try {
+    for (const auto& n : DatabaseNames()) {
+      const std::string file = (std::filesystem::path(dir) / (n + ".db")).string();
+      const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+      if (fd < 0) throw EDatabaseError("Cannot create " + file + ": " + std::strerror(errno));
+      ::close(fd);
+      created.push_back(file);
+    }
+    c = OpenFolder(dir, Access::Create);
     c->StartTransaction();
     c->CreateSchema();
     if (demo_data) c->LoadDemoData();
     c->Commit();
   } catch (...) {
     c.reset();
-    RemoveFolder(dir);
+    remove_created();
     throw;
   }
   return c;
@@ -986,6 +1085,7 @@ void Connection::ExecScript(const std::string& sql) {
   if (rc != SQLITE_OK) {
     std::string msg = err ? err : "script failed";
     sqlite3_free(err);
+    impl_->NoteEndedByEngine();
     Raise(rc, msg);
   }
 }
@@ -1050,11 +1150,15 @@ uint64_t Connection::PrepareCount() const { return impl_->prepares; }
 
 void Connection::SetStatementCache(bool on) {
   impl_->cache_on = on;
-  if (!on) {
-    impl_->cache_epoch = NewCacheEpoch();
-    impl_->cache.clear();
-    impl_->last_statement = nullptr;
-  }
+  if (!on) ForgetStatements();
+}
+
+void Connection::ForgetStatements() {
+  impl_->cache_epoch = NewCacheEpoch();
+  impl_->last_statement = nullptr;
+  impl_->last_text.clear();
+  impl_->cache.clear();
+  impl_->raw_cache.clear();
 }
 
 std::string MainDatabaseFile(Connection& c) {

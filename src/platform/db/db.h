@@ -22,6 +22,18 @@
 
 namespace kb::db {
 
+// A read-only opening that meets the journal of a run that did not end (killed, or the machine
+// stopped) and could not have it rolled back: only a connection that may write the folder can.
+class EJournalToRollBack : public EDatabaseError {
+ public:
+  EJournalToRollBack(std::string journal, const std::string& message)
+      : EDatabaseError(message), journal_(std::move(journal)) {}
+  const std::string& journal() const { return journal_; }
+
+ private:
+  std::string journal_;
+};
+
 // ---------------------------------------------------------------------------------------------
 // Connection: what the host opens and owns. Library and host share it and its one transaction.
 
@@ -32,17 +44,24 @@ class Connection {
   enum class Access { ReadWrite, ReadOnly, Create };
   // A database folder: "main.db" plus one file per schema ("KEMTO.db", "KEMTO_FIN.db", ...).
   // Unless the access creates them, every file must be there: nothing is created. Raises
-  // EDatabaseError naming the file that is missing or damaged.
+  // EDatabaseError naming the file that is missing or damaged (also a schema file that holds no
+  // table, such as an empty one). A read-only opening first rolls back, with a connection that
+  // may write, the journal a run left that did not end; when it cannot, EJournalToRollBack.
   static std::unique_ptr<Connection> OpenFolder(const std::string& dir, Access access = Access::ReadWrite);
   // Whether a folder holds a database (its "main.db").
   static bool FolderExists(const std::string& dir);
   // The first database file the folder lacks (main.db first), or "" when it has them all.
   static std::string MissingFile(const std::string& dir);
+  // The database files a folder holds (main.db, the schema files and their journals), as
+  // paths, main.db first; empty when it holds none (or is not there).
+  static std::vector<std::string> DatabaseFiles(const std::string& dir);
   // Deletes a folder's database files (main.db, the schema files and their journals), nothing
-  // else. Raises EDatabaseError when a file cannot be removed.
-  static void RemoveFolder(const std::string& dir);
+  // else, and gives their paths. Raises EDatabaseError when a file cannot be removed.
+  static std::vector<std::string> RemoveFolder(const std::string& dir);
   // A new database folder with the schema (and the demo data): all in one transaction, so a
-  // failure leaves no half-made database. Raises EDatabaseError when the folder already holds one.
+  // failure leaves no half-made database. Raises EDatabaseError, naming them, when the folder
+  // holds any database file: it never touches a file it did not create, and on a failure it
+  // removes only the files it created.
   static std::unique_ptr<Connection> CreateFolder(const std::string& dir, bool demo_data);
   // Every schema in memory (tests).
   static std::unique_ptr<Connection> OpenMemory();
@@ -100,6 +119,10 @@ class Connection {
   uint64_t PrepareCount() const;
   // The statement cache is on unless turned off (to measure what it saves).
   void SetStatementCache(bool on);
+  // Empties the statement cache: every statement is prepared anew when it next runs. What a
+  // database object lets go of the connection with, when the code that prepared the statements
+  // may be unloaded while the connection stays open.
+  void ForgetStatements();
 
   struct Impl;
   Impl& impl() { return *impl_; }

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstring>
 #include <map>
 #include <set>
 
+#include "platform/db/erp_objects.h"
 #include "platform/errors.h"
 #include "platform/text.h"
 
@@ -343,8 +345,16 @@ void TranslateBlock(const std::vector<Token>& t, std::string_view sql, Translati
   }
 }
 
-std::set<std::string>& FunctionNames() {
-  static std::set<std::string> names;
+// The ERP's functions that SQL texts call by dotted names, from the stand-ins' one table: the
+// same for every translation, made before any connection opens one (a program that holds two
+// copies of this code, as a host that loads the shared library does, translates alike in both).
+const std::set<std::string>& FunctionNames() {
+  static const std::set<std::string> names = [] {
+    std::set<std::string> dotted;
+    for (const ErpObject& o : ErpObjects())
+      if (o.kind == ErpObject::Kind::Function && std::strchr(o.name, '.')) dotted.insert(o.name);
+    return dotted;
+  }();
   return names;
 }
 
@@ -456,8 +466,6 @@ std::string FunctionSqlName(const std::string& upper_name) {
   }
   return out;
 }
-
-void RegisterFunctionName(const std::string& upper_name) { FunctionNames().insert(upper_name); }
 
 std::string OverrideKey(std::string_view sql) {
   std::vector<Token> tokens;

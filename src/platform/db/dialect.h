@@ -44,12 +44,11 @@ struct Translation {
 };
 
 // Names the rewrite recognises as the ERP's database routines (functions in expressions and
-// procedures in blocks). Upper-case dotted names; set by the stand-ins at start.
+// procedures in blocks): the upper-case dotted names of the stand-ins' functions (erp_objects.h).
 bool IsKnownFunction(const std::string& upper_name);
 // The SQLite name a package function is registered under ("KEMTO.PKG_KEMTO.GET_EMPRESA" ->
 // "KEMTO__PKG_KEMTO__GET_EMPRESA").
 std::string FunctionSqlName(const std::string& upper_name);
-void RegisterFunctionName(const std::string& upper_name);
 
 // The session's own table a schema-qualified name stands for ("KEMTO.CLAUSULA_IN" ->
 // "temp.CLAUSULA_IN"), or empty when the name is an ordinary table's.

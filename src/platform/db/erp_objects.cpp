@@ -299,8 +299,7 @@ std::string PasswordHash(const std::string& password) {
 void RegisterErpObjects(Connection::Impl& impl) {
   for (const ErpObject& o : kErpObjects) {
     if (o.kind != ErpObject::Kind::Function) continue;
-    std::string name = o.name;
-    if (name.find('.') != std::string::npos) dialect::RegisterFunctionName(name);
+    const std::string name = o.name;
     // SQLite frees the binding with the connection (also when registering fails).
     auto* bound = new Bound{&impl, &o};
     if (sqlite3_create_function_v2(impl.db, dialect::FunctionSqlName(name).c_str(), o.args, SQLITE_UTF8,

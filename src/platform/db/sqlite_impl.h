@@ -189,7 +189,10 @@ struct Connection::Impl {
   // next one (as Oracle does), so the host's later Commit or Rollback still finds one.
   void CommitWork();
   void RollbackWork();
-  [[noreturn]] void Fail(const std::string& context = {}) const;
+  // Raises the engine's error of the last statement; when the engine ended the transaction
+  // with it, the transaction's work learns of its end first.
+  [[noreturn]] void Fail(const std::string& context = {});
+  void NoteEndedByEngine();
 
   // The steps of a cached statement, run where Run runs them (inline: a lookup run once per item
   // goes through them every time).

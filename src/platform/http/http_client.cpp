@@ -9,11 +9,15 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <optional>
 
 #include "platform/crypto.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/settings.h"
+#include "platform/text.h"
 
 namespace kb::http {
 
@@ -39,11 +43,11 @@ std::string Lower(std::string s) {
 }
 
 std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw crypto::ECryptoError("file cannot be read: " + path);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  try {
+    return ReadInputFile(path, kMaxSmallInput);
+  } catch (const EInOutError& e) {
+    throw crypto::ECryptoError("file cannot be read: " + path + " (" + e.what() + ")");
+  }
 }
 
 // What the TLS context receives: certificate, key and chain, loaded before the request.
@@ -130,6 +134,37 @@ CURLcode SslContextCallback(CURL*, void* ssl_ctx, void* userdata) {
   return CURLE_OK;
 }
 
+// A time-out of the settings [http], in milliseconds: `fallback_ms` when it is not set.
+long TimeoutSettingMs(const char* key, long fallback_ms) {
+  const std::string text = Trim(Settings::Instance().Get("http", key, ""));
+  if (text.empty()) return fallback_ms;
+  const std::optional<double> seconds = ParseSeconds(text);
+  if (!seconds || *seconds <= 0 || *seconds > 3600)
+    throw Exception(std::string("The setting [http] ") + key +
+                    " must be a number of seconds above 0 and up to 3600, not '" + text + "'");
+  return std::max(1L, static_cast<long>(*seconds * 1000 + 0.5));
+}
+
+TransportError Classify(CURLcode rc) {
+  switch (rc) {
+    case CURLE_OPERATION_TIMEDOUT: return TransportError::kTimeout;
+    case CURLE_COULDNT_CONNECT: return TransportError::kConnect;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: return TransportError::kResolve;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH: return TransportError::kServerCertificate;
+    case CURLE_SSL_CERTPROBLEM: return TransportError::kClientCertificate;
+    case CURLE_SSL_CONNECT_ERROR: return TransportError::kTls;
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE: return TransportError::kNoReply;
+    default: return TransportError::kOther;
+  }
+}
+
 size_t WriteBody(char* data, size_t size, size_t n, void* userdata) {
   static_cast<HttpClient*>(userdata)->response_body.append(data, size * n);
   return size * n;
@@ -169,6 +204,8 @@ void HttpClient::ClearReply() {
   WipeString(response_body);
   last_error = 0;
   last_error_text.clear();
+  transport_error = TransportError::kNone;
+  timed_out_after_ms = 0;
 }
 
 std::string HttpClient::ResponseHeader(const std::string& name) const {
@@ -188,6 +225,9 @@ std::string HttpClient::ResponseHeader(const std::string& name) const {
 
 bool HttpClient::Send(const std::string& method, const std::string& url) {
   ClearReply();
+  const long total_ms = timeout_ms > 0 ? timeout_ms : TimeoutSettingMs("timeout", 90000);
+  const long connect_ms =
+      connect_timeout_ms > 0 ? connect_timeout_ms : TimeoutSettingMs("connect_timeout", 30000);
 
   Credentials creds;
   if (tls.HasClientCredentials()) {
@@ -195,7 +235,8 @@ bool HttpClient::Send(const std::string& method, const std::string& url) {
       LoadCredentials(tls, creds);
     } catch (const std::exception& e) {
       last_error = CURLE_SSL_CERTPROBLEM;
-      last_error_text = std::string("client certificate: ") + e.what();
+      last_error_text = e.what();
+      transport_error = TransportError::kClientCertificate;
       return false;
     }
   }
@@ -204,6 +245,7 @@ bool HttpClient::Send(const std::string& method, const std::string& url) {
   if (!curl) {
     last_error = CURLE_FAILED_INIT;
     last_error_text = "HTTP client cannot start";
+    transport_error = TransportError::kOther;
     return false;
   }
   CURL* h = curl.get();
@@ -222,8 +264,8 @@ bool HttpClient::Send(const std::string& method, const std::string& url) {
     curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, SslContextCallback);
     curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &creds);
   }
-  if (timeout_ms > 0) curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeout_ms);
-  if (connect_timeout_ms > 0) curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, connect_timeout_ms);
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, total_ms);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, std::min(connect_ms, total_ms));
   std::string proxy_address, proxy_login;
   if (!proxy.host.empty()) {
     proxy_address = proxy.host + (proxy.port.empty() ? "" : ":" + proxy.port);
@@ -278,6 +320,16 @@ bool HttpClient::Send(const std::string& method, const std::string& url) {
   if (rc != CURLE_OK) {
     last_error = rc;
     last_error_text = error_buffer[0] ? error_buffer : curl_easy_strerror(rc);
+    transport_error = Classify(rc);
+    if (transport_error == TransportError::kTimeout) {
+      // The connect time-out covers the TLS handshake too: a connection not yet made (or not
+      // yet secured) ended by that one.
+      curl_off_t made_us = 0;
+      curl_easy_getinfo(h, Lower(url).rfind("https:", 0) == 0 ? CURLINFO_APPCONNECT_TIME_T
+                                                               : CURLINFO_CONNECT_TIME_T,
+                        &made_us);
+      timed_out_after_ms = made_us > 0 ? total_ms : std::min(connect_ms, total_ms);
+    }
     return false;
   }
   return true;

@@ -2,7 +2,9 @@
 // request's header lines, body and type set by the caller, and the reply's status, reason,
 // header lines and body read back as they came. Redirects are not followed and bodies are not
 // decoded here: the caller decides both. The server's certificate and host name are always
-// verified, against the system's store or the given CA bundle.
+// verified, against the system's store or the given CA bundle. No request waits without end:
+// a caller that sets no time-outs gets those of the settings [http] timeout and
+// connect_timeout (seconds; 90 and 30 by default).
 #pragma once
 
 #include <memory>
@@ -33,6 +35,19 @@ struct TlsCredentials {
   void ClearClientCredentials();
 };
 
+// What kind of failure left a request without a reply.
+enum class TransportError {
+  kNone,
+  kTimeout,            // no reply within the time-out (or no connection within its own)
+  kConnect,            // the connection was refused or the host cannot be reached
+  kResolve,            // the host's name is not known
+  kServerCertificate,  // the server's certificate did not verify
+  kClientCertificate,  // the client's certificate or key cannot be read or used
+  kTls,                // the TLS handshake failed (the server may have refused our certificate)
+  kNoReply,            // the connection ended before a reply
+  kOther
+};
+
 struct ProxySettings {
   std::string host, port, user;
   SecretString pass;
@@ -55,11 +70,13 @@ class HttpClient {
 
   TlsCredentials tls;
   ProxySettings proxy;
-  long timeout_ms = 0;          // whole request; 0: no limit
-  long connect_timeout_ms = 0;  // 0: libcurl's own
+  long timeout_ms = 0;          // whole request; 0: the setting [http] timeout
+  long connect_timeout_ms = 0;  // 0: the setting [http] connect_timeout
 
   // One request. True when an HTTP reply came back (whatever its status); false on a transport
-  // failure (name, connection, TLS, time-out), described by last_error and last_error_text.
+  // failure (name, connection, TLS, time-out), described by transport_error, last_error and
+  // last_error_text. Raises kb::Exception when a time-out setting is not a number of seconds
+  // above 0 and up to 3600.
   bool Send(const std::string& method, const std::string& url);
 
   // The reply of the last Send.
@@ -68,7 +85,9 @@ class HttpClient {
   std::vector<std::string> response_headers;  // "Name: value", as received
   std::string response_body;                  // the bytes as received
   int last_error = 0;                          // libcurl's code; 0 after a reply
-  std::string last_error_text;
+  std::string last_error_text;                 // libcurl's own words
+  TransportError transport_error = TransportError::kNone;
+  long timed_out_after_ms = 0;  // with kTimeout: the limit that ended the request
 
   // The first response header of that name (without regard to case), or "".
   std::string ResponseHeader(const std::string& name) const;

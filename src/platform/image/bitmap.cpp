@@ -4,9 +4,9 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <fstream>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 
 namespace kb::image {
 
@@ -165,12 +165,8 @@ std::string EncodePng(const Bitmap& bitmap) {
   return png;
 }
 
-void WritePng(const Bitmap& bitmap, const std::string& path) {
-  const std::string bytes = EncodePng(bitmap);
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  if (!file) throw EInOutError("Cannot write the file " + path);
+void WritePng(const Bitmap& bitmap, const std::string& path, FileAccess access) {
+  WriteWholeFile(path, EncodePng(bitmap), access);
 }
 
 }  // namespace kb::image

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace kb::image {
 
 class Bitmap {
@@ -54,7 +56,10 @@ std::vector<PixelRect> BlackRectangles(const Bitmap& bitmap);
 // The bitmap as PNG bytes: 1-bit grey scale, one zlib stream. The same bitmap gives the same bytes.
 // A bitmap without pixels (width or height 0) has no PNG form: raises kb::Exception.
 std::string EncodePng(const Bitmap& bitmap);
-// EncodePng written to the file at `path` (raises EInOutError when it cannot be written).
-void WritePng(const Bitmap& bitmap, const std::string& path);
+// EncodePng written as the output file `path` (platform/files.h: a name that is no plain file
+// is refused before writing); a boleto's page is owner-only. Raises EInOutError when it cannot
+// be written.
+void WritePng(const Bitmap& bitmap, const std::string& path,
+              FileAccess access = FileAccess::Shared);
 
 }  // namespace kb::image

@@ -7,11 +7,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <initializer_list>
 
 #include "platform/datetime.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/image/jpeg.h"
 #include "platform/text.h"
 
@@ -515,11 +515,7 @@ std::string Document::Bytes() const {
 void Document::Save(const std::string& path) const { WriteFile(path, Bytes()); }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw EInOutError("Cannot create file \"" + path + "\"");
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw EInOutError("Cannot write file \"" + path + "\"");
+  WriteWholeFile(path, bytes, FileAccess::OwnerOnly);
 }
 
 }  // namespace kb::pdf

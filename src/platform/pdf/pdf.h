@@ -138,7 +138,7 @@ class Document {
 
   // The whole file.
   std::string Bytes() const;
-  // Writes the file; raises kb::EInOutError when it cannot.
+  // Writes the file as WriteFile does; raises kb::EInOutError when it cannot.
   void Save(const std::string& path) const;
 
  private:
@@ -156,7 +156,8 @@ class Document {
   bool fonts_used_[4] = {false, false, false, false};
 };
 
-// Writes bytes as a whole file; raises kb::EInOutError when it cannot.
+// Writes bytes as a whole owner-only output file (platform/files.h): a name that is no plain
+// file is refused before writing. Raises kb::EInOutError when it cannot be written.
 void WriteFile(const std::string& path, const std::string& bytes);
 
 }  // namespace kb::pdf

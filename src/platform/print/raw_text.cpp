@@ -4,22 +4,20 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
-#include <random>
 #include <sstream>
 #include <thread>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/settings.h"
 #include "platform/text.h"
 
@@ -47,26 +45,6 @@ std::string SystemReason(int error) { return std::strerror(error); }
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path, int error) {
   throw EInOutError(what + " \"" + path + "\": " + SystemReason(error));
-}
-
-// A name no other writer uses: the target's name behind a dot, the process and a random part.
-std::string TemporaryName(const std::string& name) {
-  static std::atomic<unsigned> counter{0};
-  static const unsigned seed = std::random_device{}();
-  std::ostringstream s;
-  s << "." << name << "." << ::getpid() << "." << std::hex << seed << "." << counter++ << ".tmp";
-  return s.str();
-}
-
-void WriteAll(int fd, std::string_view bytes, const std::string& path) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Fail("Cannot write file", path, errno);
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
 }
 
 // Reads the spooler's output until it closes it, waits for its end and notes both.
@@ -156,32 +134,8 @@ std::string WriteRawFile(const std::string& folder, const std::string& name,
   fs::create_directories(dir, ec);
   if (ec) Fail("Cannot create folder", dir.string(), ec.value());
   const std::string path = (dir / name).lexically_normal().string();
-
-  std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = (dir / TemporaryName(name)).string();
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) Fail("Cannot create file", path, errno);
-  }
-  if (fd < 0) Fail("Cannot create file", path, EEXIST);
-  try {
-    WriteAll(fd, bytes, path);
-  } catch (...) {
-    ::close(fd);
-    ::unlink(temporary.c_str());
-    throw;
-  }
-  if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    Fail("Cannot write file", path, error);
-  }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    Fail("Cannot create file", path, error);
-  }
+  // Owner-only: boletos, duplicatas and cheque copies carry the payers' names and documents.
+  WriteWholeFile(path, bytes, FileAccess::OwnerOnly);
   return path;
 }
 

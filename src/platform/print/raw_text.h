@@ -1,6 +1,6 @@
 // Raw printer text: a document of Windows-1252 bytes with CR LF line ends ("Dup.txt",
-// "Cheque.txt", a matrix printer's ESC/P stream), written whole into the output folder under a
-// temporary name and renamed into place, then handed to the printer target: kept as a file, or
+// "Cheque.txt", a matrix printer's ESC/P stream), written whole into the output folder as an
+// output file (platform/files.h), then handed to the printer target: kept as a file, or
 // given to a spooler started with an argument vector (never a shell). The spooler is not waited
 // for; it is reaped in the background and its outcome goes to the print journal.
 #pragma once
@@ -40,10 +40,10 @@ class RawText {
   std::string bytes_;
 };
 
-// Writes the bytes as folder/name: into a new file of a temporary name in the folder (never
-// opened through a link), then renamed over the name, so a link planted there is replaced, not
-// followed, and the name never holds half a document. Returns the absolute path. Raises
-// EInOutError with the path and the system's reason; nothing is left behind then.
+// Writes the bytes as folder/name, an owner-only output file (OutputFile): the folder is made
+// when missing, a plain file of that name is replaced whole, and a name that is no plain file
+// (a link, a folder, a device, a FIFO) is refused before writing. Returns the absolute path.
+// Raises EInOutError with the path and the reason; nothing is left behind then.
 std::string WriteRawFile(const std::string& folder, const std::string& name,
                          std::string_view bytes);
 

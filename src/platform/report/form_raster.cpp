@@ -14,8 +14,9 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 // Fontconfig, under cairo's text, keeps its font caches for the life of the process and never
-// frees them: the sanitizer build's leak checker is told so.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// frees them: the sanitizer build's leak checker is told so. The sanitizer runtime finds this
+// function by its name in the executable, so it stays visible whatever the build hides.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 #endif
 
 namespace kb::report {

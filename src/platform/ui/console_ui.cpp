@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/db/db.h"
+#include "platform/textfile.h"
 #include "platform/pdf/pdf.h"
 #include "platform/report/form_report.h"
 #include "platform/report/report.h"
@@ -69,9 +70,7 @@ void ConsoleUi::OnModal(const std::string& form_name, std::function<ModalResult(
 
 bool ConsoleUi::ReadLine(std::string& line) {
   out_.flush();
-  if (!std::getline(in_, line)) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
+  return ReadLineBounded(in_, line, "the standard input");
 }
 
 ModalResult ConsoleUi::Choose(MsgDlgButtons buttons) {
@@ -227,7 +226,9 @@ bool ConsoleUi::SaveFileDialog(const FileDialogRequest& request, std::string& pa
 
 bool ConsoleUi::PrintDialog(const std::string& caption) {
   out_ << "Print dialog" << (caption.empty() ? "" : " (" + caption + ")") << "\n";
-  return Choose(mbOK | mbCancel) == ModalResult::Ok;
+  const bool confirmed = Choose(mbOK | mbCancel) == ModalResult::Ok;
+  cancelled_print_ += confirmed ? 0 : 1;
+  return confirmed;
 }
 
 bool ConsoleUi::PrintJobDialog(PrintSetup& setup) {
@@ -236,7 +237,9 @@ bool ConsoleUi::PrintJobDialog(PrintSetup& setup) {
        << (setup.printer.empty() ? "(default)" : setup.printer) << ", "
        << (setup.preview ? "preview" : "print") << ", " << setup.copies
        << (setup.copies == 1 ? " copy" : " copies") << "\n";
-  return Choose(mbOK | mbCancel) == ModalResult::Ok;
+  const bool confirmed = Choose(mbOK | mbCancel) == ModalResult::Ok;
+  cancelled_print_ += confirmed ? 0 : 1;
+  return confirmed;
 }
 
 ModalResult ConsoleUi::RunModal(Form& form) {
@@ -292,7 +295,7 @@ bool ConsoleUi::NextScriptLine(ScriptLine& line) {
     return true;
   }
   std::string text;
-  while (options_.script && std::getline(*options_.script, text)) {
+  while (options_.script && ReadLineBounded(*options_.script, text, "the script")) {
     ++line_number_;
     line = ParseScriptLine(text);
     line.number = line_number_;
@@ -473,26 +476,37 @@ std::string ConsoleUi::NextPath(const std::string& name) {
   return path;
 }
 
-std::string ConsoleUi::WriteReport(report::Report& report) {
-  const std::string path = NextPath(report.Name);
-  report.SavePdf(path);
+std::string ConsoleUi::WritePdf(const std::string& name,
+                                const std::function<std::string()>& render) {
+  const std::string path = NextPath(name);
+  try {
+    pdf::WriteFile(path, render());
+  } catch (const std::exception& e) {
+    // Said here: the routine that shows the report may go on without it.
+    out_ << "Report " << name << " not written: " << e.what() << "\n";
+    throw;
+  }
   written_.push_back(path);
   return path;
 }
 
+std::string ConsoleUi::WriteReport(report::Report& report) {
+  return WritePdf(report.Name, [&report] { return report.RenderPdf(); });
+}
+
 void ConsoleUi::PreviewForm(report::FormReport& form) {
-  const std::string path = NextPath(form.Name);
-  pdf::WriteFile(path, form.RenderPdf());
-  written_.push_back(path);
+  const std::string path = WritePdf(form.Name, [&form] { return form.RenderPdf(); });
   out_ << "Preview: " << path << "\n";
 }
 
 void ConsoleUi::PreviewReport(report::Report& report) {
-  out_ << "Report: " << WriteReport(report) << "\n";
+  const std::string path = WriteReport(report);
+  out_ << "Report: " << path << "\n";
 }
 
 void ConsoleUi::PrintReport(report::Report& report) {
-  out_ << "Printed (as PDF): " << WriteReport(report) << "\n";
+  const std::string path = WriteReport(report);
+  out_ << "Printed (as PDF): " << path << "\n";
 }
 
 void ConsoleUi::SetClipboardText(const std::string& text) {

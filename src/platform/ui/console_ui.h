@@ -41,6 +41,8 @@ class ConsoleUi : public UiDriver {
   // Lines of the script (or the terminal) that did not fit what the user met: an unknown or
   // disabled control, a question without an answer line, an answer nobody asked for.
   int ScriptFaults() const { return faults_; }
+  // Print dialogs the user cancelled (what they were for was not printed).
+  int CancelledPrintDialogs() const { return cancelled_print_; }
 
   ModalResult MessageDlg(const std::string& text, MsgDlgType type,
                          MsgDlgButtons buttons) override;
@@ -85,6 +87,9 @@ class ConsoleUi : public UiDriver {
   ModalResult Choose(MsgDlgButtons buttons);
   // A file dialog's answer from the terminal (an empty line cancels); unattended: cancelled.
   bool AskPath(const FileDialogRequest& request, std::string& path);
+  // A document rendered as PDF at a free path of the output folder (NextPath); a write that
+  // fails is said on the console and raised.
+  std::string WritePdf(const std::string& name, const std::function<std::string()>& render);
   std::string WriteReport(report::Report& report);
   // A free path in the output folder for a document of that name, recorded as written.
   std::string NextPath(const std::string& name);
@@ -100,6 +105,7 @@ class ConsoleUi : public UiDriver {
   int running_line_ = 0;  // the line being run (faults name it)
   std::optional<ScriptLine> peeked_;
   int faults_ = 0;
+  int cancelled_print_ = 0;
 };
 
 }  // namespace kb::ui

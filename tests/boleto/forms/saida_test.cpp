@@ -200,16 +200,15 @@ TEST_F(Saida, TheFileIsNamedSafelyInAPrivateFolderAndNeverFollowsALink) {
   }
   EXPECT_FALSE(fs::exists(base_ / "x14122026090507.pdf"));
 
-  // A link planted at the name is replaced by the file; what it pointed at is untouched.
+  // A link planted at the name is refused, never followed: what it points at is untouched.
   t->NumeroDocumento = "NF11";
   const fs::path alvo = base_ / "alheio";
   std::ofstream(alvo) << "intacto";
   const fs::path nome = pasta_ / "Tit12345NF1114122026090507.pdf";
   fs::create_symlink(alvo, nome);
-  EXPECT_EQ(nome.string(), t->GerarPDF("", "A", linhas));
+  EXPECT_THROW(t->GerarPDF("", "A", linhas), EInOutError);
   EXPECT_EQ("intacto", Ler(alvo));
-  EXPECT_FALSE(fs::is_symlink(nome));
-  EXPECT_EQ(0, Ler(nome).rfind("%PDF-", 0));
+  EXPECT_TRUE(fs::is_symlink(nome));
 }
 
 TEST_F(Saida, AFolderOfAnotherUserOrOpenToOthersIsRefused) {

@@ -1,0 +1,15 @@
+-- The library's own record of the remittance files whose payments a committed transaction
+-- recorded as sent while the file still lay under its temporary name (paths as the run saw
+-- them, made absolute). The run gives the file its name right after the commit, writes the name
+-- to the disk, and deletes the row; a row that is still here belongs to a run that was stopped in
+-- between, and the next command that opens the database finishes it. What the payment held
+-- before is kept, so that a file that cannot take its name gives the payment back as it was.
+CREATE TABLE KEMTO_FIN.KB_REMESSA_PENDENTE (
+  ARQUIVO_TEMPORARIO TEXT PRIMARY KEY,
+  ARQUIVO TEXT NOT NULL,
+  SEQUENCIAL_PAGAMENTO NUMBER NOT NULL,
+  SEQUENCIAL_CONTA_CORRENTE NUMBER,
+  NOME_ARQUIVO TEXT,
+  SITUACAO_ANTERIOR TEXT,
+  NOME_ARQUIVO_ANTERIOR TEXT
+);

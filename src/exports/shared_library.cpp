@@ -1,0 +1,24 @@
+// Built into the shared library alone (libkemtobank.so), never into the static one: what the
+// library brings of its own when a host loads it. The host hands over its objects through the
+// entry points; the person is the library's own to talk to, as the ERP's library shows its own
+// dialogs. Every message, question, file dialog and form goes to the process's terminal
+// (ConsoleUi on standard input and output: a question is asked there, a report previewed or
+// printed is written as PDF into the current folder). The programs that link the library's
+// objects (the command line, the tests) set a driver of their own and do not hold this file.
+#include <iostream>
+
+#include "platform/ui/console_ui.h"
+
+namespace {
+
+struct OwnUserInterface {
+  kb::ui::ConsoleUi console{std::cin, std::cout};
+  OwnUserInterface() { kb::ui::SetUi(&console); }
+  ~OwnUserInterface() { kb::ui::SetUi(nullptr); }
+};
+
+// Made when the library is loaded, before any entry point can run; gone when it is unloaded,
+// after everything the entry points made (those are made later, so they go first).
+const OwnUserInterface own_user_interface;
+
+}  // namespace

@@ -1,0 +1,334 @@
+// Output files written whole under a temporary name and renamed, never through a link; input
+// files opened only when plain; the command's inputs, known by device and inode.
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "platform/textfile.h"
+
+namespace kb {
+
+namespace {
+
+constexpr size_t kBufferSize = 64 * 1024;
+
+std::string Reason(int err) { return std::strerror(err); }
+
+[[noreturn]] void Fail(const std::string& what) { throw EInOutError(what); }
+
+// What a file of this mode is, in the words of a refusal.
+const char* KindOf(mode_t mode) {
+  if (S_ISLNK(mode)) return "a link";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "something else";
+}
+
+// The command's inputs, while a CommandInputs lives.
+struct Inputs {
+  std::mutex mutex;
+  int guards = 0;
+  std::vector<std::pair<dev_t, ino_t>> files;
+};
+
+Inputs& TheInputs() {
+  static Inputs inputs;
+  return inputs;
+}
+
+void Note(const struct stat& st) {
+  Inputs& in = TheInputs();
+  std::lock_guard<std::mutex> lock(in.mutex);
+  if (in.guards == 0) return;
+  const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+  if (std::find(in.files.begin(), in.files.end(), id) == in.files.end()) in.files.push_back(id);
+}
+
+bool IsInput(const struct stat& st) {
+  Inputs& in = TheInputs();
+  std::lock_guard<std::mutex> lock(in.mutex);
+  return std::find(in.files.begin(), in.files.end(), std::pair{st.st_dev, st.st_ino}) !=
+         in.files.end();
+}
+
+// What `name` in the folder is, checked as an output: true when a plain file is there (to be
+// replaced), false when nothing is; raises for anything else.
+bool CheckName(int dir_fd, const std::string& name, const std::string& path) {
+  struct stat st{};
+  if (::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return false;
+    Fail("Cannot write file \"" + path + "\": " + Reason(errno));
+  }
+  if (!S_ISREG(st.st_mode))
+    Fail("\"" + path + "\" is " + KindOf(st.st_mode) + ", not a plain file: refused, nothing written");
+  if (IsInput(st))
+    Fail("\"" + path + "\" is one of the files this command reads: refused, nothing written");
+  return true;
+}
+
+void CheckFileName(const std::string& name, const std::string& path) {
+  if (name.empty() || name == "." || name == "..")
+    Fail("\"" + path + "\" names no file: refused, nothing written");
+}
+
+void WriteAll(int fd, std::string_view bytes, const std::string& path) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) Fail("Cannot write file \"" + path + "\": " + Reason(n < 0 ? errno : EIO));
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+}  // namespace
+
+void CheckOutputPath(const std::string& path) {
+  const std::string dir = ExtractFileDir(path);
+  const std::string name = ExtractFileName(path);
+  CheckFileName(name, path);
+  const int dir_fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) {
+    if (errno == ENOENT) return;  // the folder is made by the writer, or its absence said then
+    Fail("Cannot write file \"" + path + "\": " + Reason(errno));
+  }
+  try {
+    CheckName(dir_fd, name, path);
+  } catch (...) {
+    ::close(dir_fd);
+    throw;
+  }
+  ::close(dir_fd);
+}
+
+OutputFile::OutputFile(const std::string& path, FileAccess access) : path_(path) {
+  dir_ = ExtractFileDir(path);
+  name_ = ExtractFileName(path);
+  CheckFileName(name_, path);
+  dir_fd_ = ::open(dir_.empty() ? "." : dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd_ < 0) Fail("Cannot create file \"" + path + "\": " + Reason(errno));
+  own_dir_ = true;
+  try {
+    Create(access);
+  } catch (...) {
+    ::close(dir_fd_);
+    throw;
+  }
+}
+
+OutputFile::OutputFile(int dir_fd, const std::string& dir, const std::string& name,
+                       FileAccess access)
+    : dir_fd_(dir_fd), path_(dir.empty() ? name : dir + (dir.back() == '/' ? "" : "/") + name),
+      dir_(dir), name_(name) {
+  if (name.find('/') != std::string::npos) Fail("\"" + name + "\" is no plain file name");
+  CheckFileName(name_, path_);
+  Create(access);
+}
+
+void OutputFile::Create(FileAccess access) {
+  CheckName(dir_fd_, name_, path_);
+  const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : 0666;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string temporary = TemporaryPathBeside(name_);
+    fd_ = ::openat(dir_fd_, temporary.c_str(),
+                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd_ >= 0) {
+      temporary_ = temporary;
+      buffer_.reserve(kBufferSize);
+      return;
+    }
+    if (errno != EEXIST) Fail("Cannot create file \"" + path_ + "\": " + Reason(errno));
+  }
+  Fail("Cannot create file \"" + path_ + "\": " + Reason(EEXIST));
+}
+
+OutputFile::~OutputFile() {
+  Discard();
+  if (own_dir_ && dir_fd_ >= 0) ::close(dir_fd_);
+}
+
+void OutputFile::Discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) ::unlinkat(dir_fd_, temporary_.c_str(), 0);
+  temporary_.clear();
+}
+
+void OutputFile::WriteOut(std::string_view bytes) {
+  try {
+    WriteAll(fd_, bytes, path_);
+  } catch (...) {
+    Discard();
+    throw;
+  }
+}
+
+void OutputFile::Write(std::string_view bytes) {
+  if (fd_ < 0) Fail("File not open for writing: \"" + path_ + "\"");
+  if (buffer_.size() + bytes.size() <= kBufferSize) {
+    buffer_.append(bytes);
+    return;
+  }
+  WriteOut(buffer_);
+  buffer_.clear();
+  if (bytes.size() >= kBufferSize)
+    WriteOut(bytes);
+  else
+    buffer_.append(bytes);
+}
+
+void OutputFile::Commit() {
+  if (fd_ < 0) Fail("File not open for writing: \"" + path_ + "\"");
+  WriteOut(buffer_);
+  buffer_.clear();
+  const int fd = std::exchange(fd_, -1);
+  if (::close(fd) != 0) {
+    const int err = errno;
+    Discard();
+    Fail("Cannot write file \"" + path_ + "\": " + Reason(err));
+  }
+  try {
+    // Checked again: what took the name while the file was written is refused all the same.
+    const bool replaces = CheckName(dir_fd_, name_, path_);
+    int done = replaces ? ::renameat(dir_fd_, temporary_.c_str(), dir_fd_, name_.c_str())
+                        : ::renameat2(dir_fd_, temporary_.c_str(), dir_fd_, name_.c_str(),
+                                      RENAME_NOREPLACE);
+    if (done != 0 && !replaces && (errno == EINVAL || errno == ENOSYS)) {
+      // A file system without that kind of rename: a new link fails as well when the name is
+      // taken.
+      done = ::linkat(dir_fd_, temporary_.c_str(), dir_fd_, name_.c_str(), 0);
+      if (done == 0) ::unlinkat(dir_fd_, temporary_.c_str(), 0);
+    }
+    if (done != 0) Fail("Cannot create file \"" + path_ + "\": " + Reason(errno));
+  } catch (...) {
+    Discard();
+    throw;
+  }
+  temporary_.clear();
+}
+
+void WriteWholeFile(const std::string& path, std::string_view bytes, FileAccess access) {
+  OutputFile file(path, access);
+  file.Write(bytes);
+  file.Commit();
+}
+
+void AppendToFile(const std::string& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(),
+                        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY |
+                            O_CLOEXEC,
+                        0600);
+  if (fd < 0) {
+    const int err = errno;
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+      Fail("\"" + path + "\" is " + KindOf(st.st_mode) + ", not a plain file: refused, nothing written");
+    Fail("Cannot write file \"" + path + "\": " + Reason(err));
+  }
+  try {
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) Fail("Cannot write file \"" + path + "\": " + Reason(errno));
+    if (!S_ISREG(st.st_mode))
+      Fail("\"" + path + "\" is " + KindOf(st.st_mode) + ", not a plain file: refused, nothing written");
+    if (IsInput(st))
+      Fail("\"" + path + "\" is one of the files this command reads: refused, nothing written");
+    // A log kept from before may have been readable by others: from now on it holds what
+    // only its owner may read.
+    if ((st.st_mode & 07777) != 0600 && ::fchmod(fd, 0600) != 0)
+      Fail("Cannot make \"" + path + "\" owner-only: " + Reason(errno));
+    WriteAll(fd, bytes, path);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  if (::close(fd) != 0) Fail("Cannot write file \"" + path + "\": " + Reason(errno));
+}
+
+CommandInputs::CommandInputs() {
+  Inputs& in = TheInputs();
+  std::lock_guard<std::mutex> lock(in.mutex);
+  ++in.guards;
+}
+
+CommandInputs::~CommandInputs() {
+  Inputs& in = TheInputs();
+  std::lock_guard<std::mutex> lock(in.mutex);
+  if (--in.guards == 0) in.files.clear();
+}
+
+void NoteInput(const std::string& path) {
+  struct stat st{};
+  if (!path.empty() && ::stat(path.c_str(), &st) == 0) Note(st);
+}
+
+InputFile::InputFile(const std::string& path) : path_(path) {
+  // Non-blocking, so that a FIFO without a writer is seen for what it is instead of waited on.
+  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd_ < 0) Fail("Cannot open file \"" + path + "\": " + Reason(errno));
+  struct stat st{};
+  if (::fstat(fd_, &st) != 0) {
+    const int err = errno;
+    ::close(fd_);
+    Fail("Cannot open file \"" + path + "\": " + Reason(err));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd_);
+    Fail("\"" + path + "\" is " + KindOf(st.st_mode) + ", not a plain file: refused");
+  }
+  const int flags = ::fcntl(fd_, F_GETFL);
+  if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+  size_ = static_cast<uint64_t>(st.st_size);
+  Note(st);
+}
+
+InputFile::~InputFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+size_t InputFile::Read(char* into, size_t n) {
+  for (;;) {
+    const ssize_t got = ::read(fd_, into, n);
+    if (got >= 0) return static_cast<size_t>(got);
+    if (errno != EINTR) Fail("Cannot read file \"" + path_ + "\": " + Reason(errno));
+  }
+}
+
+int InputFile::Release() { return std::exchange(fd_, -1); }
+
+std::string ReadInputFile(const std::string& path, uint64_t max_bytes) {
+  InputFile file(path);
+  auto too_large = [&] {
+    return EInOutError("\"" + path + "\" is larger than " + std::to_string(max_bytes) +
+                       " bytes: refused");
+  };
+  if (file.size() > max_bytes) throw too_large();
+  std::string bytes;
+  bytes.reserve(static_cast<size_t>(file.size()));
+  char block[kBufferSize];
+  while (const size_t got = file.Read(block, sizeof block)) {
+    if (bytes.size() + got > max_bytes) throw too_large();
+    bytes.append(block, got);
+  }
+  return bytes;
+}
+
+void CheckTerminalInput() {
+  struct stat st{};
+  if (::fstat(STDIN_FILENO, &st) != 0) return;  // closed: reads end at once
+  if (::isatty(STDIN_FILENO) || S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode)) return;
+  Fail(std::string("The standard input is ") + KindOf(st.st_mode) +
+       ", neither a terminal, a plain file nor a pipe: refused");
+}
+
+}  // namespace kb

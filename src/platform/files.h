@@ -1,0 +1,116 @@
+// The one way the system writes an output file and reads an input file.
+//
+// An output is written under a fresh temporary name created exclusively in its own folder and
+// takes its name only when it is whole; a name that is no plain file (a link of any kind, a
+// folder, a device, a FIFO) is refused before anything is written, and so is a file the command
+// reads as one of its inputs. An input is opened only when it is a plain file (a link to one is
+// followed), without ever waiting on a FIFO, and read with a bound. Errors are EInOutError
+// naming the path.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/errors.h"
+
+namespace kb {
+
+// Who may read a file written: as the user's umask says, or the owner only (mode 0600: keys,
+// certificates, logs, PDFs and files with payers' data).
+enum class FileAccess { Shared, OwnerOnly };
+
+// Raises EInOutError when `path` may not be written as an output: it names something that is
+// no plain file (a link, even to a plain file, a folder, a device, a FIFO, a socket) or a file
+// that is one of the command's inputs (see CommandInputs). Nothing at the path is fine.
+void CheckOutputPath(const std::string& path);
+
+// An output file being written. The constructor checks the path (CheckOutputPath) and creates
+// a new file of a temporary name beside it, never through a link; Commit gives it its name,
+// replacing a plain file of that name. Destroyed without Commit (an error, an exception), the
+// temporary file is removed and whatever had the name keeps it.
+class OutputFile {
+ public:
+  OutputFile(const std::string& path, FileAccess access);
+  // In a folder opened by the caller (kept open until Commit or destruction): `name` is a plain
+  // file name, `dir` the folder's path for messages.
+  OutputFile(int dir_fd, const std::string& dir, const std::string& name, FileAccess access);
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  void Write(std::string_view bytes);
+  // Writes out what is buffered, closes, checks the name again and renames the file onto it.
+  // Raises EInOutError (the temporary file removed, the name untouched).
+  void Commit();
+  const std::string& path() const { return path_; }
+
+ private:
+  void Create(FileAccess access);
+  // Writes the bytes to the temporary file; on failure discards it and raises.
+  void WriteOut(std::string_view bytes);
+  void Discard();
+  int dir_fd_ = -1;
+  bool own_dir_ = false;
+  int fd_ = -1;
+  std::string path_;  // as given, for messages and the caller
+  std::string dir_;
+  std::string name_;
+  std::string temporary_;  // the temporary file's name in the folder
+  std::string buffer_;
+};
+
+// The bytes as the file `path`, through an OutputFile.
+void WriteWholeFile(const std::string& path, std::string_view bytes, FileAccess access);
+
+// Appends the bytes to a log file: created owner-only when missing, an existing one made
+// owner-only; refused as CheckOutputPath refuses (the link is never followed, a FIFO never
+// waited on). Raises EInOutError.
+void AppendToFile(const std::string& path, std::string_view bytes);
+
+// While an object of this class lives (the command line keeps one for the whole command), every
+// file opened by InputFile, and every path given to NoteInput, is one of the command's inputs,
+// known by its device and inode, and no output may replace it.
+class CommandInputs {
+ public:
+  CommandInputs();
+  ~CommandInputs();
+  CommandInputs(const CommandInputs&) = delete;
+  CommandInputs& operator=(const CommandInputs&) = delete;
+};
+
+// Notes a file the command is going to read (nothing when it is not there yet): its outputs
+// are then refused onto it before the reading starts.
+void NoteInput(const std::string& path);
+
+// An input file, open for reading. Raises EInOutError when it cannot be opened or is no plain
+// file (a folder, a device, a FIFO, a socket, a link to one of those).
+class InputFile {
+ public:
+  explicit InputFile(const std::string& path);
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // Up to `n` bytes into `into`; 0 at the end of the file. Raises EInOutError.
+  size_t Read(char* into, size_t n);
+  uint64_t size() const { return size_; }  // when it was opened
+  // Hands the descriptor over to the caller, who closes it.
+  int Release();
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+  uint64_t size_ = 0;
+};
+
+// A whole input file's bytes; a file of more than max_bytes is refused (EInOutError).
+std::string ReadInputFile(const std::string& path, uint64_t max_bytes);
+// The bound of the small inputs read whole: keys, certificates, CA bundles, logos, scripts.
+constexpr uint64_t kMaxSmallInput = 16 * 1024 * 1024;
+
+// Whether standard input may be read as the terminal: a terminal, a plain file or a pipe. A
+// device (/dev/zero, /dev/null), a folder or a socket is refused with EInOutError.
+void CheckTerminalInput();
+
+}  // namespace kb

@@ -1,0 +1,114 @@
+// ChildRun over fork(2) and pipes.
+#include "support/child_run.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <sstream>
+
+#include "frame/data_module.h"
+#include "platform/db/db.h"
+#include "platform/errors.h"
+#include "platform/ui/console_ui.h"
+
+namespace kbtest {
+
+namespace {
+
+void WriteAll(int fd, const std::string& s) {
+  size_t done = 0;
+  while (done < s.size()) {
+    const ssize_t n = ::write(fd, s.data() + done, s.size() - done);
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+}  // namespace
+
+ChildRun::ChildRun(const std::string& folder, kb::remittance::RunStep step, AtStep what,
+                   const std::function<void()>& run) {
+  int out[2], held[2], release[2];
+  if (::pipe(out) != 0 || ::pipe(held) != 0 || ::pipe(release) != 0) return;
+  std::fflush(nullptr);
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::close(out[0]);
+    ::close(held[0]);
+    ::close(release[1]);
+    int code = 0;
+    std::ostringstream console_out;
+    {
+      auto connection = kb::db::Connection::OpenFolder(folder);
+      kb::db::Database& db = kb::frame::Data_Base();
+      db.DetachHandle();
+      db.AttachHandle(connection.get());
+      std::istringstream no_input;
+      kb::ui::ConsoleOptions options;
+      options.answer = kb::ui::ConsoleOptions::Answer::Yes;
+      kb::ui::ConsoleUi console(no_input, console_out, options);
+      kb::ui::ScopedUi scope(console);
+      kb::remittance::SetRunStepHook([&](kb::remittance::RunStep s, kb::TextFileWriter*) {
+        if (s != step) return;
+        if (what == AtStep::Kill) ::raise(SIGKILL);
+        WriteAll(held[1], "h");
+        char c = 0;
+        (void)::read(release[0], &c, 1);
+      });
+      try {
+        run();
+      } catch (const kb::EAbort&) {
+        code = 1;
+      } catch (const std::exception& e) {
+        console_out << "exception: " << e.what() << "\n";
+        code = 2;
+      }
+      db.DetachHandle();
+    }
+    WriteAll(out[1], console_out.str());
+    ::_exit(code);
+  }
+  ::close(out[1]);
+  ::close(held[1]);
+  ::close(release[0]);
+  out_ = out[0];
+  held_ = held[0];
+  release_ = release[1];
+}
+
+ChildRun::~ChildRun() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  for (int fd : {out_, held_, release_})
+    if (fd >= 0) ::close(fd);
+}
+
+bool ChildRun::WaitHeld() {
+  char c = 0;
+  return held_ >= 0 && ::read(held_, &c, 1) == 1;
+}
+
+void ChildRun::Release() {
+  if (release_ >= 0) WriteAll(release_, "r");
+}
+
+ChildRun::End ChildRun::Wait() {
+  End end;
+  if (pid_ <= 0) return end;
+  char buf[4096];
+  ssize_t n;
+  while ((n = ::read(out_, buf, sizeof buf)) > 0) end.out.append(buf, static_cast<size_t>(n));
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+  pid_ = -1;
+  end.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  if (WIFEXITED(status)) end.status = WEXITSTATUS(status);
+  return end;
+}
+
+}  // namespace kbtest

@@ -1,0 +1,46 @@
+// A remittance run in a child process of the test (fork), on a connection of its own to a
+// database folder, its dialogs answered yes on a console whose output it hands back. At a step
+// of its file the child is killed (SIGKILL, as a power cut or `kill -9` would stop it) or held
+// until the test lets it go on, so that what another process sees at that moment can be tested.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+
+#include "remittance/remessa_pendente.h"
+
+namespace kbtest {
+
+class ChildRun {
+ public:
+  enum class AtStep { Kill, Hold };
+  // Starts `run` in the child (the test's database folder `folder`, opened anew there); the
+  // test process must hold no transaction open.
+  ChildRun(const std::string& folder, kb::remittance::RunStep step, AtStep what,
+           const std::function<void()>& run);
+  ~ChildRun();
+  ChildRun(const ChildRun&) = delete;
+  ChildRun& operator=(const ChildRun&) = delete;
+
+  // Waits until a held child stands at its step; false when it ended before reaching it.
+  bool WaitHeld();
+  // Lets a held child go on.
+  void Release();
+
+  struct End {
+    bool killed = false;  // by SIGKILL
+    int status = -1;      // the exit code: 0 the run ended, 1 EAbort, 2 another exception
+    std::string out;      // what its console showed (not for a killed child)
+  };
+  End Wait();
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;      // the child's console
+  int held_ = -1;     // a byte when the child stands at its step
+  int release_ = -1;  // a byte lets it go on
+};
+
+}  // namespace kbtest
