@@ -7,19 +7,20 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "boleto/boleto.h"
+#include "processor.h"
+#include "sizes.h"
 
 namespace {
 
 using kb::boleto::TkbTitulo;
 
 constexpr int kTitulos = 1000;
-constexpr int kVezes = 1000;  // 1 000 000 computations
+const int kVezes = kbbench::Size(1000, 2);  // 1 000 000 computations
 
 struct Carteira {
   std::vector<std::unique_ptr<TkbTitulo>> titulos;
@@ -86,17 +87,20 @@ size_t Digitos(Carteira& c) {
   return total;
 }
 
+// Items per second of the thread's processor time.
 template <typename F>
 double Rate(F&& f) {
-  const auto start = std::chrono::steady_clock::now();
+  const double start = kbbench::ThreadSeconds();
   benchmark::DoNotOptimize(f());
-  const std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
-  return kTitulos * static_cast<double>(kVezes) / d.count();
+  const double seconds = kbbench::ThreadSeconds() - start;
+  return kTitulos * static_cast<double>(kVezes) / seconds;
 }
 
-// Both loops in turns, three rounds, the best rate of each (the machine is shared).
+// Both loops in turns on one processor, three rounds, the best rate of each (the machine is
+// shared).
 void BM_BoletoComparison(benchmark::State& state) {
   Carteira& c = TheCarteira();
+  kbbench::OnThisProcessor pinned;
   for (auto _ : state) {
     double titulos = 0, digitos = 0;
     for (int round = 0; round < 3; ++round) {

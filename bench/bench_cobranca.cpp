@@ -28,6 +28,7 @@
 #include "platform/files.h"
 #include "platform/textfile.h"
 #include "processor.h"
+#include "sizes.h"
 
 namespace {
 
@@ -299,9 +300,10 @@ void BM_CobrancaComandoComparison(benchmark::State& state) {
   }
 }
 // The sizes: 1 000 and 20 000 titles (a few seconds), or those of KB_BENCH_COBRANCA_TITULOS
-// ("1000,10000,100000,200000") to see the growth over a wider range.
+// ("1000,10000,100000,200000") to see the growth over a wider range; 300 in a smoke run.
 const int kRegistrado = [] {
   std::vector<int64_t> tamanhos = {1'000, 20'000};
+  if (kbbench::Smoke()) tamanhos = {300};
   if (const char* lista = std::getenv("KB_BENCH_COBRANCA_TITULOS"); lista && *lista) {
     tamanhos.clear();
     for (const char* p = lista; *p;) {

@@ -11,10 +11,11 @@
 
 #include "platform/db/db.h"
 #include "processor.h"
+#include "sizes.h"
 
 namespace {
 
-constexpr int kLookups = 100000;
+const int kLookups = kbbench::Size(100000, 10000);
 constexpr int kRows = 1000;
 
 const char kLookup[] = "select /*PRG #7326*/ tipo_pessoa, razao_social from kemto_mat.fornecedor where codigo_fornecedor = :codigo";
@@ -71,7 +72,7 @@ void BM_DbLookupComparison(benchmark::State& state) {
   Setup s;
   kbbench::OnThisProcessor pinned;
   constexpr size_t kSlice = 5000;
-  constexpr size_t kSlices = kLookups / kSlice;
+  const size_t kSlices = static_cast<size_t>(kLookups) / kSlice;
   std::vector<std::vector<int64_t>> slices;
   for (size_t i = 0; i < kSlices; ++i)
     slices.emplace_back(s.keys.begin() + static_cast<std::ptrdiff_t>(i * kSlice),

@@ -39,19 +39,20 @@
 #include "remittance/remessa_log.h"
 #include "processor.h"
 #include "remittance_bench.h"
+#include "sizes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using kb::record::MemoryRow;
 
-constexpr int kItens = 100000;
+const int kItens = kbbench::Size(100000, 400);
 // The three payments: number and items.
 struct PaymentSize {
   int pagamento;
   int itens;
 };
-constexpr PaymentSize kSizes[] = {{1, 100000}, {2, 10000}, {3, 1000}};
+const PaymentSize kSizes[] = {{1, kItens}, {2, kbbench::Size(10000, 200)}, {3, kbbench::Size(1000, 100)}};
 
 using kbbench::PeakMemoryKb;
 using kbbench::ResetPeakMemory;

@@ -18,13 +18,14 @@
 #include "exports/exports.h"
 #include "platform/datetime.h"
 #include "remittance_bench.h"
+#include "sizes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kItens = 100000;
+const int kItens = kbbench::Size(100000, 400);
 
 double Ms(Clock::time_point since) {
   return std::chrono::duration<double, std::milli>(Clock::now() - since).count();

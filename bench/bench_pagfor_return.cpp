@@ -24,10 +24,11 @@
 #include "platform/textfile.h"
 #include "returns/returns.h"
 #include "return_bench.h"
+#include "sizes.h"
 
 namespace {
 
-constexpr int kLines = 100000;
+const int kLines = kbbench::Size(100000, 300);
 
 std::string Digits(long value, size_t width) {
   std::string s = std::to_string(value);

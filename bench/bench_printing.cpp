@@ -18,10 +18,11 @@
 #include "host/nota_faturada.h"
 #include "platform/print/rdprint.h"
 #include "platform/settings.h"
+#include "sizes.h"
 
 namespace {
 
-constexpr int kNotas = 5000;
+const int kNotas = kbbench::Size(5000, 50);
 
 struct Base {
   std::unique_ptr<kb::db::Connection> connection = kb::db::Connection::OpenMemory();
@@ -45,13 +46,17 @@ struct Base {
              n + ", 1, 'D-" + n + "', '2024-03-10 00:00:00', '2024-04-10 00:00:00', " +
              std::to_string(100 + i * 37 % 900000) + ".43, 'G');\n"
              "INSERT INTO KEMTO_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, "
-             "SEQUENCIAL_NOTA_SAIDA) VALUES (" + n + ", " + n + ");\n"
-             "INSERT INTO KEMTO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, " + n + ");\n";
+             "SEQUENCIAL_NOTA_SAIDA) VALUES (" + n + ", " + n + ");\n";
     }
     connection->ExecScript(sql);
     modulo = std::make_unique<kb::frame::TDataModule_Library>();
     modulo->Database1.AttachHandle(connection.get());
     kb::frame::DataModule_Library = modulo.get();
+    // The invoices chosen, as the host lists them: KEMTO.CLAUSULA_IN is the session's own
+    // table, filled through the database layer on this connection.
+    std::vector<double> notas;
+    for (int i = 1; i <= kNotas; ++i) notas.push_back(i);
+    kb::host::PreencheClausulaIn(modulo->Database1, 0, notas);
     std::filesystem::create_directories(pasta);
     kb::Settings::Instance().Set("printer", "output_dir", pasta.string());
   }

@@ -25,11 +25,12 @@
 #include "returns/returns.h"
 #include "processor.h"
 #include "return_bench.h"
+#include "sizes.h"
 
 namespace {
 
-constexpr int kItems = 100000;
-constexpr int kPerBatch = 10000;
+const int kItems = kbbench::Size(100000, 300);
+const int kPerBatch = kbbench::Size(10000, 100);
 
 std::string Field(std::string line, int pos, const std::string& text) {
   line.replace(pos - 1, text.size(), text);
@@ -235,7 +236,7 @@ void BM_ReturnReader_LookupsOnly(benchmark::State& state) {
       q.Open();
       found += !q.IsEmpty();
     }
-    if (found != kItems) state.SkipWithError("not every item was found");
+    if (found != static_cast<size_t>(kItems)) state.SkipWithError("not every item was found");
   }
   state.SetItemsProcessed(state.iterations() * kItems);
 }

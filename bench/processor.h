@@ -1,10 +1,13 @@
 // Benchmarks that compare loops measured in turns within one run keep to one processor while
 // they measure: on a shared machine two processors' speeds differ from moment to moment, and a
-// loop measured on one against a loop measured on another says nothing of the two.
+// loop measured on one against a loop measured on another says nothing of the two. And they
+// may time a loop by the processor time of their thread: on a machine busier than its
+// processors, wall time counts the moments the thread waited for one.
 #pragma once
 
 #include <pthread.h>
 #include <sched.h>
+#include <time.h>
 
 namespace kbbench {
 
@@ -26,5 +29,12 @@ class OnThisProcessor {
  private:
   cpu_set_t before_;
 };
+
+// The processor time the calling thread has used, in seconds.
+inline double ThreadSeconds() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
 
 }  // namespace kbbench

@@ -39,7 +39,11 @@ using Args = std::vector<std::string>;  // the words after the command's name
 
 // Whether the words ask for the command's usage ("--help" or "-h"): each command then prints
 // its usage on standard output and exits 0.
-bool WantsHelp(const Args& args);
+inline bool WantsHelp(const Args& args) {
+  for (const std::string& a : args)
+    if (a == "--help" || a == "-h") return true;
+  return false;
+}
 
 int CmdDemo(const Args& args);  // kemto-bank demo [DIR]
 int CmdDb(const Args& args);    // kemto-bank db init DIR [--demo]

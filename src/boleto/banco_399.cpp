@@ -26,7 +26,7 @@ struct DccSimples {
 };
 // The nosso número without its last three characters.
 struct NnSemFinal {
-  static void Em(const TkbTitulo& t, std::string& out) {
+  static void Em(const TkbTitulo& t, Rascunho& out) {
     const long n = static_cast<long>(Utf8Length(t.NossoNumero));
     out += Utf8Copy(t.NossoNumero, 1, n - 3);
   }
@@ -47,7 +47,7 @@ using ContaImpressa =
 }  // namespace
 
 std::string Digito(const TkbTitulo& t) { return TextoDe<Dv>(t); }
-void CampoLivre(const TkbTitulo& t, std::string& out) { regras::Em<Livre>(t, out); }
+void CampoLivre(const TkbTitulo& t, Rascunho& out) { regras::Em<Livre>(t, out); }
 
 // The species first; an unregistered title (any value but 1 here) gets nothing else.
 void Formatar(const TkbTitulo& t, CamposBoleto& c) {

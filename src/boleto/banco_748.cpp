@@ -11,7 +11,9 @@ using namespace regras;  // NOLINT: the rules read as the bank's notation
 
 struct SemCodigo {  // ced(5) is "00000"
   static bool Vale(const TkbTitulo& t) {
-    return AjustarTexto(t.Cedente.CodigoCedente, 5, false, U'0') == "00000";
+    Rascunho ced;
+    ZerosEsquerdaEm(ced, t.Cedente.CodigoCedente, 5);
+    return ced.view() == "00000";
   }
 };
 struct Registrada {
@@ -30,7 +32,7 @@ using Fmt =
 }  // namespace
 
 std::string Digito(const TkbTitulo& t) { return TextoDe<Dv>(t); }
-void CampoLivre(const TkbTitulo& t, std::string& out) { regras::Em<Livre>(t, out); }
+void CampoLivre(const TkbTitulo& t, Rascunho& out) { regras::Em<Livre>(t, out); }
 void Formatar(const TkbTitulo& t, CamposBoleto& campos) { Fmt::Aplicar(t, campos); }
 
 }  // namespace kb::boleto::banco748

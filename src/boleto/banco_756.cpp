@@ -12,10 +12,11 @@ using namespace regras;  // NOLINT: the rules read as the bank's notation
 // The nosso número goes to the digit routine as it stands, which fits it itself: so "." gives
 // the digit ".", and the barcode then fails on it.
 struct Dv {
-  static void Em(const TkbTitulo& t, std::string& out) {
-    Rascunho cliente;
-    regras::Em<Junta<Z<Ced, 9>, Z<Dced, 1>>>(t, *cliente);
-    out += DigitoNossoNumeroSicoob(AjustarTexto(Ag::Get(t), 4, false, U'0'), *cliente, Nn::Get(t));
+  static void Em(const TkbTitulo& t, Rascunho& out) {
+    Rascunho cliente, agencia;
+    regras::Em<Junta<Z<Ced, 9>, Z<Dced, 1>>>(t, cliente);
+    AjustarTextoEm(agencia, Ag::Get(t), 4, false, U'0');
+    out += DigitoNossoNumeroSicoob(agencia, cliente, Nn::Get(t));
   }
 };
 // The instalment right-aligned with "0", as the bank reads it: parcel 1 is "001".
@@ -28,7 +29,7 @@ using Fmt = Impresso<Texto<Junta<Z<Ag, 4>, Lit<"/">, Z<SemZeros<Ced>, 6>, Dced>>
 }  // namespace
 
 std::string Digito(const TkbTitulo& t) { return TextoDe<Dv>(t); }
-void CampoLivre(const TkbTitulo& t, std::string& out) { regras::Em<Livre>(t, out); }
+void CampoLivre(const TkbTitulo& t, Rascunho& out) { regras::Em<Livre>(t, out); }
 void Formatar(const TkbTitulo& t, CamposBoleto& campos) { Fmt::Aplicar(t, campos); }
 
 }  // namespace kb::boleto::banco756

@@ -45,7 +45,7 @@ std::unique_ptr<LeitorRetorno> LeitorFalso(const PluginBanco&, TkbCobranca&, con
   return nullptr;
 }
 
-void CedW::Em(const TkbTitulo& t, std::string& out) {
+void CedW::Em(const TkbTitulo& t, Rascunho& out) {
   const std::string_view ced = Ced::Get(t);
   const size_t n = Utf8Length(ced);
   ZerosEsquerdaEm(out, ced, n > 7 ? static_cast<int>(n) : 7);
@@ -72,7 +72,7 @@ using Dv021a = M11<9, Z<Nn, 8>>;
 using Dv021 = Junta<Dv021a, M11<10, Z<Nn, 8>, Dv021a>>;
 using Chave021 = Junta<Z<Nn, 8>, Z<Primeiros<11, Junta<Cc, Dcc>>, 11>, Lit<"4">, Lit<"021">>;
 struct Asbace021 {
-  static void Em(const TkbTitulo& t, std::string& out) {
+  static void Em(const TkbTitulo& t, Rascunho& out) {
     ComTexto<Chave021>(t, [&](std::string_view chave) { out += DigitosChaveAsbace(chave); });
   }
 };
@@ -140,7 +140,7 @@ using Fmt356 = Impresso<
 
 // ---- 336 C6 BANK ----
 struct Impressao336 {  // "4" when the title's TipoImpressaoBoleto is not 0, else "3"
-  static void Em(const TkbTitulo& t, std::string& out) {
+  static void Em(const TkbTitulo& t, Rascunho& out) {
     out += t.TipoImpressaoBoleto != 0 ? '4' : '3';
   }
 };
@@ -175,7 +175,7 @@ using Fmt347 =
 
 // ---- 409 UNIBANCO ----
 struct VencimentoAAMMDD {
-  static void Em(const TkbTitulo& t, std::string& out) {
+  static void Em(const TkbTitulo& t, Rascunho& out) {
     out += FormatDateTime("yymmdd", t.DataVencimento);
   }
 };
@@ -196,7 +196,7 @@ using Fmt422 = Impresso<Texto<Junta<Z<Ag, 5>, Lit<"/">, Z<Ced, 8>, Lit<"-">, Z<D
 // ---- 453 BANCO RURAL ----
 using Contrato453 = Junta<Z<TipoContrato, 2>, Z<NumeroContrato, 7>, Z<DigitoContrato, 1>>;
 struct Dv453 {  // r = P1973(...): 10 - r, or 0 when r = 0
-  static void Em(const TkbTitulo& t, std::string& out) {
+  static void Em(const TkbTitulo& t, Rascunho& out) {
     ComTexto<Junta<Z<Ag, 4>, Contrato453, Z<Nn, 7>>>(t, [&](std::string_view v) {
       const int r = DigitoPesos1973(v)[0] - '0';
       Digito(out, r == 0 ? 0 : 10 - r);

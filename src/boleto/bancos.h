@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "boleto/rascunho.h"
 #include "boleto/registro.h"
 #include "platform/datetime.h"
 
@@ -15,7 +16,7 @@ class TkbTitulo;
 #define KB_REGRAS_BANCO(ns)                                \
   namespace ns {                                           \
   std::string Digito(const TkbTitulo& t);                  \
-  void CampoLivre(const TkbTitulo& t, std::string& out);   \
+  void CampoLivre(const TkbTitulo& t, Rascunho& out);      \
   void Formatar(const TkbTitulo& t, CamposBoleto& campos); \
   }
 KB_REGRAS_BANCO(banco001)

@@ -1,6 +1,8 @@
 // The digitable line, the interleaved 2 of 5 pattern and the bar image of a barcode.
 #include "boleto/codigo_barras.h"
 
+#include <cstring>
+
 #include "boleto/digitos.h"
 #include "platform/text.h"
 
@@ -55,28 +57,24 @@ void LinhaDigitavelEm(std::string& out, std::string_view codigo) {
     const char d2 = static_cast<char>('0' + Modulo10(codigo.substr(24, 10)));
     const char d3 = static_cast<char>('0' + Modulo10(codigo.substr(34, 10)));
     char b[54];
-    char* p = b;
-    auto copia = [&p](const char* from, size_t n) {
-      for (size_t i = 0; i < n; ++i) *p++ = from[i];
-    };
-    copia(campo1, 5);
-    *p++ = '.';
-    copia(campo1 + 5, 4);
-    *p++ = d1;
-    *p++ = ' ';
-    copia(c + 24, 5);
-    *p++ = '.';
-    copia(c + 29, 5);
-    *p++ = d2;
-    *p++ = ' ';
-    copia(c + 34, 5);
-    *p++ = '.';
-    copia(c + 39, 5);
-    *p++ = d3;
-    *p++ = ' ';
-    *p++ = c[4];
-    *p++ = ' ';
-    copia(c + 5, 14);
+    std::memcpy(b, campo1, 5);
+    b[5] = '.';
+    std::memcpy(b + 6, campo1 + 5, 4);
+    b[10] = d1;
+    b[11] = ' ';
+    std::memcpy(b + 12, c + 24, 5);
+    b[17] = '.';
+    std::memcpy(b + 18, c + 29, 5);
+    b[23] = d2;
+    b[24] = ' ';
+    std::memcpy(b + 25, c + 34, 5);
+    b[30] = '.';
+    std::memcpy(b + 31, c + 39, 5);
+    b[36] = d3;
+    b[37] = ' ';
+    b[38] = c[4];
+    b[39] = ' ';
+    std::memcpy(b + 40, c + 5, 14);
     out.append(b, sizeof b);
     return;
   }
@@ -128,13 +126,16 @@ ImagemCodBar TkbCobCodBar::Imagem() const {
   int largura = 0;
   for (char e : padrao) largura += e == '1' ? 3 : 1;
   ImagemCodBar imagem{image::Bitmap(largura, 50), {}};
+  // The bars on the first row, then that row on every other.
   int x = 0;
   for (size_t i = 0; i < padrao.size(); ++i) {
     const bool barra = i % 2 == 0;  // elements 1, 3, 5 ... are bars
     const int largura_elemento = padrao[i] == '1' ? 3 : 1;
-    for (int k = 0; k < largura_elemento; ++k) imagem.Bitmap.VerticalLine(x + k, barra);
+    if (barra)
+      for (int k = 0; k < largura_elemento; ++k) imagem.Bitmap.Set(x + k, 0, true);
     x += largura_elemento;
   }
+  imagem.Bitmap.RepeatFirstRow();
   return imagem;
 }
 

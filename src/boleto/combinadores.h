@@ -1,11 +1,11 @@
 // The small blocks the bank plug-ins are built from, after the notation of the banks' rules:
 // fields of the title (Ag, Cc, Nn, ...), fitting (Z<Nn, 8> is "nn(8)": right-aligned with "0"),
 // literals, joins and the check digits over a join (M10, M11, R11, ...). Each block appends its
-// text to an output, so a free field is written straight into the barcode it belongs to; a
-// check digit's input is built in a reused per-thread buffer.
+// text to an output (a Rascunho, on the stack), so a free field is written straight into the
+// barcode it belongs to and a check digit's input is built without an allocation.
 //
 // A block is either a field (static std::string_view Get(const TkbTitulo&)) or an expression
-// (static void Em(const TkbTitulo&, std::string& out)). A printed text is a rule with
+// (static void Em(const TkbTitulo&, Rascunho& out)). A printed text is a rule with
 // static void Aplicar(const TkbTitulo&, std::optional<std::string>&).
 #pragma once
 
@@ -16,9 +16,11 @@
 #include <string_view>
 
 #include "boleto/digitos.h"
+#include "boleto/rascunho.h"
 #include "boleto/registro.h"
 #include "boleto/texto.h"
 #include "boleto/titulo.h"
+#include "platform/text.h"
 
 namespace kb::boleto::regras {
 
@@ -57,27 +59,12 @@ concept Campo = requires(const TkbTitulo& t) {
 
 // Appends a block's text.
 template <class P>
-void Em(const TkbTitulo& t, std::string& out) {
+void Em(const TkbTitulo& t, Rascunho& out) {
   if constexpr (Campo<P>)
     out += P::Get(t);
   else
     P::Em(t, out);
 }
-
-// A buffer of this thread for a block's intermediate text, free again when it goes; nested
-// blocks take the next one. Never shared between threads.
-class Rascunho {
- public:
-  Rascunho();
-  ~Rascunho();
-  Rascunho(const Rascunho&) = delete;
-  Rascunho& operator=(const Rascunho&) = delete;
-  std::string& operator*() { return *texto_; }
-
- private:
-  std::string* texto_;
-  std::string proprio_;  // when the thread's buffers are all in use
-};
 
 // Calls fn with the block's text: a field's value as it stands, else the expression's text.
 template <class P, class Fn>
@@ -86,9 +73,20 @@ void ComTexto(const TkbTitulo& t, Fn&& fn) {
     fn(std::string_view(P::Get(t)));
   } else {
     Rascunho r;
-    P::Em(t, *r);
-    fn(std::string_view(*r));
+    P::Em(t, r);
+    fn(r.view());
   }
+}
+
+// Characters first..first + count - 1 (1-based) of a text as the platform's Copy takes them:
+// what lies outside is left out. A view of the text.
+inline std::string_view Trecho(std::string_view v, size_t first, size_t count) {
+  if (IsAscii(v)) {
+    if (first > v.size()) return {};
+    return v.substr(first - 1, count);
+  }
+  const std::string_view rest = v.substr(Utf8Offset(v, first - 1));
+  return rest.substr(0, Utf8Offset(rest, count));
 }
 
 // ---- Texts ----
@@ -104,18 +102,18 @@ struct Literal {
 
 template <Literal S>
 struct Lit {
-  static void Em(const TkbTitulo&, std::string& out) { out += S.view(); }
+  static void Em(const TkbTitulo&, Rascunho& out) { out += S.view(); }
 };
 
 template <class... Ps>
 struct Junta {
-  static void Em(const TkbTitulo& t, std::string& out) { (regras::Em<Ps>(t, out), ...); }
+  static void Em(const TkbTitulo& t, Rascunho& out) { (regras::Em<Ps>(t, out), ...); }
 };
 
 // The block fitted with AjustarTexto.
 template <class P, int N, char32_t Fill = U'0', bool Esquerda = false>
 struct Ajuste {
-  static void Em(const TkbTitulo& t, std::string& out) {
+  static void Em(const TkbTitulo& t, Rascunho& out) {
     ComTexto<P>(t, [&](std::string_view v) {
       if constexpr (Fill == U'0' && !Esquerda)
         ZerosEsquerdaEm(out, v, N);
@@ -134,16 +132,17 @@ using L = Ajuste<P, N, U' ', true>;  // L(x, n): left-aligned, blank fill
 // The first K characters.
 template <size_t K, class P>
 struct Primeiros {
-  static void Em(const TkbTitulo& t, std::string& out) {
-    ComTexto<P>(t, [&](std::string_view v) { out += Utf8Left(v, K); });
+  static void Em(const TkbTitulo& t, Rascunho& out) {
+    ComTexto<P>(t, [&](std::string_view v) { out += Trecho(v, 1, K); });
   }
 };
 
 // Characters A to B (1-based) as the platform's Copy: what lies beyond the end is left out.
 template <size_t A, size_t B, class P>
 struct Caracteres {
-  static void Em(const TkbTitulo& t, std::string& out) {
-    ComTexto<P>(t, [&](std::string_view v) { out += Utf8Copy(v, A, B - A + 1); });
+  static void Em(const TkbTitulo& t, Rascunho& out) {
+    static_assert(A >= 1 && B >= A);
+    ComTexto<P>(t, [&](std::string_view v) { out += Trecho(v, A, B - A + 1); });
   }
 };
 
@@ -151,28 +150,28 @@ struct Caracteres {
 std::string_view Aparar(std::string_view v);
 template <class P>
 struct Aparado {
-  static void Em(const TkbTitulo& t, std::string& out) {
+  static void Em(const TkbTitulo& t, Rascunho& out) {
     ComTexto<P>(t, [&](std::string_view v) { out += Aparar(v); });
   }
 };
 
 template <class P>
 struct SemZeros {
-  static void Em(const TkbTitulo& t, std::string& out) {
+  static void Em(const TkbTitulo& t, Rascunho& out) {
     ComTexto<P>(t, [&](std::string_view v) { out += SemZerosEsquerda(v); });
   }
 };
 
 // The current year's last two digits (the runtime's clock).
 struct Ano2 {
-  static void Em(const TkbTitulo&, std::string& out);
+  static void Em(const TkbTitulo&, Rascunho& out);
 };
 
 // A when the condition holds for the title, else B; a condition has
 // static bool Vale(const TkbTitulo&).
 template <class Condicao, class A, class B>
 struct Se {
-  static void Em(const TkbTitulo& t, std::string& out) {
+  static void Em(const TkbTitulo& t, Rascunho& out) {
     if (Condicao::Vale(t))
       regras::Em<A>(t, out);
     else
@@ -182,11 +181,11 @@ struct Se {
 
 // ---- Check digits over the join of the blocks ----
 
-inline void Digito(std::string& out, int d) { out += static_cast<char>('0' + d); }
+inline void Digito(Rascunho& out, int d) { out += static_cast<char>('0' + d); }
 
 template <class... Ps>
 struct M10 {
-  static void Em(const TkbTitulo& t, std::string& out) {
+  static void Em(const TkbTitulo& t, Rascunho& out) {
     ComTexto<Junta<Ps...>>(t, [&](std::string_view v) { Digito(out, Modulo10(v)); });
   }
 };
@@ -194,7 +193,7 @@ struct M10 {
 // M11(x, h): 11 - r when r > 1, else 0.
 template <int H, class... Ps>
 struct M11 {
-  static void Em(const TkbTitulo& t, std::string& out) {
+  static void Em(const TkbTitulo& t, Rascunho& out) {
     ComTexto<Junta<Ps...>>(t, [&](std::string_view v) {
       const int r = Modulo11Resto(v, H);
       Digito(out, r > 1 ? 11 - r : 0);
@@ -205,7 +204,7 @@ struct M11 {
 // R11(x, h): the remainder itself, "0" to "10".
 template <int H, class... Ps>
 struct R11 {
-  static void Em(const TkbTitulo& t, std::string& out) {
+  static void Em(const TkbTitulo& t, Rascunho& out) {
     ComTexto<Junta<Ps...>>(t,
                            [&](std::string_view v) { out += std::to_string(Modulo11Resto(v, H)); });
   }
@@ -213,7 +212,7 @@ struct R11 {
 
 // The remainder r of R11 as the nosso-número digit: "P" when r = 1, 11 - r when r > 1, "0"
 // when r = 0.
-inline void DigitoP(std::string& out, int r) {
+inline void DigitoP(Rascunho& out, int r) {
   if (r == 1)
     out += 'P';
   else
@@ -221,7 +220,7 @@ inline void DigitoP(std::string& out, int r) {
 }
 template <int H, class... Ps>
 struct R11P {
-  static void Em(const TkbTitulo& t, std::string& out) {
+  static void Em(const TkbTitulo& t, Rascunho& out) {
     ComTexto<Junta<Ps...>>(t, [&](std::string_view v) { DigitoP(out, Modulo11Resto(v, H)); });
   }
 };
@@ -230,7 +229,7 @@ struct R11P {
 inline int Variante(int r) { return r == 0 ? 1 : r == 1 ? 0 : 11 - r; }
 template <class... Ps>
 struct V11 {
-  static void Em(const TkbTitulo& t, std::string& out) {
+  static void Em(const TkbTitulo& t, Rascunho& out) {
     ComTexto<Junta<Ps...>>(t,
                            [&](std::string_view v) { Digito(out, Variante(Modulo11Resto(v, 9))); });
   }
@@ -238,7 +237,7 @@ struct V11 {
 
 // The nosso número's digit as the title gives it, through the plug-in lookup.
 struct DvTitulo {
-  static void Em(const TkbTitulo& t, std::string& out) { out += t.CalcularDigitoNossoNumero(); }
+  static void Em(const TkbTitulo& t, Rascunho& out) { out += t.CalcularDigitoNossoNumero(); }
 };
 
 // ---- The printed texts ----
@@ -251,9 +250,9 @@ struct Manter {
 template <class P>
 struct Texto {
   static void Aplicar(const TkbTitulo& t, std::optional<std::string>& campo) {
-    std::string s;
+    Rascunho s;
     regras::Em<P>(t, s);
-    campo = std::move(s);
+    campo = s.str();
   }
 };
 
@@ -271,7 +270,7 @@ struct UsoOuManter {
 using TabelaEspecies = std::array<std::string_view, 31>;
 template <const TabelaEspecies& Tabela>
 struct Especie {
-  static void Em(const TkbTitulo& t, std::string& out) {
+  static void Em(const TkbTitulo& t, Rascunho& out) {
     out += Tabela.at(static_cast<size_t>(t.EspecieDocumento));
   }
 };
@@ -294,9 +293,9 @@ struct Impresso {
 // The text of a block, as a plug-in's digit operation returns it.
 template <class P>
 std::string TextoDe(const TkbTitulo& t) {
-  std::string s;
+  Rascunho s;
   regras::Em<P>(t, s);
-  return s;
+  return s.str();
 }
 
 // The collection files of a plug-in: "raise" (not available for this bank), False (nothing is
@@ -311,7 +310,7 @@ using Arquivos = ArquivosCobranca;
 // A plug-in row from its operations.
 constexpr PluginBanco Linha(std::string_view codigo, const char* nome,
                             std::string (*digito)(const TkbTitulo&),
-                            void (*campo_livre)(const TkbTitulo&, std::string&),
+                            void (*campo_livre)(const TkbTitulo&, Rascunho&),
                             void (*formatar)(const TkbTitulo&, CamposBoleto&), Arquivos arquivos) {
   PluginBanco p{codigo,   nome, digito, campo_livre, formatar, &LerRetornoPorLeitor,
                 &GerarRemessaPorEscritor, arquivos};
@@ -335,7 +334,7 @@ constexpr PluginBanco Banco(std::string_view codigo, const char* nome, Arquivos 
 using DM = Texto<Lit<"DM">>;
 // ced(w): the beneficiary code with zeros up to 7 characters, a longer one whole.
 struct CedW {
-  static void Em(const TkbTitulo& t, std::string& out);
+  static void Em(const TkbTitulo& t, Rascunho& out);
 };
 // The account asks for the printed nosso número to carry its digit.
 struct ImprimeDigito {

@@ -18,14 +18,16 @@ constexpr std::string_view kPrefixo = "TkbBanco";
 
 struct Registro {
   std::map<std::string, const PluginBanco*, std::less<>> por_classe;
-  // The same plug-ins by a three-digit code, the lookup every boleto makes.
-  std::array<const PluginBanco*, 1000> por_codigo{};
 };
 
 Registro& TheRegistro() {
   static Registro registro;
   return registro;
 }
+
+// The same plug-ins by a three-digit code, the lookup every boleto makes: a plain array, zero
+// before any constructor runs, so read without the guard of a function's static.
+std::array<const PluginBanco*, 1000> por_codigo{};
 
 // 0-999 for a code of three ASCII digits, else -1.
 int NumeroDoCodigo(std::string_view codigo) {
@@ -59,7 +61,7 @@ void RegistrarPlugin(const PluginBanco& plugin) {
   Registro& r = TheRegistro();
   r.por_classe[std::string(kPrefixo) + std::string(plugin.codigo)] = &plugin;
   const int n = NumeroDoCodigo(plugin.codigo);
-  if (n >= 0) r.por_codigo[static_cast<size_t>(n)] = &plugin;
+  if (n >= 0) por_codigo[static_cast<size_t>(n)] = &plugin;
 }
 
 void RegistrarBancos() {
@@ -77,7 +79,7 @@ const PluginBanco* ProcurarClasse(std::string_view nome_classe) {
 
 const PluginBanco* ProcurarBanco(std::string_view codigo) {
   const int n = NumeroDoCodigo(codigo);
-  if (n >= 0) return TheRegistro().por_codigo[static_cast<size_t>(n)];
+  if (n >= 0) return por_codigo[static_cast<size_t>(n)];
   return ProcurarClasse(std::string(kPrefixo) + std::string(codigo));
 }
 
@@ -109,9 +111,9 @@ std::string GetCampoLivreCodigoBarra(const TkbTitulo& titulo) {
   const PluginBanco& plugin = PluginOuErro(codigo, mensagens::kBoletosIndisponiveis);
   if (!plugin.GetCampoLivreCodigoBarra)
     throw Exception(Mensagem(mensagens::kCodigoBarrasIndisponivel, {codigo}));
-  std::string out;
+  Rascunho out;
   plugin.GetCampoLivreCodigoBarra(titulo, out);
-  return out;
+  return out.str();
 }
 
 }  // namespace kb::boleto

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "boleto/rascunho.h"
 #include "platform/stringlist.h"
 
 namespace kb::boleto {
@@ -43,7 +44,7 @@ struct PluginBanco {
   std::string (*CalcularDigitoNossoNumero)(const TkbTitulo& ATitulo);
   // GetCampoLivreCodigoBarra: the free field, appended to `out` (25 characters but for one
   // case of bank 399).
-  void (*GetCampoLivreCodigoBarra)(const TkbTitulo& ATitulo, std::string& out);
+  void (*GetCampoLivreCodigoBarra)(const TkbTitulo& ATitulo, Rascunho& out);
   // FormatarBoleto: assigns the printed texts the bank defines, in order; on a failure the
   // texts assigned before it keep their new values.
   void (*FormatarBoleto)(const TkbTitulo& ATitulo, CamposBoleto& campos);

@@ -51,33 +51,26 @@ char Preenchimento(char32_t fill) {
 }
 
 // Places the trimmed text, each character through `limpar`, cut or padded to the width.
-template <typename Limpar>
-void Colocar(std::string& out, std::string_view texto, size_t width, bool alinhado_esquerda,
+template <class Out, typename Limpar>
+void Colocar(Out& out, std::string_view texto, size_t width, bool alinhado_esquerda,
              char fill, Limpar limpar) {
   const size_t n = texto.size();
   const size_t keep = n < width ? n : width;
   const char* src = texto.data() + (alinhado_esquerda ? 0 : n - keep);
   const size_t pad = width - keep;
-  // The engine's fields are short: built on the stack and appended at once.
-  char buf[64];
-  char* dst = width <= sizeof buf ? buf : nullptr;
-  std::string longo;
-  if (!dst) {
-    longo.resize(width);
-    dst = longo.data();
+  char* p = Acrescentar(out, width);
+  if (!alinhado_esquerda) {
+    Rascunho::Preencher(p, fill, pad);
+    p += pad;
   }
-  char* p = dst;
-  if (!alinhado_esquerda)
-    for (size_t i = 0; i < pad; ++i) *p++ = fill;
   for (size_t i = 0; i < keep; ++i) *p++ = limpar(src[i]);
-  if (alinhado_esquerda)
-    for (size_t i = 0; i < pad; ++i) *p++ = fill;
-  out.append(dst, width);
+  if (alinhado_esquerda) Rascunho::Preencher(p, fill, pad);
 }
 
 }  // namespace
 
-void AjustarTextoEm(std::string& out, std::string_view texto, int largura, bool alinhado_esquerda,
+template <class Out>
+void AjustarTextoEm(Out& out, std::string_view texto, int largura, bool alinhado_esquerda,
                     char32_t preenchimento) {
   if (largura <= 0) return;
   const size_t width = static_cast<size_t>(largura);
@@ -110,6 +103,9 @@ void AjustarTextoEm(std::string& out, std::string_view texto, int largura, bool 
   Colocar(out, std::string_view(limpo, n), width, alinhado_esquerda, fill,
           [](char c) { return c; });
 }
+
+template void AjustarTextoEm(std::string&, std::string_view, int, bool, char32_t);
+template void AjustarTextoEm(Rascunho&, std::string_view, int, bool, char32_t);
 
 std::string AjustarTexto(std::string_view texto, int largura, bool alinhado_esquerda,
                          char32_t preenchimento) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "boleto/rascunho.h"
+
 namespace kb::boleto {
 
 // The text upper-cased, trimmed of blanks and control characters at both ends and reduced to
@@ -16,22 +18,43 @@ namespace kb::boleto {
 // and upper case.
 std::string AjustarTexto(std::string_view texto, int largura, bool alinhado_esquerda,
                          char32_t preenchimento);
+// n characters more at the end of `out` (a std::string or the engine's Rascunho), for the caller
+// to write.
+template <class Out>
+char* Acrescentar(Out& out, size_t n) {
+  if constexpr (requires { out.Estender(n); }) {
+    return out.Estender(n);
+  } else {
+    const size_t size = out.size();
+    out.resize(size + n);
+    return out.data() + size;
+  }
+}
+
 // The same, appended to `out`.
-void AjustarTextoEm(std::string& out, std::string_view texto, int largura, bool alinhado_esquerda,
+template <class Out>
+void AjustarTextoEm(Out& out, std::string_view texto, int largura, bool alinhado_esquerda,
                     char32_t preenchimento);
+extern template void AjustarTextoEm(std::string&, std::string_view, int, bool, char32_t);
+extern template void AjustarTextoEm(Rascunho&, std::string_view, int, bool, char32_t);
+
 // Right-aligned with "0" fill, appended to `out`: how the engine fits its numbers. A text of
-// digits only that fits (the usual case) is padded here without the whole routine.
-inline void ZerosEsquerdaEm(std::string& out, std::string_view texto, int largura) {
+// digits only (the usual case) is padded or cut here without the whole routine.
+template <class Out>
+[[gnu::always_inline]] inline void ZerosEsquerdaEm(Out& out, std::string_view texto, int largura) {
   const size_t n = texto.size();
-  if (largura > 0 && n <= static_cast<size_t>(largura)) {
-    size_t i = 0;
-    while (i < n && static_cast<unsigned char>(texto[i] - '0') <= 9) ++i;
-    if (i == n) {
-      const size_t at = out.size();
-      out.resize(at + static_cast<size_t>(largura), '0');
-      texto.copy(out.data() + at + (static_cast<size_t>(largura) - n), n);
-      return;
+  size_t i = 0;
+  while (i < n && static_cast<unsigned char>(texto[i] - '0') <= 9) ++i;
+  if (i == n && largura > 0) {
+    const size_t w = static_cast<size_t>(largura);
+    char* at = Acrescentar(out, w);
+    if (n >= w) {  // the last w digits
+      Rascunho::Copiar(at, texto.data() + (n - w), w);
+    } else {
+      Rascunho::Preencher(at, '0', w - n);
+      Rascunho::Copiar(at + (w - n), texto.data(), n);
     }
+    return;
   }
   AjustarTextoEm(out, texto, largura, false, U'0');
 }

@@ -2,7 +2,11 @@
 // that go through the bank plug-ins (check digit, barcode, bank name).
 #include "boleto/titulo.h"
 
+#include <array>
+#include <cstring>
+
 #include "boleto/digitos.h"
+#include "boleto/rascunho.h"
 #include "boleto/registro.h"
 #include "boleto/texto.h"
 #include "platform/errors.h"
@@ -142,33 +146,63 @@ constexpr const char* kCampoLivreFora =
 
 constexpr int64_t kCentavosMaximo = 9'999'999'999;  // ten digits
 
-// The value in at least `largura` digits, zeros in front.
-void Digitos(std::string& out, uint64_t v, int largura) {
-  char digits[24];
-  char* end = digits + sizeof digits;
-  char* p = end;
-  do {
-    *--p = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  while (end - p < largura) *--p = '0';
-  out.append(p, static_cast<size_t>(end - p));
+// The value in at least `largura` digits, zeros in front, written in place from the right, two
+// digits a step.
+void Digitos(Rascunho& out, uint64_t v, int largura) {
+  static constexpr char kPares[] =
+      "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243"
+      "4445464748495051525354555657585960616263646566676869707172737475767778798081828384858687"
+      "888990919293949596979899";
+  static constexpr auto kPotencias = [] {
+    std::array<uint64_t, 20> p{};
+    uint64_t x = 1;
+    for (uint64_t& e : p) {
+      e = x;
+      x *= 10;
+    }
+    return p;
+  }();
+  size_t n = static_cast<size_t>(largura);  // 1 to 20: as many digits as v has
+  while (n < kPotencias.size() && v >= kPotencias[n]) ++n;
+  char* p = out.Estender(n) + n;
+  for (size_t i = 0; i + 1 < n; i += 2) {
+    const size_t par = 2 * static_cast<size_t>(v % 100);
+    v /= 100;
+    *--p = kPares[par + 1];
+    *--p = kPares[par];
+  }
+  if (n % 2 != 0) *--p = static_cast<char>('0' + v % 10);
 }
 
 // The amount in cents as "0000000000" writes it: ten digits, a "-" in front when negative.
-void Centavos(std::string& out, int64_t centavos) {
+void Centavos(Rascunho& out, int64_t centavos) {
   if (centavos < 0) out += '-';
   Digitos(out, centavos < 0 ? 0 - static_cast<uint64_t>(centavos) : static_cast<uint64_t>(centavos),
           10);
 }
 
+bool Digito(char c) { return c >= '0' && c <= '9'; }
+
+// The code a boleto looks its plug-in up by (CodigoBoleto: always three characters). A stored
+// code of three digits, the usual one, is taken as it stands.
+void CodigoBoletoEm(char (&out)[3], const std::string& stored) {
+  const char* c = stored.data();
+  if (stored.size() == 3 && Digito(c[0]) && Digito(c[1]) && Digito(c[2]) &&
+      !(c[0] == '2' && c[1] == '2' && c[2] == '9')) {
+    std::memcpy(out, c, 3);
+  } else {
+    std::memcpy(out, CodigoBoleto(stored).data(), 3);
+  }
+}
+
 }  // namespace
 
 TkbCobCodBar TkbTitulo::CodigoBarra() {
-  TkbCobCodBar barra;
-  std::string& c = barra.Codigo;
-  c.reserve(48);
-  const std::string codigo = CodigoBoleto(Cedente.ContaBancaria.Banco.Codigo());
+  // The 43 characters without the general check digit, which goes in at the fifth position.
+  char banco[3];
+  CodigoBoletoEm(banco, Cedente.ContaBancaria.Banco.Codigo());
+  const std::string_view codigo(banco, 3);
+  Rascunho c;
   c += codigo;
   c += '9';
   const long fator = FatorVencimentoDias(DataVencimento);
@@ -195,19 +229,26 @@ TkbCobCodBar TkbTitulo::CodigoBarra() {
   if (centavos > kCentavosMaximo)
     throw Exception(
         Mensagem(kValorFora, {FormatFloat("#,##0.00", ValorDocumento.ToDouble()), NossoNumero}));
-  const std::string_view livre = std::string_view(c).substr(inicio);
+  const std::string_view livre = c.view().substr(inicio);
   const size_t tamanho = IsAscii(livre) ? livre.size() : Utf8Length(livre);
   if (tamanho != 25)
     throw Exception(Mensagem(kCampoLivreFora, {codigo, NossoNumero, std::to_string(tamanho)}));
 
-  if (Cedente.ContaBancaria.Banco.Codigo() == "021")
+  if (codigo == "021")  // the stored code itself: only 229 becomes another
     ChaveASBACE.assign(livre);
   else
     ChaveASBACE.clear();
 
-  // The general check digit over the 43 characters, the same for every bank.
+  // The general check digit over the 43 characters, the same for every bank (it raises on a
+  // character that is not a digit, so past it the code has exactly 43 bytes).
   const int r = Modulo11Resto(c, 9);
-  c.insert(c.begin() + 4, static_cast<char>(r <= 1 ? '1' : '0' + 11 - r));
+  // Past the digit the 43 characters are digits: the code is laid out at once.
+  char codigo_barra[44];
+  std::memcpy(codigo_barra, c.data(), 4);
+  codigo_barra[4] = static_cast<char>(r <= 1 ? '1' : '0' + 11 - r);
+  std::memcpy(codigo_barra + 5, c.data() + 4, 39);
+  TkbCobCodBar barra;
+  barra.Codigo.assign(codigo_barra, sizeof codigo_barra);
   return barra;
 }
 

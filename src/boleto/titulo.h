@@ -188,8 +188,6 @@ class TkbTitulo : public ui::Component {
   std::string MotivoRejeicaoComando;
   std::string LocalPagamento = "PAGÁVEL EM QUALQUER BANCO ATÉ O VENCIMENTO";
   TkbCedente Cedente;
-  TkbPessoa Sacado;
-  TkbPessoa SacadoAvalista;
   std::string SeuNumero;
   std::string NossoNumero;  // without its check digit
   std::string NumeroDocumento;
@@ -229,6 +227,10 @@ class TkbTitulo : public ui::Component {
 
   // Public, not streamed: bank 336 puts it into its free field.
   int TipoImpressaoBoleto = 0;
+
+  // Declared after the fields the barcode reads, which so lie close to the beneficiary's.
+  TkbPessoa Sacado;
+  TkbPessoa SacadoAvalista;
 
   TEmissaoQrCode EmissaoQrCode;  // Assign leaves both as they are
   TQrCodePIX QRCodePix;

@@ -2,6 +2,7 @@
 #include "platform/json.h"
 
 #include <cmath>
+#include <string>
 #include <nlohmann/json.hpp>
 
 namespace kb {
@@ -75,7 +76,38 @@ Json Json::Array() {
   return j;
 }
 
+namespace {
+
+// How deep arrays and objects may nest in a text that is parsed. The values are read and
+// written by recursion, so a reply nested deeper (a few hundred kilobytes of "[" do it) would
+// exhaust the stack; no reply the system reads nests more than a few levels.
+constexpr int kMaxDepth = 512;
+
+void CheckDepth(std::string_view text) {
+  int depth = 0;
+  bool in_string = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxDepth)
+        throw EJsonError("JSON nested deeper than " + std::to_string(kMaxDepth) + " levels");
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+}
+
+}  // namespace
+
 Json Json::Parse(std::string_view text) {
+  CheckDepth(text);
   try {
     return FromNlohmann(Ordered::parse(text.begin(), text.end()));
   } catch (const nlohmann::json::exception& e) {

@@ -275,6 +275,25 @@ TEST_F(CmdPix, TitleMethodsOnATitleFile) {
                                            "  endToEndId=E12345678202403151045abcdefghijk\n"
                                            "  Valor=1530.75\n"))
       << r.text;
+  // A reply nested far deeper than any charge is read as no JSON: the title gets no charge, an
+  // error names it, and the command goes on to the next (it once ran out of stack reading it).
+  kb::http::ServerResponse fundo;
+  fundo.status = 201;
+  fundo.headers = {{"Content-Type", "application/json"}};
+  fundo.body = std::string(300000, '[') + std::string(300000, ']');
+  bank.SetRoute([&](const kb::http::ServerRequest& req) -> std::optional<kb::http::ServerResponse> {
+    if (req.method == "PUT") return fundo;
+    return std::nullopt;
+  });
+  r = RunBin(env, "pix GerarCobrancaImediataPix" + file);
+  bank.SetRoute(nullptr);
+  EXPECT_EQ(1, r.rc) << r.text.substr(0, 2000);
+  EXPECT_NE(std::string::npos,
+            r.text.find("kemto-bank pix: [certo] Falha ao criar a cobrança PIX imediata: HTTP 201 - "
+                        "Resposta ilegível do banco"))
+      << r.text.substr(0, 2000);
+  EXPECT_NE(std::string::npos, r.text.find("kemto-bank pix: [sem_documento] ")) << r.text;
+
   // A stored location's QR is built here, the receiver's accents folded.
   dir.Write("guardada.ini", "[guardada]\n" + titulo + "EmissaoQrCode.idLocation=7\n"
                             "EmissaoQrCode.Location=pix.example.com/qr/v2/abc\n");

@@ -41,6 +41,48 @@ TEST(AjustarTexto, FitsCleansAndPads) {
   }
 }
 
+// The fast path of the numbers (digits only, padded or cut in place) gives what the whole
+// routine gives, into a std::string and into the engine's buffer, for every length and width
+// around its moves of a word (4, 8, 16) and past the buffer's room on the stack (64), appended
+// behind what the output already holds.
+TEST(ZerosEsquerdaEm, AgreesWithAjustarTextoAtEveryLengthAndWidth) {
+  const std::string digitos = "31415926535897932384626433832795028841971693993751058209749445923";
+  for (const char* texto : {"a1", " 7", "12-"}) {
+    for (int w = 0; w <= 70; ++w) {
+      std::string s = "x";
+      ZerosEsquerdaEm(s, texto, w);
+      EXPECT_EQ("x" + AjustarTexto(texto, w, false, U'0'), s) << texto << " " << w;
+    }
+  }
+  for (size_t n = 0; n <= 66; ++n) {
+    const std::string texto = digitos.substr(0, n);
+    for (int w = -1; w <= 70; ++w) {
+      SCOPED_TRACE(std::to_string(n) + " digits, width " + std::to_string(w));
+      const std::string want = AjustarTexto(texto, w, false, U'0');
+      std::string s = "ab";
+      ZerosEsquerdaEm(s, texto, w);
+      EXPECT_EQ("ab" + want, s);
+      Rascunho rascunho;
+      rascunho += std::string(static_cast<size_t>(n % 61), '#');
+      ZerosEsquerdaEm(rascunho, texto, w);
+      EXPECT_EQ(std::string(static_cast<size_t>(n % 61), '#') + want, rascunho.str());
+    }
+  }
+}
+
+TEST(Rascunho, GrowsPastItsRoomOnTheStackKeepingWhatItHolds) {
+  Rascunho s;
+  std::string want;
+  for (int i = 0; i < 300; ++i) {
+    const std::string piece(static_cast<size_t>(i % 23), static_cast<char>('a' + i % 26));
+    s += piece;
+    s += '.';
+    s.append(static_cast<size_t>(i % 19), '0');
+    want += piece + "." + std::string(static_cast<size_t>(i % 19), '0');
+    ASSERT_EQ(want, s.view());
+  }
+}
+
 TEST(AplicarMascara, InsertsLiteralsAndAlignsOddLengths) {
   struct Case {
     const char* mask;

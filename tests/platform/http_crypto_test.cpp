@@ -30,6 +30,21 @@ TEST(Json, KeepsMemberOrderAndReadsLeniently) {
   EXPECT_THROW(Json::Parse("{\"a\":"), EJsonError);
 }
 
+// A reply nested deeper than any the system reads is refused as no JSON, however deep: it
+// once exhausted the stack of the recursive reading.
+TEST(Json, NestingDeeperThanAnyReplyIsRefused) {
+  auto nested = [](int depth) {
+    return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']');
+  };
+  EXPECT_EQ(nested(512), Json::Parse(nested(512)).Dump());
+  EXPECT_THROW(Json::Parse(nested(513)), EJsonError);
+  EXPECT_THROW(Json::Parse(nested(200000)), EJsonError);
+  EXPECT_THROW(Json::Parse("{\"a\":" + nested(300000) + "}"), EJsonError);
+  // Brackets inside strings are text, not nesting.
+  const std::string texto = "[\"" + std::string(2000, '[') + "\\\"{\"]";
+  EXPECT_EQ(1u, Json::Parse(texto).Size());
+}
+
 TEST(Crypto, PemToDer) {
   crypto::CertificateAuthority ca("test CA");
   const std::string pem = ca.certificate().ToPem(), der = ca.certificate().ToDer();

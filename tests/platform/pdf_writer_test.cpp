@@ -3,7 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <iomanip>
 #include <string>
+#include <vector>
 
 #include "platform/datetime.h"
 #include "platform/errors.h"
@@ -67,6 +71,36 @@ TEST_F(PdfTest, SameInputGivesTheSameBytesAndTheClockDatesTheFile) {
   EXPECT_THAT(a, ::testing::Not(HasSubstr(" re f")));
   Clock::SetFixed(EncodeDateTime({2024, 3, 6, 0, 0, 0, 0}));
   EXPECT_NE(a, Sample(jpeg));
+}
+
+// The numbers of the pages, written without printf, as "%.3f" writes them with the trailing
+// zeros and point taken off: at ties and near them, in both signs, at every magnitude a page
+// has and far beyond, and for a spread of ordinary coordinates.
+TEST(PdfNumbers, AsPrintfRoundsThemToThreeDecimals) {
+  auto printf_form = [](double v) {
+    if (std::fabs(v) < 0.0005) return std::string("0");
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.3f", v);
+    std::string s = buf;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s;
+  };
+  std::vector<double> values = {0,       0.0004999, 0.0005,   0.0015,  0.0025, 0.0625,
+                                0.1875,  1.0005,    2.675,    1.115,   -0.0005, -0.0006,
+                                -1.2345, -2.5005,   841.89,   595.276, 1e-300,  1e15,
+                                -1e15,   1.5e15,    123456789.0125,    1e300,   -7.0};
+  for (int i = -20000; i <= 20000; ++i) {
+    values.push_back(i / 8000.0);       // exact binary fractions: every tie
+    values.push_back(i * 0.0005);       // near ties
+    values.push_back(i * 0.75 * 1.33);  // pixels to points
+    values.push_back(i * 37.7952756);   // millimetres to points
+  }
+  for (double v : values) {
+    std::string got;
+    AppendNumber(got, v);
+    ASSERT_EQ(printf_form(v), got) << std::setprecision(17) << v;
+  }
 }
 
 TEST(PdfFonts, WidthsFollowTheCoreFontMetricsInWinAnsi) {

@@ -131,12 +131,15 @@ std::string TkbTitulo::GerarPDF(const std::string& Operacao, const std::string& 
   std::unique_ptr<report::FormReport> form = forms::FormularioPreenchido(*this);
   MensagemInstrucao.Clear();
   for (const std::string& linha : forms::MemoInstrucoes(*form).Lines) MensagemInstrucao.Add(linha);
-  if (OrigemGeracao != "A") forms::SelecionarImpressoraPDF(*form);
+  const char operacao = Operacao.empty() ? '\0' : Operacao[0];
+  // The printer only matters to a form that is printed or previewed: a file alone does not ask
+  // the system for its printers.
+  if (OrigemGeracao != "A" && (operacao == 'I' || operacao == 'V'))
+    forms::SelecionarImpressoraPDF(*form);
   form->Preview.Folder = pasta;
   const std::string pdf = form->RenderPdf();
   const std::string nome = forms::NomeLivre(pasta, forms::NomeArquivoPDF(*this));
   const std::string arquivo = ReplaceFile(pasta, nome, pdf);
-  const char operacao = Operacao.empty() ? '\0' : Operacao[0];
   if (operacao == 'I')
     form->Print();
   else if (operacao == 'V')

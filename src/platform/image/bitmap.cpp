@@ -35,6 +35,13 @@ void Bitmap::VerticalLine(int x, bool black) {
     bits_[i] = black ? static_cast<uint8_t>(bits_[i] & ~bit) : static_cast<uint8_t>(bits_[i] | bit);
 }
 
+void Bitmap::RepeatFirstRow() {
+  const size_t stride = static_cast<size_t>(RowBytes());
+  for (size_t at = stride; at + stride <= bits_.size(); at += stride)
+    std::copy(bits_.begin(), bits_.begin() + static_cast<std::ptrdiff_t>(stride),
+              bits_.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
 Bitmap Bitmap::WithMargin(int margin) const {
   margin = std::max(margin, 0);
   Bitmap out(width_ + 2 * margin, height_ + 2 * margin);

@@ -23,6 +23,9 @@ class Bitmap {
   void Set(int x, int y, bool black);
   // A vertical line of the whole height at x.
   void VerticalLine(int x, bool black);
+  // Every row below the first made the same as the first (a picture of vertical bars drawn
+  // on its first row).
+  void RepeatFirstRow();
 
   // The same picture with `margin` white pixels on every side.
   Bitmap WithMargin(int margin) const;

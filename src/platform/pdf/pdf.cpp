@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
 #include "platform/datetime.h"
 #include "platform/errors.h"
@@ -109,40 +110,96 @@ RgbImage DecodeBmp(std::string_view b) {
 
 // ---- Page ----
 
-std::string Page::Num(double v) const {
-  if (std::fabs(v) < 0.0005) return "0";
-  // to_chars rounds to three decimals exactly as printf's "%.3f" does, without its cost.
-  char buf[64];
+void AppendNumber(std::string& out, double v) {
+  if (std::fabs(v) < 0.0005) {
+    out += '0';
+    return;
+  }
+  // In whole thousandths when the rounding is certain: the product's error is far below its
+  // distance from a half. Near a half, and for numbers no page has, to_chars decides.
+  const double milesimos = v * 1000.0;
+  const double piso = std::floor(milesimos);
+  const double fracao = milesimos - piso;
+  if (std::fabs(milesimos) < 1e15 &&
+      std::fabs(fracao - 0.5) > 1e-9 + std::fabs(milesimos) * 1e-15) {
+    const int64_t q = static_cast<int64_t>(fracao > 0.5 ? piso + 1 : piso);
+    const bool negativo = q < 0;
+    uint64_t m = negativo ? 0 - static_cast<uint64_t>(q) : static_cast<uint64_t>(q);
+    char buf[32];
+    char* end = buf + sizeof buf;
+    char* p = end;
+    unsigned decimais = static_cast<unsigned>(m % 1000);
+    m /= 1000;
+    if (decimais != 0) {
+      int casas = 3;
+      while (decimais % 10 == 0) {
+        decimais /= 10;
+        --casas;
+      }
+      for (int i = 0; i < casas; ++i) {
+        *--p = static_cast<char>('0' + decimais % 10);
+        decimais /= 10;
+      }
+      *--p = '.';
+    }
+    do {
+      *--p = static_cast<char>('0' + m % 10);
+      m /= 10;
+    } while (m != 0);
+    if (negativo) *--p = '-';
+    out.append(p, static_cast<size_t>(end - p));
+    return;
+  }
+  char buf[320];  // the largest double has 309 digits before the point
   const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 3);
-  std::string s(buf, r.ptr);
-  while (s.back() == '0') s.pop_back();
-  if (s.back() == '.') s.pop_back();
+  const char* end = r.ptr;
+  while (end[-1] == '0') --end;
+  if (end[-1] == '.') --end;
+  out.append(buf, static_cast<size_t>(end - buf));
+}
+
+std::string Page::Num(double v) const {
+  std::string s;
+  AppendNumber(s, v);
   return s;
+}
+
+void Page::Nums(std::initializer_list<double> values) {
+  bool first = true;
+  for (double v : values) {
+    if (!first) content_ += ' ';
+    first = false;
+    AppendNumber(content_, v);
+  }
 }
 
 void Page::SetFill(Color c) {
   if (state_.fill_set && state_.fill == c) return;
   state_.fill_set = true;
   state_.fill = c;
-  content_ += Num(c.r) + " " + Num(c.g) + " " + Num(c.b) + " rg\n";
+  Nums({c.r, c.g, c.b});
+  content_ += " rg\n";
 }
 
 void Page::SetStroke(Color c, double line_width) {
   if (!state_.stroke_set || !(state_.stroke == c)) {
     state_.stroke_set = true;
     state_.stroke = c;
-    content_ += Num(c.r) + " " + Num(c.g) + " " + Num(c.b) + " RG\n";
+    Nums({c.r, c.g, c.b});
+    content_ += " RG\n";
   }
   if (line_width != state_.line_width) {
     state_.line_width = line_width;
-    content_ += Num(line_width) + " w\n";
+    Nums({line_width});
+    content_ += " w\n";
   }
 }
 
 void Page::PushClip(double x, double y, double w, double h) {
   saved_.push_back(state_);
-  content_ += "q " + Num(x) + " " + Num(height_ - y - h) + " " + Num(w) + " " + Num(h) +
-              " re W n\n";
+  content_ += "q ";
+  Nums({x, height_ - y - h, w, h});
+  content_ += " re W n\n";
 }
 
 void Page::PopClip() {
@@ -153,22 +210,28 @@ void Page::PopClip() {
 }
 
 namespace {
-// A PDF literal string of Windows-1252 bytes.
-std::string Literal(std::string_view bytes) {
-  std::string out = "(";
+// A PDF literal string of Windows-1252 bytes, appended to `out`.
+void AppendLiteral(std::string& out, std::string_view bytes) {
+  out += '(';
   for (unsigned char c : bytes) {
     if (c == '(' || c == ')' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
     } else if (c < 32 || c > 126) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\%03o", c);
-      out += buf;
+      const char octal[4] = {'\\', static_cast<char>('0' + (c >> 6)),
+                             static_cast<char>('0' + ((c >> 3) & 7)), static_cast<char>('0' + (c & 7))};
+      out.append(octal, sizeof octal);
     } else {
       out += static_cast<char>(c);
     }
   }
-  return out + ")";
+  out += ')';
+}
+
+std::string Literal(std::string_view bytes) {
+  std::string out;
+  AppendLiteral(out, bytes);
+  return out;
 }
 }  // namespace
 
@@ -180,11 +243,18 @@ void Page::Text(double x, double baseline, std::string_view utf8, Font font, dou
   if (word_spacing != state_.word_spacing) {
     // Tw belongs to the text state, which lives outside BT ... ET like the colours.
     state_.word_spacing = word_spacing;
-    content_ += Num(word_spacing) + " Tw\n";
+    Nums({word_spacing});
+    content_ += " Tw\n";
   }
-  content_ += "BT /F" + std::to_string(static_cast<int>(font) + 1) + " " + Num(size) + " Tf " +
-              Num(x) + " " + Num(height_ - baseline) + " Td " + Literal(EncodeCp1252(utf8)) +
-              " Tj ET\n";
+  content_ += "BT /F";
+  content_ += static_cast<char>('1' + static_cast<int>(font));
+  content_ += ' ';
+  Nums({size});
+  content_ += " Tf ";
+  Nums({x, height_ - baseline});
+  content_ += " Td ";
+  AppendLiteral(content_, EncodeCp1252(utf8));
+  content_ += " Tj ET\n";
 }
 
 void Page::Line(double x1, double y1, double x2, double y2, double line_width, Color color,
@@ -192,10 +262,18 @@ void Page::Line(double x1, double y1, double x2, double y2, double line_width, C
   SetStroke(color, line_width);
   if (dash != state_.dash) {
     state_.dash = dash;
-    content_ += dash > 0 ? "[" + Num(dash) + " " + Num(dash) + "] 0 d\n" : std::string("[] 0 d\n");
+    if (dash > 0) {
+      content_ += '[';
+      Nums({dash, dash});
+      content_ += "] 0 d\n";
+    } else {
+      content_ += "[] 0 d\n";
+    }
   }
-  content_ += Num(x1) + " " + Num(height_ - y1) + " m " + Num(x2) + " " + Num(height_ - y2) +
-              " l S\n";
+  Nums({x1, height_ - y1});
+  content_ += " m ";
+  Nums({x2, height_ - y2});
+  content_ += " l S\n";
 }
 
 void Page::Rect(double x, double y, double w, double h, double line_width, Color color) {
@@ -204,18 +282,23 @@ void Page::Rect(double x, double y, double w, double h, double line_width, Color
     state_.dash = 0;
     content_ += "[] 0 d\n";
   }
-  content_ += Num(x) + " " + Num(height_ - y - h) + " " + Num(w) + " " + Num(h) + " re S\n";
+  Nums({x, height_ - y - h, w, h});
+  content_ += " re S\n";
 }
 
 void Page::FillRect(double x, double y, double w, double h, Color color) {
   SetFill(color);
-  content_ += Num(x) + " " + Num(height_ - y - h) + " " + Num(w) + " " + Num(h) + " re f\n";
+  Nums({x, height_ - y - h, w, h});
+  content_ += " re f\n";
 }
 
 void Page::Image(int image, double x, double y, double w, double h) {
   if (image < 0 || image >= static_cast<int>(doc_->images_.size())) return;
-  content_ += "q " + Num(w) + " 0 0 " + Num(h) + " " + Num(x) + " " + Num(height_ - y - h) +
-              " cm /Im" + std::to_string(image + 1) + " Do Q\n";
+  content_ += "q ";
+  Nums({w});
+  content_ += " 0 0 ";
+  Nums({h, x, height_ - y - h});
+  content_ += " cm /Im" + std::to_string(image + 1) + " Do Q\n";
 }
 
 // ---- Document ----

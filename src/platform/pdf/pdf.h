@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -54,6 +55,11 @@ struct RgbImage {
 };
 RgbImage DecodeBmp(std::string_view bytes);
 
+// A number as the pages write it: up to three decimals, rounded as printf's "%.3f" rounds (to
+// the nearest, a tie to even on the exact binary value), without trailing zeros or a trailing
+// point; "0" for anything nearer to zero than 0.0005. Appended to `out`.
+void AppendNumber(std::string& out, double v);
+
 // Whether the bytes start as a JPEG or as a Windows bitmap.
 bool IsJpeg(std::string_view bytes);
 bool IsBmp(std::string_view bytes);
@@ -87,6 +93,8 @@ class Page {
   void SetFill(Color c);
   void SetStroke(Color c, double line_width);
   std::string Num(double v) const;
+  // The numbers as Num writes them, separated by blanks, appended to the content.
+  void Nums(std::initializer_list<double> values);
 
   Document* doc_;
   double width_, height_;

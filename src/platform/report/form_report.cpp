@@ -104,18 +104,33 @@ void FormBand::Move(FormElement& element, bool front) {
 
 namespace {
 
-std::string Key(std::string_view name) { return LowerCaseAscii(name); }
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 }  // namespace
 
+size_t FormReport::NameHash::operator()(std::string_view name) const {
+  size_t h = 14695981039346656037ull;  // FNV-1a of the lower-case bytes
+  for (char c : name) h = (h ^ static_cast<unsigned char>(Lower(c))) * 1099511628211ull;
+  return h;
+}
+
+bool FormReport::NameEqual::operator()(std::string_view a, std::string_view b) const {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+
 void FormReport::Register(FormElement& element) {
   if (element.Name().empty()) return;  // a caption or rule nobody looks up
-  if (!by_name_.emplace(Key(element.Name()), &element).second)
+  if (!by_name_.emplace(std::string_view(element.Name()), &element).second)
     throw Exception("The form " + Name + " already has an element " + element.Name());
 }
 
 void FormReport::Unregister(const FormElement& element) {
-  if (!element.Name().empty()) by_name_.erase(Key(element.Name()));
+  if (element.Name().empty()) return;
+  const auto it = by_name_.find(std::string_view(element.Name()));
+  if (it != by_name_.end()) by_name_.erase(it);
 }
 
 FormBand& FormReport::AddBand(std::string name, double height, BandPlacement placement) {
@@ -124,9 +139,8 @@ FormBand& FormReport::AddBand(std::string name, double height, BandPlacement pla
 }
 
 FormBand* FormReport::FindBand(std::string_view name) const {
-  const std::string key = Key(name);
   for (const auto& b : bands_)
-    if (Key(b->Name) == key) return b.get();
+    if (NameEqual()(b->Name, name)) return b.get();
   return nullptr;
 }
 
@@ -137,7 +151,7 @@ FormBand& FormReport::GetBand(std::string_view name) const {
 }
 
 FormElement* FormReport::Find(std::string_view name) const {
-  const auto it = by_name_.find(Key(name));
+  const auto it = by_name_.find(name);
   return it == by_name_.end() ? nullptr : it->second;
 }
 

@@ -250,7 +250,8 @@ struct FormPreview {
 // A positioned form. Bands print in the order they were added.
 class FormReport {
  public:
-  explicit FormReport(std::string name) : Name(std::move(name)) {}
+  // Room for the elements of a boleto form (some 300 names) from the start.
+  explicit FormReport(std::string name) : Name(std::move(name)) { by_name_.reserve(512); }
   virtual ~FormReport() = default;
   FormReport(const FormReport&) = delete;
   FormReport& operator=(const FormReport&) = delete;
@@ -291,8 +292,19 @@ class FormReport {
   void Register(FormElement& element);
   void Unregister(const FormElement& element);
 
+  // Names compared without regard to ASCII case, looked up by a view without a copy.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const;
+  };
+  struct NameEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
+
   std::vector<std::unique_ptr<FormBand>> bands_;
-  std::unordered_map<std::string, FormElement*> by_name_;  // names in lower case
+  // Keyed by the element's own name, which lives and stays as long as the element.
+  std::unordered_map<std::string_view, FormElement*, NameHash, NameEqual> by_name_;
 };
 
 // Text metrics of the forms, in pixels: Arial (Helvetica's widths) at a size in points.

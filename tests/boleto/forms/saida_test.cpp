@@ -50,7 +50,11 @@ class FakePrinters : public report::PrintSystem {
   std::vector<std::string> printers;
   std::vector<report::PrintJob> jobs;
   std::vector<std::string> files;
-  std::vector<std::string> Printers() override { return printers; }
+  int asked = 0;  // how many times the printers were listed
+  std::vector<std::string> Printers() override {
+    ++asked;
+    return printers;
+  }
   void Submit(const report::PrintJob& job) override {
     jobs.push_back(job);
     files.push_back(Ler(job.file));
@@ -429,6 +433,10 @@ TEST_F(Saida, GerarPdfPreviewsPrintsOrDoesNeitherByTheFirstCharacter) {
     EXPECT_EQ((std::vector<std::string>{"Linha um", "Linha dois"}), linhas.lines());
     EXPECT_TRUE(ui.Failures().empty()) << ui.Failures().front();
     EXPECT_TRUE(ui.Pending().empty());
+    // A file alone never lists the printers (the lister is a program started each time).
+    if (!c.preview && !c.print) {
+      EXPECT_EQ(0, printers.asked);
+    }
     ASSERT_EQ(c.print ? 1u : 0u, printers.jobs.size());
     if (c.print) {
       EXPECT_EQ(c.impressora, printers.jobs[0].printer);
