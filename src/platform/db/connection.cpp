@@ -614,8 +614,10 @@ bool Connection::Impl::Unchanged(uint64_t generation_then, uint64_t writes_then,
   if (transaction_then == transaction) return true;
   // Read in an earlier transaction: nobody else committed to their files since.
   if (!schemas || schemas->size() != versions_then.size()) return false;
-  for (size_t i = 0; i < schemas->size(); ++i)
-    if (DataVersion((*schemas)[i]) != versions_then[i]) return false;
+  for (size_t i = 0; i < schemas->size(); ++i) {
+    const int64_t now = DataVersion((*schemas)[i]);
+    if (now < 0 || now != versions_then[i]) return false;
+  }
   return true;
 }
 
@@ -646,9 +648,13 @@ int64_t Connection::Impl::DataVersionOfLastRead(size_t schema) {
   unsigned int read = 0, now = 0;
   if (sqlite3_file_control(db, name.c_str(), SQLITE_FCNTL_DATA_VERSION, &read) != SQLITE_OK) return -1;
   versions_of = UINT64_MAX;  // read outside the transaction the cache is for
+  // Without waiting for another writer: rows that cannot be checked now are simply not kept.
+  sqlite3_busy_timeout(db, 0);
   const int64_t version = DataVersion(schema);
+  sqlite3_busy_timeout(db, busy_timeout_ms);
   versions_of = UINT64_MAX;
-  if (sqlite3_file_control(db, name.c_str(), SQLITE_FCNTL_DATA_VERSION, &now) != SQLITE_OK) return -1;
+  if (version < 0 || sqlite3_file_control(db, name.c_str(), SQLITE_FCNTL_DATA_VERSION, &now) != SQLITE_OK)
+    return -1;
   return static_cast<uint32_t>(read + (static_cast<uint32_t>(version) - now));
 }
 
@@ -663,16 +669,17 @@ int64_t Connection::Impl::DataVersion(size_t schema) {
   sqlite3_stmt*& q = version_queries[schema];
   if (!q) {
     const std::string sql = "PRAGMA " + SchemaName(schema) + ".data_version";
-    if (sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &q, nullptr) != SQLITE_OK) Fail();
+    if (sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &q, nullptr) != SQLITE_OK) {
+      q = nullptr;
+      return -1;
+    }
   }
+  // A file it cannot read now (another writer's commit) counts as changed: the query runs.
   const int rc = sqlite3_step(q);
-  if (rc != SQLITE_ROW) {
-    sqlite3_reset(q);
-    Fail();
-  }
-  version = static_cast<uint32_t>(sqlite3_column_int64(q, 0));
+  const int64_t got = rc == SQLITE_ROW ? static_cast<uint32_t>(sqlite3_column_int64(q, 0)) : -1;
   sqlite3_reset(q);
-  return version;
+  if (got >= 0) version = got;
+  return got;
 }
 
 [[gnu::always_inline]] inline void Connection::Impl::ExecPrepared(Prepared& p, const dialect::PlainSql& plain,

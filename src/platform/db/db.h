@@ -473,9 +473,10 @@ class Query : public DataSet {
     uint64_t generation = 0;
     uint64_t writes = 0;
     uint64_t transaction = 0;
-    // The schemas of `tables` by number (cross_transaction: every one is the connection's own)
-    // and each one's data_version in the transaction the rows were read in.
+    // The schemas of `tables` by number (schemas_known: every one is the connection's own) and
+    // each one's data_version when the rows were read (cross_transaction: every one known).
     std::vector<uint8_t> schemas;
+    bool schemas_known = false;
     bool cross_transaction = false;
     std::vector<int64_t> versions;
     // The statement the rows were read with (its text and tables are those below) and the

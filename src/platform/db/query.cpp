@@ -304,11 +304,11 @@ void Query::NoteKept(const ResultRows& r) {
     k.cache_epoch = connection.impl().cache_epoch;
     k.tables = statement.reads;
     k.schemas.clear();
-    k.cross_transaction = true;
+    k.schemas_known = true;
     for (const std::string& table : k.tables) {
       const size_t schema = Connection::Impl::SchemaNumber(table);
       if (schema == Connection::Impl::kNoSchema) {
-        k.cross_transaction = false;
+        k.schemas_known = false;
         break;
       }
       if (std::find(k.schemas.begin(), k.schemas.end(), schema) == k.schemas.end())
@@ -319,6 +319,7 @@ void Query::NoteKept(const ResultRows& r) {
     for (size_t i = 0; i < k.binds.size(); ++i) k.binds[i].first = r.plain->param_names[i];
   }
   for (auto& [name, value] : k.binds) value = BoundValue(params_, name);
+  k.cross_transaction = k.schemas_known;
   if (k.cross_transaction) {
     Connection::Impl& impl = connection.impl();
     k.versions.resize(k.schemas.size());

@@ -168,10 +168,12 @@ struct Connection::Impl {
   // The number of the schema of a table as the engine names its reads ("KEMTO_FIN.TITULO"):
   // main, temp, then the ERP's schemas; kNoSchema for one the connection did not attach itself.
   static size_t SchemaNumber(std::string_view table);
-  // The schema file's data_version in the open transaction (read once a transaction).
+  // The schema file's data_version in the open transaction (read once a transaction); -1 when
+  // it cannot be read now.
   int64_t DataVersion(size_t schema);
   // Outside any transaction, right after a statement that read the schema: the data_version the
-  // file had when the statement read it, as DataVersion gives it in a later transaction.
+  // file had when the statement read it, as DataVersion gives it in a later transaction; -1
+  // when it cannot be known without waiting.
   int64_t DataVersionOfLastRead(size_t schema);
   // `transaction` of rows read outside any transaction.
   static constexpr uint64_t kNoTransaction = UINT64_MAX;
