@@ -42,6 +42,7 @@
 #include "platform/ui/scripted_ui.h"
 #include "remittance/itau_cnab240.h"
 #include "remittance/remessa_log.h"
+#include "remittance/remessa_pendente.h"
 #include "processor.h"
 #include "remittance_bench.h"
 
@@ -153,6 +154,7 @@ struct ExportTimes {
   double export_ms = 0;
   double row_bytes = 0;  // of each item row the host's Q_Arquivo holds
   long page_faults = 0;  // the process's minor page faults during the export
+  std::chrono::steady_clock::time_point export_start, export_end;
   bool sent = false;
 };
 
@@ -180,8 +182,9 @@ ExportTimes RunExport(Payment& payment, const PaymentSize& size, bool host_trans
     times.row_bytes = static_cast<double>(form.Q_Arquivo->RowMemory()) / size.itens;
     kb::host::TF_Enviar_Pagamento_Banco* ref = &form;
     const long faults = MinorFaults();
-    start = std::chrono::steady_clock::now();
+    start = times.export_start = std::chrono::steady_clock::now();
     ex_gera_pagamento_eletronico_itau(&ref, &senha);
+    times.export_end = std::chrono::steady_clock::now();
     times.export_ms = MsSince(start);
     times.page_faults = MinorFaults() - faults;
     LibExit();
@@ -555,6 +558,44 @@ void BM_ItauAutocommitVsFloor(benchmark::State& state) {
   kb::Clock::Reset();
 }
 BENCHMARK(BM_ItauAutocommitVsFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Where the time of a 1 000-item export goes, step by step of its file (the best of 30 runs of
+// each step, in the host's transaction): before the file is made (the checks, the write lock,
+// the name), the records, closing the file and syncing it and its folder (sync_ms, against the
+// floor of syncing the same bytes: durable_ms), the check of the written file with the closing
+// updates, and what follows them.
+void BM_Itau1kExportSteps(benchmark::State& state) {
+  Payment& payment = ThePayment();
+  kbbench::OnThisProcessor pinned;
+  kb::Clock::SetFixed(kb::EncodeDateTime({2024, 3, 14, 10, 20, 30}));
+  using Clock = std::chrono::steady_clock;
+  const char* const kSteps[] = {"before_file_ms", "records_ms", "sync_ms", "check_and_updates_ms", "after_ms"};
+  const std::string durable_path = (payment.dir / "DURAVEL.REM").string();
+  for (auto _ : state) {
+    double best[5] = {kNone, kNone, kNone, kNone, kNone};
+    double durable = kNone;
+    std::string bytes;
+    for (int run = 0; run < 30; ++run) {
+      std::vector<Clock::time_point> marks;
+      kb::remittance::SetRunStepHook([&](kb::remittance::RunStep step, kb::TextFileWriter*) {
+        if (step <= kb::remittance::RunStep::Recorded) marks.push_back(Clock::now());
+      });
+      const ExportTimes t = RunExport(payment, kSizes[2]);
+      kb::remittance::SetRunStepHook({});
+      if (!t.sent || marks.size() != 4) return state.SkipWithError("the export did not end with its message");
+      marks.insert(marks.begin(), t.export_start);
+      marks.push_back(t.export_end);
+      for (int s = 0; s < 5; ++s)
+        best[s] = std::min(best[s], std::chrono::duration<double, std::milli>(marks[s + 1] - marks[s]).count());
+      if (bytes.empty()) bytes = ReadBytes(payment.FilePath());
+      durable = std::min(durable, DurableBytesMs(bytes, durable_path));
+    }
+    for (int s = 0; s < 5; ++s) state.counters[kSteps[s]] = best[s];
+    state.counters["durable_ms"] = durable;
+  }
+  kb::Clock::Reset();
+}
+BENCHMARK(BM_Itau1kExportSteps)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The rows of a dataset held in memory, sharing one column list.
 std::vector<MemoryRow> Rows(kb::db::DataSet& ds) {
