@@ -421,11 +421,7 @@ int CmdRun(const Args& args) {
   // What the printer layers write and send, and how the spoolers end, as it happens.
   print::SetPrintJournal([](const std::string& line) { std::cout << "print: " << line << "\n" << std::flush; });
   struct JournalReset {
-    ~JournalReset() {
-      if (!print::WaitForSpoolers(10000))
-        std::cout << "print: a spooler is still running; its end is not shown\n";
-      print::SetPrintJournal(nullptr);
-    }
+    ~JournalReset() { print::SetPrintJournal(nullptr); }
   } journal_reset;
 
   frame::Library library;

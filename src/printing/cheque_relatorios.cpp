@@ -24,13 +24,20 @@ class TF_Rel_Cheque_Emitido : public frame::TF_Relatorio_Default {
     QRLabel1->Caption = "Relação Cheques Emitidos";
     QRBand4->Enabled = false;
     DataSet = &Q_Relatorio;
+    // The header keeps the base report's logo, title and rule (down to 19 mm); the bank line
+    // and the column titles follow below the rule, each on a line of its own, and a rule under
+    // the titles closes the band, so the group headers start below it.
     report::Band& cab = *QRBand2;
-    cab.AddLabel("QRLabelBanco", "Banco: " + banco, 0, 16, 120);
+    cab.Height = 33;
+    cab.AddLabel("QRLabelBanco", "Banco: " + banco, 0, 21, 190);
     const char* titulos[] = {"Cta. Contabil", "No. Título", "No. Tit. Banco", "Data",
                              "Cheque",        "Favorecido", "Valor"};
     const double x[] = {0, 25, 50, 75, 95, 115, 170};
+    const double largura[] = {24, 24, 24, 19, 19, 54, 20};
     for (int i = 0; i < 7; ++i)
-      cab.AddLabel("QRTitulo" + std::to_string(i + 1), titulos[i], x[i], 22, 24);
+      cab.AddLabel("QRTitulo" + std::to_string(i + 1), titulos[i], x[i], 27, largura[i],
+                   i == 6 ? report::Align::Right : report::Align::Left);
+    cab.AddHLine("QRShapeTitulos", 0, 31.5, 190);
     report::Band& grupo = AddBand(report::BandKind::GroupHeader, "QRGroup1", 6);
     grupo.GroupField = "Codigo_Fornecedor";
     grupo.AddLabel("QRLabelFornecedor", "Fornecedor", 0, 0, 25);
@@ -38,19 +45,20 @@ class TF_Rel_Cheque_Emitido : public frame::TF_Relatorio_Default {
     report::Band& det = AddBand(report::BandKind::Detail, "QRBand1", 5);
     const char* campos[] = {"CODIGO_CONTA_CONTABIL", "NUMERO_TITULO", "NUMERO_TITULO_BANCO", "DATA",
                             "DOCUMENTO", "NOMINAL"};
-    for (int i = 0; i < 6; ++i) det.AddField(std::string("QRDB") + campos[i], campos[i], x[i], 0, 24);
+    for (int i = 0; i < 6; ++i)
+      det.AddField(std::string("QRDB") + campos[i], campos[i], x[i], 0, largura[i]);
     static_cast<report::DataText*>(det.FindItem("QRDBDATA"))->Mask = "dd/mm/yyyy";
-    auto& valor = det.AddField("QRDBVALOR", "VALOR", x[6], 0, 25);
+    auto& valor = det.AddField("QRDBVALOR", "VALOR", x[6], 0, largura[6]);
     valor.Mask = "###,###,##0.00";
     valor.Alignment = report::Align::Right;
     report::Band& rodape = AddBand(report::BandKind::GroupFooter, "QRBandGrupo", 6);
     rodape.GroupField = "Codigo_Fornecedor";
-    auto& soma = rodape.Add<report::SumField>("QRExprGrupo", x[6], 0, 25, 5);
+    auto& soma = rodape.Add<report::SumField>("QRExprGrupo", x[6], 0, largura[6], 5);
     soma.DataField = "Valor";
     soma.Mask = "###,###,##0.00";
     soma.Alignment = report::Align::Right;
     report::Band& resumo = AddBand(report::BandKind::Summary, "QRBandResumo", 6);
-    auto& total = resumo.Add<report::SumField>("QRExprTotal", x[6], 0, 25, 5);
+    auto& total = resumo.Add<report::SumField>("QRExprTotal", x[6], 0, largura[6], 5);
     total.DataField = "Valor";
     total.Mask = "###,###,##0.00";
     total.Alignment = report::Align::Right;

@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <vector>
 
 #include "support/kemto_bank_bin.h"
+#include "support/pdf_fixtures.h"
 
 namespace {
 
@@ -187,6 +191,63 @@ TEST_F(CmdBoletoTest, WritesEachTitlesPdfAndPicture) {
   EXPECT_TRUE(fs::exists(png));
   EXPECT_EQ(2, RunKemtoBank({"boleto", "imagem", titulos}).status);  // no --saida
   EXPECT_EQ(2, RunKemtoBank({"boleto", "pdf", titulos, "--ficha"}).status);
+}
+
+// The forms' faults mended, as the commands show them: the preview is written in the private
+// folder of every boleto PDF (not the working folder); two titles whose numbers differ only in
+// punctuation get a PDF each; a guarantor given a CNPJ without a type prints it as a CNPJ; the
+// page's picture carries the PIX QR codes a reader decodes.
+TEST_F(CmdBoletoTest, TheFormsPreviewNamesDocumentsAndPicture) {
+  const fs::path tmp = dir_ / "tmp", trabalho = dir_ / "trabalho";
+  fs::create_directories(tmp);
+  fs::create_directories(trabalho);
+  const fs::path privada = tmp / ("kemto-bank-" + std::to_string(::geteuid()));
+  const std::vector<std::string> env = {"TMPDIR=" + tmp.string()};
+  const std::string br =
+      "00020101021226580014br.gov.bcb.pix0136123e4567-e12b-12d1-a456-426655440000520400005303986"
+      "5406153.075802BR5913KEMTO LTDA6007JUNDIAI62070503***6304ABCD";
+  const std::string titulos =
+      Arquivo(std::string("[a]\n") + kItau + "NumeroDocumento=NF-1/A\n" +
+              "SacadoAvalista.Nome=Fiadora Ltda\nSacadoAvalista.NumeroCPFCGC=88777000166200\n" +
+              "[b]\n" + kItau + "NumeroDocumento=NF.1.A\nEmissaoQrCode.Gerar=1\n" +
+              "QRCodePix.QrCode=" + br + "\n");
+  auto r = kb::testing::RunKemtoBankIn({"boleto", "pdf", titulos, "--origem", "A"},
+                                       trabalho.string(), env);
+  EXPECT_EQ(0, r.status) << r.out;
+  std::vector<std::string> pdfs;
+  for (size_t at = r.out.find("  PDF "); at != std::string::npos; at = r.out.find("  PDF ", at + 1))
+    pdfs.push_back(r.out.substr(at + 6, r.out.find('\n', at) - at - 6));
+  ASSERT_EQ(2u, pdfs.size()) << r.out;
+  EXPECT_NE(pdfs[0], pdfs[1]);
+  for (const std::string& pdf : pdfs) {
+    EXPECT_EQ(privada.string(), fs::path(pdf).parent_path().string()) << pdf;
+    EXPECT_TRUE(fs::exists(pdf)) << pdf;
+  }
+  std::ifstream in(pdfs[0], std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  EXPECT_NE(std::string::npos,
+            kb::testing::PdfToText(bytes.str()).find("CNPJ: 88.777.000/1662-00"));
+
+  for (const std::vector<std::string>& preview :
+       {std::vector<std::string>{"boleto", "visualizar", titulos},
+        std::vector<std::string>{"boleto", "pdf", titulos, "--operacao", "V", "--origem", "A"}}) {
+    SCOPED_TRACE(preview[1]);
+    r = kb::testing::RunKemtoBankIn(preview, trabalho.string(), env);
+    EXPECT_EQ(0, r.status) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("Preview: " + (privada / "TBoleto.pdf").string()))
+        << r.out;
+    EXPECT_TRUE(fs::is_empty(trabalho));
+  }
+
+  const fs::path png = dir_ / "pagina.png";
+  const std::string pix = Arquivo(std::string("[b]\n") + kItau +
+                                  "EmissaoQrCode.Gerar=1\nQRCodePix.QrCode=" + br + "\n");
+  r = kb::testing::RunKemtoBankIn({"boleto", "imagem", pix, "--saida", png.string()},
+                                  trabalho.string(), env);
+  EXPECT_EQ(0, r.status) << r.out;
+  const std::vector<std::string> lidos = kb::testing::ZbarPng(png.string());
+  EXPECT_EQ(2, std::count(lidos.begin(), lidos.end(), br));  // the receipt's and the section's
 }
 
 // Adding an instruction line costs the same however many came before it: a title of 20 000

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/db/db.h"
+#include "support/pdf_fixtures.h"
 #include "support/run_bin.h"
 
 namespace {
@@ -120,6 +121,82 @@ TEST_F(CmdRunTest, TheInstructionFormFollowsAScript) {
   EXPECT_NE(std::string::npos, s.texto.find("1 line(s) of the script did not fit")) << s.texto;
 }
 
+// The controls of a dialog a form made and is not showing are script faults: the run goes on
+// to its end and exits 1, without a crash, an endless close or the dialog's handlers running.
+TEST_F(CmdRunTest, ScriptLinesOnADialogThatIsNotShowingAreFaults) {
+  const std::filesystem::path demo = dir_ / "demo";
+  kb::db::Connection::CreateFolder(demo.string(), true);
+  struct Caso {
+    const char* exporta;
+    const char* roteiro;
+    std::vector<std::string> mostra;
+    int faltas;
+  };
+  const Caso kCasos[] = {
+      {"ex_impressao_cheque_pradone",
+       "click B_OK\nclick B_Cancela\nclick b_cancela\nclick B_Sair\n",
+       {"script line 1: B_OK is on F_Impressao_Cheque_Modifica_Pradone, which is not showing",
+        "script line 2: B_Cancela is on F_Impressao_Cheque_Modifica_Pradone, which is not showing",
+        "script line 3: b_cancela is on F_Impressao_Cheque_Modifica_Pradone, which is not showing"},
+       3},
+      {"ex_instrucao", "click B_OK\nset DBEdit1 x\nclick B_Sair\n",
+       {"script line 1: B_OK is on F_Instrucao_Titulo_Detalhe, which is not showing",
+        "script line 2: DBEdit1 is on F_Instrucao_Titulo_Detalhe, which is not showing"},
+       2},
+  };
+  for (const auto& c : kCasos) {
+    SCOPED_TRACE(c.exporta);
+    const std::filesystem::path roteiro = dir_ / "roteiro.txt";
+    std::ofstream(roteiro) << c.roteiro;
+    const Saida s = Roda(std::string("run ") + c.exporta + " '" + demo.string() +
+                         "' --modal --script '" + roteiro.string() + "'");
+    EXPECT_EQ(1, s.rc) << s.texto;
+    for (const auto& m : c.mostra) EXPECT_NE(std::string::npos, s.texto.find(m)) << s.texto;
+    EXPECT_NE(std::string::npos,
+              s.texto.find(std::to_string(c.faltas) + " line(s) of the script did not fit"))
+        << s.texto;
+    EXPECT_EQ(std::string::npos, s.texto.find("Error:")) << s.texto;
+  }
+}
+
+// The issued-cheque list of the cheque form, as the run writes it: the company's logo, the
+// bank line, the column titles, the group headers and the rows stand apart on the page.
+TEST_F(CmdRunTest, TheIssuedChequeListsBandsStandApart) {
+  const std::filesystem::path demo = dir_ / "demo";
+  kb::db::Connection::CreateFolder(demo.string(), true);
+  {
+    auto c = kb::db::Connection::OpenFolder(demo.string());
+    kb::db::Database d;
+    d.AttachHandle(c.get());
+    kb::db::Query q(&d);
+    q.SQL.Add("UPDATE KEMTO_FIS.EMPRESA SET LOGOTIPO = :logo");
+    q.ParamByName("logo").SetValue(kb::Variant::FromBlob(kb::testing::TinyJpeg(80, 36)));
+    q.ExecSQL();
+  }
+  const std::filesystem::path roteiro = dir_ / "roteiro.txt";
+  std::ofstream(roteiro) << "set AdrockSpinEdit1 341\nleave AdrockSpinEdit1\nclick b_executa\n"
+                            "click b_relacao\nclick B_Sair\n";
+  const Saida s = Roda("run ex_impressao_cheque_pradone '" + demo.string() +
+                       "' --modal --script '" + roteiro.string() + "'");
+  EXPECT_EQ(0, s.rc) << s.texto;
+  std::ifstream in(demo / "F_Rel_Cheque_Emitido.pdf", std::ios::binary);
+  ASSERT_TRUE(in) << s.texto;
+  std::ostringstream pdf;
+  pdf << in.rdbuf();
+  std::vector<kb::testing::PdfBox> caixas =
+      kb::testing::WordBoxes(kb::testing::PdfWords(pdf.str()), 1);
+  // The logo's box of the base report's header: 40 x 18 mm at the page's margins (10 mm).
+  const double mm = 72 / 25.4;
+  caixas.push_back({"the logo", 10 * mm, 10 * mm, 50 * mm, 28 * mm});
+  bool banco = false, fornecedor = false;
+  for (const auto& c : caixas) {
+    banco = banco || c.what == "Banco:";
+    fornecedor = fornecedor || c.what == "Fornecedor";
+  }
+  EXPECT_TRUE(banco && fornecedor) << s.texto;
+  EXPECT_TRUE(kb::testing::Overlaps(caixas).empty()) << kb::testing::Overlaps(caixas).front();
+}
+
 TEST_F(CmdRunTest, ReturnReaderWritesTheResultRowsAndASummary) {
   const std::string csv = (dir_ / "retorno.csv").string();
   const Saida s = Roda("run ex_processar_retorno_itau " + Dir() +
@@ -214,6 +291,34 @@ TEST_F(CmdRunTest, PrintingExportsBuildTheHostsObjectsAndShowWhatTheyWrote) {
     for (const auto& m : c.mostra) EXPECT_NE(std::string::npos, s.texto.find(m)) << s.texto;
   }
   EXPECT_TRUE(std::filesystem::exists(print + "/Dup.txt"));
+}
+
+// A spooler that takes the job and then fails: the run says so and exits 1, and no title is
+// numbered or set printed.
+TEST_F(CmdRunTest, ASpoolerThatFailsLeavesTheTitlesUnprintedAndFailsTheRun) {
+  const std::filesystem::path erp = dir_ / "demo";
+  kb::db::Connection::CreateFolder(erp.string(), true);
+  const std::filesystem::path spooler = dir_ / "fake-lp";
+  std::ofstream(spooler) << "#!/bin/sh\necho 'lp: printer is out of paper'\nexit 3\n";
+  std::filesystem::permissions(spooler, std::filesystem::perms::owner_all);
+  const std::filesystem::path ini = dir_ / "kemto-bank.ini";
+  std::ofstream(ini) << "[printer]\noutput_dir = " << (dir_ / "print").string()
+                     << "\ntarget = spooler\nspooler = " << spooler.string() << "\n";
+  const Saida s = Roda("run ex_imprime_boletos_nota_saida_banco_do_brasil '" + erp.string() +
+                           "' --titulos 101,102 --primeiro-boleto 1000 --yes",
+                       "KEMTO_BANK_CONFIG='" + ini.string() + "'");
+  EXPECT_EQ(1, s.rc) << s.texto;
+  EXPECT_NE(std::string::npos, s.texto.find("failed with status 3: lp: printer is out of paper"))
+      << s.texto;
+  EXPECT_EQ(std::string::npos, s.texto.find(": done")) << s.texto;
+  auto c = kb::db::Connection::OpenFolder(erp.string());
+  kb::db::Database d;
+  d.AttachHandle(c.get());
+  kb::db::Query q(&d);
+  q.SQL.Add("SELECT COUNT(*) FROM KEMTO_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER IN");
+  q.SQL.Add(" (101, 102) AND (SITUACAO = 'I' OR NUMERO_TITULO_BANCO IS NOT NULL)");
+  q.Open();
+  EXPECT_EQ(0, q.Fields(0).AsInteger());
 }
 
 // A NUL byte of a return line never reaches the result rows nor their CSV: the line is left

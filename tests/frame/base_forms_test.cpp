@@ -237,6 +237,20 @@ TEST_F(DetailGridTest, AlterPostsOnOkAndCancelsWhenClosedOtherwise) {
   EXPECT_EQ(Names(), "Novo;");
 }
 
+// The dialog made once by its form and not showing: its close path (FormClose -> B_CancelaClick
+// -> Close) runs once and cancels the pending change, without calling itself again.
+TEST_F(DetailGridTest, ClosedWhileNotShowingItCancelsOnce) {
+  dialog.MainTable = &table;
+  table.First();
+  table.Edit();
+  table.FieldByName("NOME").SetAsString("Pendente");
+  dialog.B_Cancela->Click();
+  EXPECT_EQ(table.State(), db::DataSetState::Browse);
+  EXPECT_EQ(Names(), "Antigo;");
+  dialog.Close();
+  EXPECT_FALSE(dialog.Showing());
+}
+
 TEST_F(DetailGridTest, NewStaysOpenWithANewRecordAfterEachOk) {
   ui.ExpectModal("F_Impressao_Cheque_Modifica_Pradone",
                  FormScript()

@@ -52,10 +52,7 @@ class Journal {
       lines_.push_back(line);
     });
   }
-  ~Journal() {
-    WaitForSpoolers(10000);
-    SetPrintJournal(nullptr);
-  }
+  ~Journal() { SetPrintJournal(nullptr); }
   std::vector<std::string> Lines() {
     std::lock_guard<std::mutex> lock(mutex_);
     return lines_;
@@ -264,7 +261,6 @@ TEST(RawPrinterText, TheSpoolerGetsThePathAsOneArgumentWithoutAShell) {
   target.program = FakeSpooler(dir.path(), record, 0);
   target.arguments = {"-d", "matricial", "-o", "raw"};
   const std::string path = PrintRawText(target, "Dup.txt", "x\r\n");
-  ASSERT_TRUE(WaitForSpoolers(10000));
   EXPECT_THAT(Lines(record), ElementsAre("5", "-d", "matricial", "-o", "raw", path));
   EXPECT_EQ((odd / "Dup.txt").string(), path);
   // A shell would have run the commands in the folder's name where the test runs.
@@ -279,16 +275,32 @@ TEST(RawPrinterText, TheSpoolerGetsThePathAsOneArgumentWithoutAShell) {
   EXPECT_THAT(lines[2], HasSubstr("ended: request id is fake-1"));
 }
 
-TEST(RawPrinterText, ASpoolerThatFailsIsNotedAndOneThatCannotStartIsAnError) {
+TEST(RawPrinterText, ASpoolerThatFailsOrCannotStartIsAnErrorOnceItHasEnded) {
   TempDir dir("spool_fail");
   Journal journal;
   RawPrinterTarget target;
   target.folder = dir.path().string();
   target.kind = RawPrinterTarget::Kind::Spooler;
-  target.program = FakeSpooler(dir.path(), dir.path() / "record.txt", 3);
-  PrintRawText(target, "Dup.txt", "x");  // the routine does not wait for it
-  ASSERT_TRUE(WaitForSpoolers(10000));
+  const fs::path record = dir.path() / "record.txt";
+  target.program = FakeSpooler(dir.path(), record, 3);
+  // The spooler has run to its end when the error comes: its status is what it says.
+  try {
+    PrintRawText(target, "Dup.txt", "x");
+    ADD_FAILURE() << "a spooler that failed was taken for a printed document";
+  } catch (const EInOutError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("failed with status 3: request id is fake-1"));
+    EXPECT_THAT(e.what(), HasSubstr((dir.path() / "Dup.txt").string()));
+  }
+  EXPECT_TRUE(fs::exists(record));
   EXPECT_THAT(journal.Lines().back(), HasSubstr("failed with status 3"));
+
+  // Stopped by a signal: no status at all.
+  const std::string killed = (dir.path() / "killed-lp").string();
+  std::ofstream(killed) << "#!/bin/sh\nkill -9 $$\n";
+  ::chmod(killed.c_str(), 0755);
+  target.program = killed;
+  EXPECT_THROW(SendToPrinter(target, (dir.path() / "Dup.txt").string()), EInOutError);
+  EXPECT_THAT(journal.Lines().back(), HasSubstr("was stopped by signal 9"));
 
   target.program = (dir.path() / "no-such-spooler").string();
   EXPECT_THROW(SendToPrinter(target, (dir.path() / "Dup.txt").string()), EInOutError);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/datetime.h"
 #include "platform/errors.h"
 #include "platform/private_folder.h"
 #include "platform/report/form_report.h"
@@ -44,8 +45,12 @@ class PrivateFolder : public ::testing::Test {
     if (old) old_tmpdir_ = old;
     had_tmpdir_ = old != nullptr;
     ::setenv("TMPDIR", base_.c_str(), 1);
+    // A PDF carries the time it was made: one clock reading for every PDF of a test, so a PDF
+    // rendered again compares equal however slow the machine is.
+    Clock::SetFixed(EncodeDateTime({2026, 12, 14, 9, 5, 7, 0}));
   }
   void TearDown() override {
+    Clock::Reset();
     if (had_tmpdir_)
       ::setenv("TMPDIR", old_tmpdir_.c_str(), 1);
     else

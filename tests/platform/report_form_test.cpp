@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <tuple>
 
 #include "platform/errors.h"
 #include "platform/image/jpeg.h"
 #include "platform/image/qrcode.h"
 #include "platform/report/form_report.h"
+#include "platform/text.h"
 #include "support/pdf_fixtures.h"
+#include "support/raster_reading.h"
 
 namespace kb::report {
 namespace {
@@ -112,7 +116,7 @@ TEST(FormReportText, AlignmentAndJustifiedLinesFillTheirBox) {
     l.Caption = "1.530,75";
     l.Alignment = a;
   }
-  auto& memo = b.Add<FormMemo>("memo", 10, 50, 250, 30);
+  auto& memo = b.Add<FormMemo>("memo", 10, 50, 250, 33);
   memo.Alignment = FormAlign::Justify;
   memo.Font = {7, false};
   memo.Lines.Add("Juros e multa conforme contrato, cobrados em qualquer praça do território");
@@ -132,7 +136,7 @@ TEST(FormReportText, AlignmentAndJustifiedLinesFillTheirBox) {
   EXPECT_NEAR(250, primeira.text_width, 1e-6);
   size_t linhas = 0;
   for (const DisplayItem& i : p.pages[0].items) linhas += i.element == "memo";
-  ASSERT_EQ(3u, linhas);  // two lines of the paragraph, then "Curta"; 30 px hold no fourth
+  ASSERT_EQ(3u, linhas);  // two lines of the paragraph, then "Curta"; 33 px hold no fourth
   EXPECT_EQ(0, Texto(p, "memo", 1).word_spacing);
   EXPECT_EQ("Curta", Texto(p, "memo", 2).text);
   EXPECT_EQ(0, Texto(p, "memo", 2).word_spacing);
@@ -184,6 +188,30 @@ TEST(FormReportPictures, BlackPixelsBecomeFewRectangles) {
   const std::vector<R> want = {{0, 0, 1, 3}, {2, 0, 2, 3}, {6, 1, 1, 1}};
   EXPECT_EQ(want, image::BlackRectangles(bars));
   EXPECT_TRUE(image::BlackRectangles(image::Bitmap(4, 4)).empty());
+}
+
+// A memo that overflows draws only the lines that fit whole in its box: the next one would be
+// cut through by whatever lies below (the rule, the cell under it).
+TEST(FormReportText, AMemoDrawsOnlyWholeLines) {
+  FormReport f("F");
+  FormBand& b = f.AddBand("b", 200);
+  const FormFont fonte{7, false};
+  const double linha = FormLineHeight(fonte);
+  for (auto [nome, altura, cabem] : {std::tuple{"justa", 3 * linha, 3},
+                                     {"quase", 3 * linha - 0.5, 2}, {"menor", linha - 0.5, 0}}) {
+    SCOPED_TRACE(nome);
+    auto& memo = b.Add<FormMemo>(nome, 10, 20, 250, altura);
+    memo.Font = fonte;
+    for (int i = 0; i < 5; ++i) memo.Lines.Add("Linha " + std::to_string(i + 1));
+    const PreparedForm p = f.Prepare();
+    int linhas = 0;
+    for (const DisplayItem& i : p.pages[0].items) {
+      if (i.element != nome) continue;
+      ++linhas;
+      EXPECT_LE(i.baseline - FormAscent(fonte) + linha, i.y + i.h + 1e-9) << i.text;
+    }
+    EXPECT_EQ(cabem, linhas);
+  }
 }
 
 TEST(FormReportPictures, QrCodeHasItsQuietZoneAndRefusesNothing) {
@@ -261,6 +289,86 @@ TEST(FormReportRaster, OneBitPictureOfThePageAndOfACrop) {
   EXPECT_TRUE(crop.IsBlack(2 * 48 - 5, 19 + 10));
   EXPECT_FALSE(crop.IsBlack(2 * 50 + 5, 19 + 10));
   EXPECT_THROW(FormRaster(p, 1, 10, 10, 0, 0, 10, 10), Exception);
+}
+
+// Text drawn for a black-and-white target keeps every digit, point, comma and accent, at the
+// boleto's sizes (7 to 16 pixels; bold from 12) and wherever a glyph falls between two pixels;
+// and the boleto's own cells read as they are written.
+TEST(FormReportRaster, OneBitTextKeepsEveryCharacterWhatItIs) {
+  const std::string kTodos = "0 1 2 3 4 5 6 7 8 9 . , á é ó ú ã õ ç ê Á É Í Ó Ú Ã Õ Ç";
+  struct Texto {
+    std::string nome;
+    std::string texto;
+    FormFont fonte;
+  };
+  std::vector<Texto> textos;
+  for (const FormFont& fonte :
+       {FormFont::FromPixels(7), FormFont::FromPixels(8), FormFont{7, false},
+        FormFont::FromPixels(11), FormFont::FromPixels(12, true),
+                                FormFont::FromPixels(13, true), FormFont::FromPixels(16)})
+    textos.push_back({"todos" + std::to_string(textos.size()), kTodos, fonte});
+  textos.push_back({"agencia", "0057/98765-4", FormFont::FromPixels(11)});
+  textos.push_back({"valor", "1.530,75", FormFont::FromPixels(12, true)});
+  textos.push_back({"sacado", "COMERCIAL SÃO JORGE", FormFont::FromPixels(11)});
+  FormReport f("F");
+  FormBand& b = f.AddBand("b", 600);
+  double top = 10;
+  for (const Texto& t : textos)
+    for (double meio : {0.0, 0.5}) {
+      auto& l = b.Add<FormLabel>(t.nome + (meio > 0 ? "+" : ""), 10.2 + meio, top + 0.3 + meio,
+                                 700, 20);
+      l.Caption = t.texto;
+      l.Font = t.fonte;
+      top += 25;
+    }
+  const PreparedForm p = f.Prepare();
+  const image::Bitmap pagina = FormRaster(p, 0, 794, 1123, 0, 0, 794, 1123);
+  for (const Texto& t : textos)
+    for (const char* meio : {"", "+"})
+      EXPECT_EQ("", kb::testing::OneBitLosses(p, 0, pagina, t.nome + meio))
+          << t.texto << " at " << t.fonte.Size << " pt" << (t.fonte.Bold ? " bold" : "") << meio;
+}
+
+// A QR code drawn into a box it does not fill in whole pixels a module: it takes the box's size
+// as in the PDF (not a whole number of pixels a module smaller), every module whole, and each
+// module's pixels are the module's colour.
+TEST(FormReportRaster, AQrCodeFillsItsBoxWithWholePixelModules) {
+  const image::Bitmap qr = image::QrCode(std::string(180, 'A'));
+  FormReport f("F");
+  f.MarginLeft = 0;
+  f.MarginTop = 0;
+  FormBand& b = f.AddBand("b", 300);
+  auto& img = b.Add<FormImage>("qr", 381, 140, 123, 97);
+  img.Picture = Picture::FromPixels(qr);
+  img.Stretch = true;  // as the boleto's QR image: stretched, square and centred in its box
+  img.Proportional = true;
+  img.Center = true;
+  const PreparedForm p = f.Prepare();
+  const image::Bitmap pagina = FormRaster(p, 0, 794, 1123, 0, 0, 794, 1123);
+  const int n = qr.Width();
+  ASSERT_GT(97.0 / n, 1.2);
+  ASSERT_LT(97.0 / n, 1.9);
+  // The square of 97 pixels centred in the box: from x 394 (381 + 13), y 140.
+  const double passo = 97.0 / n, x0 = 394, y0 = 140;
+  auto borda = [&](double origem, int i) {
+    return static_cast<int>(std::lround(origem + i * passo));
+  };
+  int erradas = 0;
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const int xa = borda(x0, i), xb = borda(x0, i + 1), ya = borda(y0, j), yb = borda(y0, j + 1);
+      ASSERT_GE(xb - xa, 1);
+      ASSERT_LE(xb - xa, 2);
+      for (int y = ya; y < yb; ++y)
+        for (int x = xa; x < xb; ++x) erradas += pagina.IsBlack(x, y) != qr.IsBlack(i, j);
+    }
+  EXPECT_EQ(0, erradas);
+  // Nothing outside the square.
+  int fora = 0;
+  for (int y = 135; y < 245; ++y)
+    for (int x = 375; x < 515; ++x)
+      fora += (x < x0 || x >= x0 + 97 || y < y0 || y >= y0 + 97) && pagina.IsBlack(x, y);
+  EXPECT_EQ(0, fora);
 }
 
 }  // namespace

@@ -204,6 +204,41 @@ TEST(ConsoleUi, AScriptDrivesNestedModalFormsAndAnswersTheDialogs) {
   EXPECT_EQ(con.ui.ScriptFaults(), 4);
 }
 
+// A script acts only on the form that runs: the controls of a dialog it made and is not
+// showing, of a hidden panel, and the dialog itself are faults, and nothing of theirs runs.
+TEST(ConsoleUi, ControlsOfAFormThatIsNotShowingAreFaults) {
+  Form form(nullptr, "F_Cheque");
+  auto* painel = new Panel(&form, "pnlConta");
+  painel->Visible = false;
+  int clicks = 0;
+  auto* escondido = new Button(painel, "B_Conta");
+  escondido->OnClick = [&] { ++clicks; };
+  auto* dialogo = new Form(&form, "F_Modifica");
+  for (const char* nome : {"B_OK", "B_Cancela"}) {
+    auto* b = new Button(dialogo, nome);
+    b->OnClick = [&] { ++clicks; };
+  }
+  new Edit(dialogo, "Edit_Nominal");
+  std::istringstream script(
+      "click B_OK\nclick b_cancela\nset Edit_Nominal x\nclick F_Modifica\nclick B_Conta\n"
+      "show B_OK\nok\n");
+  ConsoleOptions o = Opts(Answer::Ask);
+  o.script = &script;
+  Console con(o);
+  ScopedUi scope(con.ui);
+  EXPECT_EQ(con.ui.RunModal(form), ModalResult::Ok);
+  EXPECT_EQ(clicks, 0);
+  const std::string out = con.out.str();
+  EXPECT_THAT(out, HasSubstr("script line 1: B_OK is on F_Modifica, which is not showing\n"));
+  EXPECT_THAT(out, HasSubstr("script line 2: b_cancela is on F_Modifica, which is not showing\n"));
+  EXPECT_THAT(out,
+              HasSubstr("script line 3: Edit_Nominal is on F_Modifica, which is not showing\n"));
+  EXPECT_THAT(out, HasSubstr("script line 4: F_Modifica is a form that is not showing\n"));
+  EXPECT_THAT(out, HasSubstr("script line 5: B_Conta is disabled or hidden\n"));
+  EXPECT_THAT(out, HasSubstr("script line 6: no control B_OK\n"));
+  EXPECT_EQ(con.ui.ScriptFaults(), 6);
+}
+
 TEST(ConsoleUi, AQuestionWithoutItsAnswerLineTakesTheAnswerThatEndsIt) {
   PedidoForm p;
   std::istringstream script("set Edit_Codigo 1\nclick B_Grava\nanswer Retry\nclick B_Grava\nok\n");

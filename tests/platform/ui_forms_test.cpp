@@ -181,6 +181,39 @@ TEST(UiForm, CloseOfAModalFormGivesCancelAndOnCloseRunsOnce) {
   EXPECT_EQ(closes, 2);
 }
 
+// A form's close path that closes the form again (a cancel button bound to the close event that
+// closes) runs once: no endless Close -> OnClose -> Close.
+TEST(UiForm, ACloseReachedFromTheFormsOwnOnCloseDoesNothingMore) {
+  Form f(nullptr, "F_Detalhe");
+  int closes = 0;
+  f.OnClose = [&] {
+    ++closes;
+    f.Close();
+  };
+  f.Close();  // not showing: the close path still runs, once
+  EXPECT_EQ(closes, 1);
+  TestUi ui;
+  ui.ExpectModal("F_Detalhe", FormScript().Close());
+  EXPECT_EQ(f.ShowModal(), ModalResult::Cancel);
+  EXPECT_EQ(closes, 2);
+  f.Close();  // the guard is cleared after each close
+  EXPECT_EQ(closes, 3);
+}
+
+// The components of a form the form owns (a dialog made once) are that dialog's: the owner
+// finds the dialog, never what it holds.
+TEST(UiComponent, AFormsDialogKeepsItsComponents) {
+  Form owner(nullptr, "F_Principal");
+  auto* panel = new Panel(&owner, "Panel1");
+  auto* edit = new Edit(panel, "Edit_Nome");
+  auto* dialog = new Form(&owner, "F_Dialogo");
+  new Button(dialog, "B_OK");
+  EXPECT_EQ(owner.FindComponent("edit_nome"), edit);
+  EXPECT_EQ(owner.FindComponent("F_Dialogo"), dialog);
+  EXPECT_EQ(owner.FindComponent("B_OK"), nullptr);
+  EXPECT_NE(dialog->FindComponent("B_OK"), nullptr);
+}
+
 TEST(UiForm, ContextMenuShortcutRunsItsItem) {
   Form f(nullptr, "F");
   auto* menu = new PopupMenu(&f, "PopupMenu1");

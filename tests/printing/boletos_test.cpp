@@ -1,7 +1,7 @@
 // Boletos on pre-printed forms: every layout against its golden (derived by hand from the
 // layout tables), the numbering and per-title commit after a delivered job as a second
 // connection sees it, and the cases where nothing may change: a cancelled dialog, an error
-// inside the job, a printer that cannot be reached.
+// inside the job, a printer that cannot be reached or whose spooler fails.
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
@@ -145,13 +145,17 @@ TEST_F(BoletosCommitted, NothingChangesWhenTheJobIsNotDelivered) {
   struct Caso {
     const char* what;
     bool confirm;
-    bool unreachable_printer;
+    const char* spooler;  // the printer itself with this spooler; nullptr: the recorder
     bool missing_column;
   };
+  const std::string falha =
+      kbtest::FakeSpooler(folder_.path(), (folder_.path() / "lp.txt").string(), 3);
+  const std::string ausente = (folder_.path() / "no-such-spooler").string();
   const Caso kCasos[] = {
-      {"cancelled print dialog", false, false, false},
-      {"spooler that cannot start", true, true, false},
-      {"column the layout reads is missing", true, false, true},
+      {"cancelled print dialog", false, nullptr, false},
+      {"spooler that cannot start", true, ausente.c_str(), false},
+      {"spooler that starts and fails", true, falha.c_str(), false},
+      {"column the layout reads is missing", true, nullptr, true},
   };
   for (const auto& c : kCasos) {
     SCOPED_TRACE(c.what);
@@ -159,10 +163,11 @@ TEST_F(BoletosCommitted, NothingChangesWhenTheJobIsNotDelivered) {
     if (!c.missing_column) ui.ExpectPrintDialog(c.confirm);
     print::PrintRecorder recorder;
     TRDprint rd;
-    if (c.unreachable_printer) {
+    const bool unreachable_printer = c.spooler != nullptr;
+    if (unreachable_printer) {
       rd.Destino.folder = (folder_.path() / "print").string();
       rd.Destino.kind = print::RawPrinterTarget::Kind::Spooler;
-      rd.Destino.program = (folder_.path() / "no-such-spooler").string();
+      rd.Destino.program = c.spooler;
     } else {
       rd.SetSaida(&recorder);
     }
@@ -174,7 +179,7 @@ TEST_F(BoletosCommitted, NothingChangesWhenTheJobIsNotDelivered) {
       TRDprint* impressora = &rd;
       EXPECT_THROW(Impressao_Boleto_Morelho(boletos, impressora), EDatabaseError);
       EXPECT_THAT(recorder.Jobs().at(0).eventos, ::testing::ElementsAre("Abrir", "Abortado"));
-    } else if (c.unreachable_printer) {
+    } else if (unreachable_printer) {
       host::Q_Impressao_Boleto q(&db_.database());
       q.EscolheTitulos({11, 12, 13}, 1000);
       BoletoDataSet* boletos = &q;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "printing/cheque_pradone.h"
 #include "printing/printing_fixture.h"
 #include "support/golden.h"
+#include "support/pdf_fixtures.h"
 #include "support/test_ui.h"
 
 namespace kb::printing {
@@ -576,6 +578,37 @@ TEST_F(ChequeForm, TheListGroupsBySupplierWithSums) {
               ::testing::ElementsAre("[Bela Vista]", "[Alfa Ltda]", "[Beta ME]"));
   EXPECT_THAT(textos("QRExprGrupo"), ::testing::ElementsAre("[33,00]", "[100,00]", "[260,50]"));
   EXPECT_THAT(textos("QRExprTotal"), ::testing::ElementsAre("[393,50]"));
+}
+
+// The list's page as it prints: the header (logo, title, bank line, column titles), the group
+// headers and the detail rows stand apart, each below the one before; no word of the PDF
+// overlaps another and the company's logo covers none.
+TEST_F(ChequeForm, TheListsBandsStandApartOnThePage) {
+  db_.Exec("UPDATE KEMTO_FIS.EMPRESA SET LOGOTIPO = :logo",
+           {{"logo", Variant::FromBlob(kb::testing::TinyJpeg(80, 36))}});
+  std::string pdf;
+  report::Layout layout;
+  kb::testing::TestUi ui;
+  ui.ExpectPreview([&](report::Report& r) {
+    layout = r.Render();
+    pdf = r.RenderPdf();
+  });
+  TF_Impressao_Cheque_Pradone& f = AbreConta();
+  f.b_relacaoClick();
+  std::vector<kb::testing::PdfBox> caixas = kb::testing::WordBoxes(kb::testing::PdfWords(pdf), 1);
+  const double pt = 72 / 25.4;
+  size_t logos = 0;
+  for (const report::Placed& p : layout.pages.at(0).items)
+    if (p.kind == report::Placed::Kind::Image) {
+      caixas.push_back({"the logo", p.x * pt, p.y * pt, (p.x + p.w) * pt, (p.y + p.h) * pt});
+      ++logos;
+    }
+  ASSERT_EQ(1u, logos);
+  for (const char* palavra : {"Banco:", "Favorecido", "Fornecedor", "Bela", "100,00"})
+    EXPECT_TRUE(std::any_of(caixas.begin(), caixas.end(),
+                            [&](const kb::testing::PdfBox& c) { return c.what == palavra; }))
+        << palavra;
+  EXPECT_THAT(kb::testing::Overlaps(caixas), ::testing::IsEmpty());
 }
 
 // A receipt of a cheque chosen in the grid, dated 05/03/2024 for the company in Campinas; the

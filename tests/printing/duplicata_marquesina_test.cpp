@@ -105,7 +105,6 @@ TEST_F(Marquesina, TheSpoolerGetsThePathAsOneArgument) {
       {{"output_dir", odd.string()}, {"target", "spooler"}, {"spooler", spooler},
        {"spooler_args", "-o raw"}});
   Imprime({701});
-  ASSERT_TRUE(print::WaitForSpoolers(10000));
   EXPECT_THAT(kbtest::FileLines(record), ElementsAre("3", "-o", "raw", (odd / "Dup.txt").string()));
   EXPECT_THAT(Situacoes(), ElementsAre("31 I", "32 "));
 }
@@ -116,13 +115,15 @@ TEST_F(Marquesina, AnyFailureLeavesEveryTitleGAndSendsNothing) {
     const char* trigger;  // a database error in the update of title 32
     bool spooler_missing;
     bool folder_is_a_file;
+    int spooler_status = 0;
     bool link_planted = false;  // at Dup.txt, to a file of someone else's
   };
   const Caso kCasos[] = {
       {"database error", "32", false, false},
       {"spooler that cannot start", nullptr, true, false},
       {"file that cannot be written", nullptr, false, true},
-      {"a link planted at Dup.txt", nullptr, false, false, true},
+      {"spooler that starts and fails", nullptr, false, false, 3},
+      {"a link planted at Dup.txt", nullptr, false, false, 0, true},
   };
   for (const auto& c : kCasos) {
     SCOPED_TRACE(c.what);
@@ -146,15 +147,16 @@ TEST_F(Marquesina, AnyFailureLeavesEveryTitleGAndSendsNothing) {
         {{"output_dir", out.string()},
          {"target", "spooler"},
          {"spooler", c.spooler_missing ? (folder_.path() / "no-such-spooler").string()
-                                       : kbtest::FakeSpooler(folder_.path(), record)}});
+                                       : kbtest::FakeSpooler(folder_.path(), record,
+                                                             c.spooler_status)}});
     EXPECT_THROW(Imprime({701, 702}), Exception);
     EXPECT_THAT(Situacoes(), ElementsAre("31 G", "32 G"));
-    ASSERT_TRUE(print::WaitForSpoolers(10000));
-    EXPECT_FALSE(fs::exists(record));  // nothing reached a printer
+    // Nothing reached a printer (a spooler that failed was started and refused the file).
+    EXPECT_EQ(c.spooler_status != 0, fs::exists(record));
     if (c.link_planted) {
       EXPECT_TRUE(fs::is_symlink(out / "Dup.txt"));
       EXPECT_EQ("intocado", kb::testing::ReadBytes(alvo.string()));
-    } else if (!c.spooler_missing) {
+    } else if (!c.spooler_missing && c.spooler_status == 0) {
       EXPECT_FALSE(fs::exists(out / "Dup.txt"));
     }
   }

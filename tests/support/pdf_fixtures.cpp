@@ -143,6 +143,27 @@ std::vector<PdfWord> PdfWords(const std::string& pdf_bytes) {
   return words;
 }
 
+std::vector<std::string> Overlaps(const std::vector<PdfBox>& boxes) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < boxes.size(); ++i)
+    for (size_t j = i + 1; j < boxes.size(); ++j) {
+      const PdfBox &a = boxes[i], &b = boxes[j];
+      const double e = 0.01;
+      if (a.x0 < b.x1 - e && b.x0 < a.x1 - e && a.y0 < b.y1 - e && b.y0 < a.y1 - e)
+        out.push_back("\"" + a.what + "\" at " + std::to_string(a.x0) + "," + std::to_string(a.y0) +
+                      " over \"" + b.what + "\" at " + std::to_string(b.x0) + "," +
+                      std::to_string(b.y0));
+    }
+  return out;
+}
+
+std::vector<PdfBox> WordBoxes(const std::vector<PdfWord>& words, int page) {
+  std::vector<PdfBox> out;
+  for (const PdfWord& w : words)
+    if (w.page == page) out.push_back({w.text, w.x0, w.y0, w.x1, w.y1});
+  return out;
+}
+
 std::vector<std::string> ZbarPng(const std::string& png_path) {
   int status = 0;
   std::vector<std::string> out =

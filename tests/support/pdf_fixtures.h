@@ -26,6 +26,17 @@ struct PdfWord {
 };
 std::vector<PdfWord> PdfWords(const std::string& pdf_bytes);
 
+// A box on a page, in points from its top-left corner, with what it holds.
+struct PdfBox {
+  std::string what;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+// The pairs of boxes that overlap (by more than a hundredth of a point), one line each:
+// "\"A\" at x,y over \"B\" at x,y"; empty when every box stands apart.
+std::vector<std::string> Overlaps(const std::vector<PdfBox>& boxes);
+// The words of a page as boxes.
+std::vector<PdfBox> WordBoxes(const std::vector<PdfWord>& words, int page);
+
 // What zbarimg (interleaved 2 of 5 and QR codes only) reads on a page of a PDF drawn by
 // pdftoppm at 300 dpi, or on a PNG file: one string per symbol, in zbarimg's order. Fails the
 // calling test when a tool cannot run.

@@ -1,8 +1,10 @@
 // Demo step: the boleto forms on the titles of data/demo/formularios/titulos.ini: each title's
 // boleto as a PDF file in DIR/boletos/ (the standard form for 341 with the PIX QR code of its
-// charge, 237, 001, 748, 756 and 594; the forms of 021, 104 and unregistered 399; a title with
-// the delivery receipt and the registration section on two pages), and the two pictures of the
-// PIX title: DIR/boletos/imagem_boleto.png and DIR/boletos/imagem_ficha_compensacao.png.
+// charge, 237, 001, 748, 756 and 594; a second 341 title whose file name would be the first's
+// and a guarantor with a CNPJ; the forms of 021, 104 and unregistered 399; a title with the
+// delivery receipt and the registration section on two pages), the preview of the first title
+// (DIR/boletos/TBoleto.pdf), and the two pictures of the PIX title:
+// DIR/boletos/imagem_boleto.png and DIR/boletos/imagem_ficha_compensacao.png.
 #include <filesystem>
 
 #include "app/commands.h"
@@ -77,6 +79,11 @@ void DemoBoletoForms(DemoContext& ctx) {
       } catch (const std::exception& e) {
         out << "  " << bt.secao << ": " << e.what() << "\n";
       }
+    }
+    if (!titulos.empty()) {
+      // The preview, which the command line keeps as a PDF, goes where the boleto PDFs go.
+      out << "  the preview of " << titulos[0].secao << ": ";
+      titulos[0].titulo->Visualizar();
     }
     if (pix) {
       const std::string boleto = (destino / "imagem_boleto.png").string();

@@ -43,7 +43,7 @@ constexpr Lugar kMemos[] = {
 
 std::unique_ptr<report::FormReport> CriarBoleto021() {
   auto form = DesenhoPadrao("TBoleto021", false);
-  form->Preview = {500, 500, 0, 0, false, true, "PDF"};
+  form->Preview = {500, 500, 0, 0, false, true, "PDF", {}};
   const report::Picture logo = LogoBanco("banestes");
   const char* bandas[] = {kBandaEntrega, kBandaRecibo, kBandaRegistro, kBandaCompensacao};
   for (int s = 0; s < 4; ++s) {

@@ -50,7 +50,7 @@ void Mover(report::FormElement& e, double left, double width) {
 std::unique_ptr<report::FormReport> CriarBoleto104() {
   auto form = DesenhoPadrao("TBoleto104", false);
   report::FormReport& f = *form;
-  f.Preview = {500, 500, 0, 0, false, true, "PDF"};
+  f.Preview = {500, 500, 0, 0, false, true, "PDF", {}};
   f.GetBand(kBandaRecibo).Height = 390;
   f.GetBand(kBandaCompensacao).Height = 380;
   const report::Picture logo = LogoBanco("caixa");

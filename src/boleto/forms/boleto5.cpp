@@ -258,7 +258,7 @@ std::unique_ptr<report::FormReport> DesenhoPadrao(std::string nome, bool logos) 
 
 std::unique_ptr<report::FormReport> CriarBoleto() {
   auto form = DesenhoPadrao("TBoleto", true);
-  form->Preview = {500, 500, 0, 0, false, true, "PDF"};
+  form->Preview = {500, 500, 0, 0, false, true, "PDF", {}};
   return form;
 }
 

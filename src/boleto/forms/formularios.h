@@ -55,6 +55,12 @@ std::unique_ptr<report::FormReport> FormularioPreenchido(TkbTitulo& titulo);
 // every other character becomes "_", so the name never leads out of its folder.
 std::string NomeArquivoPDF(const TkbTitulo& titulo);
 
+// A name for a PDF file in the folder that no PDF file of this process took before: the name
+// itself the first time, then with "-2", "-3", ... before its extension (two titles whose
+// numbers differ only in characters the name leaves out, or one title written twice in one
+// second, never overwrite each other's file). Every name it gives counts as taken.
+std::string NomeLivre(const std::string& pasta, const std::string& nome);
+
 // The folder the PDF files go to: the setting [boleto] pasta_pdf (which must be the user's own
 // folder, closed to other writers), else the user's private temporary folder. Raises
 // EInOutError with the reason when the folder cannot be used.

@@ -97,14 +97,16 @@ std::string TituloRelatorio(const TkbTitulo& t) {
 }
 
 std::string DocumentoPessoa(const TkbPessoa& p) {
-  switch (p.TipoInscricao) {
-    case tiPessoaFisica:
-      return "CPF: " + AplicarMascara("!000\\.000\\.000\\-00;0; ", p.NumeroCPFCGC);
-    case tiPessoaJuridica:
-      return "CNPJ: " + AplicarMascara("!00\\.000\\.000\\/0000\\-00;0; ", p.NumeroCPFCGC);
-    case tiOutro: break;
-  }
-  return p.NumeroCPFCGC;
+  if (p.TipoInscricao == tiOutro) return p.NumeroCPFCGC;
+  // A number that cannot be what the type says (a CNPJ has 14 digits, a CPF 11) is printed as
+  // its length says: a CNPJ under the CPF mask would lose three digits.
+  size_t digitos = 0;
+  for (char c : p.NumeroCPFCGC) digitos += c >= '0' && c <= '9';
+  bool cnpj = p.TipoInscricao == tiPessoaJuridica;
+  if (digitos == 14) cnpj = true;
+  if (digitos == 11) cnpj = false;
+  return cnpj ? "CNPJ: " + AplicarMascara("!00\\.000\\.000\\/0000\\-00;0; ", p.NumeroCPFCGC)
+              : "CPF: " + AplicarMascara("!000\\.000\\.000\\-00;0; ", p.NumeroCPFCGC);
 }
 
 std::pair<std::string, std::string> EnderecoPagador(const TkbPessoa& p) {

@@ -39,7 +39,8 @@ StringList LinhasInstrucao(const TkbTitulo& t, bool ordem_329, int linhas_320);
 
 // Step 7: " Cobrança - " + NumeroDocumento + "  " + the bank's Nome + " - Sacado: " + the payer.
 std::string TituloRelatorio(const TkbTitulo& t);
-// Step 8: "CPF: " or "CNPJ: " and the masked number by the person's TipoInscricao; tiOutro the
+// Step 8: "CPF: " or "CNPJ: " and the masked number by the person's TipoInscricao, but by the
+// number's length when it cannot be what the type says (14 digits: CNPJ, 11: CPF); tiOutro the
 // number as stored.
 std::string DocumentoPessoa(const TkbPessoa& p);
 // Step 9: the payer's two address lines, in upper case.

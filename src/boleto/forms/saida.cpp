@@ -1,6 +1,9 @@
 // The boleto's output: the form that suits the title, the PDF file and its name, the preview,
 // the printout, the two pictures, and ModuloHsbc.
 #include <algorithm>
+#include <mutex>
+#include <set>
+#include <utility>
 
 #include "boleto/forms/formularios.h"
 #include "boleto/titulo.h"
@@ -73,6 +76,18 @@ std::string NomeArquivoPDF(const TkbTitulo& titulo) {
   return "Tit" + Seguro(titulo.NossoNumero) + Seguro(titulo.NumeroDocumento) + digitos + ".pdf";
 }
 
+std::string NomeLivre(const std::string& pasta, const std::string& nome) {
+  static std::mutex mutex;
+  static std::set<std::pair<std::string, std::string>> tomados;
+  std::lock_guard<std::mutex> lock(mutex);
+  const size_t ponto = std::min(nome.rfind('.'), nome.size());
+  const std::string base = nome.substr(0, ponto), extensao = nome.substr(ponto);
+  std::string livre = nome;
+  for (int n = 2; !tomados.emplace(pasta, livre).second; ++n)
+    livre = base + "-" + std::to_string(n) + extensao;
+  return livre;
+}
+
 std::string PastaPDF() {
   if (auto pasta = Settings::Instance().Get("boleto", "pasta_pdf"); pasta && !Trim(*pasta).empty()) {
     CheckOwnFolder(*pasta);
@@ -102,19 +117,25 @@ void SelecionarImpressoraPDF(report::FormReport& form) {
 
 }  // namespace forms
 
-void TkbTitulo::Visualizar() { forms::FormularioPreenchido(*this)->ShowPreview(); }
+void TkbTitulo::Visualizar() {
+  std::unique_ptr<report::FormReport> form = forms::FormularioPreenchido(*this);
+  form->Preview.Folder = forms::PastaPDF();
+  form->ShowPreview();
+}
 
 void TkbTitulo::Imprimir() { forms::FormularioPreenchido(*this)->Print(); }
 
 std::string TkbTitulo::GerarPDF(const std::string& Operacao, const std::string& OrigemGeracao,
                                 StringList& MensagemInstrucao) {
   const std::string pasta = forms::PastaPDF();
-  const std::string nome = forms::NomeArquivoPDF(*this);
   std::unique_ptr<report::FormReport> form = forms::FormularioPreenchido(*this);
   MensagemInstrucao.Clear();
   for (const std::string& linha : forms::MemoInstrucoes(*form).Lines) MensagemInstrucao.Add(linha);
   if (OrigemGeracao != "A") forms::SelecionarImpressoraPDF(*form);
-  const std::string arquivo = ReplaceFile(pasta, nome, form->RenderPdf());
+  form->Preview.Folder = pasta;
+  const std::string pdf = form->RenderPdf();
+  const std::string nome = forms::NomeLivre(pasta, forms::NomeArquivoPDF(*this));
+  const std::string arquivo = ReplaceFile(pasta, nome, pdf);
   const char operacao = Operacao.empty() ? '\0' : Operacao[0];
   if (operacao == 'I')
     form->Print();

@@ -1,5 +1,5 @@
 // Raw printer text: the document, its file written whole and renamed into place, and the
-// spooler started with an argument vector and reaped in the background.
+// spooler started with an argument vector and waited for.
 #include "platform/print/raw_text.h"
 
 #include <fcntl.h>
@@ -8,13 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <sstream>
-#include <thread>
 
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -27,13 +24,10 @@ namespace kb::print {
 
 namespace {
 
-// The journal and the count of spoolers still running. Never freed: the reaper threads may
-// outlive every other object of the process.
+// The journal's sink. Never freed: a line may be noted while the process ends.
 struct JournalState {
   std::mutex mutex;
-  std::condition_variable ended;
   std::function<void(const std::string&)> sink;
-  int running = 0;
 };
 
 JournalState& Journal() {
@@ -47,8 +41,10 @@ std::string SystemReason(int error) { return std::strerror(error); }
   throw EInOutError(what + " \"" + path + "\": " + SystemReason(error));
 }
 
-// Reads the spooler's output until it closes it, waits for its end and notes both.
-void Reap(pid_t pid, int output, std::string program) {
+// Reads the spooler's output until it closes it and waits for its end. Returns how it ended
+// ("ended", "failed with status 3", ...) followed by what it said; `ok` tells whether it
+// ended with status 0.
+std::string Reap(pid_t pid, int output, bool& ok) {
   std::string text;
   char buffer[512];
   for (;;) {
@@ -63,28 +59,21 @@ void Reap(pid_t pid, int output, std::string program) {
   do {
     r = ::waitpid(pid, &status, 0);
   } while (r < 0 && errno == EINTR);
-  std::string line = program + " (pid " + std::to_string(pid) + ") ";
+  ok = false;
+  std::string line;
   if (r < 0) {
-    line += "ended; its status is unknown";
+    line = "ended; its status is unknown";
   } else if (WIFEXITED(status)) {
-    line += WEXITSTATUS(status) == 0 ? "ended"
-                                     : "failed with status " + std::to_string(WEXITSTATUS(status));
+    ok = WEXITSTATUS(status) == 0;
+    line = ok ? "ended" : "failed with status " + std::to_string(WEXITSTATUS(status));
   } else if (WIFSIGNALED(status)) {
-    line += "was stopped by signal " + std::to_string(WTERMSIG(status));
+    line = "was stopped by signal " + std::to_string(WTERMSIG(status));
   } else {
-    line += "ended";
+    line = "ended; its status is unknown";
   }
   const std::string said = Trim(ReplaceAll(ReplaceAll(text, "\r", " "), "\n", " "));
   if (!said.empty()) line += ": " + said;
-  JournalState& j = Journal();
-  std::lock_guard<std::mutex> lock(j.mutex);
-  try {
-    if (j.sink) j.sink(line);
-  } catch (...) {
-    // A journal that cannot take the line loses it; the count still goes down.
-  }
-  --j.running;
-  j.ended.notify_all();
+  return line;
 }
 
 std::vector<std::string> SplitBlanks(const std::string& text) {
@@ -165,22 +154,13 @@ void SendToPrinter(const RawPrinterTarget& target, const std::string& path) {
     throw EInOutError("Cannot start the spooler \"" + target.program + "\" for \"" + path +
                       "\": " + SystemReason(error));
   }
-  JournalState& j = Journal();
-  {
-    std::lock_guard<std::mutex> lock(j.mutex);
-    ++j.running;
-    if (j.sink)
-      j.sink("sent " + path + " to " + target.program + " (pid " + std::to_string(pid) + ")");
-  }
-  try {
-    std::thread(Reap, pid, out[0], target.program).detach();
-  } catch (...) {
-    // No thread for it: the spooler runs on; its end is not noted.
-    ::close(out[0]);
-    std::lock_guard<std::mutex> lock(j.mutex);
-    --j.running;
-    j.ended.notify_all();
-  }
+  NotePrintJournal("sent " + path + " to " + target.program + " (pid " + std::to_string(pid) + ")");
+  // The job counts as printed only once the spooler has taken it: its status is waited for.
+  bool ok = false;
+  const std::string how = Reap(pid, out[0], ok);
+  NotePrintJournal(target.program + " (pid " + std::to_string(pid) + ") " + how);
+  if (!ok)
+    throw EInOutError("The spooler \"" + target.program + "\" for \"" + path + "\" " + how);
 }
 
 std::string PrintRawText(const RawPrinterTarget& target, const std::string& name,
@@ -201,13 +181,6 @@ void NotePrintJournal(const std::string& line) {
   JournalState& j = Journal();
   std::lock_guard<std::mutex> lock(j.mutex);
   if (j.sink) j.sink(line);
-}
-
-bool WaitForSpoolers(int timeout_ms) {
-  JournalState& j = Journal();
-  std::unique_lock<std::mutex> lock(j.mutex);
-  return j.ended.wait_for(lock, std::chrono::milliseconds(timeout_ms),
-                          [&] { return j.running == 0; });
 }
 
 }  // namespace kb::print

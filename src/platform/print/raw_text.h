@@ -1,8 +1,8 @@
 // Raw printer text: a document of Windows-1252 bytes with CR LF line ends ("Dup.txt",
 // "Cheque.txt", a matrix printer's ESC/P stream), written whole into the output folder as an
 // output file (platform/files.h), then handed to the printer target: kept as a file, or
-// given to a spooler started with an argument vector (never a shell). The spooler is not waited
-// for; it is reaped in the background and its outcome goes to the print journal.
+// given to a spooler started with an argument vector (never a shell). The spooler is waited for:
+// a document counts as printed only once the spooler took it (ended with status 0).
 #pragma once
 
 #include <functional>
@@ -48,9 +48,9 @@ std::string WriteRawFile(const std::string& folder, const std::string& name,
                          std::string_view bytes);
 
 // Hands a written file to the target. File: nothing more. Spooler: starts the program with its
-// fixed arguments and the path as one more argument, without a shell and without waiting; its
-// output and exit status reach the print journal when it ends. Raises EInOutError when the
-// spooler cannot be started.
+// fixed arguments and the path as one more argument, without a shell, and waits for its end;
+// its output and exit status reach the print journal. Raises EInOutError when the spooler
+// cannot be started or does not end with status 0 (the file stays written).
 void SendToPrinter(const RawPrinterTarget& target, const std::string& path);
 
 // WriteRawFile and SendToPrinter in one step; notes the path in the print journal.
@@ -58,12 +58,9 @@ std::string PrintRawText(const RawPrinterTarget& target, const std::string& name
                          std::string_view bytes);
 
 // The print journal: a line for each file written, each spooler started and each spooler's
-// end. The sink (none at first: lines are dropped) may be called from the spoolers' reaper
-// threads, one line at a time; a host that sets it clears it before what it uses goes away.
+// end. The sink (none at first: lines are dropped) gets one line at a time; a host that sets
+// it clears it before what it uses goes away.
 void SetPrintJournal(std::function<void(const std::string&)> sink);
 void NotePrintJournal(const std::string& line);
-// Waits up to timeout_ms until every spooler started has ended and been noted; true when none
-// is left running.
-bool WaitForSpoolers(int timeout_ms);
 
 }  // namespace kb::print

@@ -1,6 +1,7 @@
 // A page of a prepared form drawn with cairo into a grey picture, then thresholded to 1 bit:
-// text in Liberation Sans (Arial's widths), each word of a justified line at the place the
-// layout gave it, rules and fills as drawn, pictures scaled into their boxes.
+// text in Liberation Sans (Arial's widths) drawn for the 1-bit target, each word of a justified
+// line at the place the layout gave it, rules and fills as drawn, pictures scaled into their
+// boxes, 1-bit pictures (bars, QR codes) in whole device pixels.
 #include <cairo.h>
 
 #include <cmath>
@@ -61,6 +62,27 @@ Surface Decode(const std::string& bytes) {
   return s;
 }
 
+// Where the edges of a 1-bit picture's pixels fall on the device along one axis, for a
+// picture pixel of `scale` device pixels: a uniform whole number of device pixels per picture
+// pixel when that keeps the picture within 5 % of its size (bars keep the ratio of their
+// narrow and wide bars), else every edge on the device pixel edge nearest its place, so the
+// picture fills its box as on paper (a QR code of 1.8 device pixels a module is 97 pixels
+// wide, its modules one or two pixels each, none lost).
+class Grid {
+ public:
+  Grid(double origin, double scale) : origin_(origin), scale_(scale) {
+    const double whole = std::floor(scale + 1e-9);
+    if (whole >= 1 && whole >= 0.95 * scale) step_ = whole;
+  }
+  double Edge(int i) const {
+    return step_ > 0 ? origin_ + i * step_ : std::round(origin_ + i * scale_);
+  }
+
+ private:
+  double origin_, scale_;
+  double step_ = 0;  // the uniform step, when there is one
+};
+
 void Box(cairo_t* cr, double x, double y, double w, double h) {
   cairo_rectangle(cr, x, y, w, h);
 }
@@ -94,6 +116,71 @@ void DrawText(cairo_t* cr, const DisplayItem& item) {
   }
 }
 
+// Text for a 1-bit target. The glyphs are drawn in black and white by the font's own hinting,
+// which keeps each stroke, counter and tail a whole pixel at every size (grey edges cut at half
+// would close an 8 into a 0 and turn a comma into a point). Below some ten pixels the hinting
+// presses the accent of a capital into the letter: in the rows above the capitals' top the
+// glyphs' grey ink is taken too, black where it covers a quarter of a pixel, so a small "SÃO"
+// keeps its tilde.
+// The advances stay unhinted: every character stands where the layout (and the PDF) put it.
+struct TextInk {
+  cairo_font_options_t* hinted;  // 1-bit glyphs, the font's hinting
+  cairo_font_options_t* grey;    // grey glyphs as their outlines are
+};
+constexpr int kAccentInk = 64;  // of 255: a quarter
+constexpr double kCapHeight = 0.718;  // of the em, Arial's (Helvetica's) capitals
+
+// The ink of a text in its clip box, as a group of alpha values, drawn with the options.
+cairo_pattern_t* Ink(cairo_t* cr, const DisplayItem& item, const cairo_font_options_t* options) {
+  cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
+  cairo_set_font_options(cr, options);
+  DrawText(cr, item);
+  return cairo_pop_group(cr);
+}
+
+cairo_surface_t* AlphaOf(cairo_pattern_t* group) {
+  cairo_surface_t* s = nullptr;
+  if (cairo_pattern_get_surface(group, &s) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(s) != CAIRO_FORMAT_A8)
+    return nullptr;
+  cairo_surface_flush(s);
+  return s;
+}
+
+// Draws a text in black for a 1-bit target (see TextInk); the context maps page pixels to the
+// device by a scale and a translation.
+void DrawTextOneBit(cairo_t* cr, const DisplayItem& item, const TextInk& ink) {
+  cairo_pattern_t* hinted = Ink(cr, item, ink.hinted);
+  cairo_pattern_t* grey = Ink(cr, item, ink.grey);
+  cairo_surface_t* h = AlphaOf(hinted);
+  cairo_surface_t* g = AlphaOf(grey);
+  if (h && g && cairo_image_surface_get_width(h) == cairo_image_surface_get_width(g) &&
+      cairo_image_surface_get_height(h) == cairo_image_surface_get_height(g)) {
+    // The device row of the capitals' top, in the group's rows.
+    double dx = 0, ox = 0, oy = 0;
+    cairo_surface_get_device_offset(h, &ox, &oy);
+    double top = item.baseline - kCapHeight * item.font.Size / pdf::kPointsPerPixel;
+    cairo_user_to_device(cr, &dx, &top);
+    const int cap_row = static_cast<int>(std::ceil(top + oy));
+    unsigned char* hd = cairo_image_surface_get_data(h);
+    const unsigned char* gd = cairo_image_surface_get_data(g);
+    const int hs = cairo_image_surface_get_stride(h), gs = cairo_image_surface_get_stride(g);
+    const int w = cairo_image_surface_get_width(h), rows = cairo_image_surface_get_height(h);
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < w; ++x) {
+        unsigned char& a = hd[static_cast<size_t>(y) * hs + x];
+        const bool accent = y < cap_row && gd[static_cast<size_t>(y) * gs + x] >= kAccentInk;
+        a = a >= 128 || accent ? 255 : 0;
+      }
+    cairo_surface_mark_dirty(h);
+  }
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_mask(cr, hinted);
+  cairo_pattern_destroy(hinted);
+  cairo_pattern_destroy(grey);
+}
+
 }  // namespace
 
 image::Bitmap FormRaster(const PreparedForm& form, size_t page, int out_width, int out_height,
@@ -110,21 +197,27 @@ image::Bitmap FormRaster(const PreparedForm& form, size_t page, int out_width, i
   cairo_paint(cr);
   cairo_scale(cr, out_width / src_width, out_height / src_height);
   cairo_translate(cr, -src_x, -src_y);
-  std::unique_ptr<cairo_font_options_t, decltype(&cairo_font_options_destroy)> options(
-      cairo_font_options_create(), &cairo_font_options_destroy);
-  cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
-  cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
-  cairo_set_font_options(cr, options.get());
+  using Options = std::unique_ptr<cairo_font_options_t, decltype(&cairo_font_options_destroy)>;
+  Options hinted(cairo_font_options_create(), &cairo_font_options_destroy);
+  cairo_font_options_set_antialias(hinted.get(), CAIRO_ANTIALIAS_NONE);
+  cairo_font_options_set_hint_style(hinted.get(), CAIRO_HINT_STYLE_FULL);
+  cairo_font_options_set_hint_metrics(hinted.get(), CAIRO_HINT_METRICS_OFF);
+  Options grey(cairo_font_options_create(), &cairo_font_options_destroy);
+  cairo_font_options_set_antialias(grey.get(), CAIRO_ANTIALIAS_GRAY);
+  cairo_font_options_set_hint_style(grey.get(), CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(grey.get(), CAIRO_HINT_METRICS_OFF);
+  const TextInk ink{hinted.get(), grey.get()};
 
   std::map<const std::string*, Surface> decoded;
   for (const DisplayItem& item : form.pages[page].items) {
     cairo_save(cr);
     switch (item.kind) {
-      case DisplayItem::Kind::Text:
+      case DisplayItem::Kind::Text: {
         Box(cr, item.x, item.y, item.w, item.h);
         cairo_clip(cr);
-        DrawText(cr, item);
+        DrawTextOneBit(cr, item, ink);
         break;
+      }
       case DisplayItem::Kind::Line: {
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_set_line_width(cr, item.pen);
@@ -150,18 +243,16 @@ image::Bitmap FormRaster(const PreparedForm& form, size_t page, int out_width, i
         }
         const double sx = item.w / item.picture.Width(), sy = item.h / item.picture.Height();
         if (item.picture.Pixels()) {
-          // Bars and QR modules keep whole device pixels: a picture pixel is as many device
-          // pixels as fit (at least its scaled size when that is under one), from the
-          // picture's corner, so a reader finds the narrow and wide bars in their ratio.
+          // Bars and QR modules in whole device pixels, from the picture's corner.
           const double kx = out_width / src_width, ky = out_height / src_height;
-          auto whole = [](double d) { return d >= 1 ? std::floor(d + 1e-9) : d; };
-          const double mx = whole(sx * kx), my = whole(sy * ky);
-          const double x0 = std::round((item.x - src_x) * kx);
-          const double y0 = std::round((item.y - src_y) * ky);
+          const Grid gx(std::round((item.x - src_x) * kx), sx * kx);
+          const Grid gy(std::round((item.y - src_y) * ky), sy * ky);
           cairo_identity_matrix(cr);
           cairo_set_source_rgb(cr, 0, 0, 0);
-          for (const image::PixelRect& r : *item.picture.Rectangles())
-            Box(cr, x0 + r.x * mx, y0 + r.y * my, r.w * mx, r.h * my);
+          for (const image::PixelRect& r : *item.picture.Rectangles()) {
+            const double x = gx.Edge(r.x), y = gy.Edge(r.y);
+            Box(cr, x, y, gx.Edge(r.x + r.w) - x, gy.Edge(r.y + r.h) - y);
+          }
           cairo_fill(cr);
           break;
         }

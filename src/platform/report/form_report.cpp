@@ -258,7 +258,9 @@ class Layouter {
       else
         pieces.push_back(source);
       for (size_t i = 0; i < pieces.size(); ++i) {
-        if (top >= y + m.Height) return;  // below the memo's box: clipped away
+        // Only whole lines: a line that would reach below the memo's box (onto the rule or
+        // the cell under it) is left out with the lines after it.
+        if (top + line > y + m.Height + 1e-9) return;
         const std::string& text = pieces[i];
         double spacing = 0;
         if (m.Alignment == FormAlign::Justify && i + 1 < pieces.size()) {

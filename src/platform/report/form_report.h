@@ -115,8 +115,9 @@ class FormLabel : public FormElement {
   bool Transparent = true;  // false: the box is painted white under the text
 };
 
-// Lines of text, each wrapped to the width (WordWrap), clipped to the box; with Justify every
-// wrapped line but the last of its paragraph is spread to the full width.
+// Lines of text, each wrapped to the width (WordWrap); only the lines that fit whole in the box
+// are drawn. With Justify every wrapped line but the last of its paragraph is spread to the full
+// width.
 class FormMemo : public FormElement {
  public:
   FormMemo(std::string name, FormBand* band) : FormElement(Kind::Memo, std::move(name), band) {}
@@ -242,6 +243,8 @@ struct FormPreview {
   bool Maximized = true;
   bool ZoomToFit = false;
   std::string SaveType;  // the default type of the preview's save command ("PDF")
+  // Where a viewer that keeps the preview as a file writes it; empty: the viewer's own folder.
+  std::string Folder;
 };
 
 // A positioned form. Bands print in the order they were added.
@@ -303,7 +306,9 @@ std::string FormPdf(const PreparedForm& form);
 
 // A page of a prepared form drawn into a 1-bit bitmap of out_width × out_height pixels: the
 // page's rectangle (src_x, src_y, src_width, src_height) in page pixels fills the bitmap. Text in
-// Liberation Sans (cairo), pictures in their colours, all thresholded to black and white.
+// Liberation Sans (cairo) drawn for black and white (every digit, point, comma and accent kept),
+// 1-bit pictures (bars, QR codes) in whole pixels, other pictures in their colours thresholded
+// to black and white.
 image::Bitmap FormRaster(const PreparedForm& form, size_t page, int out_width, int out_height,
                          double src_x, double src_y, double src_width, double src_height);
 

@@ -50,6 +50,26 @@ const ButtonName kButtons[] = {
     {mbIgnore, ModalResult::Ignore, "Ignore"}, {mbAll, ModalResult::All, "All"},
 };
 
+// The form among those `owner` owns (at any depth) that holds a component of that name: a
+// dialog made once by its owner, whose controls are not the running form's.
+const Form* OwnedFormHolding(const Component& owner, const std::string& name) {
+  for (Component* c : owner.Components()) {
+    auto* f = dynamic_cast<Form*>(c);
+    if (f && f->FindComponent(name)) return f;
+    if (const Form* inside = OwnedFormHolding(*c, name)) return inside;
+  }
+  return nullptr;
+}
+
+// Whether the user can reach a control: it and every container it sits in, up to its form,
+// are visible and enabled.
+bool Reachable(const Control& control) {
+  for (const Control* c = &control; c && !dynamic_cast<const Form*>(c); c = c->Parent()) {
+    if (!c->Visible || !c->Enabled) return false;
+  }
+  return true;
+}
+
 // A file name of our own from a report's name: letters, digits, "_" and "-" only.
 std::string FileStem(const std::string& name) {
   std::string out;
@@ -372,14 +392,19 @@ void ConsoleUi::RunLine(Form& form, const ScriptLine& line) {
   Component* target = nullptr;
   if (!line.control.empty()) {
     target = form.FindComponent(line.control);
-    if (!target) return Fault("no control " + line.control);
+    if (!target) {
+      // Only the running form's controls take actions: a dialog it made is not showing.
+      if (const Form* other = OwnedFormHolding(form, line.control))
+        return Fault(line.control + " is on " + other->Name + ", which is not showing");
+      return Fault("no control " + line.control);
+    }
+    if (dynamic_cast<Form*>(target)) return Fault(line.control + " is a form that is not showing");
     auto* control = dynamic_cast<Control*>(target);
     auto* item = dynamic_cast<MenuItem*>(target);
     if (item && !(item->Enabled && item->Visible)) return Fault(line.control + " is disabled");
     if (control && line.takes_focus && !control->CanFocus())
       return Fault(line.control + " cannot take the focus (disabled or hidden)");
-    if (control && !line.takes_focus && !(control->Enabled && control->Visible) &&
-        !dynamic_cast<Form*>(control))
+    if (control && !line.takes_focus && !Reachable(*control))
       return Fault(line.control + " is disabled or hidden");
     auto* edit = dynamic_cast<Edit*>(target);
     auto* memo = dynamic_cast<Memo*>(target);
@@ -463,12 +488,13 @@ void ConsoleUi::ShowNonModal(Form& form) {
        << (form.Caption.empty() ? "" : " (" + form.Caption + ")") << "\n";
 }
 
-std::string ConsoleUi::NextPath(const std::string& name) {
-  std::filesystem::create_directories(options_.output_dir);
+std::string ConsoleUi::NextPath(const std::string& name, const std::string& folder) {
+  const std::string& dir = folder.empty() ? options_.output_dir : folder;
+  std::filesystem::create_directories(dir);
   const std::string stem = FileStem(name);
   std::string path;
   for (int n = 1;; ++n) {
-    path = (std::filesystem::path(options_.output_dir) /
+    path = (std::filesystem::path(dir) /
             (stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".pdf"))
                .string();
     if (std::find(written_.begin(), written_.end(), path) == written_.end()) break;
@@ -477,8 +503,9 @@ std::string ConsoleUi::NextPath(const std::string& name) {
 }
 
 std::string ConsoleUi::WritePdf(const std::string& name,
-                                const std::function<std::string()>& render) {
-  const std::string path = NextPath(name);
+                                const std::function<std::string()>& render,
+                                const std::string& folder) {
+  const std::string path = NextPath(name, folder);
   try {
     pdf::WriteFile(path, render());
   } catch (const std::exception& e) {
@@ -495,7 +522,8 @@ std::string ConsoleUi::WriteReport(report::Report& report) {
 }
 
 void ConsoleUi::PreviewForm(report::FormReport& form) {
-  const std::string path = WritePdf(form.Name, [&form] { return form.RenderPdf(); });
+  const std::string path =
+      WritePdf(form.Name, [&form] { return form.RenderPdf(); }, form.Preview.Folder);
   out_ << "Preview: " << path << "\n";
 }
 

@@ -64,7 +64,8 @@ class ConsoleUi : public UiDriver {
   void ShowNonModal(Form& form) override;
   void PreviewReport(report::Report& report) override;
   void PrintReport(report::Report& report) override;
-  // A positioned form is written as PDF into the output folder like a report.
+  // A positioned form is written as PDF like a report: into the folder its preview settings
+  // name, else the output folder.
   void PreviewForm(report::FormReport& form) override;
   void SetClipboardText(const std::string& text) override;
   std::string ClipboardText() const override { return clipboard_; }
@@ -87,12 +88,14 @@ class ConsoleUi : public UiDriver {
   ModalResult Choose(MsgDlgButtons buttons);
   // A file dialog's answer from the terminal (an empty line cancels); unattended: cancelled.
   bool AskPath(const FileDialogRequest& request, std::string& path);
-  // A document rendered as PDF at a free path of the output folder (NextPath); a write that
-  // fails is said on the console and raised.
-  std::string WritePdf(const std::string& name, const std::function<std::string()>& render);
+  // A document rendered as PDF at a free path of the folder (empty: the output folder;
+  // NextPath); a write that fails is said on the console and raised.
+  std::string WritePdf(const std::string& name, const std::function<std::string()>& render,
+                       const std::string& folder = {});
   std::string WriteReport(report::Report& report);
-  // A free path in the output folder for a document of that name, recorded as written.
-  std::string NextPath(const std::string& name);
+  // A free path for a document of that name in the folder (empty: the output folder), not
+  // written before by this console.
+  std::string NextPath(const std::string& name, const std::string& folder = {});
 
   std::istream& in_;
   std::ostream& out_;

@@ -67,6 +67,7 @@ Component* Component::FindComponent(const std::string& name) const {
     if (SameName(c->Name, name)) return c;
   }
   for (Component* c : owned_) {
+    if (dynamic_cast<Form*>(c)) continue;  // another window: its components are its own
     if (Component* found = c->FindComponent(name)) return found;
   }
   return nullptr;
@@ -411,8 +412,18 @@ ModalResult Form::ShowModal() {
   if (result == ModalResult::None) result = Ui().RunModal(*this);
   if (result == ModalResult::None) result = ModalResult::Cancel;
   ModalResultValue = result;
-  if (OnClose) OnClose();
+  RunOnClose();
   return ModalResultValue;
+}
+
+void Form::RunOnClose() {
+  if (closing_ || !OnClose) return;
+  closing_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{closing_};
+  OnClose();
 }
 
 void Form::Close() {
@@ -420,7 +431,10 @@ void Form::Close() {
     if (ModalResultValue == ModalResult::None) ModalResultValue = ModalResult::Cancel;
     return;
   }
-  if (OnClose) OnClose();
+  // Reached again from the form's own OnClose (a cancel button that closes, bound to the close
+  // event): the close under way finishes it.
+  if (closing_) return;
+  RunOnClose();
   showing_ = false;
   Visible = false;
 }

@@ -45,7 +45,9 @@ class Component {
   std::string Name;
   int Tag = 0;
   Component* Owner() const { return owner_; }
-  // Finds an owned component by name (case-insensitive), searching owned components' children.
+  // Finds an owned component by name (case-insensitive), searching owned components' children
+  // but not the components of a form it owns: that form is a window of its own (a dialog made
+  // once and shown when needed), and its controls are found on it, never through its owner.
   Component* FindComponent(const std::string& name) const;
   const std::vector<Component*>& Components() const { return owned_; }
   int ComponentCount() const { return static_cast<int>(owned_.size()); }
@@ -446,7 +448,8 @@ class Form : public Control {
   void Show();               // non-modal: OnShow, then the driver's ShowNonModal
   ModalResult ShowModal();   // OnShow, OnActivate, the driver's modal loop, OnClose
   // A modal form: sets the modal result to Cancel when none (the loop ends, then OnClose runs).
-  // A form shown without waiting: runs OnClose and hides.
+  // A form shown without waiting: runs OnClose and hides. A Close reached again while the
+  // form's close path runs (an OnClose whose handlers close the form) does nothing more.
   void Close();
   bool Showing() const { return showing_; }
   bool Modal() const { return modal_; }
@@ -477,6 +480,8 @@ class Form : public Control {
   bool showing_ = false;
   bool modal_ = false;
   bool destroyed_ = false;
+  bool closing_ = false;  // OnClose is running
+  void RunOnClose();      // OnClose, once at a time
 };
 
 // The library's application object: owns forms, handles unhandled exceptions.

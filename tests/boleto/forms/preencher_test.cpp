@@ -283,6 +283,14 @@ TEST_F(Preencher, PayerBeneficiaryAndGuarantor) {
         {"SacadoAvalista.Nome", "Avalista SA"}, {"SacadoAvalista.TipoInscricao", "tiPessoaJuridica"},
         {"SacadoAvalista.NumeroCPFCGC", "11222333000181"}},
        "X-1", "AVALISTA SA", "CNPJ: 11.222.333/0001-81", "Sacador / Avalista "},
+      // A number that cannot be what its type says prints as its length says: a guarantor
+      // given a CNPJ and no type (a person by default), a payer given a CPF as a company.
+      {{{"Sacado.TipoInscricao", "tiPessoaJuridica"}, {"Sacado.NumeroCPFCGC", "12345678909"},
+        {"SacadoAvalista.Nome", "Fiadora Ltda"}, {"SacadoAvalista.NumeroCPFCGC", "88777000166200"}},
+       "CPF: 123.456.789-09", "FIADORA LTDA", "CNPJ: 88.777.000/1662-00", "Sacador / Avalista "},
+      // A length that fits neither keeps the type's mask.
+      {{{"Sacado.TipoInscricao", "tiPessoaFisica"}, {"Sacado.NumeroCPFCGC", "123456789"}},
+       "CPF:   1.234.567-89", "", "", ""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.documento);

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,10 +17,13 @@
 #include "boleto/forms/forms_fixture.h"
 #include "boleto/pix/pix_platform.h"
 #include "platform/errors.h"
+#include "platform/image/qrcode.h"
 #include "platform/report/printers.h"
 #include "platform/settings.h"
+#include "platform/ui/console_ui.h"
 #include "platform/ui/scripted_ui.h"
 #include "support/pdf_fixtures.h"
+#include "support/raster_reading.h"
 
 namespace kb::boleto::testing {
 namespace {
@@ -147,10 +152,94 @@ TEST_F(Saida, PdfCellsBarsAndQrCodeReadBackAndTheSameTitleGivesTheSameBytes) {
   EXPECT_EQ(1, std::count(lidos.begin(), lidos.end(), barra.Codigo));
   EXPECT_EQ(2, std::count(lidos.begin(), lidos.end(), br));
 
-  // The same title in the same second: the same name, replaced by the same bytes.
+  // The same title in the same second: the same bytes under a new name; the first file stays.
   StringList outra;
-  EXPECT_EQ(arquivo, t->GerarPDF("", "A", outra));
+  const std::string segundo = t->GerarPDF("", "A", outra);
+  EXPECT_EQ(arquivo.substr(0, arquivo.size() - 4) + "-2.pdf", segundo);
   EXPECT_EQ(pdf, Ler(arquivo));
+  EXPECT_EQ(pdf, Ler(segundo));
+}
+
+// Two titles whose numbers differ only in what the name leaves out get a name each: a name the
+// run has taken gets the next free one.
+TEST_F(Saida, ANameTakenInTheRunGetsANewOne) {
+  const std::string documentos[] = {"NF-1/A", "NF.1.A", "NF 1 A"};
+  std::vector<std::string> arquivos;
+  for (const std::string& documento : documentos) {
+    auto t = Boleto({{"NumeroDocumento", documento}});
+    StringList linhas;
+    arquivos.push_back(t->GerarPDF("", "A", linhas));
+  }
+  EXPECT_EQ((std::vector<std::string>{(pasta_ / "Tit12345678NF_1_A14122026090507.pdf").string(),
+                                      (pasta_ / "Tit12345678NF_1_A14122026090507-2.pdf").string(),
+                                      (pasta_ / "Tit12345678NF_1_A14122026090507-3.pdf").string()}),
+            arquivos);
+  for (const std::string& a : arquivos) EXPECT_EQ(0, Ler(a).rfind("%PDF-", 0)) << a;
+  // Another folder has names of its own.
+  const fs::path outra = base_ / "outra";
+  fs::create_directory(outra);
+  fs::permissions(outra, fs::perms::owner_all);
+  Settings::Instance().Set("boleto", "pasta_pdf", outra.string());
+  auto t = Boleto({{"NumeroDocumento", "NF-1/A"}});
+  StringList linhas;
+  EXPECT_EQ((outra / "Tit12345678NF_1_A14122026090507.pdf").string(), t->GerarPDF("", "A", linhas));
+}
+
+// The preview, kept as a file by the command line's viewer, goes to the folder of every other
+// boleto PDF, never to the viewer's own folder (the working folder).
+TEST_F(Saida, ThePreviewIsWrittenInThePdfFolder) {
+  const fs::path aqui = base_ / "trabalho";
+  std::istringstream nada;
+  std::ostringstream saida;
+  ui::ConsoleOptions opcoes;
+  opcoes.output_dir = aqui.string();
+  ui::ConsoleUi console(nada, saida, opcoes);
+  ui::ScopedUi escopo(console);
+  auto t = Boleto();
+  t->Visualizar();
+  StringList linhas;
+  const std::string arquivo = t->GerarPDF("V", "A", linhas);
+  EXPECT_EQ((std::vector<std::string>{(pasta_ / "TBoleto.pdf").string(),
+                                      (pasta_ / "TBoleto-2.pdf").string()}),
+            console.WrittenReports());
+  EXPECT_EQ(pasta_.string(), fs::path(arquivo).parent_path().string());
+  EXPECT_FALSE(fs::exists(aqui / "TBoleto.pdf"));
+  EXPECT_NE(std::string::npos, saida.str().find("Preview: " + (pasta_ / "TBoleto.pdf").string()));
+}
+
+// An instruction memo that overflows draws only whole lines: on the 021 form the last one ends
+// above the ASBACE key's cell, in each section.
+TEST_F(Saida, AnOverflowingMemoEndsAboveTheCellBelowIt) {
+  std::string instrucoes;
+  for (int i = 1; i <= 14; ++i)
+    instrucoes += (i > 1 ? "\n" : "") + std::string("Instrução número ") + std::to_string(i);
+  auto t = Boleto({{"Cedente.ContaBancaria.Banco.Codigo", "021"},
+                   {"Cedente.CodigoCedente", "12345678901"},
+                   {"Cedente.DigitoCodigoCedente", "2"},
+                   {"ImprimeFichaRegistro", "tSim"},
+                   {"Instrucoes", instrucoes}});
+  const report::PreparedForm p = Preenchido(*t)->Prepare();
+  for (const auto& [memo, chave] : {std::pair{"txtInstrucoes", "txtChaveASBACE1"},
+                                    {"txtInstrucoes2", "txtChaveASBACE2"},
+                                    {"txtInstrucoes3", "txtChaveASBACE3"}}) {
+    SCOPED_TRACE(memo);
+    const report::DisplayItem* celula = nullptr;
+    std::vector<const report::DisplayItem*> linhas;
+    for (const report::DisplayPage& pagina : p.pages)
+      for (const report::DisplayItem& i : pagina.items) {
+        if (i.element == chave) celula = &i;
+        if (i.element == memo) linhas.push_back(&i);
+      }
+    ASSERT_NE(nullptr, celula);
+    ASSERT_FALSE(linhas.empty());
+    EXPECT_LT(linhas.size(), 14u);  // it overflows
+    for (const report::DisplayItem* l : linhas) {
+      const double baixo =
+          l->baseline - report::FormAscent(l->font) + report::FormLineHeight(l->font);
+      EXPECT_LE(baixo, celula->y + 1e-9) << l->text;
+      EXPECT_LE(baixo, l->y + l->h + 1e-9) << l->text;
+    }
+  }
 }
 
 TEST_F(Saida, PagesByTheSectionsThatFit) {
@@ -260,6 +349,49 @@ TEST_F(Saida, PicturesOfThePageAndOfTheCompensationSection) {
                       {"DataJuliana", "1815"},
                       {"NossoNumero", "0000012345"}});
   EXPECT_EQ(404, hsbc->ImagemFichaCompensacao().Height());
+}
+
+// The page's 1-bit picture shows what the PDF shows: every digit and accent of the cells the
+// bank and the payer read, and the PIX QR code at the PDF's size (97 pixels square, the box's
+// height), each module whole and of its own colour.
+TEST_F(Saida, ThePagesPictureKeepsTheTextAndTheQrCodeOfThePdf) {
+  const std::string br = BrCode();
+  auto t = Boleto({{"EmissaoQrCode.Gerar", "1"}, {"QRCodePix.QrCode", br},
+                   {"ValorDocumento", "1.530,75"}, {"Sacado.Endereco.Cidade", "São José"}});
+  const image::Bitmap pagina = t->ImagemBoleto();
+  std::unique_ptr<report::FormReport> form = forms::CriarBoleto();
+  forms::PreencherBoleto(*t, *form);
+  const report::PreparedForm p = form->Prepare();
+  for (const char* celula : {"txtAgenciaCodigoCedente3", "txtNossoNumero3", "txtValorDocumento3",
+                             "txtValorDocumento", "txtSacadoNome3",
+                             "txtSacadoCEPBairroCidadeEstado3", "txtLinhaDigitavel3"})
+    EXPECT_EQ("", kb::testing::OneBitLosses(p, 0, pagina, celula)) << celula;
+  EXPECT_EQ("0057/98765-4", form->Label("txtAgenciaCodigoCedente3").Caption);
+  EXPECT_EQ("1.530,75", form->Label("txtValorDocumento3").Caption);
+
+  const image::Bitmap qr = image::QrCode(br);
+  for (const report::DisplayItem& i : p.pages[0].items) {
+    if (i.element != "ImgQRCode3") continue;
+    EXPECT_DOUBLE_EQ(97, i.w);
+    EXPECT_DOUBLE_EQ(97, i.h);
+    const int n = qr.Width();
+    auto borda = [&](double origem, int k) {
+      return static_cast<int>(std::lround(origem + k * 97.0 / n));
+    };
+    int erradas = 0, minimo = 99, maximo = 0;
+    for (int j = 0; j < n; ++j)
+      for (int k = 0; k < n; ++k) {
+        const int xa = borda(i.x, k), xb = borda(i.x, k + 1);
+        const int ya = borda(i.y, j), yb = borda(i.y, j + 1);
+        minimo = std::min({minimo, xb - xa, yb - ya});
+        maximo = std::max({maximo, xb - xa, yb - ya});
+        for (int y = ya; y < yb; ++y)
+          for (int x = xa; x < xb; ++x) erradas += pagina.IsBlack(x, y) != qr.IsBlack(k, j);
+      }
+    EXPECT_EQ(0, erradas);
+    EXPECT_GE(minimo, 1);  // every module whole: one or two pixels
+    EXPECT_LE(maximo, 2);
+  }
 }
 
 TEST_F(Saida, GerarPdfPreviewsPrintsOrDoesNeitherByTheFirstCharacter) {
