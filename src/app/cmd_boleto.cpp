@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 #include <set>
+#include <span>
 #include <sstream>
 
 #include "app/commands.h"
@@ -59,45 +60,128 @@ std::string Texto(const std::optional<std::string>& campo) {
 
 }  // namespace
 
-std::vector<BoletoTitle> ReadTitleFile(const std::string& path) {
-  // UTF-8 (with or without its signature) or UTF-16 with one; bytes that are no UTF-8 read as
-  // Windows-1252.
-  const std::vector<std::string> linhas = LoadTextLines(path, Unsigned::Utf8);
+TitleFileReader::TitleFileReader(const std::string& path)
+    // UTF-8 (with or without its signature) or UTF-16 with one; bytes that are no UTF-8 read as
+    // Windows-1252.
+    : path_(path), file_(std::make_unique<TextLineReader>(path, Unsigned::Utf8)) {
   boleto::RegistrarBancos();
-  std::vector<BoletoTitle> titulos;
-  int numero = 0;
-  for (const std::string& linha : linhas) {
-    ++numero;
-    const std::string onde = path + ":" + std::to_string(numero) + ": ";
-    if (linha.find('\0') != std::string::npos)
-      throw Exception(onde + "the line holds NUL bytes (a UTF-16 file without its signature?): "
-                             "save the file as UTF-8");
-    const std::string texto = Trim(linha);
-    if (texto.empty() || texto[0] == ';' || texto[0] == '#') continue;
+}
+
+TitleFileReader::~TitleFileReader() = default;
+
+bool TitleFileReader::NextLine(std::string_view& line) {
+  std::string_view bytes;
+  while (file_->Next(bytes)) {
+    number_ = file_->number();
+    if (bytes.find('\0') != std::string_view::npos)
+      throw Exception(path_ + ":" + std::to_string(number_) +
+                      ": the line holds NUL bytes (a UTF-16 file without its signature?): save "
+                      "the file as UTF-8");
+    const size_t first = bytes.find_first_not_of(' ');
+    if (first == std::string_view::npos) continue;
+    line = bytes.substr(first, bytes.find_last_not_of(' ') - first + 1);
+    if (line[0] == ';' || line[0] == '#') continue;
+    return true;
+  }
+  return false;
+}
+
+bool TitleFileReader::Next(BoletoTitle& title) { return Read(title, false); }
+
+bool TitleFileReader::NextReusing(BoletoTitle& title) { return Read(title, true); }
+
+bool TitleFileReader::Read(BoletoTitle& title, bool reusar) {
+  auto onde = [&] { return path_ + ":" + std::to_string(number_) + ": "; };
+  auto secao = [&](std::string_view texto) {
+    if (texto.back() != ']') throw Exception(onde() + "a section name must end with ]");
+    section_ = Trim(texto.substr(1, texto.size() - 2));
+    has_section_ = true;
+  };
+  std::string_view texto;
+  while (!has_section_) {
+    if (!NextLine(texto)) {
+      if (titulo_ == 0) throw Exception(path_ + ": no [title] section: the file holds no title");
+      return false;
+    }
+    if (texto.front() != '[') {
+      if (texto.find('=') == std::string_view::npos)
+        throw Exception(onde() + "expected Propriedade=valor");
+      throw Exception(onde() + "a property before the first [title] section");
+    }
+    secao(texto);
+  }
+  title.secao = std::move(section_);
+  // Reusing the title this reader filled last: the properties its lines set and this title's do
+  // not are given their defaults once this title is read (the texts keep their room).
+  std::swap(anteriores_, escritas_);
+  escritas_.clear();
+  if (!reusar || !title.titulo) {
+    title.titulo = std::make_unique<boleto::TkbTitulo>();
+    anteriores_.clear();
+  }
+  const std::span<const boleto::Propriedade> todas = boleto::Propriedades();
+  if (escrita_em_.size() != todas.size()) escrita_em_.assign(todas.size(), 0);
+  ++titulo_;
+  auto indice = [&](const boleto::Propriedade* p) { return static_cast<size_t>(p - todas.data()); };
+  boleto::TkbTitulo& titulo = *title.titulo;
+  auto concluir = [&] {
+    for (const boleto::Propriedade* p : anteriores_) {
+      if (escrita_em_[indice(p)] == titulo_) continue;
+      auto [padrao, nova] = padroes_.try_emplace(p);
+      if (nova) padrao->second = p->Ler(boleto::TkbTitulo());
+      p->Escrever(titulo, padrao->second);
+    }
+  };
+  has_section_ = false;
+  size_t linha = 0;  // the property's place in the title
+  while (NextLine(texto)) {
     if (texto.front() == '[') {
-      if (texto.back() != ']') throw Exception(onde + "a section name must end with ]");
-      titulos.push_back(
-          {Trim(texto.substr(1, texto.size() - 2)), std::make_unique<boleto::TkbTitulo>()});
-      continue;
+      secao(texto);
+      concluir();
+      return true;
     }
     const size_t igual = texto.find('=');
-    if (igual == std::string::npos) throw Exception(onde + "expected Propriedade=valor");
-    if (titulos.empty()) throw Exception(onde + "a property before the first [title] section");
-    const std::string caminho = Trim(texto.substr(0, igual));
-    std::string valor = Trim(texto.substr(igual + 1));
-    if (valor.size() >= 2 && valor.front() == '"' && valor.back() == '"')
-      valor = valor.substr(1, valor.size() - 2);
-    const boleto::Propriedade* p = boleto::ProcurarPropriedade(caminho);
-    if (!p) throw Exception(onde + "'" + caminho + "' is no property of a title");
-    boleto::TkbTitulo& titulo = *titulos.back().titulo;
+    if (igual == std::string_view::npos) throw Exception(onde() + "expected Propriedade=valor");
+    std::string_view caminho = texto.substr(0, igual);
+    caminho = caminho.substr(0, caminho.find_last_not_of(' ') + 1);
+    std::string_view v = texto.substr(igual + 1);
+    const size_t inicio = v.find_first_not_of(' ');
+    v = inicio == std::string_view::npos ? std::string_view() : v.substr(inicio);
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+    // Title files name their properties in the same order title after title: the property of
+    // this line's place in the last title is tried first.
+    const boleto::Propriedade* p = linha < previstas_.size() ? previstas_[linha] : nullptr;
+    if (!p || p->Caminho != caminho) {
+      p = boleto::ProcurarPropriedade(caminho);
+      if (linha >= previstas_.size()) previstas_.resize(linha + 1);
+      previstas_[linha] = p;
+    }
+    ++linha;
+    if (!p) throw Exception(onde() + "'" + std::string(caminho) + "' is no property of a title");
+    const bool de_novo = escrita_em_[indice(p)] == titulo_;  // a line before set it too
+    if (!de_novo) escritas_.push_back(p);
+    escrita_em_[indice(p)] = titulo_;
     try {
-      // Each line of a lines property adds one line.
-      (p->Tipo == boleto::TipoPropriedade::Linhas ? p->Acrescentar : p->Escrever)(titulo, valor);
+      if (p->Tipo != boleto::TipoPropriedade::Linhas) {
+        p->Escrever(titulo, v);
+      } else {
+        // Each line of a lines property adds one line (a blank one too), to none the first time.
+        if (!de_novo) p->Escrever(titulo, {});
+        p->Acrescentar(titulo, v);
+      }
     } catch (const std::exception& e) {
-      throw Exception(onde + caminho + ": " + e.what());
+      throw Exception(onde() + std::string(caminho) + ": " + e.what());
     }
   }
-  if (titulos.empty()) throw Exception(path + ": no [title] section: the file holds no title");
+  concluir();
+  return true;
+}
+
+std::vector<BoletoTitle> ReadTitleFile(const std::string& path) {
+  TitleFileReader file(path);
+  std::vector<BoletoTitle> titulos;
+  BoletoTitle t;
+  while (file.Next(t)) titulos.push_back(std::move(t));
   return titulos;
 }
 

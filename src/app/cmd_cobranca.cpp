@@ -2,7 +2,9 @@
 // A remittance is written from a title file (the titles of `boleto calc`), a return is read
 // into titles; both print the collection's report.
 #include <cstdio>
+#include <functional>
 #include <iostream>
+#include <memory>
 #include <optional>
 
 #include "app/commands.h"
@@ -12,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/format.h"
 #include "platform/text.h"
+#include "platform/textfile.h"
 
 namespace kb::app {
 
@@ -47,6 +50,39 @@ std::optional<TDateTime> DataHora(const std::string& texto) {
     return std::nullopt;
   return data + EncodeTime(h, n, s);
 }
+
+// The report of a collection on the console as it is made, a block at a time, written out
+// whenever a good part is ready.
+class Relatorio {
+ public:
+  explicit Relatorio(std::ostream& out) : out_(out) { texto_.reserve(kParte + 8192); }
+  void Arquivo(const boleto::TkbCobranca& cobranca) {
+    if (arquivo_) return;
+    arquivo_ = true;
+    relatorio_.Arquivo(cobranca, texto_);
+  }
+  void Titulo(const boleto::TkbCobranca& cobranca, const boleto::TkbTitulo& titulo) {
+    Arquivo(cobranca);
+    relatorio_.Titulo(titulo, texto_);
+    if (texto_.size() >= kParte) Escrever();
+  }
+  // Writes what is left; raises EInOutError when the console took less than all of it.
+  void Concluir() {
+    Escrever();
+    if (!out_.flush()) throw EInOutError("Cannot write the report");
+  }
+
+ private:
+  static constexpr size_t kParte = 64 * 1024;
+  void Escrever() {
+    out_.write(texto_.data(), static_cast<std::streamsize>(texto_.size()));
+    texto_.clear();
+  }
+  std::ostream& out_;
+  boleto::RelatorioEmTexto relatorio_;
+  std::string texto_;
+  bool arquivo_ = false;
+};
 
 int Remessa(const Args& args) {
   if (args.size() < 2) return Uso("the title file is missing");
@@ -88,20 +124,39 @@ int Remessa(const Args& args) {
   // The title file is never the remittance's OUT, nor OUT a path that is no plain file.
   NoteInput(args[1]);
   CheckOutputPath(cobranca.NomeArquivo);
-  // The titles as the file describes them, each put in the collection itself (a copy would
-  // leave out the account's printing flags).
-  for (BoletoTitle& t : ReadTitleFile(args[1]))
-    cobranca.Titulos.Insert(cobranca.Titulos.Count(), std::move(t.titulo));
-  if (!cobranca.GerarRemessa()) {
+  // The titles as the file describes them, one at a time: each is written, then reported. The
+  // report is made before the file takes its name, so a title it cannot report leaves no file.
+  TitleFileReader arquivo(args[1]);
+  BoletoTitle atual;
+  Relatorio relatorio(std::cout);
+  int titulos = 0;
+  const bool gerou = cobranca.GerarRemessa(
+      [&]() -> const boleto::TkbTitulo* {
+        return arquivo.NextReusing(atual) ? atual.titulo.get() : nullptr;
+      },
+      [&](const boleto::TkbTitulo& t) {
+        relatorio.Titulo(cobranca, t);
+        ++titulos;
+      },
+      [&] { relatorio.Concluir(); });
+  if (!gerou) {
     std::cerr << "kemto-bank cobranca: the bank's plug-in writes no remittance of this layout; "
                  "no file written\n";
     return 1;
   }
-  std::cout << TextoRelatorio(cobranca);
-  std::cout << "remittance of " << cobranca.Titulos.Count() << " titles written to "
-            << cobranca.NomeArquivo << "\n";
+  std::cout << "remittance of " << titulos << " titles written to " << cobranca.NomeArquivo
+            << "\n";
   return 0;
 }
+
+void CsvCabecalho(std::string& out) {
+  out +=
+      "banco,nosso_numero,seu_numero,carteira,ocorrencia,ocorrencia_banco,motivo,"
+      "vencimento,credito,valor_documento,despesa_cobranca,abatimento,desconto,juros,iof,"
+      "outros_creditos,outras_despesas,sacado_documento,sacado_nome\n";
+}
+
+void CsvLinha(const boleto::TkbTitulo& t, std::string& out);
 
 int Retorno(const Args& args) {
   if (args.size() < 2) return Uso("the return file is missing");
@@ -117,22 +172,111 @@ int Retorno(const Args& args) {
   boleto::RegistrarBancos();
   boleto::TkbCobranca cobranca;
   cobranca.NomeArquivo = args[1];
-  if (!cobranca.LerRetorno()) {
+  // The CSV takes its name once the whole return is read: a return that fails leaves none.
+  // Owner-only: the lines name the payers with their documents.
+  std::unique_ptr<OutputFile> arquivo_csv;
+  std::string linhas_csv;
+  if (!csv.empty()) {
+    arquivo_csv = std::make_unique<OutputFile>(csv, FileAccess::OwnerOnly);
+    CsvCabecalho(linhas_csv);
+  }
+  Relatorio relatorio(std::cout);
+  int titulos = 0;
+  const bool leu = cobranca.LerRetorno([&](std::unique_ptr<boleto::TkbTitulo>& t) {
+    relatorio.Titulo(cobranca, *t);
+    if (arquivo_csv) {
+      CsvLinha(*t, linhas_csv);
+      if (linhas_csv.size() >= 64 * 1024) {
+        arquivo_csv->Write(linhas_csv);
+        linhas_csv.clear();
+      }
+    }
+    ++titulos;
+  });
+  if (!leu) {
     std::cerr << "kemto-bank cobranca: " << cobranca.NomeArquivo
               << " has fewer than three lines: nothing read\n";
     return 1;
   }
-  std::cout << TextoRelatorio(cobranca);
-  if (!csv.empty()) {
-    WriteTitulosCsv(cobranca, csv);
-    std::cout << cobranca.Titulos.Count() << " titles written to " << csv << "\n";
+  relatorio.Arquivo(cobranca);  // a return without titles has its file's block
+  relatorio.Concluir();
+  if (arquivo_csv) {
+    arquivo_csv->Write(linhas_csv);
+    arquivo_csv->Commit();
+    std::cout << titulos << " titles written to " << csv << "\n";
   }
-  return 0;
+  // A return read with a reservation (a file cut before its trailer): said, with the exit code
+  // of a partial read.
+  for (const std::string& aviso : cobranca.Avisos)
+    std::cerr << "kemto-bank cobranca: " << cobranca.NomeArquivo << ": " << aviso << "\n";
+  return cobranca.Avisos.Empty() ? 0 : 4;
 }
 
-std::string Data(TDateTime d) { return d == 0 ? std::string() : DateToStr(d); }
-// An amount with the decimal comma and two decimals, without thousands ("1234,50").
-std::string Valor(Currency v) { return FloatToStrF2(v.ToDouble(), 2); }
+// A CSV line of a title: its fields trimmed of blanks, the dates as dd/mm/yyyy (none empty), the
+// amounts with the decimal comma and two decimals, without thousands ("1234,50").
+void CsvLinha(const boleto::TkbTitulo& t, std::string& out) {
+  static const auto ocorrencias = boleto::NomesEnum<boleto::TTipoOcorrencia>();
+  bool primeiro = true;
+  auto campo = [&](std::string_view v) {
+    if (!primeiro) out += ',';
+    primeiro = false;
+    AppendCsvField(v, out);
+  };
+  auto aparado = [&](std::string_view v) {
+    const size_t a = v.find_first_not_of(' ');
+    campo(a == std::string_view::npos ? std::string_view()
+                                      : v.substr(a, v.find_last_not_of(' ') - a + 1));
+  };
+  auto data = [&](TDateTime d) { campo(d == 0 ? std::string() : DateToStr(d)); };
+  auto valor = [&](Currency v) {
+    // Whole cents (as a return's amounts are) written straight; any other as the platform
+    // rounds it.
+    const int64_t raw = v.Raw();
+    if (raw % 100 != 0 || raw <= -100'000'000'000'000 || raw >= 100'000'000'000'000) {
+      campo(FloatToStrF2(v.ToDouble(), 2));
+      return;
+    }
+    const int64_t cents = raw / 100;
+    uint64_t m = cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
+    char texto[24];
+    char* p = texto + sizeof texto;
+    *--p = static_cast<char>('0' + m % 10);
+    *--p = static_cast<char>('0' + m / 10 % 10);
+    *--p = ',';
+    m /= 100;
+    do {
+      *--p = static_cast<char>('0' + m % 10);
+      m /= 10;
+    } while (m);
+    if (cents < 0) *--p = '-';
+    // The decimal comma makes it a quoted field.
+    if (!primeiro) out += ',';
+    primeiro = false;
+    out += '"';
+    out.append(p, static_cast<size_t>(texto + sizeof texto - p));
+    out += '"';
+  };
+  campo(t.Cedente.ContaBancaria.Banco.Codigo());
+  aparado(t.NossoNumero);
+  aparado(t.SeuNumero);
+  aparado(t.Carteira);
+  campo(ocorrencias[static_cast<size_t>(t.TipoOcorrencia)]);
+  campo(t.OcorrenciaOriginal);
+  aparado(t.MotivoRejeicaoComando);
+  data(t.DataVencimento);
+  data(t.DataCredito);
+  valor(t.ValorDocumento);
+  valor(t.ValorDespesaCobranca);
+  valor(t.ValorAbatimento);
+  valor(t.ValorDesconto);
+  valor(t.ValorMoraJuros);
+  valor(t.ValorIOF);
+  valor(t.ValorOutrosCreditos);
+  valor(t.ValorOutrasDespesas);
+  aparado(t.Sacado.NumeroCPFCGC);
+  aparado(t.Sacado.Nome);
+  out += '\n';
+}
 
 }  // namespace
 
@@ -146,41 +290,11 @@ std::string TextoRelatorio(const boleto::TkbCobranca& cobranca) {
 }
 
 void WriteTitulosCsv(const boleto::TkbCobranca& cobranca, const std::string& path) {
+  std::string texto;
+  CsvCabecalho(texto);
+  for (int i = 0; i < cobranca.Titulos.Count(); ++i) CsvLinha(cobranca.Titulos[i], texto);
   // Owner-only: the lines name the payers with their documents.
-  OutputFile out(path, FileAccess::OwnerOnly);
-  out.Write("banco,nosso_numero,seu_numero,carteira,ocorrencia,ocorrencia_banco,motivo,"
-         "vencimento,credito,valor_documento,despesa_cobranca,abatimento,desconto,juros,iof,"
-         "outros_creditos,outras_despesas,sacado_documento,sacado_nome\n");
-  const auto ocorrencias = boleto::NomesEnum<boleto::TTipoOcorrencia>();
-  for (int i = 0; i < cobranca.Titulos.Count(); ++i) {
-    const boleto::TkbTitulo& t = cobranca.Titulos[i];
-    const std::string campos[] = {
-        t.Cedente.ContaBancaria.Banco.Codigo(),
-        Trim(t.NossoNumero),
-        Trim(t.SeuNumero),
-        Trim(t.Carteira),
-        std::string(ocorrencias[static_cast<size_t>(t.TipoOcorrencia)]),
-        t.OcorrenciaOriginal,
-        Trim(t.MotivoRejeicaoComando),
-        Data(t.DataVencimento),
-        Data(t.DataCredito),
-        Valor(t.ValorDocumento),
-        Valor(t.ValorDespesaCobranca),
-        Valor(t.ValorAbatimento),
-        Valor(t.ValorDesconto),
-        Valor(t.ValorMoraJuros),
-        Valor(t.ValorIOF),
-        Valor(t.ValorOutrosCreditos),
-        Valor(t.ValorOutrasDespesas),
-        Trim(t.Sacado.NumeroCPFCGC),
-        Trim(t.Sacado.Nome),
-    };
-    std::string linha;
-    for (const std::string& c : campos) linha += CsvField(c) + ",";
-    linha.back() = '\n';
-    out.Write(linha);
-  }
-  out.Commit();
+  WriteWholeFile(path, texto, FileAccess::OwnerOnly);
 }
 
 int CmdCobranca(const Args& args) {

@@ -8,6 +8,7 @@
 // (its session parameters say "SHARED AUTOCOMMIT"): every statement is committed as it runs
 // unless a routine holds a transaction of its own, so no run keeps the database locked for
 // longer than its own writes need.
+#include <array>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -147,13 +148,30 @@ std::optional<std::string> Parse(const Args& args, RunOptions& o) {
 }  // namespace
 
 std::string CsvField(const std::string& s) {
-  if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
-  std::string out = "\"";
+  std::string out;
+  AppendCsvField(s, out);
+  return out;
+}
+
+void AppendCsvField(std::string_view s, std::string& out) {
+  // The characters that make a field quoted, looked up byte by byte without a branch.
+  static constexpr std::array<bool, 256> kAspas = [] {
+    std::array<bool, 256> t{};
+    t[','] = t['"'] = t['\r'] = t['\n'] = true;
+    return t;
+  }();
+  bool aspas = false;
+  for (char c : s) aspas |= kAspas[static_cast<unsigned char>(c)];
+  if (!aspas) {
+    out += s;
+    return;
+  }
+  out += '"';
   for (char c : s) {
     if (c == '"') out += '"';
     out += c;
   }
-  return out + "\"";
+  out += '"';
 }
 
 namespace {

@@ -1,9 +1,12 @@
 // The commands of the kemto-bank command-line host; each lives in its own source.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kb::db {
@@ -21,9 +24,13 @@ enum class TPixCDAmbienteLoc;
 namespace kb::boleto {
 class TkbTitulo;
 class TkbCobranca;
+struct Propriedade;
 }
 namespace kb::ui {
 class ConsoleUi;
+}
+namespace kb {
+class TextLineReader;
 }
 
 namespace kb::app {
@@ -53,6 +60,7 @@ int CmdCobranca(const Args& args);  // kemto-bank cobranca remessa FILE ... | re
 
 // A CSV field: quoted when it holds a separator, a quote or a line end.
 std::string CsvField(const std::string& s);
+void AppendCsvField(std::string_view s, std::string& out);
 
 // The file names of the paths, separated by ", ".
 std::string FileNames(const std::vector<std::string>& paths);
@@ -80,6 +88,35 @@ struct BoletoTitle {
 // Reads a title file (an INI section per title, a Propriedade=valor line per property path);
 // raises kb::Exception naming the file and line of a line it cannot take.
 std::vector<BoletoTitle> ReadTitleFile(const std::string& path);
+// The same a title at a time, for files of any number of titles: Next gives the next title,
+// complete, and false after the last.
+class TitleFileReader {
+ public:
+  explicit TitleFileReader(const std::string& path);  // raises EInOutError
+  ~TitleFileReader();
+  bool Next(BoletoTitle& title);
+  // The same into the title Next or NextReusing put in `title` last, unchanged since (each
+  // property its lines set given its default first): for a caller done with each title before
+  // it reads the next, the title's room is used again.
+  bool NextReusing(BoletoTitle& title);
+
+ private:
+  bool Read(BoletoTitle& title, bool reusar);
+  // The next line that is neither empty nor a comment, trimmed; false at the end.
+  bool NextLine(std::string_view& line);
+  std::string path_;
+  std::unique_ptr<TextLineReader> file_;
+  int number_ = 0;         // of the line read last
+  std::string section_;    // the section read before its title was given
+  bool has_section_ = false;
+  std::vector<const boleto::Propriedade*> previstas_;  // by place in the last title
+  // The properties the title being read sets and those the one before set; for each property
+  // of the table, the number of the last title that set it; the defaults given back.
+  std::vector<const boleto::Propriedade*> escritas_, anteriores_;
+  std::vector<uint64_t> escrita_em_;
+  uint64_t titulo_ = 0;
+  std::unordered_map<const boleto::Propriedade*, std::string> padroes_;
+};
 // Prints each title's bank, nosso número and DV, free field, barcode, digitable line and printed
 // texts, and with an image folder writes each bar image there as PNG; an error is printed in
 // place of what it stopped. Returns the number of titles that had an error.

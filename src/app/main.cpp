@@ -66,12 +66,6 @@ void PrintHelp() {
 
 }  // namespace
 
-bool kb::app::WantsHelp(const Args& args) {
-  for (const std::string& a : args)
-    if (a == "--help" || a == "-h") return true;
-  return false;
-}
-
 int main(int argc, char** argv) {
   // Every file the command reads is one of its inputs: no output of the command replaces it.
   const kb::CommandInputs inputs;

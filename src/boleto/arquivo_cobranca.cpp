@@ -1,12 +1,88 @@
-// The fields and the return-line reading the collection-file layouts share.
+// The fields and the return-line reading the collection-file layouts share, the writer of record
+// tables, and the list forms of the plug-ins' collection operations.
 #include "boleto/arquivo_cobranca.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "boleto/combinadores.h"
 #include "boleto/texto.h"
 #include "platform/errors.h"
 #include "platform/format.h"
 #include "platform/text.h"
 
-namespace kb::boleto::arquivo {
+namespace kb::boleto {
+
+namespace {
+
+// A list of lines as the place the records go.
+class ParaLista : public record::LineSink {
+ public:
+  explicit ParaLista(StringList& lista) : lista_(lista) {}
+  void Line(const std::string& record) override { lista_.Add(record); }
+
+ private:
+  StringList& lista_;
+};
+
+}  // namespace
+
+bool GerarLinhas(std::unique_ptr<EscritorRemessa> escritor, TkbCobranca& ACobranca,
+                 StringList& Remessa) {
+  if (!escritor) return false;
+  Remessa.Clear();
+  ParaLista saida(Remessa);
+  escritor->Inicio(ACobranca.Titulos[0], saida);
+  for (int i = 0; i < ACobranca.Titulos.Count(); ++i) escritor->Titulo(ACobranca.Titulos[i], saida);
+  escritor->Fim(saida);
+  return true;
+}
+
+bool GerarRemessaPorEscritor(const PluginBanco& self, TkbCobranca& ACobranca, StringList& Remessa) {
+  return GerarLinhas(self.Escritor(self, ACobranca), ACobranca, Remessa);
+}
+
+bool LerDaLista(TkbCobranca& ACobranca, const StringList& Retorno,
+                const std::function<std::unique_ptr<LeitorRetorno>(const std::string*)>& leitor) {
+  const std::string* primeira = Retorno.Empty() ? nullptr : &Retorno[0];
+  const std::unique_ptr<LeitorRetorno> l = leitor(primeira);
+  if (!l) return false;
+  size_t i = 1;
+  LerLinhas(
+      ACobranca, *l, *primeira,
+      [&]() -> const std::string* { return i < Retorno.Count() ? &Retorno[i++] : nullptr; },
+      [&](std::unique_ptr<TkbTitulo>& t) {
+        ACobranca.Titulos.Insert(ACobranca.Titulos.Count(), std::move(t));
+      });
+  return true;
+}
+
+bool LerRetornoPorLeitor(const PluginBanco& self, TkbCobranca& ACobranca,
+                         const StringList& Retorno) {
+  return LerDaLista(ACobranca, Retorno, [&](const std::string* primeira) {
+    return self.Leitor(self, ACobranca, primeira);
+  });
+}
+
+void LerLinhas(TkbCobranca& cobranca, LeitorRetorno& leitor, const std::string& primeira,
+               const std::function<const std::string*()>& proxima, const TituloLido& lido) {
+  size_t numero = 1;
+  bool trailer = leitor.Trailer(primeira);
+  while (const std::string* linha = proxima()) {
+    ++numero;
+    leitor.Linha(*linha, numero, lido);
+    trailer = leitor.Trailer(*linha);
+  }
+  leitor.Fim(lido);
+  if (!trailer)
+    cobranca.Avisos.Add(Mensagem(
+        "Atenção! O arquivo de retorno não termina com o registro trailer (a última linha, %s, "
+        "não é um trailer): o arquivo pode ter sido cortado e faltar títulos. Os títulos das "
+        "linhas que ele tem foram lidos.",
+        {std::to_string(numero)}));
+}
+
+namespace arquivo {
 
 using record::Fn;
 using record::Value;
@@ -39,15 +115,131 @@ Texto BancoCedente() {
   };
 }
 
+namespace {
+
+// Refuses the field that would begin where `line` ends (the records are ASCII, one byte a
+// position).
+[[noreturn]] void Recusar(const char* campo, const std::string& line, int w, std::string motivo) {
+  throw CampoRecusado{campo, static_cast<int>(line.size()) + 1, w, std::move(motivo)};
+}
+
+bool SoDigitos(std::string_view v) {
+  for (char ch : v)
+    if (ch < '0' || ch > '9') return false;
+  return true;
+}
+
+// 10^w, the first number w digits cannot hold (w up to 18).
+int64_t Potencia10(int w) {
+  int64_t p = 1;
+  for (int i = 0; i < w; ++i) p *= 10;
+  return p;
+}
+
+void DigitosEm(std::string& line, const char* campo, std::string_view valor, int w) {
+  const std::string_view v = regras::Aparar(valor);
+  if (!SoDigitos(v)) Recusar(campo, line, w, "'" + std::string(valor) + "' deve ter só dígitos");
+  ZerosEsquerdaEm(line, v, w);
+}
+
+}  // namespace
+
+void DataEm(std::string& out, const char* mascara, TDateTime data) {
+  const std::string_view m = mascara;
+  const DateParts p = DecodeDateTime(data);
+  if ((m != "ddmmyy" && m != "ddmmyyyy") || p.year < 0 || p.year > 9999) {
+    out += FormatDateTime(mascara, data);
+    return;
+  }
+  auto dois = [&out](int v) {
+    out += static_cast<char>('0' + v / 10 % 10);
+    out += static_cast<char>('0' + v % 10);
+  };
+  dois(p.day);
+  dois(p.month);
+  if (m.size() > 6) dois(p.year / 100);
+  dois(p.year % 100);
+}
+
+std::string TextoCentavos(int64_t cents) {
+  const uint64_t m = cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
+  const std::string inteiro = std::to_string(m / 100);
+  std::string out = cents < 0 ? "-" : "";
+  for (size_t i = 0; i < inteiro.size(); ++i) {
+    if (i > 0 && (inteiro.size() - i) % 3 == 0) out += kThousandSeparator;
+    out += inteiro[i];
+  }
+  out += kDecimalSeparator;
+  out += static_cast<char>('0' + m % 100 / 10);
+  out += static_cast<char>('0' + m % 10);
+  return out;
+}
+
 Value N(int w, Texto texto) {
   return Fn([w, texto = std::move(texto)](Contexto& c, std::string& line) {
     ZerosEsquerdaEm(line, texto(c), w);
   });
 }
 
-Value N(int w, std::function<long long(Contexto&)> numero) {
-  return Fn([w, numero = std::move(numero)](Contexto& c, std::string& line) {
-    ZerosEsquerdaEm(line, std::to_string(numero(c)), w);
+Value Digitos(int w, const char* campo, Texto texto) {
+  return Fn([w, campo, texto = std::move(texto)](Contexto& c, std::string& line) {
+    DigitosEm(line, campo, texto(c), w);
+  });
+}
+
+Value Documento(int w, const char* campo, Texto texto) {
+  return Fn([w, campo, texto = std::move(texto)](Contexto& c, std::string& line) {
+    const std::string_view valor = texto(c);
+    char digitos[32];
+    size_t n = 0;
+    for (char ch : valor) {
+      if (ch >= '0' && ch <= '9') {
+        if (n == sizeof digitos || static_cast<int>(n) == w)
+          Recusar(campo, line, w,
+                  "'" + std::string(valor) + "' tem mais de " + std::to_string(w) + " dígitos");
+        digitos[n++] = ch;
+      } else if (ch != '.' && ch != '/' && ch != '-' && static_cast<unsigned char>(ch) > ' ') {
+        Recusar(campo, line, w,
+                "'" + std::string(valor) + "' não é um CPF ou CNPJ (só dígitos, com pontos, "
+                "barras e traços se for o caso)");
+      }
+    }
+    ZerosEsquerdaEm(line, std::string_view(digitos, n), w);
+  });
+}
+
+Value Contagem(int w, const char* campo, std::function<long long(Contexto&)> numero) {
+  return Fn([w, campo, numero = std::move(numero)](Contexto& c, std::string& line) {
+    const long long n = numero(c);
+    if (n < 0 || n >= Potencia10(w))
+      Recusar(campo, line, w,
+              std::to_string(n) + " não cabe nos " + std::to_string(w) + " dígitos do campo");
+    ZerosEsquerdaEm(line, std::to_string(n), w);
+  });
+}
+
+Value Dias(int w, const char* campo, std::function<long long(Contexto&)> dias) {
+  return Fn([w, campo, dias = std::move(dias)](Contexto& c, std::string& line) {
+    const long long n = dias(c);
+    if (n >= Potencia10(w))
+      Recusar(campo, line, w,
+              std::to_string(n) + " dias depois do vencimento não cabem nos " + std::to_string(w) +
+                  " dígitos do campo");
+    ZerosEsquerdaEm(line, std::to_string(n), w);
+  });
+}
+
+Value NumeroDoArquivo(int w) {
+  return Fn([w](Contexto& c, std::string& line) {
+    const long long n = c.cobranca->NumeroArquivo;
+    if (n < 0 || n >= Potencia10(w)) {
+      CampoRecusado e{"NumeroArquivo", static_cast<int>(line.size()) + 1, w,
+                      std::to_string(n) + " não cabe nos " + std::to_string(w) +
+                          " dígitos do campo"};
+      e.do_arquivo = true;
+      throw e;
+    }
+    ZerosEsquerdaEm(line, std::to_string(n), w);
   });
 }
 
@@ -62,25 +254,33 @@ Value A(int w, const char* literal) {
   return Value(AjustarTexto(literal, w, true, U' ').c_str());
 }
 
-namespace {
-
-void CentavosEm(std::string& line, Currency valor, int w) {
-  const int64_t cents = valor.CentsHalfEven();
-  if (cents < 0) line += '-';
-  const std::string digits =
-      std::to_string(cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents));
-  if (static_cast<int>(digits.size()) < w) line.append(w - digits.size(), '0');
-  line += digits;
-}
-
-}  // namespace
-
-Value Centavos(int w, Currency TkbTitulo::*valor) {
-  return Fn([w, valor](Contexto& c, std::string& line) { CentavosEm(line, c.titulo->*valor, w); });
+Value Centavos(int w, const char* campo, Currency TkbTitulo::*valor, int64_t limite) {
+  const int64_t teto = limite ? limite : Potencia10(w);
+  return Fn([w, campo, valor, teto](Contexto& c, std::string& line) {
+    const int64_t cents = (c.titulo->*valor).CentsHalfEven();
+    if (cents < 0) Recusar(campo, line, w, "valor negativo (" + TextoCentavos(cents) + ")");
+    if (cents >= teto)
+      Recusar(campo, line, w,
+              TextoCentavos(cents) + " passa do maior valor do campo, " + TextoCentavos(teto - 1));
+    const std::string digits = std::to_string(cents);
+    if (static_cast<int>(digits.size()) < w) line.append(w - digits.size(), '0');
+    line += digits;
+  });
 }
 
 Value Data(const char* mascara, TDateTime TkbTitulo::*data) {
-  return Fn([mascara, data](Contexto& c) { return FormatDateTime(mascara, c.titulo->*data); });
+  return Fn(
+      [mascara, data](Contexto& c, std::string& line) { DataEm(line, mascara, c.titulo->*data); });
+}
+
+Value Vencimento(const char* mascara) {
+  return Fn([mascara](Contexto& c, std::string& line) {
+    // A date before the 31st of December 1899 is no date: 0 stands for none.
+    if (c.titulo->DataVencimento < 1)
+      Recusar("DataVencimento", line, static_cast<int>(std::string_view(mascara).size()),
+              "título sem data de vencimento");
+    DataEm(line, mascara, c.titulo->DataVencimento);
+  });
 }
 
 Value DataDoArquivo(const char* mascara) {
@@ -90,13 +290,32 @@ Value DataDoArquivo(const char* mascara) {
 Value EnderecoSacado(int w) {
   return Fn([w](Contexto& c, std::string& line) {
     const TkbEndereco& e = c.titulo->Sacado.Endereco;
-    AjustarTextoEm(line, e.Rua + " " + e.Numero + " " + e.Complemento, w, true, U' ');
+    // Joined on the stack (a longer address in a text of its own).
+    const std::string_view partes[] = {e.Rua, " ", e.Numero, " ", e.Complemento};
+    size_t n = 0;
+    for (std::string_view parte : partes) n += parte.size();
+    char curto[256];
+    std::string longo;
+    char* endereco = curto;
+    if (n > sizeof curto) {
+      longo.resize(n);
+      endereco = longo.data();
+    }
+    size_t at = 0;
+    for (std::string_view parte : partes) {
+      std::memcpy(endereco + at, parte.data(), parte.size());
+      at += parte.size();
+    }
+    AjustarTextoEm(line, std::string_view(endereco, n), w, true, U' ');
   });
 }
 
 Value CepSacado() {
   return Fn([](Contexto& c, std::string& line) {
-    AjustarTextoEm(line, c.titulo->Sacado.Endereco.CEP, 8, true, U'0');
+    const std::string_view cep = c.titulo->Sacado.Endereco.CEP;
+    if (!SoDigitos(regras::Aparar(cep)))
+      Recusar("Sacado.Endereco.CEP", line, 8, "'" + std::string(cep) + "' deve ter só dígitos");
+    AjustarTextoEm(line, cep, 8, true, U'0');
   });
 }
 
@@ -151,14 +370,66 @@ void OcorrenciaInvalida(const TkbTitulo& titulo) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The writer of record tables.
+
+EscritorDeTabelas::EscritorDeTabelas(const TkbCobranca& cobranca, int largura,
+                                     std::vector<const record::Record*> inicio,
+                                     std::vector<const record::Record*> titulo,
+                                     std::vector<const record::Record*> fim, Verificar verificar,
+                                     Verificar verificar_inicio)
+    : largura_(largura),
+      inicio_(std::move(inicio)),
+      titulo_(std::move(titulo)),
+      fim_(std::move(fim)),
+      verificar_(std::move(verificar)),
+      verificar_inicio_(std::move(verificar_inicio)) {
+  c_.cobranca = &cobranca;
+  linha_.reserve(static_cast<size_t>(largura) + 2);
+}
+
+void EscritorDeTabelas::Inicio(const TkbTitulo& primeiro, record::LineSink& saida) {
+  if (verificar_inicio_) verificar_inicio_(primeiro);
+  c_.titulo = &primeiro;
+  Gravar(inicio_, &primeiro, saida);
+}
+
+void EscritorDeTabelas::Titulo(const TkbTitulo& titulo, record::LineSink& saida) {
+  if (verificar_) verificar_(titulo);
+  c_.titulo = &titulo;
+  c_.indice = c_.titulos;
+  Gravar(titulo_, &titulo, saida);
+  ++c_.titulos;
+}
+
+void EscritorDeTabelas::Fim(record::LineSink& saida) {
+  // The trailers are the file's: a refusal there names no title.
+  Gravar(fim_, nullptr, saida);
+}
+
+void EscritorDeTabelas::Gravar(const std::vector<const record::Record*>& registros,
+                               const TkbTitulo* titulo, record::LineSink& saida) {
+  for (const record::Record* registro : registros) {
+    c_.linhas = linhas_;
+    try {
+      record::BuildRecord(*registro, c_, linha_);
+    } catch (const CampoRecusado& e) {
+      char posicoes[16];
+      std::snprintf(posicoes, sizeof posicoes, "%03d-%03d", e.inicio, e.inicio + e.largura - 1);
+      if (titulo && !e.do_arquivo)
+        throw Exception(Mensagem(
+            "Título recusado na remessa - Nosso número: %s / Seu número: %s - %s (%s): %s",
+            {titulo->NossoNumero, titulo->SeuNumero, e.campo, posicoes, e.motivo}));
+      throw Exception(Mensagem("Remessa recusada - %s (%s): %s", {e.campo, posicoes, e.motivo}));
+    }
+    saida.Line(linha_);
+    ++linhas_;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Return lines.
 
-std::string Aparar(std::string_view texto) {
-  size_t a = 0, b = texto.size();
-  while (a < b && static_cast<unsigned char>(texto[a]) <= ' ') ++a;
-  while (b > a && static_cast<unsigned char>(texto[b - 1]) <= ' ') --b;
-  return std::string(texto.substr(a, b - a));
-}
+std::string Aparar(std::string_view texto) { return std::string(regras::Aparar(texto)); }
 
 LinhaRetorno::LinhaRetorno(const std::string& linha)
     : linha_(linha), ascii_(IsAscii(linha)), tamanho_(ascii_ ? linha.size() : Utf8Length(linha)) {}
@@ -172,15 +443,46 @@ std::string LinhaRetorno::Campo(int de, int ate) const {
   return Utf8Copy(linha_, de, ate - de + 1);
 }
 
+void LinhaRetorno::Em(int de, int ate, std::string& destino) const {
+  if (!ascii_) {
+    destino = Campo(de, ate);
+    return;
+  }
+  const auto a = static_cast<size_t>(de - 1);
+  if (a >= linha_.size())
+    destino.clear();
+  else
+    destino.assign(linha_, a, static_cast<size_t>(ate - de + 1));
+}
+
 std::string LinhaRetorno::Aparado(int de, int ate) const { return Aparar(Campo(de, ate)); }
 
-long long LinhaRetorno::Inteiro(int de, int ate) const { return StrToInt(Campo(de, ate)); }
+bool LinhaRetorno::Digitos(int de, int ate, int64_t& valor) const {
+  // Only an ASCII line is read in place (its positions are its bytes), up to 15 digits.
+  if (!ascii_ || de < 1 || ate < de || ate - de >= 15 || static_cast<size_t>(ate) > linha_.size())
+    return false;
+  int64_t v = 0;
+  for (int i = de - 1; i < ate; ++i) {
+    const char ch = linha_[static_cast<size_t>(i)];
+    if (ch < '0' || ch > '9') return false;
+    v = v * 10 + (ch - '0');
+  }
+  valor = v;
+  return true;
+}
+
+long long LinhaRetorno::Inteiro(int de, int ate) const {
+  int64_t valor = 0;
+  if (Digitos(de, ate, valor)) return valor;
+  return StrToInt(Campo(de, ate));
+}
 
 Currency LinhaRetorno::Valor(int de, int ate, bool aparar) const {
-  const std::string texto = aparar ? Aparado(de, ate) : Campo(de, ate);
   // Digits only (as the banks write amounts): the cents as they stand.
+  int64_t cents = 0;
+  if (Digitos(de, ate, cents)) return Currency::FromCents(cents);
+  const std::string texto = aparar ? Aparado(de, ate) : Campo(de, ate);
   if (!texto.empty() && texto.size() <= 15) {
-    int64_t cents = 0;
     bool digitos = true;
     for (char ch : texto) {
       if (ch < '0' || ch > '9') {
@@ -195,6 +497,14 @@ Currency LinhaRetorno::Valor(int de, int ate, bool aparar) const {
 }
 
 TDateTime LinhaRetorno::Data(int dia, int mes, int ano, int digitos_ano) const {
+  int64_t dd = 0, mm = 0, aa = 0;
+  if (mes == dia + 2 && ano == mes + 2 && Digitos(dia, dia + 1, dd) &&
+      Digitos(mes, mes + 1, mm) && Digitos(ano, ano + digitos_ano - 1, aa)) {
+    // Digits as the banks write dates: no date when they are all zeros.
+    if (dd == 0 && mm == 0 && aa == 0) return 0;
+    if (digitos_ano == 2) aa += aa > 69 ? 1900 : 2000;
+    return EncodeDate(static_cast<int>(aa), static_cast<int>(mm), static_cast<int>(dd));
+  }
   const std::string todo = Campo(dia, ano + digitos_ano - 1);
   if (todo.find_first_not_of('0') == std::string::npos ||
       todo.find_first_not_of(' ') == std::string::npos)
@@ -213,15 +523,16 @@ TTipoInscricao InscricaoLida(std::string_view codigo, std::string_view fisica,
   return tiOutro;
 }
 
-const std::string& PrimeiraLinha(TkbCobranca& cobranca, const StringList& retorno) {
+const std::string& PrimeiraLinha(TkbCobranca& cobranca, const std::string* primeira) {
   cobranca.Titulos.Clear();
-  if (retorno.Empty()) throw Exception("O retorno está vazio. Não há dados para processar");
-  return retorno[0];
+  cobranca.Avisos.Clear();
+  if (!primeira) throw Exception("O retorno está vazio. Não há dados para processar");
+  return *primeira;
 }
 
-const std::string& PrimeiraLinha(TkbCobranca& cobranca, const StringList& retorno, size_t largura,
-                                 TLayoutArquivo layout) {
-  const std::string& linha = PrimeiraLinha(cobranca, retorno);
+const std::string& PrimeiraLinha(TkbCobranca& cobranca, const std::string* primeira,
+                                 size_t largura, TLayoutArquivo layout) {
+  const std::string& linha = PrimeiraLinha(cobranca, primeira);
   const size_t tamanho = LinhaRetorno(linha).Tamanho();
   if (tamanho != largura) {
     cobranca.LayoutArquivo = laOutro;
@@ -236,10 +547,6 @@ void RetornoDeOutroBanco(std::string_view codigo, std::string_view nome) {
   throw Exception(Mensagem("Este não é um retorno de cobrança do banco %s - %s", {codigo, nome}));
 }
 
-void Adicionar(TkbCobranca& cobranca, std::unique_ptr<TkbTitulo> titulo) {
-  cobranca.Titulos.Insert(cobranca.Titulos.Count(), std::move(titulo));
-}
-
 // ---------------------------------------------------------------------------------------------
 // CNAB 400.
 
@@ -247,53 +554,62 @@ const record::Record& TrailerCnab400() {
   static const record::Record kTrailer = {
       {"001-001", "9"},
       {"002-394", record::Blanks()},
-      {"395-400", N(6, [](Contexto& c) -> long long { return c.cobranca->Titulos.Count() + 2; })},
+      {"395-400", Contagem(6, "quantidade de registros",
+                           [](Contexto& c) -> long long { return c.titulos + 2; })},
   };
   return kTrailer;
 }
 
-bool GerarCnab400(TkbCobranca& cobranca, StringList& remessa, const record::Record& header,
-                  const record::Record& detalhe, const record::Record& trailer,
-                  const std::function<void(const TkbTitulo&)>& verificar) {
-  remessa.Clear();
-  Contexto c;
-  c.cobranca = &cobranca;
-  c.titulo = &cobranca.Titulos[0];
-  std::string linha;
-  linha.reserve(402);
-  record::BuildRecord(header, c, linha);
-  remessa.Add(linha);
-  for (int i = 0; i < cobranca.Titulos.Count(); ++i) {
-    const TkbTitulo& t = cobranca.Titulos[i];
-    verificar(t);
-    c.titulo = &t;
-    c.indice = i;
-    record::BuildRecord(detalhe, c, linha);
-    remessa.Add(linha);
-  }
-  record::BuildRecord(trailer, c, linha);
-  remessa.Add(linha);
-  return true;
+std::unique_ptr<EscritorRemessa> EscritorCnab400(const TkbCobranca& cobranca,
+                                                 const record::Record& header,
+                                                 const record::Record& detalhe,
+                                                 EscritorDeTabelas::Verificar verificar) {
+  return std::make_unique<EscritorDeTabelas>(cobranca, 400, std::vector{&header},
+                                             std::vector{&detalhe},
+                                             std::vector{&TrailerCnab400()}, std::move(verificar));
 }
 
-void LerDetalhesCnab400(TkbCobranca& cobranca, const StringList& retorno, std::string_view banco,
-                        const std::string& cedente, void (*ler)(const LinhaRetorno&, TkbTitulo&)) {
-  for (size_t i = 1; i < retorno.Count(); ++i) {
-    const std::string& linha = retorno[i];
-    if (linha.empty() || linha[0] != '1') continue;
-    auto t = std::make_unique<TkbTitulo>();
-    t->Cedente.ContaBancaria.Banco.SetCodigo(banco);
-    t->Cedente.Nome = cedente;
-    ler(LinhaRetorno(linha), *t);
-    Adicionar(cobranca, std::move(t));
+namespace {
+
+class LeitorDeDetalhes : public LeitorRetorno {
+ public:
+  LeitorDeDetalhes(std::string banco, std::string cedente,
+                   void (*ler)(const LinhaRetorno&, TkbTitulo&))
+      : banco_(std::move(banco)), cedente_(std::move(cedente)), ler_(ler) {}
+
+  // Every detail sets the same fields: a title left by `lido` is filled again as it stands.
+  void Linha(const std::string& linha, size_t, const TituloLido& lido) override {
+    if (linha.empty() || linha[0] != '1') return;
+    if (!titulo_) {
+      titulo_ = std::make_unique<TkbTitulo>();
+      titulo_->Cedente.ContaBancaria.Banco.SetCodigo(banco_);
+      titulo_->Cedente.Nome = cedente_;
+    }
+    ler_(LinhaRetorno(linha), *titulo_);
+    lido(titulo_);
   }
+  bool Trailer(const std::string& linha) const override {
+    return !linha.empty() && linha[0] == '9';
+  }
+
+ private:
+  std::string banco_, cedente_;
+  void (*ler_)(const LinhaRetorno&, TkbTitulo&);
+  std::unique_ptr<TkbTitulo> titulo_;
+};
+
+}  // namespace
+
+std::unique_ptr<LeitorRetorno> LeitorCnab400(std::string banco, std::string cedente,
+                                             void (*ler)(const LinhaRetorno&, TkbTitulo&)) {
+  return std::make_unique<LeitorDeDetalhes>(std::move(banco), std::move(cedente), ler);
 }
 
 void LerComunsCnab400(const LinhaRetorno& l, TkbTitulo& t) {
   t.Cedente.TipoInscricao = InscricaoLida(l.Campo(2, 3), "01", "02");
-  t.Cedente.NumeroCPFCGC = l.Campo(4, 17);
-  t.Cedente.ContaBancaria.CodigoAgencia = l.Campo(18, 21);
-  t.SeuNumero = l.Campo(38, 62);
+  l.Em(4, 17, t.Cedente.NumeroCPFCGC);
+  l.Em(18, 21, t.Cedente.ContaBancaria.CodigoAgencia);
+  l.Em(38, 62, t.SeuNumero);
   t.ValorDocumento = l.Valor(153, 165);
   t.ValorDespesaCobranca = l.Valor(176, 188);
   t.ValorIOF = l.Valor(215, 227);
@@ -301,7 +617,9 @@ void LerComunsCnab400(const LinhaRetorno& l, TkbTitulo& t) {
   t.ValorDesconto = l.Valor(241, 253);
   t.ValorMoraJuros = l.Valor(267, 279);
   t.ValorOutrosCreditos = l.Valor(280, 292, true);
-  t.Sacado.Nome = l.Campo(325, 354);
+  l.Em(325, 354, t.Sacado.Nome);
 }
 
-}  // namespace kb::boleto::arquivo
+}  // namespace arquivo
+
+}  // namespace kb::boleto

@@ -1,8 +1,13 @@
 // What the collection-file layouts of the bank plug-ins share: the context their record tables
 // are built from (the collection and the title at hand), the fields in the banks' notation
 // (N(w): fitted right-aligned with "0"; A(w): fitted left-aligned with blanks; amounts in cents;
-// dates), and the reading of a return line by 1-based character positions with the platform's
-// conversions and their messages.
+// dates), the writer and reader a plug-in gives the engine, and the reading of a return line by
+// 1-based character positions with the platform's conversions and their messages.
+//
+// A field that cannot hold its value (a number that would wrap, an amount out of range, a
+// numeric field with other characters than digits, a title without due date) is refused before
+// anything of its record is written: the builder raises CampoRecusado with its positions, and
+// the writer turns it into the message that names the title (or the file) and the field.
 #pragma once
 
 #include <functional>
@@ -16,15 +21,82 @@
 #include "boleto/registro.h"
 #include "record/record.h"
 
-namespace kb::boleto::arquivo {
+namespace kb::boleto {
+
+// ---------------------------------------------------------------------------------------------
+// The writer and reader of a layout, as the plug-ins give them (PluginBanco::Escritor, Leitor).
+
+// A remittance written record by record: the header from the collection and its first title,
+// the records of each title in list order, the trailer. Every record is Largura() characters.
+class EscritorRemessa {
+ public:
+  virtual ~EscritorRemessa() = default;
+  virtual int Largura() const = 0;
+  // The header records, from the first title. Raises kb::Exception to refuse the file.
+  virtual void Inicio(const TkbTitulo& primeiro, record::LineSink& saida) = 0;
+  // The records of the next title. Raises kb::Exception to refuse it (then nothing of its
+  // current record is written).
+  virtual void Titulo(const TkbTitulo& titulo, record::LineSink& saida) = 0;
+  // The trailer records.
+  virtual void Fim(record::LineSink& saida) = 0;
+};
+
+// A title read from a return, handed over complete: taken (moved out) to be kept; a title left
+// there, unchanged, may be filled again for a later record.
+using TituloLido = std::function<void(std::unique_ptr<TkbTitulo>&)>;
+
+// A return read line by line after its first line (which the plug-in's Leitor has checked).
+class LeitorRetorno {
+ public:
+  virtual ~LeitorRetorno() = default;
+  // The next line; `numero` is its 1-based number in the file (2 for the first given).
+  virtual void Linha(const std::string& linha, size_t numero, const TituloLido& lido) = 0;
+  // After the last line: what was still being filled.
+  virtual void Fim(const TituloLido& lido) { (void)lido; }
+  // Whether the line is the layout's last record (the file trailer).
+  virtual bool Trailer(const std::string& linha) const = 0;
+};
+
+// The list operations (GerarRemessaPorEscritor, LerRetornoPorLeitor) with the writer or reader
+// given: the lines of the collection's titles by `escritor`
+// (false when it is nullptr), the titles of the lines by the reader `leitor` makes of the first.
+bool GerarLinhas(std::unique_ptr<EscritorRemessa> escritor, TkbCobranca& ACobranca,
+                 StringList& Remessa);
+bool LerDaLista(TkbCobranca& ACobranca, const StringList& Retorno,
+                const std::function<std::unique_ptr<LeitorRetorno>(const std::string*)>& leitor);
+// The lines of a return after its first one, given by `proxima` (each valid until the next
+// call; nullptr after the last), read with `leitor`: each complete title to `lido`. Then, when
+// the file's last line (the first when there is no other) is not the layout's trailer, the
+// warning that the file may be cut is added to the collection's Avisos.
+void LerLinhas(TkbCobranca& cobranca, LeitorRetorno& leitor, const std::string& primeira,
+               const std::function<const std::string*()>& proxima, const TituloLido& lido);
+
+namespace arquivo {
 
 // The context of a collection record.
 struct Contexto : record::Context {
   const TkbCobranca* cobranca = nullptr;
   const TkbTitulo* titulo = nullptr;  // the title of the record (the first one for headers)
   int indice = 0;                     // the title's index in the list
+  int titulos = 0;                    // the titles written before this record
   int linhas = 0;                     // the lines written before this record
 };
+
+// A field that cannot hold its value: `campo` names it (a property path or what the number
+// is), `motivo` says why; the positions are those of the record being built.
+struct CampoRecusado {
+  std::string campo;
+  int inicio = 0, largura = 0;
+  std::string motivo;
+  bool do_arquivo = false;  // a field of the collection, not of the title at hand
+};
+
+// A date with the mask "ddmmyy" or "ddmmyyyy" (or any other FormatDateTime takes), appended
+// to `out` as FormatDateTime writes it.
+void DataEm(std::string& out, const char* mascara, TDateTime data);
+// A number of cents as the reports and messages write amounts: "#,##0.00" with the Brazilian
+// separators ("1.234,56").
+std::string TextoCentavos(int64_t cents);
 
 // A text of the context, read where it stands.
 using Texto = std::function<std::string_view(Contexto&)>;
@@ -36,22 +108,41 @@ Texto DoEnderecoSacado(std::string TkbEndereco::*campo);
 // The beneficiary account's stored bank code.
 Texto BancoCedente();
 
-// N(w): right-aligned with "0" fill, the rightmost w characters kept.
+// N(w): right-aligned with "0" fill, the rightmost w characters kept (a text field the layout
+// calls numeric, such as SeuNumero).
 record::Value N(int w, Texto texto);
-// N(w) of a whole number of the context.
-record::Value N(int w, std::function<long long(Contexto&)> numero);
+// N(w) of a numeric field the bank reads as digits (agency, account, nosso número, ...): a
+// value with anything but digits (blanks around it aside) is refused, naming `campo`.
+record::Value Digitos(int w, const char* campo, Texto texto);
+// N(w) of a document number (CPF or CNPJ): its digits, the dots, slashes, dashes and blanks of
+// its usual writing left out; refused with any other character or more than w digits.
+record::Value Documento(int w, const char* campo, Texto texto);
+// N(w) of a whole number the file counts (a record's number, a count of records, days): a
+// number that needs more than w digits, or a negative one, is refused naming `campo`.
+record::Value Contagem(int w, const char* campo, std::function<long long(Contexto&)> numero);
+// The days from the due date to another of the title's dates in w digits: more than w digits
+// hold is refused naming `campo`.
+record::Value Dias(int w, const char* campo, std::function<long long(Contexto&)> dias);
+// The collection's NumeroArquivo in w digits, refused as Contagem does.
+record::Value NumeroDoArquivo(int w);
 // A(w): left-aligned with blank fill, upper-cased, accents folded, the leftmost w kept.
 record::Value A(int w, Texto texto);
 record::Value A(int w, const char* literal);
-// The amount × 100 in whole cents (a half cent to the even cent), zero-filled to w digits; a
-// negative amount has its "-" in front.
-record::Value Centavos(int w, Currency TkbTitulo::*valor);
+// The amount × 100 in whole cents (a half cent to the even cent), zero-filled to w digits. A
+// negative amount, or one of `limite` cents or more (10^w when 0: what the field holds), is
+// refused naming `campo`.
+record::Value Centavos(int w, const char* campo, Currency TkbTitulo::*valor, int64_t limite = 0);
+// The limit of a title's document amount: the engine's barcode holds up to 99.999.999,99.
+inline constexpr int64_t kLimiteDocumento = 10'000'000'000;
 // A date of the title with a date mask ("ddmmyy", "ddmmyyyy").
 record::Value Data(const char* mascara, TDateTime TkbTitulo::*data);
+// The title's due date with a date mask; a title without one is refused.
+record::Value Vencimento(const char* mascara);
 // The collection's DataArquivo with a date-time mask ("ddmmyy", "ddmmyyyy", "hhnnss").
 record::Value DataDoArquivo(const char* mascara);
 // The payer's address: A(w) of Rua + " " + Numero + " " + Complemento; the postal code fitted
-// left-aligned to 8 with "0"; the state fitted right-aligned to 2 with blanks.
+// left-aligned to 8 with "0" (refused when it holds anything but digits); the state fitted
+// right-aligned to 2 with blanks.
 record::Value EnderecoSacado(int w);
 record::Value CepSacado();
 record::Value EstadoSacado();
@@ -67,6 +158,35 @@ std::string BancoDoTitulo(const TkbTitulo& titulo);
 // "Ocorrência inválida em remessa - Nosso número: %s / Seu número: %s" for the title.
 [[noreturn]] void OcorrenciaInvalida(const TkbTitulo& titulo);
 
+// A writer of record tables: the header records (from the first title, first passed to
+// `verificar_inicio`), the records of each title (each first passed to `verificar`), the
+// trailer records; the checks raise to refuse. A field refused while a record is built raises
+// the message that names the title, or the file for the collection's own fields and the
+// trailers.
+class EscritorDeTabelas : public EscritorRemessa {
+ public:
+  using Verificar = std::function<void(const TkbTitulo&)>;
+  EscritorDeTabelas(const TkbCobranca& cobranca, int largura,
+                    std::vector<const record::Record*> inicio,
+                    std::vector<const record::Record*> titulo,
+                    std::vector<const record::Record*> fim, Verificar verificar,
+                    Verificar verificar_inicio = {});
+  int Largura() const override { return largura_; }
+  void Inicio(const TkbTitulo& primeiro, record::LineSink& saida) override;
+  void Titulo(const TkbTitulo& titulo, record::LineSink& saida) override;
+  void Fim(record::LineSink& saida) override;
+
+ private:
+  void Gravar(const std::vector<const record::Record*>& registros, const TkbTitulo* titulo,
+              record::LineSink& saida);
+  Contexto c_;
+  int largura_;
+  std::vector<const record::Record*> inicio_, titulo_, fim_;
+  Verificar verificar_, verificar_inicio_;
+  int linhas_ = 0;
+  std::string linha_;
+};
+
 // A line of a return file read by 1-based character positions; positions past its end read
 // as empty (a short line gives what it has). It refers to the line, which must outlive it.
 class LinhaRetorno {
@@ -75,6 +195,8 @@ class LinhaRetorno {
   size_t Tamanho() const { return tamanho_; }  // in characters
   // Positions de to ate, as they stand.
   std::string Campo(int de, int ate) const;
+  // The same, put into `destino` (whose room it reuses).
+  void Em(int de, int ate, std::string& destino) const;
   bool Igual(int de, int ate, std::string_view texto) const { return Campo(de, ate) == texto; }
   // Trimmed of blanks and control characters at both ends.
   std::string Aparado(int de, int ate) const;
@@ -89,6 +211,8 @@ class LinhaRetorno {
   TDateTime Data(int dia, int mes, int ano, int digitos_ano) const;
 
  private:
+  // The positions read as a whole number when they are digits only (of an ASCII line).
+  bool Digitos(int de, int ate, int64_t& valor) const;
   const std::string& linha_;
   bool ascii_;
   size_t tamanho_;
@@ -103,64 +227,68 @@ TTipoInscricao InscricaoLida(std::string_view codigo, std::string_view fisica,
                              std::string_view juridica);
 
 // The first line of a return, after the collection's titles are cleared; raises "O retorno
-// está vazio. Não há dados para processar" when there is no line.
-const std::string& PrimeiraLinha(TkbCobranca& cobranca, const StringList& retorno);
+// está vazio. Não há dados para processar" when there is none.
+const std::string& PrimeiraLinha(TkbCobranca& cobranca, const std::string* primeira);
 // The same for a reader of one record width: a first line of another length sets laOutro and
 // raises "Tamanho de registro diferente de %d bytes. Tamanho = %d bytes"; else the collection
 // takes `layout`.
-const std::string& PrimeiraLinha(TkbCobranca& cobranca, const StringList& retorno, size_t largura,
-                                 TLayoutArquivo layout);
+const std::string& PrimeiraLinha(TkbCobranca& cobranca, const std::string* primeira,
+                                 size_t largura, TLayoutArquivo layout);
 // "Este não é um retorno de cobrança do banco %s - %s" with the plug-in's code and name.
 [[noreturn]] void RetornoDeOutroBanco(std::string_view codigo, std::string_view nome);
-
-// Appends the title to the collection's list (the list owns it).
-void Adicionar(TkbCobranca& cobranca, std::unique_ptr<TkbTitulo> titulo);
 
 // ---- What the CNAB 400 layouts share ----
 
 // The CNAB 400 trailer: "9", blanks, and at 395-400 the number of records (titles + 2).
 const record::Record& TrailerCnab400();
-// A CNAB 400 remittance: the header (from the collection and the first title), one detail per
-// title in list order, each title first passed to `verificar` (which raises to refuse it), and
-// the trailer. Answers True.
-bool GerarCnab400(TkbCobranca& cobranca, StringList& remessa, const record::Record& header,
-                  const record::Record& detalhe, const record::Record& trailer,
-                  const std::function<void(const TkbTitulo&)>& verificar);
-// A CNAB 400 return's details: every line after the header that begins with "1" becomes a new
-// title of the file's bank and beneficiary name, filled by `ler`.
-void LerDetalhesCnab400(TkbCobranca& cobranca, const StringList& retorno, std::string_view banco,
-                        const std::string& cedente, void (*ler)(const LinhaRetorno&, TkbTitulo&));
+// The writer of a CNAB 400 remittance: the header, one detail per title (each title first
+// passed to `verificar`), the trailer.
+std::unique_ptr<EscritorRemessa> EscritorCnab400(const TkbCobranca& cobranca,
+                                                 const record::Record& header,
+                                                 const record::Record& detalhe,
+                                                 EscritorDeTabelas::Verificar verificar);
+// The reader of a CNAB 400 return's details: every line after the header that begins with "1"
+// becomes a new title of the file's bank and beneficiary name, filled by `ler`; the trailer
+// begins with "9".
+std::unique_ptr<LeitorRetorno> LeitorCnab400(std::string banco, std::string cedente,
+                                             void (*ler)(const LinhaRetorno&, TkbTitulo&));
 // The fields every CNAB 400 return detail has in the same places: the beneficiary's kind
 // (002-003) and document (004-017), agency (018-021), SeuNumero (038-062), the amounts
 // (153-165, 176-188, 215-227, 228-240, 241-253, 267-279, 280-292 trimmed) and the payer's name
 // (325-354).
 void LerComunsCnab400(const LinhaRetorno& l, TkbTitulo& t);
 
-}  // namespace kb::boleto::arquivo
-
-namespace kb::boleto {
+}  // namespace arquivo
 
 // The collection-file operations of the plug-ins that have their own files, one source per
 // layout. Each record list names the layout's record tables (for the tests of their positions).
 using Registros = std::vector<std::pair<std::string, const record::Record*>>;
 
 namespace cnab400_341 {  // CNAB 400 of banks 341 and 653
-bool GerarRemessa(const PluginBanco& self, TkbCobranca& ACobranca, StringList& Remessa);
-bool LerRetorno(const PluginBanco& self, TkbCobranca& ACobranca, const StringList& Retorno);
+std::unique_ptr<EscritorRemessa> Escritor(const PluginBanco& self, const TkbCobranca& ACobranca);
+std::unique_ptr<LeitorRetorno> Leitor(const PluginBanco& self, TkbCobranca& ACobranca,
+                                      const std::string* primeira);
 Registros RegistrosCnab400();
 }  // namespace cnab400_341
 
 namespace banco104 {
-// By the collection's LayoutArquivo: CNAB 240 or CNAB 400; laOutro answers False and touches
-// nothing.
+// The list operations: by the collection's LayoutArquivo, CNAB 240 or CNAB 400 (laOutro answers
+// False and touches nothing); by the first line's length, 240 or 400 characters.
 bool GerarRemessa(const PluginBanco& self, TkbCobranca& ACobranca, StringList& Remessa);
-// By the first line's length: 240 or 400 characters; another length sets laOutro and raises
-// "Tamanho de registro inválido: %d".
-bool LerRetorno(const PluginBanco& self, TkbCobranca& ACobranca, const StringList& Retorno);
 bool GerarRemessaCNAB240(TkbCobranca& ACobranca, StringList& Remessa);
-bool LerRetornoCNAB240(TkbCobranca& ACobranca, const StringList& Retorno);
 bool GerarRemessaCNAB400(TkbCobranca& ACobranca, StringList& Remessa);
+bool LerRetornoCNAB240(TkbCobranca& ACobranca, const StringList& Retorno);
 bool LerRetornoCNAB400(TkbCobranca& ACobranca, const StringList& Retorno);
+// The writer by the collection's LayoutArquivo (laOutro: nullptr, no file).
+std::unique_ptr<EscritorRemessa> Escritor(const PluginBanco& self, const TkbCobranca& ACobranca);
+// The reader by the first line's length; another length sets laOutro and raises "Tamanho de
+// registro inválido: %d".
+std::unique_ptr<LeitorRetorno> Leitor(const PluginBanco& self, TkbCobranca& ACobranca,
+                                      const std::string* primeira);
+std::unique_ptr<EscritorRemessa> EscritorCNAB240(const TkbCobranca& ACobranca);
+std::unique_ptr<EscritorRemessa> EscritorCNAB400(const TkbCobranca& ACobranca);
+std::unique_ptr<LeitorRetorno> LeitorCNAB240(TkbCobranca& ACobranca, const std::string* primeira);
+std::unique_ptr<LeitorRetorno> LeitorCNAB400(TkbCobranca& ACobranca, const std::string* primeira);
 Registros RegistrosCnab240();
 Registros RegistrosCnab400();
 }  // namespace banco104

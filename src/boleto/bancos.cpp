@@ -28,16 +28,22 @@ namespace regras {
                            {codigo, nome}));
 }
 
-bool RetornoIndisponivel(const PluginBanco& self, TkbCobranca&, const StringList&) {
-  SemRetorno(self.codigo, self.nome);
-}
-
-bool RemessaIndisponivel(const PluginBanco& self, TkbCobranca&, StringList&) {
+std::unique_ptr<EscritorRemessa> EscritorIndisponivel(const PluginBanco& self, const TkbCobranca&) {
   SemRemessa(self.codigo, self.nome);
 }
 
-bool RetornoFalso(const PluginBanco&, TkbCobranca&, const StringList&) { return false; }
-bool RemessaFalso(const PluginBanco&, TkbCobranca&, StringList&) { return false; }
+std::unique_ptr<LeitorRetorno> LeitorIndisponivel(const PluginBanco& self, TkbCobranca&,
+                                                  const std::string*) {
+  SemRetorno(self.codigo, self.nome);
+}
+
+std::unique_ptr<EscritorRemessa> EscritorFalso(const PluginBanco&, const TkbCobranca&) {
+  return nullptr;
+}
+
+std::unique_ptr<LeitorRetorno> LeitorFalso(const PluginBanco&, TkbCobranca&, const std::string*) {
+  return nullptr;
+}
 
 void CedW::Em(const TkbTitulo& t, std::string& out) {
   const std::string_view ced = Ced::Get(t);
@@ -114,16 +120,16 @@ using Fmt275 =
     Impresso<Texto<Junta<Z<Ag, 4>, Lit<"/">, Z<Cc, 7>, Lit<"-">, Dcc>>,
              ComDigito<DvTitulo, Z<Nn, 15>>, Texto<Z<Cart, 1>>, Texto<Lit<"">>, UsoAparado>;
 // 275 names itself as the Banco Real of code 356 when it refuses collection files.
-bool RetornoReal(const PluginBanco&, TkbCobranca&, const StringList&) {
+std::unique_ptr<LeitorRetorno> LeitorReal(const PluginBanco&, TkbCobranca&, const std::string*) {
   SemRetorno("356", "Banco Real S.A.");
 }
-bool RemessaReal(const PluginBanco&, TkbCobranca&, StringList&) {
+std::unique_ptr<EscritorRemessa> EscritorReal(const PluginBanco&, const TkbCobranca&) {
   SemRemessa("356", "Banco Real S.A.");
 }
 constexpr PluginBanco Banco275() {
   PluginBanco p = Banco<Dv275, Livre275, Fmt275>("275", "Banco Real S.A.", Arquivos::Indisponiveis);
-  p.LerRetorno = &RetornoReal;
-  p.GerarRemessa = &RemessaReal;
+  p.Leitor = &LeitorReal;
+  p.Escritor = &EscritorReal;
   return p;
 }
 using Dv356 = Dv275;
@@ -230,11 +236,15 @@ constexpr auto kIndisponiveis = Arquivos::Indisponiveis;
 constexpr auto kFalso = Arquivos::Falso;
 constexpr auto kProprios = Arquivos::Proprios;
 
-// A plug-in row with the bank's own collection files (arquivo_cobranca.h).
-constexpr PluginBanco ComArquivos(PluginBanco p,
-                                  bool (*ler)(const PluginBanco&, TkbCobranca&, const StringList&),
-                                  bool (*gerar)(const PluginBanco&, TkbCobranca&, StringList&)) {
-  p.LerRetorno = ler;
+// A plug-in row with the bank's own collection files (arquivo_cobranca.h): its writer and
+// reader, and the list form of its remittance when it has one of its own.
+constexpr PluginBanco ComArquivos(
+    PluginBanco p,
+    std::unique_ptr<LeitorRetorno> (*leitor)(const PluginBanco&, TkbCobranca&, const std::string*),
+    std::unique_ptr<EscritorRemessa> (*escritor)(const PluginBanco&, const TkbCobranca&),
+    bool (*gerar)(const PluginBanco&, TkbCobranca&, StringList&) = &GerarRemessaPorEscritor) {
+  p.Leitor = leitor;
+  p.Escritor = escritor;
   p.GerarRemessa = gerar;
   return p;
 }
@@ -247,7 +257,7 @@ constexpr std::array<PluginBanco, 32> kBancos = {
     Linha("033", "Santander", &banco033::Digito, &banco033::CampoLivre, &banco033::Formatar, kIndisponiveis),
     Banco<Dv094, Livre094, Fmt094>("094", "Banco FINAXIS", kFalso),
     ComArquivos(Linha("104", "Caixa Econ. Federal", &banco104::Digito, &banco104::CampoLivre, &banco104::Formatar, kProprios),
-                &banco104::LerRetorno, &banco104::GerarRemessa),
+                &banco104::Leitor, &banco104::Escritor, &banco104::GerarRemessa),
     Banco<Dv133, Livre133, Fmt133>("133", "CRESOL", kFalso),
     Banco<Dv212, Livre212, Fmt212>("212", " Banco Original S/A", kIndisponiveis),
     Banco<Dv212, Livre212, Fmt224>("224", "BANCO FIBRA", kFalso),
@@ -258,7 +268,7 @@ constexpr std::array<PluginBanco, 32> kBancos = {
     Banco<Dv133, Livre133, Fmt329>("329", "QI SCD", kFalso),
     Banco<Dv336, Livre336, Fmt336>("336", "C6 BANK", kFalso),
     ComArquivos(Banco<Dv341, Livre341, Fmt341>("341", "Banco Itaú S.A.", kProprios),
-                &cnab400_341::LerRetorno, &cnab400_341::GerarRemessa),
+                &cnab400_341::Leitor, &cnab400_341::Escritor),
     Banco<Dv347, Livre347, Fmt347>("347", "SUDAMERIS", kIndisponiveis),
     Banco<Dv356, Livre356, Fmt356>("356", "Banco Real ABN AMRO", kIndisponiveis),
     Linha("399", "HSBC", &banco399::Digito, &banco399::CampoLivre, &banco399::Formatar, kIndisponiveis),
@@ -271,7 +281,7 @@ constexpr std::array<PluginBanco, 32> kBancos = {
     Banco<Dv212, Livre212, Fmt604>("604", "BANCO INDUSTRIAL DO BRASIL", kIndisponiveis),
     Banco<Dv212, Livre212, Fmt643>("643", "Banco Pine S/A", kIndisponiveis),
     ComArquivos(Banco<Dv653, Livre653, Fmt653>("653", "Banco Indusval S. A. - Voiter", kProprios),
-                &cnab400_341::LerRetorno, &cnab400_341::GerarRemessa),
+                &cnab400_341::Leitor, &cnab400_341::Escritor),
     Banco<Dv212, Livre212, Fmt707>("707", "DAYCOVAL", kFalso),
     Banco<Dv745, Livre745, Fmt745>("745", "CITIBANK", kIndisponiveis),
     Linha("748", "SICREDI", &banco748::Digito, &banco748::CampoLivre, &banco748::Formatar, kFalso),

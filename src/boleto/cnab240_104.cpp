@@ -119,10 +119,14 @@ Record ContaCedente(int de) {
     return std::string(t);
   };
   return {
-      {pos(de, de + 4), N(5, DaContaCedente(&TkbContaBancaria::CodigoAgencia))},
-      {pos(de + 5, de + 5), N(1, DaContaCedente(&TkbContaBancaria::DigitoAgencia))},
-      {pos(de + 6, de + 17), N(12, DaContaCedente(&TkbContaBancaria::NumeroConta))},
-      {pos(de + 18, de + 18), N(1, DaContaCedente(&TkbContaBancaria::DigitoConta))},
+      {pos(de, de + 4), Digitos(5, "Cedente.ContaBancaria.CodigoAgencia",
+                                DaContaCedente(&TkbContaBancaria::CodigoAgencia))},
+      {pos(de + 5, de + 5), Digitos(1, "Cedente.ContaBancaria.DigitoAgencia",
+                                    DaContaCedente(&TkbContaBancaria::DigitoAgencia))},
+      {pos(de + 6, de + 17), Digitos(12, "Cedente.ContaBancaria.NumeroConta",
+                                     DaContaCedente(&TkbContaBancaria::NumeroConta))},
+      {pos(de + 18, de + 18), Digitos(1, "Cedente.ContaBancaria.DigitoConta",
+                                      DaContaCedente(&TkbContaBancaria::DigitoConta))},
       {pos(de + 19, de + 19), DV()},
   };
 }
@@ -137,7 +141,10 @@ Record Segmento(const char* segmento, int primeiro) {
       {"001-003", "104"},
       {"004-007", "0001"},
       {"008-008", "3"},
-      {"009-013", N(5, [primeiro](Contexto& c) -> long long { return 2 * c.indice + primeiro; })},
+      {"009-013", Contagem(5, "número do registro no lote",
+                           [primeiro](Contexto& c) -> long long {
+                             return 2LL * c.indice + primeiro;
+                           })},
       {"014-014", segmento},
       {"015-015", Blanks()},
       {"016-017", Movimento()},
@@ -151,8 +158,8 @@ const Record kHeaderArquivo = Join({
         {"008-008", "0"},
         {"009-017", Blanks()},
         {"018-018", InscricaoCedente("1", "2", "3")},
-        {"019-032", N(14, DoCedente(&TkbCedente::NumeroCPFCGC))},
-        {"033-048", N(16, DoCedente(&TkbCedente::CodigoCedente))},
+        {"019-032", Documento(14, "Cedente.NumeroCPFCGC", DoCedente(&TkbCedente::NumeroCPFCGC))},
+        {"033-048", Digitos(16, "Cedente.CodigoCedente", DoCedente(&TkbCedente::CodigoCedente))},
         {"049-052", Blanks()},
     },
     ContaCedente(53),
@@ -163,7 +170,7 @@ const Record kHeaderArquivo = Join({
         {"143-143", "1"},
         {"144-151", DataDoArquivo("ddmmyyyy")},
         {"152-157", DataDoArquivo("hhnnss")},
-        {"158-163", N(6, [](Contexto& c) -> long long { return c.cobranca->NumeroArquivo; })},
+        {"158-163", NumeroDoArquivo(6)},
         {"164-166", "030"},
         {"167-171", Zeros()},
         {"172-191", Blanks()},
@@ -184,15 +191,15 @@ const Record kHeaderLote = Join({
         {"014-016", "020"},
         {"017-017", Blanks()},
         {"018-018", InscricaoCedente("1", "2", "3")},
-        {"019-033", N(15, DoCedente(&TkbCedente::NumeroCPFCGC))},
-        {"034-049", N(16, DoCedente(&TkbCedente::CodigoCedente))},
+        {"019-033", Documento(15, "Cedente.NumeroCPFCGC", DoCedente(&TkbCedente::NumeroCPFCGC))},
+        {"034-049", Digitos(16, "Cedente.CodigoCedente", DoCedente(&TkbCedente::CodigoCedente))},
         {"050-053", Blanks()},
     },
     ContaCedente(54),
     Record{
         {"074-103", A(30, DoCedente(&TkbCedente::Nome))},
         {"104-183", Blanks()},
-        {"184-191", N(8, [](Contexto& c) -> long long { return c.cobranca->NumeroArquivo; })},
+        {"184-191", NumeroDoArquivo(8)},
         {"192-199", DataDoArquivo("ddmmyyyy")},
         {"200-240", Blanks()},
     },
@@ -214,15 +221,16 @@ const Record kSegmentoP = Join({
     ContaCedente(18),
     Record{
         {"038-046", Blanks()},
-        {"047-057", N(11, DoTitulo(&TkbTitulo::NossoNumero))},
+        {"047-057", Digitos(11, "NossoNumero", DoTitulo(&TkbTitulo::NossoNumero))},
         {"058-058", "1"},
         {"059-059", "1"},
         {"060-060", "1"},
         {"061-062", Fn([](Contexto& c) { return CodigoEmissao(c.titulo->EmissaoBoleto); })},
         {"063-073", N(11, DoTitulo(&TkbTitulo::SeuNumero))},
         {"074-077", Blanks()},
-        {"078-085", Data("ddmmyyyy", &TkbTitulo::DataVencimento)},
-        {"086-100", Centavos(15, &TkbTitulo::ValorDocumento)},
+        {"078-085", Vencimento("ddmmyyyy")},
+        {"086-100",
+         Centavos(15, "ValorDocumento", &TkbTitulo::ValorDocumento, kLimiteDocumento)},
         {"101-105", Zeros()},
         {"106-106", Blanks()},
         {"107-108", Fn([](Contexto& c) { return CodigoEspecie(c.titulo->EspecieDocumento); })},
@@ -230,20 +238,22 @@ const Record kSegmentoP = Join({
         {"110-117", Data("ddmmyyyy", &TkbTitulo::DataDocumento)},
         {"118-118", When(ComJuros, "1", "4")},
         {"119-126", When(ComJuros, DataOuZeros(&TkbTitulo::DataMoraJuros), Zeros())},
-        {"127-141", When(ComJuros, Centavos(15, &TkbTitulo::ValorMoraJuros), Zeros())},
+        {"127-141",
+         When(ComJuros, Centavos(15, "ValorMoraJuros", &TkbTitulo::ValorMoraJuros), Zeros())},
         {"142-142", When(ComDesconto, "1", "0")},
         {"143-150", When(ComDesconto, DataOuZeros(&TkbTitulo::DataDesconto), Zeros())},
-        {"151-165", When(ComDesconto, Centavos(15, &TkbTitulo::ValorDesconto), Zeros())},
-        {"166-180", Centavos(15, &TkbTitulo::ValorIOF)},
-        {"181-195", Centavos(15, &TkbTitulo::ValorAbatimento)},
+        {"151-165",
+         When(ComDesconto, Centavos(15, "ValorDesconto", &TkbTitulo::ValorDesconto), Zeros())},
+        {"166-180", Centavos(15, "ValorIOF", &TkbTitulo::ValorIOF)},
+        {"181-195", Centavos(15, "ValorAbatimento", &TkbTitulo::ValorAbatimento)},
         {"196-220", A(25, DoTitulo(&TkbTitulo::SeuNumero))},
         {"221-221", When(Protesto, "1", "3")},
-        {"222-223", When(Protesto, N(2, [](Contexto& c) -> long long {
+        {"222-223", When(Protesto, Dias(2, "DataProtesto", [](Contexto& c) -> long long {
                            return DiasEntre(c.titulo->DataVencimento, c.titulo->DataProtesto);
                          }),
                          "00")},
         {"224-224", When(Baixa, "1", "2")},
-        {"225-227", When(Baixa, N(3, [](Contexto& c) -> long long {
+        {"225-227", When(Baixa, Dias(3, "DataBaixa", [](Contexto& c) -> long long {
                            return DiasEntre(c.titulo->DataVencimento, c.titulo->DataBaixa);
                          }),
                          "000")},
@@ -256,7 +266,7 @@ const Record kSegmentoQ = Join({
     Segmento("Q", 2),
     Record{
         {"018-018", InscricaoSacado("1", "2", "9")},
-        {"019-033", N(15, DoSacado(&TkbPessoa::NumeroCPFCGC))},
+        {"019-033", Documento(15, "Sacado.NumeroCPFCGC", DoSacado(&TkbPessoa::NumeroCPFCGC))},
         {"034-073", A(40, DoSacado(&TkbPessoa::Nome))},
         {"074-113", EnderecoSacado(40)},
         {"114-128", A(15, DoEnderecoSacado(&TkbEndereco::Bairro))},
@@ -274,7 +284,8 @@ const Record kTrailerLote = {
     {"004-007", "0001"},
     {"008-008", "5"},
     {"009-017", Blanks()},
-    {"018-023", N(6, [](Contexto& c) -> long long { return c.linhas; })},
+    {"018-023", Contagem(6, "quantidade de registros do lote",
+                         [](Contexto& c) -> long long { return c.linhas; })},
     {"024-046", Zeros()},
     {"047-069", Blanks()},
     {"070-092", Zeros()},
@@ -287,7 +298,8 @@ const Record kTrailerArquivo = {
     {"008-008", "9"},
     {"009-017", Blanks()},
     {"018-023", "000001"},
-    {"024-029", N(6, [](Contexto& c) -> long long { return c.linhas + 1; })},
+    {"024-029", Contagem(6, "quantidade de registros do arquivo",
+                         [](Contexto& c) -> long long { return c.linhas + 1; })},
     {"030-240", Blanks()},
 };
 
@@ -327,17 +339,17 @@ TTipoOcorrencia OcorrenciaRetorno(long long codigo) {
 }
 
 void LerSegmentoT(const LinhaRetorno& l, TkbTitulo& t) {
-  t.OcorrenciaOriginal = l.Campo(16, 17);
+  l.Em(16, 17, t.OcorrenciaOriginal);
   t.TipoOcorrencia = OcorrenciaRetorno(l.Inteiro(16, 17));
-  t.NossoNumero = l.Campo(47, 56);
-  t.SeuNumero = l.Campo(59, 69);
+  l.Em(47, 56, t.NossoNumero);
+  l.Em(59, 69, t.SeuNumero);
   t.DataVencimento = l.Data(74, 76, 78, 4);
   t.ValorDocumento = l.Valor(82, 96);
   t.Sacado.TipoInscricao = InscricaoLida(l.Campo(133, 133), "1", "2");
-  t.Sacado.NumeroCPFCGC = l.Campo(134, 148);
+  l.Em(134, 148, t.Sacado.NumeroCPFCGC);
   t.Sacado.Nome = l.Aparado(149, 188);
   t.ValorDespesaCobranca = l.Valor(199, 213);
-  t.MotivoRejeicaoComando = l.Campo(214, 223);
+  l.Em(214, 223, t.MotivoRejeicaoComando);
 }
 
 void LerSegmentoU(const LinhaRetorno& l, TkbTitulo& t) {
@@ -361,57 +373,121 @@ bool GerarRemessa(const PluginBanco&, TkbCobranca& ACobranca, StringList& Remess
   return false;
 }
 
-bool LerRetorno(const PluginBanco&, TkbCobranca& ACobranca, const StringList& Retorno) {
-  const size_t tamanho = LinhaRetorno(PrimeiraLinha(ACobranca, Retorno)).Tamanho();
+std::unique_ptr<EscritorRemessa> Escritor(const PluginBanco&, const TkbCobranca& ACobranca) {
+  switch (ACobranca.LayoutArquivo) {
+    case laCNAB240: return EscritorCNAB240(ACobranca);
+    case laCNAB400: return EscritorCNAB400(ACobranca);
+    case laOutro: break;
+  }
+  return nullptr;
+}
+
+std::unique_ptr<LeitorRetorno> Leitor(const PluginBanco&, TkbCobranca& ACobranca,
+                                      const std::string* primeira) {
+  const size_t tamanho = LinhaRetorno(PrimeiraLinha(ACobranca, primeira)).Tamanho();
   if (tamanho == 240) {
     ACobranca.LayoutArquivo = laCNAB240;
-    return LerRetornoCNAB240(ACobranca, Retorno);
+    return LeitorCNAB240(ACobranca, primeira);
   }
   if (tamanho == 400) {
     ACobranca.LayoutArquivo = laCNAB400;
-    return LerRetornoCNAB400(ACobranca, Retorno);
+    return LeitorCNAB400(ACobranca, primeira);
   }
   ACobranca.LayoutArquivo = laOutro;
   throw Exception("Tamanho de registro inválido: " + std::to_string(tamanho));
 }
 
+std::unique_ptr<EscritorRemessa> EscritorCNAB240(const TkbCobranca& ACobranca) {
+  auto do_banco = [](const TkbTitulo& t) {
+    if (BancoDoTitulo(t) != "104") TituloDeOutroBanco(t);
+  };
+  return std::make_unique<EscritorDeTabelas>(
+      ACobranca, 240, std::vector{&kHeaderArquivo, &kHeaderLote},
+      std::vector{&kSegmentoP, &kSegmentoQ}, std::vector{&kTrailerLote, &kTrailerArquivo},
+      [do_banco](const TkbTitulo& t) {
+        do_banco(t);
+        if (!*CodigoMovimento(t.TipoOcorrencia)) OcorrenciaInvalida(t);
+        if (!*CodigoEmissao(t.EmissaoBoleto))
+          throw Exception(Mensagem(
+              "Identificação inválida de emissão de boleto em remessa - Nosso número: %s / Seu "
+              "número: %s",
+              {t.NossoNumero, t.SeuNumero}));
+      },
+      do_banco);
+}
+
 bool GerarRemessaCNAB240(TkbCobranca& ACobranca, StringList& Remessa) {
   Remessa.Clear();
   if (ACobranca.Titulos.Count() == 0) throw Exception("Não há títulos para gerar remessa");
-  Contexto c;
-  c.cobranca = &ACobranca;
-  c.titulo = &ACobranca.Titulos[0];
-  if (BancoDoTitulo(*c.titulo) != "104") TituloDeOutroBanco(*c.titulo);
-  std::string linha;
-  linha.reserve(242);
-  auto adicionar = [&](const Record& registro) {
-    c.linhas = static_cast<int>(Remessa.Count());
-    record::BuildRecord(registro, c, linha);
-    Remessa.Add(linha);
-  };
-  adicionar(kHeaderArquivo);
-  adicionar(kHeaderLote);
-  for (int i = 0; i < ACobranca.Titulos.Count(); ++i) {
-    const TkbTitulo& t = ACobranca.Titulos[i];
-    if (BancoDoTitulo(t) != "104") TituloDeOutroBanco(t);
-    if (!*CodigoMovimento(t.TipoOcorrencia)) OcorrenciaInvalida(t);
-    if (!*CodigoEmissao(t.EmissaoBoleto))
-      throw Exception(Mensagem(
-          "Identificação inválida de emissão de boleto em remessa - Nosso número: %s / Seu "
-          "número: %s",
-          {t.NossoNumero, t.SeuNumero}));
-    c.titulo = &t;
-    c.indice = i;
-    adicionar(kSegmentoP);
-    adicionar(kSegmentoQ);
-  }
-  adicionar(kTrailerLote);
-  adicionar(kTrailerArquivo);
-  return true;
+  return GerarLinhas(EscritorCNAB240(ACobranca), ACobranca, Remessa);
 }
 
-bool LerRetornoCNAB240(TkbCobranca& ACobranca, const StringList& Retorno) {
-  const LinhaRetorno header(PrimeiraLinha(ACobranca, Retorno, 240, laCNAB240));
+namespace {
+
+// The segments T and U of every batch, after the file header and the first batch header.
+class Leitor240 : public LeitorRetorno {
+ public:
+  Leitor240(TkbCobranca& cobranca, TkbCedente cedente)
+      : cobranca_(cobranca), cedente_(std::move(cedente)) {}
+
+  void Linha(const std::string& linha, size_t numero, const TituloLido& lido) override {
+    const LinhaRetorno l(linha);
+    if (numero == 2) {
+      Lote(l);
+      return;
+    }
+    const std::string segmento = l.Campo(14, 14);
+    if (segmento == "T") {
+      Novo(lido);
+      LerSegmentoT(l, *titulo_);
+    } else if (segmento == "U") {
+      if (!titulo_ || com_u_) Novo(lido);
+      LerSegmentoU(l, *titulo_);
+      com_u_ = true;
+    } else {
+      Fechar(lido);
+    }
+  }
+  void Fim(const TituloLido& lido) override {
+    if (!lote_) Lote(LinhaRetorno(kVazia));
+    Fechar(lido);
+  }
+  bool Trailer(const std::string& linha) const override {
+    return LinhaRetorno(linha).Igual(8, 8, "9");
+  }
+
+ private:
+  inline static const std::string kVazia;
+
+  // The batch header, the second line.
+  void Lote(const LinhaRetorno& l) {
+    if (!l.Igual(9, 11, "T01")) throw Exception("Este não é um lote de retorno de cobrança");
+    cobranca_.NumeroArquivo = static_cast<int>(StrToInt(l.Aparado(184, 191)));
+    cobranca_.DataArquivo = l.Data(192, 194, 196, 4);
+    lote_ = true;
+  }
+  void Fechar(const TituloLido& lido) {
+    if (titulo_) lido(titulo_);
+    titulo_.reset();
+  }
+  void Novo(const TituloLido& lido) {
+    Fechar(lido);
+    titulo_ = std::make_unique<TkbTitulo>();
+    titulo_->Cedente.Assign(cedente_);
+    com_u_ = false;
+  }
+
+  TkbCobranca& cobranca_;
+  const TkbCedente cedente_;          // the beneficiary of every title of the file
+  bool lote_ = false;                 // the batch header was read
+  std::unique_ptr<TkbTitulo> titulo_;  // the title being filled
+  bool com_u_ = false;                // it has had its segment U
+};
+
+}  // namespace
+
+std::unique_ptr<LeitorRetorno> LeitorCNAB240(TkbCobranca& ACobranca, const std::string* primeira) {
+  const LinhaRetorno header(PrimeiraLinha(ACobranca, primeira, 240, laCNAB240));
   if (!header.Igual(143, 143, "2"))
     throw Exception(ACobranca.NomeArquivo +
                     " não é um arquivo de retorno de cobrança com layout CNAB240");
@@ -420,7 +496,6 @@ bool LerRetornoCNAB240(TkbCobranca& ACobranca, const StringList& Retorno) {
     throw Exception(
         "Este não é um registro HEADER válido para arquivo de retorno de cobrança com layout "
         "CNAB240");
-  // The beneficiary of every title of the file.
   TkbCedente ced;
   ced.TipoInscricao = InscricaoLida(header.Campo(18, 18), "1", "2");
   ced.NumeroCPFCGC = header.Campo(19, 32);
@@ -431,41 +506,13 @@ bool LerRetornoCNAB240(TkbCobranca& ACobranca, const StringList& Retorno) {
   ced.ContaBancaria.DigitoConta = header.Campo(71, 71);
   ced.Nome = header.Aparado(73, 102);
   ced.ContaBancaria.Banco.SetCodigo("104");
+  return std::make_unique<Leitor240>(ACobranca, std::move(ced));
+}
 
-  const std::string segunda = Retorno.Count() > 1 ? Retorno[1] : std::string();
-  const LinhaRetorno lote(segunda);
-  if (!lote.Igual(9, 11, "T01")) throw Exception("Este não é um lote de retorno de cobrança");
-  ACobranca.NumeroArquivo = static_cast<int>(StrToInt(lote.Aparado(184, 191)));
-  ACobranca.DataArquivo = lote.Data(192, 194, 196, 4);
-
-  std::unique_ptr<TkbTitulo> titulo;  // the title being filled
-  bool com_u = false;                 // it has had its segment U
-  auto fechar = [&] {
-    if (titulo) Adicionar(ACobranca, std::move(titulo));
-    titulo.reset();
-  };
-  auto novo = [&] {
-    fechar();
-    titulo = std::make_unique<TkbTitulo>();
-    titulo->Cedente.Assign(ced);
-    com_u = false;
-  };
-  for (size_t i = 2; i < Retorno.Count(); ++i) {
-    const LinhaRetorno l(Retorno[i]);
-    const std::string segmento = l.Campo(14, 14);
-    if (segmento == "T") {
-      novo();
-      LerSegmentoT(l, *titulo);
-    } else if (segmento == "U") {
-      if (!titulo || com_u) novo();
-      LerSegmentoU(l, *titulo);
-      com_u = true;
-    } else {
-      fechar();
-    }
-  }
-  fechar();
-  return true;
+bool LerRetornoCNAB240(TkbCobranca& ACobranca, const StringList& Retorno) {
+  return LerDaLista(ACobranca, Retorno, [&](const std::string* primeira) {
+    return LeitorCNAB240(ACobranca, primeira);
+  });
 }
 
 Registros RegistrosCnab240() {

@@ -5,7 +5,8 @@
 //   / trailer "9". The detail carries registration ("01" at 109-110) and nothing else, so a
 //   title whose occurrence is not a registration is refused rather than sent as one.
 //   return: header "02RETORNO01COBRANCA" with "104" at 077-079; details are the lines that begin
-//   with "1", every line after the header looked at.
+//   with "1", every line after the header looked at (a file without its trailer, "9", is read
+//   whole and said to be cut).
 #include "boleto/arquivo_cobranca.h"
 #include "boleto/texto.h"
 #include "platform/errors.h"
@@ -22,12 +23,14 @@ using record::Record;
 using record::Zeros;
 
 constexpr const char* kNome = "Caixa Econ. Federal";
+constexpr const char* kAgencia = "Cedente.ContaBancaria.CodigoAgencia";
+constexpr const char* kConta = "Cedente.ContaBancaria.NumeroConta";
 
 const Record kHeader = {
     {"001-011", "01REMESSA01"},
     {"012-026", A(15, "COBRANCA")},
-    {"027-030", N(4, DaContaCedente(&TkbContaBancaria::CodigoAgencia))},
-    {"031-041", N(11, DaContaCedente(&TkbContaBancaria::NumeroConta))},
+    {"027-030", Digitos(4, kAgencia, DaContaCedente(&TkbContaBancaria::CodigoAgencia))},
+    {"031-041", Digitos(11, kConta, DaContaCedente(&TkbContaBancaria::NumeroConta))},
     {"042-042", A(1, DaContaCedente(&TkbContaBancaria::DigitoConta))},
     {"043-046", Blanks()},
     {"047-076", A(30, DoCedente(&TkbCedente::Nome))},
@@ -35,21 +38,21 @@ const Record kHeader = {
     {"080-094", A(15, "C ECON FEDERAL")},
     {"095-100", DataDoArquivo("ddmmyy")},
     {"101-389", Blanks()},
-    {"390-394", N(5, [](Contexto& c) -> long long { return c.cobranca->NumeroArquivo; })},
+    {"390-394", NumeroDoArquivo(5)},
     {"395-400", "000001"},
 };
 
 const Record kDetalhe = {
     {"001-001", "1"},
     {"002-003", InscricaoCedente("01", "02", "03")},
-    {"004-017", N(14, DoCedente(&TkbCedente::NumeroCPFCGC))},
-    {"018-021", N(4, DaContaCedente(&TkbContaBancaria::CodigoAgencia))},
-    {"022-032", N(11, DaContaCedente(&TkbContaBancaria::NumeroConta))},
+    {"004-017", Documento(14, "Cedente.NumeroCPFCGC", DoCedente(&TkbCedente::NumeroCPFCGC))},
+    {"018-021", Digitos(4, kAgencia, DaContaCedente(&TkbContaBancaria::CodigoAgencia))},
+    {"022-032", Digitos(11, kConta, DaContaCedente(&TkbContaBancaria::NumeroConta))},
     {"033-033", A(1, DaContaCedente(&TkbContaBancaria::DigitoConta))},
     {"034-035", Blanks()},
     {"036-037", "00"},
     {"038-062", A(25, DoTitulo(&TkbTitulo::SeuNumero))},
-    {"063-072", N(10, DoTitulo(&TkbTitulo::NossoNumero))},
+    {"063-072", Digitos(10, "NossoNumero", DoTitulo(&TkbTitulo::NossoNumero))},
     {"073-073", Fn([](Contexto& c, std::string& line) {
        ZerosEsquerdaEm(line, c.titulo->CalcularDigitoNossoNumero(), 1);
      })},
@@ -59,11 +62,11 @@ const Record kDetalhe = {
     {"077-106", Fn([](Contexto& c, std::string& line) {
        AjustarTextoEm(line, c.titulo->Instrucoes.Text(), 30, true, U' ');
      })},
-    {"107-108", N(2, DoTitulo(&TkbTitulo::Carteira))},
+    {"107-108", Digitos(2, "Carteira", DoTitulo(&TkbTitulo::Carteira))},
     {"109-110", "01"},
     {"111-120", A(10, DoTitulo(&TkbTitulo::SeuNumero))},
-    {"121-126", Data("ddmmyy", &TkbTitulo::DataVencimento)},
-    {"127-139", Centavos(13, &TkbTitulo::ValorDocumento)},
+    {"121-126", Vencimento("ddmmyy")},
+    {"127-139", Centavos(13, "ValorDocumento", &TkbTitulo::ValorDocumento, kLimiteDocumento)},
     {"140-142", N(3, BancoCedente())},
     {"143-147", Zeros()},
     {"148-149", "09"},
@@ -72,7 +75,7 @@ const Record kDetalhe = {
     {"157-160", Blanks()},
     {"161-218", Zeros()},
     {"219-220", InscricaoSacado("01", "02", "03")},
-    {"221-234", N(14, DoSacado(&TkbPessoa::NumeroCPFCGC))},
+    {"221-234", Documento(14, "Sacado.NumeroCPFCGC", DoSacado(&TkbPessoa::NumeroCPFCGC))},
     {"235-274", A(40, DoSacado(&TkbPessoa::Nome))},
     {"275-314", EnderecoSacado(40)},
     {"315-326", A(12, DoEnderecoSacado(&TkbEndereco::Bairro))},
@@ -83,7 +86,8 @@ const Record kDetalhe = {
     {"368-389", Blanks()},
     {"390-393", "0000"},
     {"394-394", "1"},
-    {"395-400", N(6, [](Contexto& c) -> long long { return c.indice + 2; })},
+    {"395-400", Contagem(6, "número do registro",
+                         [](Contexto& c) -> long long { return c.indice + 2; })},
 };
 
 const Record& kTrailer = TrailerCnab400();
@@ -118,21 +122,21 @@ TTipoOcorrencia OcorrenciaRetorno(long long codigo) {
 // One detail record (the file's bank and beneficiary name are set already); the payer's kind
 // is not in the record and stays tiPessoaFisica.
 void LerDetalhe(const LinhaRetorno& l, TkbTitulo& t) {
-  t.Cedente.ContaBancaria.NumeroConta = l.Campo(22, 32);
-  t.Cedente.ContaBancaria.DigitoConta = l.Campo(33, 33);
-  t.NossoNumero = l.Campo(63, 72);
-  t.OcorrenciaOriginal = l.Campo(80, 82);
+  l.Em(22, 32, t.Cedente.ContaBancaria.NumeroConta);
+  l.Em(33, 33, t.Cedente.ContaBancaria.DigitoConta);
+  l.Em(63, 72, t.NossoNumero);
+  l.Em(80, 82, t.OcorrenciaOriginal);
   t.TipoOcorrencia = OcorrenciaRetorno(l.Inteiro(80, 82));
   t.MotivoRejeicaoComando = t.OcorrenciaOriginal;
-  t.Carteira = l.Campo(107, 108);
+  l.Em(107, 108, t.Carteira);
   LerComunsCnab400(l, t);
   t.DataCredito = l.Data(294, 296, 298, 2);
 }
 
 }  // namespace
 
-bool GerarRemessaCNAB400(TkbCobranca& ACobranca, StringList& Remessa) {
-  return GerarCnab400(ACobranca, Remessa, kHeader, kDetalhe, kTrailer, [](const TkbTitulo& t) {
+std::unique_ptr<EscritorRemessa> EscritorCNAB400(const TkbCobranca& ACobranca) {
+  return EscritorCnab400(ACobranca, kHeader, kDetalhe, [](const TkbTitulo& t) {
     if (BancoDoTitulo(t) != "104")
       throw Exception(Mensagem("Titulo não pertence ao banco %s - %s", {"104", kNome}));
     // The record registers the title: any other occurrence would reach the bank as one.
@@ -140,17 +144,26 @@ bool GerarRemessaCNAB400(TkbCobranca& ACobranca, StringList& Remessa) {
   });
 }
 
-bool LerRetornoCNAB400(TkbCobranca& ACobranca, const StringList& Retorno) {
-  const LinhaRetorno header(PrimeiraLinha(ACobranca, Retorno, 400, laCNAB400));
+bool GerarRemessaCNAB400(TkbCobranca& ACobranca, StringList& Remessa) {
+  return GerarLinhas(EscritorCNAB400(ACobranca), ACobranca, Remessa);
+}
+
+std::unique_ptr<LeitorRetorno> LeitorCNAB400(TkbCobranca& ACobranca, const std::string* primeira) {
+  const LinhaRetorno header(PrimeiraLinha(ACobranca, primeira, 400, laCNAB400));
   if (!header.Igual(1, 19, "02RETORNO01COBRANCA"))
     throw Exception(ACobranca.NomeArquivo +
                     " não é um arquivo de retorno de cobrança com layout CNAB400");
   if (!header.Igual(77, 79, "104")) RetornoDeOutroBanco("104", kNome);
-  const std::string cedente = header.Aparado(47, 76);
+  std::string cedente = header.Aparado(47, 76);
   ACobranca.DataArquivo = header.Data(95, 97, 99, 2);
   ACobranca.NumeroArquivo = static_cast<int>(StrToInt(header.Aparado(390, 394)));
-  LerDetalhesCnab400(ACobranca, Retorno, "104", cedente, &LerDetalhe);
-  return true;
+  return LeitorCnab400("104", std::move(cedente), &LerDetalhe);
+}
+
+bool LerRetornoCNAB400(TkbCobranca& ACobranca, const StringList& Retorno) {
+  return LerDaLista(ACobranca, Retorno, [&](const std::string* primeira) {
+    return LeitorCNAB400(ACobranca, primeira);
+  });
 }
 
 Registros RegistrosCnab400() {

@@ -6,7 +6,7 @@
 //   / trailer "9" (titles + 2).
 //   return: header "02RETORNO01COBRANCA" with the bank at 077-079; details are the lines that
 //   begin with "1" (every line after the header is looked at, so a file without trailer loses
-//   nothing; the trailer begins with "9").
+//   nothing, and is said to be cut; the trailer begins with "9").
 #include "boleto/arquivo_cobranca.h"
 #include "boleto/texto.h"
 #include "platform/errors.h"
@@ -21,6 +21,9 @@ using record::Blanks;
 using record::Fn;
 using record::Record;
 using record::Zeros;
+
+constexpr const char* kAgencia = "Cedente.ContaBancaria.CodigoAgencia";
+constexpr const char* kConta = "Cedente.ContaBancaria.NumeroConta";
 
 // Remittance occurrence codes; "" refuses the title.
 const char* CodigoOcorrencia(TTipoOcorrencia o) {
@@ -60,9 +63,9 @@ const char* CodigoEspecie(TEspecieDocumento e) {
 const Record kHeader = {
     {"001-011", "01REMESSA01"},
     {"012-026", A(15, "COBRANCA")},
-    {"027-030", N(4, DaContaCedente(&TkbContaBancaria::CodigoAgencia))},
+    {"027-030", Digitos(4, kAgencia, DaContaCedente(&TkbContaBancaria::CodigoAgencia))},
     {"031-032", "00"},
-    {"033-037", N(5, DaContaCedente(&TkbContaBancaria::NumeroConta))},
+    {"033-037", Digitos(5, kConta, DaContaCedente(&TkbContaBancaria::NumeroConta))},
     {"038-038", A(1, DaContaCedente(&TkbContaBancaria::DigitoConta))},
     {"039-046", Blanks()},
     {"047-076", A(30, DoCedente(&TkbCedente::Nome))},
@@ -78,36 +81,36 @@ const Record kHeader = {
 const Record kDetalhe = {
     {"001-001", "1"},
     {"002-003", InscricaoCedente("01", "02", "03")},
-    {"004-017", N(14, DoCedente(&TkbCedente::NumeroCPFCGC))},
-    {"018-021", N(4, DaContaCedente(&TkbContaBancaria::CodigoAgencia))},
+    {"004-017", Documento(14, "Cedente.NumeroCPFCGC", DoCedente(&TkbCedente::NumeroCPFCGC))},
+    {"018-021", Digitos(4, kAgencia, DaContaCedente(&TkbContaBancaria::CodigoAgencia))},
     {"022-023", "00"},
-    {"024-028", N(5, DaContaCedente(&TkbContaBancaria::NumeroConta))},
+    {"024-028", Digitos(5, kConta, DaContaCedente(&TkbContaBancaria::NumeroConta))},
     {"029-029", A(1, DaContaCedente(&TkbContaBancaria::DigitoConta))},
     {"030-037", Blanks()},
     {"038-062", A(25, DoTitulo(&TkbTitulo::SeuNumero))},
-    {"063-070", N(8, DoTitulo(&TkbTitulo::NossoNumero))},
+    {"063-070", Digitos(8, "NossoNumero", DoTitulo(&TkbTitulo::NossoNumero))},
     {"071-083", Zeros()},
-    {"084-086", N(3, DoTitulo(&TkbTitulo::Carteira))},
+    {"084-086", Digitos(3, "Carteira", DoTitulo(&TkbTitulo::Carteira))},
     {"087-107", Blanks()},
     {"108-108", "I"},
     {"109-110", Fn([](Contexto& c) { return CodigoOcorrencia(c.titulo->TipoOcorrencia); })},
     {"111-120", A(10, DoTitulo(&TkbTitulo::NumeroDocumento))},
-    {"121-126", Data("ddmmyy", &TkbTitulo::DataVencimento)},
-    {"127-139", Centavos(13, &TkbTitulo::ValorDocumento)},
+    {"121-126", Vencimento("ddmmyy")},
+    {"127-139", Centavos(13, "ValorDocumento", &TkbTitulo::ValorDocumento, kLimiteDocumento)},
     {"140-142", N(3, BancoCedente())},
     {"143-147", Zeros()},
     {"148-149", Fn([](Contexto& c) { return CodigoEspecie(c.titulo->EspecieDocumento); })},
     {"150-150", Aceite()},
     {"151-156", Data("ddmmyy", &TkbTitulo::DataDocumento)},
     {"157-160", Blanks()},
-    {"161-173", Centavos(13, &TkbTitulo::ValorMoraJuros)},
+    {"161-173", Centavos(13, "ValorMoraJuros", &TkbTitulo::ValorMoraJuros)},
     {"174-179", record::When([](Contexto& c) { return c.titulo->DataDesconto != 0; },
                              Data("ddmmyy", &TkbTitulo::DataDesconto), "000000")},
-    {"180-192", Centavos(13, &TkbTitulo::ValorDesconto)},
-    {"193-205", Centavos(13, &TkbTitulo::ValorIOF)},
-    {"206-218", Centavos(13, &TkbTitulo::ValorAbatimento)},
+    {"180-192", Centavos(13, "ValorDesconto", &TkbTitulo::ValorDesconto)},
+    {"193-205", Centavos(13, "ValorIOF", &TkbTitulo::ValorIOF)},
+    {"206-218", Centavos(13, "ValorAbatimento", &TkbTitulo::ValorAbatimento)},
     {"219-220", InscricaoSacado("01", "02", "03")},
-    {"221-234", N(14, DoSacado(&TkbPessoa::NumeroCPFCGC))},
+    {"221-234", Documento(14, "Sacado.NumeroCPFCGC", DoSacado(&TkbPessoa::NumeroCPFCGC))},
     {"235-264", A(30, DoSacado(&TkbPessoa::Nome))},
     {"265-274", Blanks()},
     {"275-314", EnderecoSacado(40)},
@@ -116,7 +119,8 @@ const Record kDetalhe = {
     {"335-349", A(15, DoEnderecoSacado(&TkbEndereco::Cidade))},
     {"350-351", EstadoSacado()},
     {"352-394", Blanks()},
-    {"395-400", N(6, [](Contexto& c) -> long long { return c.indice + 2; })},
+    {"395-400", Contagem(6, "número do registro",
+                         [](Contexto& c) -> long long { return c.indice + 2; })},
 };
 
 const Record& kTrailer = TrailerCnab400();
@@ -170,13 +174,13 @@ TEspecieDocumento EspecieRetorno(long long codigo) {
 // One detail record (the file's bank and beneficiary name are set already).
 void LerDetalhe(const LinhaRetorno& l, TkbTitulo& t) {
   TkbCedente& ced = t.Cedente;
-  ced.ContaBancaria.NumeroConta = l.Campo(24, 28);
+  l.Em(24, 28, ced.ContaBancaria.NumeroConta);
   ced.CodigoCedente = ced.ContaBancaria.NumeroConta;
-  ced.ContaBancaria.DigitoConta = l.Campo(29, 29);
+  l.Em(29, 29, ced.ContaBancaria.DigitoConta);
   ced.DigitoCodigoCedente = ced.ContaBancaria.DigitoConta;
-  t.NossoNumero = l.Campo(63, 70);
-  t.Carteira = l.Campo(83, 85);
-  t.OcorrenciaOriginal = l.Campo(109, 110);
+  l.Em(63, 70, t.NossoNumero);
+  l.Em(83, 85, t.Carteira);
+  l.Em(109, 110, t.OcorrenciaOriginal);
   t.TipoOcorrencia = OcorrenciaRetorno(l.Inteiro(109, 110));
   LerComunsCnab400(l, t);
   t.EspecieDocumento =
@@ -187,27 +191,27 @@ void LerDetalhe(const LinhaRetorno& l, TkbTitulo& t) {
 
 }  // namespace
 
-bool GerarRemessa(const PluginBanco& self, TkbCobranca& ACobranca, StringList& Remessa) {
+std::unique_ptr<EscritorRemessa> Escritor(const PluginBanco& self, const TkbCobranca& ACobranca) {
   std::string banco;
   ZerosEsquerdaEm(banco, self.codigo, 3);
-  return GerarCnab400(ACobranca, Remessa, kHeader, kDetalhe, kTrailer, [&](const TkbTitulo& t) {
+  return EscritorCnab400(ACobranca, kHeader, kDetalhe, [&self, banco](const TkbTitulo& t) {
     if (BancoDoTitulo(t) != banco)
       throw Exception(Mensagem("Titulo não pertence ao banco %s - %s", {self.codigo, self.nome}));
     if (!*CodigoOcorrencia(t.TipoOcorrencia)) OcorrenciaInvalida(t);
   });
 }
 
-bool LerRetorno(const PluginBanco& self, TkbCobranca& ACobranca, const StringList& Retorno) {
-  const LinhaRetorno header(PrimeiraLinha(ACobranca, Retorno));
+std::unique_ptr<LeitorRetorno> Leitor(const PluginBanco& self, TkbCobranca& ACobranca,
+                                      const std::string* primeira) {
+  const LinhaRetorno header(PrimeiraLinha(ACobranca, primeira));
   if (!header.Igual(1, 19, "02RETORNO01COBRANCA"))
     throw Exception(ACobranca.NomeArquivo + " não é um arquivo de retorno de cobrança");
-  const std::string banco = header.Campo(77, 79);
+  std::string banco = header.Campo(77, 79);
   if (banco != self.codigo) RetornoDeOutroBanco(self.codigo, self.nome);
-  const std::string cedente = header.Aparado(47, 76);
+  std::string cedente = header.Aparado(47, 76);
   ACobranca.DataArquivo = header.Data(95, 97, 99, 2);
   ACobranca.NumeroArquivo = static_cast<int>(StrToInt(header.Aparado(109, 113)));
-  LerDetalhesCnab400(ACobranca, Retorno, banco, cedente, &LerDetalhe);
-  return true;
+  return LeitorCnab400(std::move(banco), std::move(cedente), &LerDetalhe);
 }
 
 Registros RegistrosCnab400() {

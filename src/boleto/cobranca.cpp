@@ -2,9 +2,11 @@
 // hands the file to the bank's plug-in, and how it recognises a return's layout and bank.
 #include "boleto/cobranca.h"
 
+#include "boleto/arquivo_cobranca.h"
 #include "boleto/registro.h"
 #include "boleto/texto.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "platform/textfile.h"
 
@@ -67,35 +69,128 @@ void TkbTituloList::Delete(int Index) {
 // ---------------------------------------------------------------------------------------------
 // TkbCobranca.
 
+namespace {
+
+// The records as lines of the file (Windows-1252, each ended with CR LF), counted.
+class ParaArquivo : public record::LineSink {
+ public:
+  explicit ParaArquivo(OutputFile& arquivo) : arquivo_(arquivo) { bloco_.reserve(kBloco + 1024); }
+  void Line(const std::string& record) override {
+    AppendCp1252(record, bloco_);
+    bloco_ += "\r\n";
+    ++linhas;
+    if (bloco_.size() >= kBloco) Escrever();
+  }
+  // Hands what is left to the file.
+  void Escrever() {
+    arquivo_.Write(bloco_);
+    bloco_.clear();
+  }
+  size_t linhas = 0;
+
+ private:
+  static constexpr size_t kBloco = 64 * 1024;
+  OutputFile& arquivo_;
+  std::string bloco_;
+};
+
+// The written file read back before it takes its name: every line `largura` characters (one
+// byte each in the file), as many lines as were written.
+void VerificarArquivo(const std::string& caminho, int largura, size_t escritas) {
+  TextFileReader arquivo;
+  arquivo.Reset(caminho);
+  std::string_view linha;
+  size_t n = 0;
+  auto errada = [&](size_t tamanho) {
+    throw Exception(Mensagem(
+        "Arquivo remessa com erro na linha %s (tamanho %s em vez de %s): o arquivo não foi "
+        "gravado. Tente gerá-lo novamente!",
+        {std::to_string(n), std::to_string(tamanho), std::to_string(largura)}));
+  };
+  try {
+    while (arquivo.ReadBytes(linha)) {
+      ++n;
+      if (linha.size() != static_cast<size_t>(largura)) errada(linha.size());
+    }
+  } catch (const ELineTooLong&) {
+    ++n;
+    errada(TextFileReader::kMaxLineLength + 1);
+  }
+  if (n != escritas)
+    throw Exception(Mensagem(
+        "Faltando linhas no arquivo remessa (%s de %s): o arquivo não foi gravado. Tente gerá-lo "
+        "novamente!",
+        {std::to_string(n), std::to_string(escritas)}));
+}
+
+}  // namespace
+
 bool TkbCobranca::GerarRemessa() {
-  if (Titulos.Count() == 0)
+  int i = 0;
+  return GerarRemessa(
+      [&]() -> const TkbTitulo* { return i < Titulos.Count() ? &Titulos[i++] : nullptr; }, {},
+      {});
+}
+
+bool TkbCobranca::GerarRemessa(const std::function<const TkbTitulo*()>& proximo,
+                               const std::function<void(const TkbTitulo&)>& escrito,
+                               const std::function<void()>& antes_do_nome) {
+  const TkbTitulo* titulo = proximo();
+  if (!titulo)
     throw Exception("Não há títulos para gerar arquivo remessa. A coleção de títulos está vazia");
-  StringList linhas;
   if (TipoMovimento != tmRemessa && TipoMovimento != tmRemessaTeste) TipoMovimento = tmRemessa;
   std::string codigo;
-  ZerosEsquerdaEm(codigo, Titulos[0].Cedente.ContaBancaria.Banco.Codigo(), 3);
+  ZerosEsquerdaEm(codigo, titulo->Cedente.ContaBancaria.Banco.Codigo(), 3);
   const PluginBanco& plugin = PluginOuErro(codigo, mensagens::kArquivosIndisponiveis);
-  if (!plugin.GerarRemessa) throw Exception(Mensagem(mensagens::kRemessaIndisponivel, {codigo}));
-  const bool gerou = plugin.GerarRemessa(plugin, *this, linhas);
-  if (gerou) WriteLinesReplacing(NomeArquivo, linhas.lines());
-  return gerou;
+  if (!plugin.Escritor) throw Exception(Mensagem(mensagens::kRemessaIndisponivel, {codigo}));
+  const std::unique_ptr<EscritorRemessa> escritor = plugin.Escritor(plugin, *this);
+  if (!escritor) return false;
+
+  OutputFile arquivo(NomeArquivo, FileAccess::Shared);
+  ParaArquivo saida(arquivo);
+  escritor->Inicio(*titulo, saida);
+  for (; titulo; titulo = proximo()) {
+    escritor->Titulo(*titulo, saida);
+    if (escrito) escrito(*titulo);
+  }
+  escritor->Fim(saida);
+  saida.Escrever();
+  arquivo.Flush();
+  VerificarArquivo(arquivo.temporary_path(), escritor->Largura(), saida.linhas);
+  if (antes_do_nome) antes_do_nome();
+  arquivo.Commit();
+  return true;
 }
 
 bool TkbCobranca::LerRetorno() {
+  return LerRetorno([this](std::unique_ptr<TkbTitulo>& t) {
+    Titulos.Insert(Titulos.Count(), std::move(t));
+  });
+}
+
+bool TkbCobranca::LerRetorno(const std::function<void(std::unique_ptr<TkbTitulo>&)>& lido) {
   Titulos.Clear();
+  Avisos.Clear();
   if (KindOfPath(NomeArquivo) == PathKind::None)
     throw Exception(Mensagem("O arquivo %s não foi localizado", {NomeArquivo}));
-  StringList linhas;
-  for (std::string& linha : LoadTextLines(NomeArquivo)) {
-    // A NUL byte is damage, not text: no title is read from such a file.
-    if (linha.find('\0') != std::string::npos)
+  TextLineReader arquivo(NomeArquivo);
+  // A NUL byte is damage, not text: no title is read from such a file.
+  auto proxima = [&]() -> const std::string* {
+    const std::string* linha = arquivo.Next();
+    if (linha && linha->find('\0') != std::string::npos)
       throw Exception("O arquivo " + NomeArquivo + " está danificado: a linha " +
-                      std::to_string(linhas.Count() + 1) + " contém bytes nulos (0x00)");
-    linhas.Add(std::move(linha));
+                      std::to_string(arquivo.number()) + " contém bytes nulos (0x00)");
+    return linha;
+  };
+  // The first three lines decide whether there is anything to read.
+  std::string primeiras[3];
+  for (std::string& linha : primeiras) {
+    const std::string* l = proxima();
+    if (!l) return false;
+    linha = *l;
   }
-  if (linhas.Count() < 3) return false;
 
-  const std::string& primeira = linhas[0];
+  const std::string& primeira = primeiras[0];
   const size_t tamanho = Utf8Length(primeira);
   std::string codigo;
   if (tamanho == 240) {
@@ -115,8 +210,16 @@ bool TkbCobranca::LerRetorno() {
   }
   TipoMovimento = tmRetorno;
   const PluginBanco& plugin = PluginOuErro(codigo, mensagens::kArquivosIndisponiveis);
-  if (!plugin.LerRetorno) throw Exception(Mensagem(mensagens::kRetornoIndisponivel, {codigo}));
-  plugin.LerRetorno(plugin, *this, linhas);
+  if (!plugin.Leitor) throw Exception(Mensagem(mensagens::kRetornoIndisponivel, {codigo}));
+  const std::unique_ptr<LeitorRetorno> leitor = plugin.Leitor(plugin, *this, &primeira);
+  if (!leitor) return true;
+  size_t guardada = 1;  // the next of the lines read first
+  LerLinhas(
+      *this, *leitor, primeira,
+      [&]() -> const std::string* {
+        return guardada < 3 ? &primeiras[guardada++] : proxima();
+      },
+      lido);
   return true;
 }
 

@@ -5,6 +5,8 @@
 // and 653: CNAB 400; bank 104: CNAB 240 and CNAB 400).
 #pragma once
 
+#include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -69,24 +71,60 @@ class TkbCobranca : public ui::Component {
   TLayoutArquivo LayoutArquivo = laCNAB400;
   TTipoMovimento TipoMovimento = tmRetorno;
   TkbTituloList Titulos;
+  // What the last LerRetorno read with a reservation, in the user's words: a file that does not
+  // end with its trailer (read to its end, but perhaps cut).
+  StringList Avisos;
 
   // Writes the remittance of the titles to NomeArquivo through the plug-in of the first title's
   // bank; a movement other than tmRemessa and tmRemessaTeste becomes tmRemessa. The file is
-  // written under a temporary name beside NomeArquivo and takes its name only when complete.
-  // Returns the plug-in's answer: False writes nothing. Raises kb::Exception with the system's
-  // messages (no titles, no plug-in or operation, the plug-in's refusals) and EInOutError when
-  // the file cannot be written; no file is left under NomeArquivo by a failure.
+  // written under a temporary name beside NomeArquivo, checked when complete (every record of
+  // the layout's width, as many as were written) and takes its name only then. Returns the
+  // plug-in's answer: False writes nothing. Raises kb::Exception with the system's messages (no
+  // titles, no plug-in or operation, the plug-in's refusals: a title of another bank, an
+  // occurrence the layout has no code for, a field that cannot hold its value, a file that
+  // fails the check) and EInOutError when the file cannot be written; no file is left under
+  // NomeArquivo by a failure.
   bool GerarRemessa();
+  // The same for titles that come one at a time (a title file read title by title): `proximo`
+  // gives each (nullptr after the last; a title stays valid until the next call), `escrito` is
+  // told of each once its records are written, and `antes_do_nome` runs when the file is
+  // complete and checked, before it takes its name (what fails there leaves no file). Titulos
+  // is not used.
+  bool GerarRemessa(const std::function<const TkbTitulo*()>& proximo,
+                    const std::function<void(const TkbTitulo&)>& escrito,
+                    const std::function<void()>& antes_do_nome);
   // Reads the return file NomeArquivo: clears the titles, recognises the layout (CNAB 240 or
   // CNAB 400, from the first line's length) and the bank, and lets the bank's plug-in add one
   // title per detail. False, with nothing else changed, for a file of fewer than three lines;
-  // True otherwise, whatever the plug-in answered. Raises kb::Exception with the system's
-  // messages; the titles read before a failure stay.
+  // True otherwise, whatever the plug-in answered. A file that does not end with its trailer
+  // is read to its end and said so in Avisos. Raises kb::Exception with the system's messages;
+  // the titles read before a failure stay.
   bool LerRetorno();
+  // The same with each title handed to `lido` as it is read (the file read a line at a time),
+  // not kept in Titulos: `lido` takes the title (moves it out) to keep it; a title it leaves,
+  // unchanged, may be filled again for a later record.
+  bool LerRetorno(const std::function<void(std::unique_ptr<TkbTitulo>&)>& lido);
   // The text report of the collection: the file's block, then one block per title. Raises
   // only where it asks a plug-in (a nosso-número digit, a bank name).
   StringList GerarRelatorio() const;
   StringList Relatorio() const { return GerarRelatorio(); }
+};
+
+// The report of a collection in pieces, for a collection whose titles are not kept: the file's
+// block (of the collection's file fields) and the block of each title, appended to `texto` as
+// the console shows the report: each line followed by "\n" (the instructions' lines too, then
+// an empty line, as their entry's CR LF ends are shown). The beneficiary's lines, the same for
+// the titles of one beneficiary, are made once for a run of them.
+inline constexpr size_t kCamposCedente = 16;
+class RelatorioEmTexto {
+ public:
+  void Arquivo(const TkbCobranca& cobranca, std::string& texto);
+  void Titulo(const TkbTitulo& titulo, std::string& texto);
+
+ private:
+  std::array<std::string, kCamposCedente> cedente_;  // what its beneficiary's lines were made of
+  bool tem_cedente_ = false;
+  std::string linhas_cedente_;
 };
 
 template <class T>

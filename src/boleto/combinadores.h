@@ -300,11 +300,12 @@ std::string TextoDe(const TkbTitulo& t) {
 }
 
 // The collection files of a plug-in: "raise" (not available for this bank), False (nothing is
-// done), or the bank's own (the collection files' room fills the two operations).
-bool RetornoIndisponivel(const PluginBanco& self, TkbCobranca&, const StringList&);
-bool RemessaIndisponivel(const PluginBanco& self, TkbCobranca&, StringList&);
-bool RetornoFalso(const PluginBanco&, TkbCobranca&, const StringList&);
-bool RemessaFalso(const PluginBanco&, TkbCobranca&, StringList&);
+// done), or the bank's own (the collection files' room gives the writer and the reader).
+std::unique_ptr<EscritorRemessa> EscritorIndisponivel(const PluginBanco& self, const TkbCobranca&);
+std::unique_ptr<LeitorRetorno> LeitorIndisponivel(const PluginBanco& self, TkbCobranca&,
+                                                  const std::string*);
+std::unique_ptr<EscritorRemessa> EscritorFalso(const PluginBanco&, const TkbCobranca&);
+std::unique_ptr<LeitorRetorno> LeitorFalso(const PluginBanco&, TkbCobranca&, const std::string*);
 using Arquivos = ArquivosCobranca;
 
 // A plug-in row from its operations.
@@ -312,13 +313,14 @@ constexpr PluginBanco Linha(std::string_view codigo, const char* nome,
                             std::string (*digito)(const TkbTitulo&),
                             void (*campo_livre)(const TkbTitulo&, std::string&),
                             void (*formatar)(const TkbTitulo&, CamposBoleto&), Arquivos arquivos) {
-  PluginBanco p{codigo, nome, digito, campo_livre, formatar, nullptr, nullptr, arquivos};
+  PluginBanco p{codigo,   nome, digito, campo_livre, formatar, &LerRetornoPorLeitor,
+                &GerarRemessaPorEscritor, arquivos};
   if (arquivos == Arquivos::Indisponiveis) {
-    p.LerRetorno = &RetornoIndisponivel;
-    p.GerarRemessa = &RemessaIndisponivel;
+    p.Escritor = &EscritorIndisponivel;
+    p.Leitor = &LeitorIndisponivel;
   } else if (arquivos == Arquivos::Falso) {
-    p.LerRetorno = &RetornoFalso;
-    p.GerarRemessa = &RemessaFalso;
+    p.Escritor = &EscritorFalso;
+    p.Leitor = &LeitorFalso;
   }
   return p;
 }

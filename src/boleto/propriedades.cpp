@@ -1,6 +1,8 @@
 // The table of the title's properties by path, built once from the classes' members.
 #include "boleto/propriedades.h"
 
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "boleto/titulo.h"
@@ -46,9 +48,25 @@ TDateTime LerData(std::string_view texto) {
 std::string TextoData(TDateTime d) { return d == 0 ? std::string() : DateToStr(d); }
 
 int LerEnum(std::span<const std::string_view> nomes, std::string_view texto) {
-  const std::string s = Trim(texto);
+  const size_t a = texto.find_first_not_of(' ');
+  const std::string_view nome = a == std::string_view::npos
+                                    ? std::string_view()
+                                    : texto.substr(a, texto.find_last_not_of(' ') - a + 1);
+  // The value an enumeration took last is tried first: a title file gives the same few.
+  struct Ultimo {
+    const std::string_view* nomes = nullptr;
+    size_t indice = 0;
+  };
+  thread_local Ultimo ultimos[8];
+  Ultimo& ultimo = ultimos[reinterpret_cast<uintptr_t>(nomes.data()) / sizeof(void*) % 8];
+  if (ultimo.nomes == nomes.data() && MesmoNome(nomes[ultimo.indice], nome))
+    return static_cast<int>(ultimo.indice);
   for (size_t i = 0; i < nomes.size(); ++i)
-    if (MesmoNome(nomes[i], s)) return static_cast<int>(i);
+    if (MesmoNome(nomes[i], nome)) {
+      ultimo = {nomes.data(), i};
+      return static_cast<int>(i);
+    }
+  const std::string s(nome);
   int64_t ordinal = 0;
   if (TryStrToInt(s, ordinal) && ordinal >= 0 && ordinal < static_cast<int64_t>(nomes.size()))
     return static_cast<int>(ordinal);
@@ -71,7 +89,7 @@ class Tabela {
                       TipoPropriedade::Texto,
                       {},
                       [=](const TkbTitulo& t) { return std::string(std::string_view(acc(t).*m)); },
-                      [=](TkbTitulo& t, std::string_view v) { acc(t).*m = std::string(v); }});
+                      [=](TkbTitulo& t, std::string_view v) { acc(t).*m = v; }});
   }
   template <class Acc, class C>
   void Inteiro(const std::string& caminho, Acc acc, int C::*m) {
@@ -306,10 +324,32 @@ std::span<const Propriedade> Propriedades() {
   return kTabela;
 }
 
+namespace {
+
+// A path with A to Z in lower case: the key of the lookup, which ignores their case.
+void ChaveEm(std::string_view caminho, std::string& chave) {
+  chave.assign(caminho);
+  for (char& ch : chave)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
+}
+
+}  // namespace
+
 const Propriedade* ProcurarPropriedade(std::string_view caminho) {
-  for (const Propriedade& p : Propriedades())
-    if (MesmoNome(p.Caminho, caminho)) return &p;
-  return nullptr;
+  // A title file names a property per line: the paths are looked up by their keys.
+  static const std::unordered_map<std::string, const Propriedade*> kPorChave = [] {
+    std::unordered_map<std::string, const Propriedade*> m;
+    std::string chave;
+    for (const Propriedade& p : Propriedades()) {
+      ChaveEm(p.Caminho, chave);
+      m.emplace(chave, &p);
+    }
+    return m;
+  }();
+  thread_local std::string chave;
+  ChaveEm(caminho, chave);
+  const auto it = kPorChave.find(chave);
+  return it == kPorChave.end() ? nullptr : it->second;
 }
 
 }  // namespace kb::boleto

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,7 +17,9 @@
 namespace kb::boleto {
 
 class TkbTitulo;
-class TkbCobranca;  // the collection file (cobranca.h)
+class TkbCobranca;      // the collection file (cobranca.h)
+class EscritorRemessa;  // a remittance layout's writer (arquivo_cobranca.h)
+class LeitorRetorno;    // a return layout's reader (arquivo_cobranca.h)
 
 // The five printed texts of a boleto (FormatarBoleto). A text the bank does not define is not
 // assigned and keeps what the caller put in; an unset optional stays unset.
@@ -44,12 +47,28 @@ struct PluginBanco {
   // FormatarBoleto: assigns the printed texts the bank defines, in order; on a failure the
   // texts assigned before it keep their new values.
   void (*FormatarBoleto)(const TkbTitulo& ATitulo, CamposBoleto& campos);
-  // The collection files: LerRetorno reads a return file's lines, GerarRemessa writes a
-  // remittance's.
+  // The collection files as lists of lines: LerRetorno reads a return file's lines,
+  // GerarRemessa writes a remittance's. The built-in plug-ins make them from the two below.
   bool (*LerRetorno)(const PluginBanco& self, TkbCobranca& ACobranca, const StringList& Retorno);
   bool (*GerarRemessa)(const PluginBanco& self, TkbCobranca& ACobranca, StringList& Remessa);
   ArquivosCobranca arquivos;
+  // The collection files as the engine writes and reads them, a record at a time. Escritor: the
+  // writer of the collection's remittance (nullptr: the plug-in writes no file, False). Leitor:
+  // the reader of a return whose first line is given, once that line is checked (nullptr: the
+  // plug-in reads nothing, False; `primeira` nullptr: the return has no line). Both raise the
+  // plug-in's refusals. A plug-in without them has no collection files for the engine.
+  std::unique_ptr<EscritorRemessa> (*Escritor)(const PluginBanco& self,
+                                               const TkbCobranca& ACobranca) = nullptr;
+  std::unique_ptr<LeitorRetorno> (*Leitor)(const PluginBanco& self, TkbCobranca& ACobranca,
+                                           const std::string* primeira) = nullptr;
 };
+
+// The list operations of a plug-in (its GerarRemessa and LerRetorno) made from its writer and
+// reader (arquivo_cobranca.h): the remittance's lines in a list; the titles of a list of return
+// lines added to the collection, with the warnings of a cut file in its Avisos.
+bool GerarRemessaPorEscritor(const PluginBanco& self, TkbCobranca& ACobranca, StringList& Remessa);
+bool LerRetornoPorLeitor(const PluginBanco& self, TkbCobranca& ACobranca,
+                         const StringList& Retorno);
 
 // Registers the 32 bank plug-ins; calls after the first change nothing. Called at start-up,
 // before any boleto is computed.

@@ -96,11 +96,19 @@ void AjustarTextoEm(std::string& out, std::string_view texto, int largura, bool 
             [](char c) { return kAscii[static_cast<unsigned char>(c)]; });
     return;
   }
-  // One ASCII character per character of the text, then placed as it stands.
-  std::string limpo;
-  limpo.reserve(texto.size());
-  for (size_t i = 0; i < texto.size();) limpo += Limpo(NextChar(texto, i));
-  Colocar(out, limpo, width, alinhado_esquerda, fill, [](char c) { return c; });
+  // One ASCII character per character of the text, then placed as it stands (the fields are
+  // short: on the stack).
+  char curto[256];
+  std::string longo;
+  char* limpo = curto;
+  if (texto.size() > sizeof curto) {
+    longo.resize(texto.size());
+    limpo = longo.data();
+  }
+  size_t n = 0;
+  for (size_t i = 0; i < texto.size();) limpo[n++] = Limpo(NextChar(texto, i));
+  Colocar(out, std::string_view(limpo, n), width, alinhado_esquerda, fill,
+          [](char c) { return c; });
 }
 
 std::string AjustarTexto(std::string_view texto, int largura, bool alinhado_esquerda,
@@ -146,11 +154,23 @@ char32_t NaCaixa(char32_t c, Caixa caixa) {
 
 }  // namespace
 
-std::string AplicarMascara(std::string_view mascara, std::string_view valor) {
-  std::u32string mask = ToU32(mascara);
-  // The two fields after the last unescaped ";": whether literals are in the value, the blank.
+namespace {
+
+// A mask read into its positions, with its two fields after the last unescaped ";".
+struct Mascara {
+  std::string texto;  // the mask as given
   bool literais_no_valor = true;
   char32_t branco = U'_';
+  bool direita = false;   // the value aligned to the right ("!")
+  size_t consumidas = 0;  // positions that take a character of the value
+  std::vector<Posicao> posicoes;
+  std::string valor, resultado;  // the value laid out last, and how
+};
+
+Mascara Ler(std::string_view mascara) {
+  Mascara m;
+  m.texto.assign(mascara);
+  std::u32string mask = ToU32(mascara);
   std::vector<size_t> separadores;
   for (size_t i = 0; i < mask.size(); ++i) {
     if (mask[i] == U'\\') {
@@ -161,22 +181,20 @@ std::string AplicarMascara(std::string_view mascara, std::string_view valor) {
   }
   if (separadores.size() >= 2) {
     const size_t a = separadores[separadores.size() - 2], b = separadores.back();
-    literais_no_valor = !(b == a + 2 && mask[a + 1] == U'0');
-    if (b + 1 < mask.size()) branco = mask[b + 1];
+    m.literais_no_valor = !(b == a + 2 && mask[a + 1] == U'0');
+    if (b + 1 < mask.size()) m.branco = mask[b + 1];
     mask.resize(a);
   } else if (separadores.size() == 1) {
     const size_t a = separadores[0];
-    literais_no_valor = !(a + 1 < mask.size() && mask[a + 1] == U'0');
+    m.literais_no_valor = !(a + 1 < mask.size() && mask[a + 1] == U'0');
     mask.resize(a);
   }
 
-  bool direita = false;
   Caixa caixa = Caixa::Digitada;
-  std::vector<Posicao> posicoes;
   for (size_t i = 0; i < mask.size(); ++i) {
     const char32_t c = mask[i];
     if (c == U'!') {
-      direita = true;
+      m.direita = true;
     } else if (c == U'<' && i + 1 < mask.size() && mask[i + 1] == U'>') {
       caixa = Caixa::Digitada;
       ++i;
@@ -185,38 +203,81 @@ std::string AplicarMascara(std::string_view mascara, std::string_view valor) {
     } else if (c == U'<') {
       caixa = Caixa::Baixa;
     } else if (c == U'\\') {
-      if (i + 1 < mask.size()) posicoes.push_back({false, mask[++i], caixa});
+      if (i + 1 < mask.size()) m.posicoes.push_back({false, mask[++i], caixa});
     } else {
-      posicoes.push_back({EhEntrada(c), c, caixa});
+      m.posicoes.push_back({EhEntrada(c), c, caixa});
     }
   }
+  for (const Posicao& p : m.posicoes)
+    if (p.entrada || m.literais_no_valor) ++m.consumidas;
+  return m;
+}
 
+// The masks used last on this thread, read once: the reports lay out the same few masks for
+// every title.
+Mascara& Lida(std::string_view mascara) {
+  thread_local Mascara lidas[4];
+  thread_local size_t proxima = 0;
+  for (Mascara& m : lidas)
+    if (!m.texto.empty() && m.texto == mascara) return m;
+  Mascara& m = lidas[proxima++ % 4];
+  m = Ler(mascara);
+  return m;
+}
+
+}  // namespace
+
+std::string AplicarMascara(std::string_view mascara, std::string_view valor) {
+  std::string out;
+  AplicarMascaraEm(out, mascara, valor);
+  return out;
+}
+
+void AplicarMascaraEm(std::string& saida, std::string_view mascara, std::string_view valor) {
+  Mascara& m = Lida(mascara);
+  // A report lays out the beneficiary's number once per title: the same value as the last.
+  if (!m.valor.empty() && m.valor == valor) {
+    saida += m.resultado;
+    return;
+  }
   // The value's characters, lined up with the positions that consume them.
-  const std::u32string value = ToU32(valor);
-  size_t consumidas = 0;
-  for (const Posicao& p : posicoes)
-    if (p.entrada || literais_no_valor) ++consumidas;
+  std::u32string convertido;
+  const bool ascii = IsAscii(valor);
+  if (!ascii) convertido = ToU32(valor);
+  const size_t tamanho = ascii ? valor.size() : convertido.size();
+  auto caractere = [&](size_t i) -> char32_t {
+    return ascii ? static_cast<char32_t>(valor[i]) : convertido[i];
+  };
   // Index in `value` of the character for the k-th consuming position: shifted when the value
   // is aligned to the right.
-  const long desvio = direita ? static_cast<long>(value.size()) - static_cast<long>(consumidas) : 0;
+  const long desvio =
+      m.direita ? static_cast<long>(tamanho) - static_cast<long>(m.consumidas) : 0;
 
-  std::u32string out;
+  std::string out;
+  auto por = [&out](char32_t c) {
+    if (c < 0x80)
+      out += static_cast<char>(c);
+    else
+      AppendChar(out, c);
+  };
   size_t k = 0;
-  for (const Posicao& p : posicoes) {
-    if (!p.entrada && !literais_no_valor) {
-      out += p.literal;
+  for (const Posicao& p : m.posicoes) {
+    if (!p.entrada && !m.literais_no_valor) {
+      por(p.literal);
       continue;
     }
     const long index = static_cast<long>(k++) + desvio;
     if (!p.entrada) {
-      out += p.literal;
-    } else if (index >= 0 && index < static_cast<long>(value.size())) {
-      out += NaCaixa(value[static_cast<size_t>(index)], p.caixa);
+      por(p.literal);
+    } else if (index >= 0 && index < static_cast<long>(tamanho)) {
+      por(NaCaixa(caractere(static_cast<size_t>(index)), p.caixa));
     } else {
-      out += branco;
+      por(m.branco);
     }
   }
-  return FromU32(out);
+  m.valor.assign(valor);
+  m.resultado = out;
+  saida += out;
 }
 
 std::string SemZerosEsquerda(std::string_view texto) {

@@ -45,6 +45,8 @@ inline void ZerosEsquerdaEm(std::string& out, std::string_view texto, int largur
 // characters become the blank, extra ones are dropped from the other end.
 // AplicarMascara("!00\.000\.000\/0000\-00;0; ", "12345678000190") is "12.345.678/0001-90".
 std::string AplicarMascara(std::string_view mascara, std::string_view valor);
+// The same, appended to `out`.
+void AplicarMascaraEm(std::string& out, std::string_view mascara, std::string_view valor);
 
 // The text from its first "-" or digit 1 to 9 on; "" when it has none.
 std::string SemZerosEsquerda(std::string_view texto);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <limits>
 #include <sys/time.h>
 
 #include "platform/errors.h"
@@ -92,7 +93,8 @@ void FormatToken(std::string& out, const std::string& mask, size_t& i, char& las
   auto take_run = [&]() {
     while (i + count < mask.size() && Upper(mask[i + count]) == Upper(mask[i])) ++count;
   };
-  const int weekday = static_cast<int>(((static_cast<int64_t>(std::floor(value)) + kDelta) % 7 + 11) % 7);
+  const int weekday =
+      static_cast<int>(((static_cast<int64_t>(std::floor(value)) + kDelta) % 7 + 11) % 7);
   switch (token) {
     case 'Y':
       take_run();
@@ -261,6 +263,15 @@ TDateTime EncodeDateTime(const DateParts& parts) {
 }
 
 DateParts DecodeDateTime(TDateTime value) {
+  // Files and reports write the same few dates again and again: the last ones are kept.
+  struct Decoded {
+    TDateTime value = std::numeric_limits<double>::quiet_NaN();
+    DateParts parts;
+  };
+  thread_local Decoded last[4];
+  thread_local unsigned next = 0;
+  for (const Decoded& d : last)
+    if (d.value == value && !std::signbit(value)) return d.parts;
   DateParts p;
   if (!std::isfinite(value)) return p;
   double whole = std::trunc(value);
@@ -274,6 +285,7 @@ DateParts DecodeDateTime(TDateTime value) {
   p.minute = static_cast<int>(ms / 60000 % 60);
   p.second = static_cast<int>(ms / 1000 % 60);
   p.millisecond = static_cast<int>(ms % 1000);
+  last[next++ % 4] = {value, p};
   return p;
 }
 
@@ -283,7 +295,19 @@ std::string FormatDateTime(const std::string& mask, TDateTime value) {
   return out;
 }
 
-std::string DateToStr(TDateTime value) { return FormatDateTime("dd/mm/yyyy", value); }
+std::string DateToStr(TDateTime value) {
+  // The short date format written straight from the date's parts (reports write many).
+  const DateParts p = DecodeDateTime(value);
+  if (p.year < 0 || p.year > 9999) return FormatDateTime("dd/mm/yyyy", value);
+  std::string texto = "00/00/0000";
+  texto[0] = static_cast<char>('0' + p.day / 10);
+  texto[1] = static_cast<char>('0' + p.day % 10);
+  texto[3] = static_cast<char>('0' + p.month / 10);
+  texto[4] = static_cast<char>('0' + p.month % 10);
+  for (int i = 9, ano = p.year; i >= 6; --i, ano /= 10)
+    texto[i] = static_cast<char>('0' + ano % 10);
+  return texto;
+}
 
 std::string DateTimeToStr(TDateTime value) { return FormatDateTime("c", value); }
 

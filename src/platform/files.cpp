@@ -188,6 +188,16 @@ void OutputFile::Write(std::string_view bytes) {
     buffer_.append(bytes);
 }
 
+void OutputFile::Flush() {
+  if (fd_ < 0) Fail("File not open for writing: \"" + path_ + "\"");
+  WriteOut(buffer_);
+  buffer_.clear();
+}
+
+std::string OutputFile::temporary_path() const {
+  return dir_.empty() ? temporary_ : dir_ + (dir_.back() == '/' ? "" : "/") + temporary_;
+}
+
 void OutputFile::Commit() {
   if (fd_ < 0) Fail("File not open for writing: \"" + path_ + "\"");
   WriteOut(buffer_);

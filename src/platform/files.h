@@ -44,6 +44,10 @@ class OutputFile {
   // Raises EInOutError (the temporary file removed, the name untouched).
   void Commit();
   const std::string& path() const { return path_; }
+  // Writes out what is buffered, so that the file written so far can be read back, by the path
+  // of its temporary name, before Commit. Raises EInOutError.
+  void Flush();
+  std::string temporary_path() const;
 
  private:
   void Create(FileAccess access);

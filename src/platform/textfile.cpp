@@ -31,21 +31,22 @@ thread_local std::string spare_write_buffer;
 
 std::string Reason(int err) { return std::strerror(err); }
 
-// Index of the first CR or LF from `from` on, or npos. The text is taken in blocks: a block
-// without any byte at or below CR (as are most) is passed at once, its test having no branch
-// for the compiler to run many bytes at a time; the others are looked at byte by byte.
+// Index of the first CR or LF from `from` on, or npos. Eight bytes are looked at at once: a
+// word holds a CR or an LF when the word XOR a word of that byte has a zero byte, which
+// (w - 0x01..01) & ~w & 0x80..80 tells exactly; the word that does is then read byte by byte.
 size_t FindLineEnd(std::string_view text, size_t from) {
-  constexpr size_t kBlock = 32;
+  constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+  const char* p = text.data();
+  const size_t n = text.size();
   size_t i = from;
-  for (; i + kBlock <= text.size(); i += kBlock) {
-    unsigned char low = 0;
-    for (size_t k = 0; k < kBlock; ++k) low |= static_cast<unsigned char>(text[i + k]) <= '\r';
-    if (!low) continue;
-    for (size_t k = i; k < i + kBlock; ++k)
-      if (text[k] == '\r' || text[k] == '\n') return k;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    const uint64_t lf = w ^ (kOnes * '\n'), cr = w ^ (kOnes * '\r');
+    if ((((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHigh) break;
   }
-  for (; i < text.size(); ++i)
-    if (text[i] == '\r' || text[i] == '\n') return i;
+  for (; i < n; ++i)
+    if (p[i] == '\r' || p[i] == '\n') return i;
   return std::string_view::npos;
 }
 
@@ -114,6 +115,12 @@ void TextFileWriter::WriteLn(std::string_view utf8) {
   MakeRoom(utf8.size() + 2);
   AppendCp1252(utf8, buffer_);
   buffer_ += "\r\n";
+  WriteIfFull();
+}
+
+void TextFileWriter::WriteRaw(std::string_view bytes) {
+  if (!file_) throw EInOutError("File not open for writing: \"" + path_ + "\"");
+  buffer_ += bytes;
   WriteIfFull();
 }
 
@@ -366,6 +373,85 @@ std::vector<std::string> LoadTextLines(const std::string& path, Unsigned unsigne
   }
   if (start < all.size()) AppendDecodedCp1252(all.substr(start), lines.emplace_back());
   return lines;
+}
+
+TextLineReader::TextLineReader(const std::string& path, Unsigned unsigned_as)
+    : path_(path), utf8_(unsigned_as == Unsigned::Utf8) {
+  file_.Reset(path);
+}
+
+namespace {
+
+// Whether the bytes are UTF-8 throughout, each character in its shortest form and none a
+// surrogate: such a text decodes and encodes again to the same bytes.
+bool IsStrictUtf8(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const auto* end = p + s.size();
+  auto cont = [&](const unsigned char* q) { return q < end && (*q & 0xC0) == 0x80; };
+  while (p < end) {
+    const unsigned c = *p;
+    if (c < 0x80) {
+      ++p;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      if (!cont(p + 1)) return false;
+      p += 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      if (!cont(p + 1) || !cont(p + 2)) return false;
+      if ((c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] >= 0xA0)) return false;
+      p += 3;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      if (!cont(p + 1) || !cont(p + 2) || !cont(p + 3)) return false;
+      if ((c == 0xF0 && p[1] < 0x90) || (c == 0xF4 && p[1] >= 0x90)) return false;
+      p += 4;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TextLineReader::Next(std::string_view& line) {
+  if (loaded_) {
+    if (number_ >= all_.size()) return false;
+    line = all_[number_++];
+    return true;
+  }
+  std::string_view bytes;
+  if (!file_.ReadBytes(bytes)) return false;
+  if (first_) {
+    first_ = false;
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+      file_.Close();
+      all_ = LoadTextLines(path_);
+      loaded_ = true;
+      return Next(line);
+    }
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+      utf8_ = true;
+      bytes.remove_prefix(3);
+    }
+  }
+  ++number_;
+  if (IsAscii(bytes) || (utf8_ && IsStrictUtf8(bytes))) {
+    line = bytes;  // as the file holds it
+    return true;
+  }
+  line_.clear();
+  if (utf8_)
+    line_ = FromU32(ToU32(bytes));  // bytes that are no UTF-8 are read as Windows-1252
+  else
+    AppendDecodedCp1252(bytes, line_);
+  line = line_;
+  return true;
+}
+
+const std::string* TextLineReader::Next() {
+  std::string_view line;
+  if (!Next(line)) return nullptr;
+  if (line.data() != line_.data() || line.size() != line_.size()) line_.assign(line);
+  return &line_;
 }
 
 void WriteLinesReplacing(const std::string& path, const std::vector<std::string>& lines) {

@@ -31,6 +31,7 @@ class TextFileWriter {
   bool CreateNew(const std::string& path);
   void Write(std::string_view utf8);    // encoded to Windows-1252
   void WriteLn(std::string_view utf8);  // then CR LF
+  void WriteRaw(std::string_view bytes);  // as they stand (a UTF-8 text file)
   // Writes what is buffered and closes; raises EInOutError when the data could not be written.
   void Close();
   bool IsOpen() const { return file_ != nullptr; }
@@ -113,6 +114,26 @@ enum class Unsigned { Windows1252, Utf8 };
 // (ELineTooLong past them, naming the line). Raises EInOutError.
 std::vector<std::string> LoadTextLines(const std::string& path,
                                        Unsigned unsigned_as = Unsigned::Windows1252);
+// The lines of a text file as LoadTextLines reads them, one at a time: a file with a UTF-16
+// signature is loaded whole (LoadTextLines), any other is read a line at a time, so the memory
+// a file takes is that of its longest line. Raises EInOutError as LoadTextLines.
+class TextLineReader {
+ public:
+  explicit TextLineReader(const std::string& path, Unsigned unsigned_as = Unsigned::Windows1252);
+  // The next line, decoded to UTF-8 and valid until the next call; false after the last.
+  bool Next(std::string_view& line);
+  // The same as a string; nullptr after the last.
+  const std::string* Next();
+  uint64_t number() const { return number_; }  // of the line Next gave last
+
+ private:
+  std::string path_;
+  TextFileReader file_;
+  bool first_ = true, utf8_ = false, loaded_ = false;
+  std::vector<std::string> all_;  // the lines of a UTF-16 file
+  uint64_t number_ = 0;
+  std::string line_;
+};
 // Writes the lines, each encoded to Windows-1252 and ended with CR LF, as an output file
 // (OutputFile): a failure never leaves a partial file under `path` (nor the temporary file).
 // Raises EInOutError.

@@ -250,15 +250,21 @@ TEST_F(CmdBoletoTest, TheFormsPreviewNamesDocumentsAndPicture) {
   EXPECT_EQ(2, std::count(lidos.begin(), lidos.end(), br));  // the receipt's and the section's
 }
 
-// Adding an instruction line costs the same however many came before it: a title of 20 000
-// lines is read at once (each line re-reading and re-setting the text before it took minutes).
-TEST_F(CmdBoletoTest, TwentyThousandInstructionLinesAreReadAtOnce) {
+// Each Instrucoes line of a title adds one line, however many came before it: a title of 20 000
+// lines keeps them all, in their order, and nothing else (the collection report shows them).
+TEST_F(CmdBoletoTest, TwentyThousandInstructionLinesAreAllKept) {
   std::string texto = std::string("[itau]\n") + kItau;
-  for (int i = 0; i < 20000; ++i) texto += "Instrucoes=linha " + std::to_string(i) + "\n";
-  kb::testing::KemtoBankProcess p({"boleto", "calc", Arquivo(texto)}, dir_.string());
-  const auto r = p.Wait(60);
-  EXPECT_EQ(0, r.status) << r.out.substr(0, 2000);
-  EXPECT_NE(std::string::npos, r.out.find("12345678 DV 8"));
+  std::string esperadas;
+  for (int i = 0; i < 20000; ++i) {
+    texto += "Instrucoes=linha " + std::to_string(i) + "\n";
+    esperadas += "linha " + std::to_string(i) + "\n";
+  }
+  const auto r = RunKemtoBank({"cobranca", "remessa", Arquivo(texto), "--arquivo",
+                               (dir_ / "t.rem").string(), "--data", "05/03/2025"});
+  ASSERT_EQ(0, r.status) << r.out.substr(0, 2000);
+  // The lines between the heading and the blank line that ends the title's block.
+  EXPECT_NE(std::string::npos, r.out.find("<INSTRUÇÕES>     :\n" + esperadas + "\n"))
+      << r.out.substr(0, 4000);
 }
 
 }  // namespace

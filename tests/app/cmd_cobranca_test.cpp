@@ -93,24 +93,129 @@ TEST_F(CmdCobrancaTest, WritesTheRemittanceOfATitleFileAndPrintsItsReport) {
   }
 }
 
+TEST_F(CmdCobrancaTest, DocumentNumbersAreWrittenAsTheirDigits) {
+  // A CNPJ and a CPF as people write them give the golden file's digits.
+  std::string titulos = kCaixa;
+  titulos.replace(titulos.find("11222333000181"), 14, "11.222.333/0001-81");
+  titulos.replace(titulos.find("12345678909"), 11, "123.456.789-09");
+  const auto r = RunKemtoBank({"cobranca", "remessa", Arquivo(titulos), "--arquivo", Em("CB.REM"),
+                               "--layout", "cnab240", "--numero", "42", "--data",
+                               "05/03/2025 10:20:30"});
+  EXPECT_EQ(0, r.status) << r.out;
+  EXPECT_TRUE(kb::testing::MatchesGolden("cobranca/cnab240_104.rem",
+                                         kb::testing::ReadBytes(Em("CB.REM"))));
+}
+
+TEST_F(CmdCobrancaTest, ATitleCarriesNothingOfTheTitleBeforeIt) {
+  // The titles of a file are read one at a time: the second, which sets few properties (its
+  // instructions on two lines), is written and reported as it is when it stands alone.
+  const std::string primeiro = std::string(kCaixa) +
+                               "ValorDesconto=10,00\nDataDesconto=05/04/2025\n"
+                               "Instrucoes=Não receber após o vencimento\nValorIOF=1,25\n"
+                               "Sacado.ContaBancaria.Banco.Codigo=341\n";
+  const std::string segundo =
+      "[segundo]\n"
+      "Cedente.ContaBancaria.Banco.Codigo=104\n"
+      "Cedente.ContaBancaria.CodigoAgencia=1234\n"
+      "Cedente.ContaBancaria.NumeroConta=12345678\n"
+      "NossoNumero=555\n"
+      "Instrucoes=Cobrar juros de mora\n"
+      "DataVencimento=20/05/2025\n"
+      "Instrucoes=Protestar em 10 dias\n"
+      "ValorDocumento=50,00\n";
+  auto rodar = [&](const std::string& titulos, const char* nome) {
+    const std::string arquivo = (dir_ / (std::string(nome) + ".ini")).string();
+    std::ofstream(arquivo, std::ios::binary) << titulos;
+    const auto r = RunKemtoBank({"cobranca", "remessa", arquivo, "--arquivo", Em(nome),
+                                 "--data", "05/03/2025"});
+    EXPECT_EQ(0, r.status) << r.out;
+    return std::make_pair(kb::testing::ReadBytes(Em(nome)), r.out);
+  };
+  const auto [dois, relatorio_dois] = rodar(primeiro + segundo, "DOIS.REM");
+  const auto [so, relatorio_so] = rodar(segundo, "SO.REM");
+  // Its detail (the third record of the pair, the second alone), but for the sequence number.
+  const std::string detalhe_dois = dois.substr(2 * 402, 394);
+  const std::string detalhe_so = so.substr(402, 394);
+  EXPECT_EQ(detalhe_so, detalhe_dois);
+  // Its report block: from its Tipo ocorrência to the end.
+  const auto bloco = [](const std::string& relatorio) {
+    const size_t at = relatorio.find("Nosso número     : 555");
+    if (at == std::string::npos) return std::string();
+    return relatorio.substr(at, relatorio.rfind("remittance") - at);
+  };
+  EXPECT_NE("", bloco(relatorio_so));
+  EXPECT_EQ(bloco(relatorio_so), bloco(relatorio_dois));
+}
+
 TEST_F(CmdCobrancaTest, RefusalsLeaveNoFile) {
-  // A write-off in bank 104's CNAB 400: refused, exit 1, nothing written.
-  const std::string titulos =
-      Arquivo(std::string(kCaixa) + "TipoOcorrencia=toRemessaBaixar\n");
-  auto r = RunKemtoBank({"cobranca", "remessa", titulos, "--arquivo", Em("CB.REM")});
-  EXPECT_EQ(1, r.status);
+  // Each a title (or a file) the command refuses: exit 1, the message, nothing under OUT.
+  struct Caso {
+    const char* nome;
+    std::string titulos;
+    std::vector<std::string> opcoes;
+    const char* mensagem;
+  };
+  const Caso kCasos[] = {
+      {"a write-off in bank 104's CNAB 400",
+       std::string(kCaixa) + "TipoOcorrencia=toRemessaBaixar\n",
+       {},
+       "Ocorrência inválida em remessa - Nosso número: 12345678 / Seu número: NF1234"},
+      {"a bank whose plug-in answers False",
+       "[b]\nCedente.ContaBancaria.Banco.Codigo=237\n",
+       {},
+       "no file written"},
+      {"no due date",
+       std::string(kCaixa) + "DataVencimento=\n",
+       {"--layout", "cnab240"},
+       "Título recusado na remessa - Nosso número: 12345678 / Seu número: NF1234 - "
+       "DataVencimento (078-085): título sem data de vencimento"},
+      {"an amount of 15 digits",
+       std::string(kCaixa) + "ValorDocumento=100.000.000.000,00\n",
+       {},
+       "Título recusado na remessa - Nosso número: 12345678 / Seu número: NF1234 - "
+       "ValorDocumento (127-139): 100.000.000.000,00 passa do maior valor do campo, "
+       "99.999.999,99"},
+      {"a protest 100 days on",
+       std::string(kCaixa) + "DataProtesto=19/07/2025\n",
+       {"--layout", "cnab240"},
+       "DataProtesto (222-223): 100 dias depois do vencimento"},
+      // The report is made before the file takes its name: a title it cannot report (its
+      // payer's bank has no plug-in) leaves no file either.
+      {"a payer's bank without a plug-in",
+       std::string(kCaixa) + "Sacado.ContaBancaria.Banco.Codigo=999\n",
+       {},
+       "O banco 999 não está disponível"},
+  };
+  for (const Caso& caso : kCasos) {
+    SCOPED_TRACE(caso.nome);
+    std::vector<std::string> args = {"cobranca", "remessa", Arquivo(caso.titulos), "--arquivo",
+                                     Em("CB.REM")};
+    args.insert(args.end(), caso.opcoes.begin(), caso.opcoes.end());
+    const auto r = RunKemtoBank(args);
+    EXPECT_EQ(1, r.status);
+    EXPECT_NE(std::string::npos, r.out.find(caso.mensagem)) << r.out;
+    EXPECT_EQ(std::string::npos, r.out.find("written to")) << r.out;
+    EXPECT_FALSE(fs::exists(Em("CB.REM")));
+    for (const auto& e : fs::directory_iterator(dir_))  // nor a temporary file
+      EXPECT_EQ("titulos.ini", e.path().filename().string());
+  }
+}
+
+TEST_F(CmdCobrancaTest, AReturnCutBeforeItsTrailerIsReadAndSaidSo) {
+  // The golden return without its last line: every detail read, the CSV written, a warning
+  // and the exit code of a partial read.
+  std::string ret = kb::testing::ReadBytes(std::string(KB_GOLDEN_DIR) +
+                                           "/cobranca/retorno_104_cnab400.ret");
+  ret.erase(ret.rfind("\r\n", ret.size() - 3) + 2);
+  std::ofstream(Em("cortado.ret"), std::ios::binary) << ret;
+  const auto r = RunKemtoBank({"cobranca", "retorno", Em("cortado.ret"), "--csv", Em("t.csv")});
+  EXPECT_EQ(4, r.status) << r.out;
   EXPECT_NE(std::string::npos,
-            r.out.find(
-                "Ocorrência inválida em remessa - Nosso número: 12345678 / Seu número: NF1234"))
+            r.out.find("cortado.ret: Atenção! O arquivo de retorno não termina com o registro "
+                       "trailer (a última linha, 3, não é um trailer)"))
       << r.out;
-  EXPECT_FALSE(fs::exists(Em("CB.REM")));
-  // A bank whose plug-in answers False.
-  r = RunKemtoBank({"cobranca", "remessa",
-                    Arquivo("[b]\nCedente.ContaBancaria.Banco.Codigo=237\n"), "--arquivo",
-                    Em("CB.REM")});
-  EXPECT_EQ(1, r.status);
-  EXPECT_NE(std::string::npos, r.out.find("no file written"));
-  EXPECT_FALSE(fs::exists(Em("CB.REM")));
+  const std::string csv = kb::testing::ReadBytes(Em("t.csv"));
+  EXPECT_EQ(3, std::count(csv.begin(), csv.end(), '\n'));
 }
 
 TEST_F(CmdCobrancaTest, ReadsAReturnWithItsCsv) {
@@ -168,7 +273,8 @@ TEST_F(CmdCobrancaTest, UsageAndShortFiles) {
   EXPECT_NE(std::string::npos, r.out.find("fewer than three lines"));
   const auto sem = RunKemtoBank({"cobranca", "retorno", Em("nenhum.ret")});
   EXPECT_EQ(1, sem.status);
-  EXPECT_NE(std::string::npos, sem.out.find("O arquivo " + Em("nenhum.ret") + " não foi localizado"));
+  EXPECT_NE(std::string::npos,
+            sem.out.find("O arquivo " + Em("nenhum.ret") + " não foi localizado"));
 }
 
 }  // namespace

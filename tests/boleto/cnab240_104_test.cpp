@@ -63,8 +63,10 @@ TEST(Cnab240Caixa, SegmentPFollowsTheTitlesData) {
       {"no protest date", [](TkbTitulo& t) { t.DataProtesto = 0; }, 221, 223, "300"},
       {"protest on the due date", [](TkbTitulo& t) { t.DataProtesto = t.DataVencimento; }, 221,
        223, "300"},
-      {"protest 100 days on keeps two digits",
-       [](TkbTitulo& t) { t.DataProtesto = t.DataVencimento + 100; }, 221, 223, "100"},
+      {"protest 99 days on, the most two digits hold",
+       [](TkbTitulo& t) { t.DataProtesto = t.DataVencimento + 99; }, 221, 223, "199"},
+      {"a write-off 999 days on, the most three digits hold",
+       [](TkbTitulo& t) { t.DataBaixa = t.DataVencimento + 999; }, 224, 227, "1999"},
       {"protest half a day on", [](TkbTitulo& t) { t.DataProtesto = t.DataVencimento + 0.5; },
        221, 223, "100"},
       {"a time of day counts",
@@ -246,11 +248,13 @@ TEST(Cnab240Caixa, ReturnFixtureGivesOneTitlePerTOrLoneU) {
 }
 
 TEST(Cnab240Caixa, TheLastLinesAreReadByTheSegmentRule) {
-  // A file cut before its trailers loses no title.
+  // A file cut before its trailers loses no title, and is said to be cut.
   TkbCobranca c;
   LerCom("104", c, Lista({kHeader, kLote, T({{47, "0000000001"}}), U(), T({{47, "0000000002"}}),
                     U({{18, "000000000000777"}})}));
   ASSERT_EQ(2, c.Titulos.Count());
+  ASSERT_EQ(1u, c.Avisos.Count());
+  EXPECT_NE(std::string::npos, c.Avisos[0].find("a última linha, 6, não é um trailer"));
   EXPECT_EQ("0000000002", c.Titulos[1].NossoNumero);
   EXPECT_EQ(Valor(77'700), c.Titulos[1].ValorMoraJuros);
   // The header's own beneficiary fields, as they stand (a person; the name trimmed).
@@ -259,9 +263,13 @@ TEST(Cnab240Caixa, TheLastLinesAreReadByTheSegmentRule) {
   EXPECT_EQ("X", c.Titulos[0].Cedente.ContaBancaria.DigitoAgencia);
   EXPECT_EQ(9, c.NumeroArquivo);
   EXPECT_EQ(Dia(28, 2, 2024), c.DataArquivo);
-  // Header and batch only: no titles.
+  // Header and batch only: no titles. With its trailers the file is whole.
   LerCom("104", c, Lista({kHeader, kLote}));
   EXPECT_EQ(0, c.Titulos.Count());
+  LerCom("104", c, Lista({kHeader, kLote, T(), U(), Registro(240, {{8, "5"}}),
+                          Registro(240, {{8, "9"}})}));
+  EXPECT_EQ(1, c.Titulos.Count());
+  EXPECT_TRUE(c.Avisos.Empty());
 }
 
 TEST(Cnab240Caixa, ReturnOccurrenceCodes) {

@@ -142,6 +142,10 @@ TEST(Cnab400Caixa, YearPivotAndEveryLineLookedAt) {
   ASSERT_EQ(1, c.Titulos.Count());
   EXPECT_EQ(Dia(2, 2, 2069), c.Titulos[0].DataCredito);
   EXPECT_EQ("KEMTO", c.Titulos[0].Cedente.Nome);
+  ASSERT_EQ(1u, c.Avisos.Count());  // said to be cut
+  EXPECT_NE(std::string::npos, c.Avisos[0].find("a última linha, 2, não é um trailer"));
+  LerCom("104", c, Lista({Header("010170"), Detalhe(), Registro(400, {{1, "9"}})}));
+  EXPECT_TRUE(c.Avisos.Empty());
 }
 
 TEST(Cnab400Caixa, BadReturnsAreRefusedWithTheirMessages) {

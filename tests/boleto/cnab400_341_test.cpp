@@ -55,6 +55,27 @@ TEST(Cnab400Itau, FieldEdges) {
   }
 }
 
+TEST(Cnab400Itau, TheSixDigitSequenceEndsAtTheMillionthRecord) {
+  // Record 999 999 is the last six digits hold: the title after it is refused, not numbered 0.
+  auto c = Cobranca341("341");
+  const record::Record& detalhe = *cnab400_341::RegistrosCnab400()[1].second;
+  arquivo::Contexto ctx;
+  ctx.cobranca = c.get();
+  ctx.titulo = &c->Titulos[0];
+  ctx.indice = 999'997;
+  EXPECT_EQ("999999", Pos(record::BuildRecord(detalhe, ctx), 395, 400));
+  ctx.indice = 999'998;
+  try {
+    record::BuildRecord(detalhe, ctx);
+    ADD_FAILURE() << "record 1 000 000 was written";
+  } catch (const arquivo::CampoRecusado& e) {
+    EXPECT_EQ("número do registro", e.campo);
+    EXPECT_EQ(395, e.inicio);
+    EXPECT_EQ(6, e.largura);
+    EXPECT_EQ("1000000 não cabe nos 6 dígitos do campo", e.motivo);
+  }
+}
+
 TEST(Cnab400Itau, RemittanceOccurrenceCodes) {
   // Every remittance occurrence: its code, or the refusal naming the title.
   const std::pair<TTipoOcorrencia, const char*> kCodigos[] = {
@@ -224,15 +245,23 @@ TEST(Cnab400Itau, TwoDigitYearsPivotAt69) {
 }
 
 TEST(Cnab400Itau, EveryLineAfterTheHeaderIsLookedAt) {
-  // Without a trailer the last detail is read; a trailer and other lines are passed over.
+  // Without a trailer the last detail is read, and the file said to be cut; a trailer and other
+  // lines are passed over.
   TkbCobranca c;
   LerCom("341", c,
          Lista({Header341(), Detalhe341({{63, "00000001"}}), Registro(400, {{1, "4"}}), "",
                 Detalhe341({{63, "00000002"}})}));
   ASSERT_EQ(2, c.Titulos.Count());
   EXPECT_EQ("00000002", c.Titulos[1].NossoNumero);
+  ASSERT_EQ(1u, c.Avisos.Count());
+  EXPECT_EQ(
+      "Atenção! O arquivo de retorno não termina com o registro trailer (a última linha, 5, não "
+      "é um trailer): o arquivo pode ter sido cortado e faltar títulos. Os títulos das linhas "
+      "que ele tem foram lidos.",
+      c.Avisos[0]);
   LerCom("341", c, Lista({Header341(), Detalhe341(), Registro(400, {{1, "9"}, {395, "000003"}})}));
   EXPECT_EQ(1, c.Titulos.Count());
+  EXPECT_TRUE(c.Avisos.Empty());
 }
 
 TEST(Cnab400Itau, BadReturnsAreRefusedWithTheirMessages) {

@@ -107,6 +107,7 @@ TEST(Cobranca, RemittanceRefusalsAndMovements) {
     if (banco) {
       TkbTitulo t;
       Kemto(t, banco, "0057", "12345", "6");
+      t.DataVencimento = Dia(10, 4, 2025);
       c->Titulos.Add(t);
     }
     return c;
@@ -170,6 +171,218 @@ TEST(Cobranca, AFailedRemittanceLeavesTheFileThatWasThere) {
   c->NomeArquivo = pasta / "nao_existe/CB0503.REM";
   EXPECT_THROW(c->GerarRemessa(), EInOutError);
   EXPECT_FALSE(std::filesystem::exists(c->NomeArquivo));
+}
+
+// Every title a layout cannot write as the bank reads it is refused before its record is
+// written, naming the title and the field (or the file, for the collection's own fields); no
+// file is left. The collections are those of the golden files, the last title changed.
+TEST(Cobranca, TitlesThatCannotBeWrittenAreRefusedNamingTheField) {
+  PastaTemporaria pasta;
+  enum Layout { k341, k104Cnab240, k104Cnab400 };
+  struct Caso {
+    const char* nome;
+    Layout layout;
+    void (*mudar)(TkbCobranca&, TkbTitulo&);
+    const char* erro;
+    int repetir = 0;  // times the last title is sent again after the list
+  };
+  const Caso kCasos[] = {
+      // Numbers that would wrap.
+      {"50 000 titles in a CNAB 240 batch", k104Cnab240, [](TkbCobranca&, TkbTitulo&) {},
+       "Título recusado na remessa - Nosso número: 87654321 / Seu número: NF5678 - número do "
+       "registro no lote (009-013): 100000 não cabe nos 5 dígitos do campo",
+       49'998},
+      {"a protest 100 days after the due date", k104Cnab240,
+       [](TkbCobranca&, TkbTitulo& t) { t.DataProtesto = t.DataVencimento + 100; },
+       "Título recusado na remessa - Nosso número: 87654321 / Seu número: NF5678 - DataProtesto "
+       "(222-223): 100 dias depois do vencimento não cabem nos 2 dígitos do campo"},
+      {"a write-off 1 601 days after the due date", k104Cnab240,
+       [](TkbCobranca&, TkbTitulo& t) { t.DataBaixa = t.DataVencimento + 1601; },
+       "Título recusado na remessa - Nosso número: 87654321 / Seu número: NF5678 - DataBaixa "
+       "(225-227): 1601 dias depois do vencimento não cabem nos 3 dígitos do campo"},
+      {"file number 100 000 in five digits", k104Cnab400,
+       [](TkbCobranca& c, TkbTitulo&) { c.NumeroArquivo = 100'000; },
+       "Remessa recusada - NumeroArquivo (390-394): 100000 não cabe nos 5 dígitos do campo"},
+      {"file number 1 000 000 in six digits", k104Cnab240,
+       [](TkbCobranca& c, TkbTitulo&) { c.NumeroArquivo = 1'000'000; },
+       "Remessa recusada - NumeroArquivo (158-163): 1000000 não cabe nos 6 dígitos do campo"},
+      // No due date.
+      {"no due date (341)", k341, [](TkbCobranca&, TkbTitulo& t) { t.DataVencimento = 0; },
+       "Título recusado na remessa - Nosso número: 87654321 / Seu número:  - DataVencimento "
+       "(121-126): título sem data de vencimento"},
+      {"no due date (104, CNAB 240)", k104Cnab240,
+       [](TkbCobranca&, TkbTitulo& t) { t.DataVencimento = 0; },
+       "Título recusado na remessa - Nosso número: 87654321 / Seu número: NF5678 - "
+       "DataVencimento (078-085): título sem data de vencimento"},
+      {"no due date (104, CNAB 400)", k104Cnab400,
+       [](TkbCobranca&, TkbTitulo& t) { t.DataVencimento = 0; },
+       "Título recusado na remessa - Nosso número: 1 / Seu número:  - DataVencimento (121-126): "
+       "título sem data de vencimento"},
+      // Amounts that do not fit.
+      {"100.000.000.000,00", k341,
+       [](TkbCobranca&, TkbTitulo& t) { t.ValorDocumento = Currency::FromUnits(100'000'000'000); },
+       "Título recusado na remessa - Nosso número: 87654321 / Seu número:  - ValorDocumento "
+       "(127-139): 100.000.000.000,00 passa do maior valor do campo, 99.999.999,99"},
+      {"100.000.000,00, past the barcode's amount", k104Cnab400,
+       [](TkbCobranca&, TkbTitulo& t) { t.ValorDocumento = Currency::FromUnits(100'000'000); },
+       "Título recusado na remessa - Nosso número: 1 / Seu número:  - ValorDocumento (127-139): "
+       "100.000.000,00 passa do maior valor do campo, 99.999.999,99"},
+      {"a document of 100.000.000,00 in CNAB 240", k104Cnab240,
+       [](TkbCobranca&, TkbTitulo& t) { t.ValorDocumento = Currency::FromUnits(100'000'000); },
+       "Título recusado na remessa - Nosso número: 87654321 / Seu número: NF5678 - "
+       "ValorDocumento (086-100): 100.000.000,00 passa do maior valor do campo, 99.999.999,99"},
+      {"a negative amount", k341,
+       [](TkbCobranca&, TkbTitulo& t) { t.ValorDocumento = Currency::FromUnits(-1); },
+       "Título recusado na remessa - Nosso número: 87654321 / Seu número:  - ValorDocumento "
+       "(127-139): valor negativo (-1,00)"},
+      {"IOF of 13 digits and more", k341,
+       [](TkbCobranca&, TkbTitulo& t) { t.ValorIOF = Currency::FromUnits(100'000'000'000); },
+       "Título recusado na remessa - Nosso número: 87654321 / Seu número:  - ValorIOF (193-205): "
+       "100.000.000.000,00 passa do maior valor do campo, 99.999.999.999,99"},
+      {"IOF of 16 digits in CNAB 240", k104Cnab240,
+       [](TkbCobranca&, TkbTitulo& t) {
+         t.ValorIOF = Currency::FromUnits(10'000'000'000'000);
+       },
+       "Título recusado na remessa - Nosso número: 87654321 / Seu número: NF5678 - ValorIOF "
+       "(166-180): 10.000.000.000.000,00 passa do maior valor do campo, 9.999.999.999.999,99"},
+      {"a negative abatement in CNAB 240", k104Cnab240,
+       [](TkbCobranca&, TkbTitulo& t) { t.ValorAbatimento = Currency::FromCents(-1); },
+       "Título recusado na remessa - Nosso número: 87654321 / Seu número: NF5678 - "
+       "ValorAbatimento (181-195): valor negativo (-0,01)"},
+      {"a negative interest (341)", k341,
+       [](TkbCobranca&, TkbTitulo& t) { t.ValorMoraJuros = Currency::FromCents(-150); },
+       "Título recusado na remessa - Nosso número: 87654321 / Seu número:  - ValorMoraJuros "
+       "(161-173): valor negativo (-1,50)"},
+      // Numeric fields with other characters than digits.
+      {"a CNPJ with a letter", k341,
+       [](TkbCobranca&, TkbTitulo& t) { t.Cedente.NumeroCPFCGC = "11.222.333/0001-8X"; },
+       "Título recusado na remessa - Nosso número: 87654321 / Seu número:  - "
+       "Cedente.NumeroCPFCGC (004-017): '11.222.333/0001-8X' não é um CPF ou CNPJ (só dígitos, "
+       "com pontos, barras e traços se for o caso)"},
+      {"a CPF of twelve digits in CNAB 240", k104Cnab240,
+       [](TkbCobranca&, TkbTitulo& t) { t.Sacado.NumeroCPFCGC = "1234567890123456"; },
+       "Título recusado na remessa - Nosso número: 87654321 / Seu número: NF5678 - "
+       "Sacado.NumeroCPFCGC (019-033): '1234567890123456' tem mais de 15 dígitos"},
+      {"an account with its digit", k341,
+       [](TkbCobranca&, TkbTitulo& t) { t.Cedente.ContaBancaria.NumeroConta = "12345-6"; },
+       "Título recusado na remessa - Nosso número: 87654321 / Seu número:  - "
+       "Cedente.ContaBancaria.NumeroConta (024-028): '12345-6' deve ter só dígitos"},
+      {"the first title's account, in the header", k104Cnab400,
+       [](TkbCobranca& c, TkbTitulo&) {
+         c.Titulos[0].Cedente.ContaBancaria.NumeroConta = "1234.5678";
+       },
+       "Título recusado na remessa - Nosso número: 14000000000000151 / Seu número: NF 5678 - "
+       "Cedente.ContaBancaria.NumeroConta (031-041): '1234.5678' deve ter só dígitos"},
+      {"an agency with a dash in CNAB 240", k104Cnab240,
+       [](TkbCobranca&, TkbTitulo& t) { t.Cedente.ContaBancaria.CodigoAgencia = "1234-5"; },
+       "Título recusado na remessa - Nosso número: 87654321 / Seu número: NF5678 - "
+       "Cedente.ContaBancaria.CodigoAgencia (018-022): '1234-5' deve ter só dígitos"},
+      {"a nosso número with its digit", k104Cnab240,
+       [](TkbCobranca&, TkbTitulo& t) { t.NossoNumero = "8765432-1"; },
+       "Título recusado na remessa - Nosso número: 8765432-1 / Seu número: NF5678 - NossoNumero "
+       "(047-057): '8765432-1' deve ter só dígitos"},
+      {"a wallet with a letter", k104Cnab400,
+       [](TkbCobranca&, TkbTitulo& t) { t.Carteira = "R1"; },
+       "Título recusado na remessa - Nosso número: 1 / Seu número:  - Carteira (107-108): 'R1' "
+       "deve ter só dígitos"},
+      {"a postal code with its dash", k341,
+       [](TkbCobranca&, TkbTitulo& t) { t.Sacado.Endereco.CEP = "04538-132"; },
+       "Título recusado na remessa - Nosso número: 87654321 / Seu número:  - Sacado.Endereco.CEP "
+       "(327-334): '04538-13' deve ter só dígitos"},
+  };
+  for (const Caso& caso : kCasos) {
+    SCOPED_TRACE(caso.nome);
+    std::unique_ptr<TkbCobranca> c;
+    switch (caso.layout) {
+      case k341:
+        c = Cobranca341("341");
+        break;
+      case k104Cnab240: {
+        c = Cobranca104Cnab240();
+        TkbTitulo segundo;
+        Titulo104Cnab240(segundo);
+        segundo.NossoNumero = "87654321";
+        segundo.SeuNumero = "NF5678";
+        c->Titulos.Add(segundo);
+        break;
+      }
+      case k104Cnab400:
+        c = Cobranca104Cnab400();
+        break;
+    }
+    c->NomeArquivo = pasta / "cb.rem";
+    TkbTitulo& ultimo = c->Titulos[c->Titulos.Count() - 1];
+    caso.mudar(*c, ultimo);
+    int i = 0, repetidos = 0;
+    const auto proximo = [&]() -> const TkbTitulo* {
+      if (i < c->Titulos.Count()) return &c->Titulos[i++];
+      return repetidos++ < caso.repetir ? &ultimo : nullptr;
+    };
+    EXPECT_EQ(caso.erro, Erro([&] { c->GerarRemessa(proximo, {}, {}); }));
+    EXPECT_TRUE(std::filesystem::is_empty(pasta.path()));  // no file, nor a temporary one
+  }
+}
+
+// Where a digit-only value can be made it is: document numbers lose their punctuation, and
+// every value at the end of its field's range is written.
+TEST(Cobranca, NumericFieldsTakeTheDigitsOfDocumentNumbers) {
+  auto c = Cobranca341("341");
+  TkbTitulo& t = c->Titulos[1];
+  t.Cedente.NumeroCPFCGC = "11.222.333/0001-81";
+  t.Sacado.NumeroCPFCGC = " 123.456.789-09 ";
+  t.ValorDocumento = Currency::FromCents(9'999'999'999);
+  t.ValorIOF = Currency::FromCents(9'999'999'999'999);
+  StringList l = Linhas(*c, "341");
+  EXPECT_EQ("11222333000181", Pos(l[2], 4, 17));
+  EXPECT_EQ("00012345678909", Pos(l[2], 221, 234));
+  EXPECT_EQ("0009999999999", Pos(l[2], 127, 139));
+  EXPECT_EQ("9999999999999", Pos(l[2], 193, 205));
+
+  c = Cobranca104Cnab240();
+  c->Titulos[0].Cedente.NumeroCPFCGC = "11.222.333/0001-81";
+  c->Titulos[0].Sacado.NumeroCPFCGC = "123.456.789-09";
+  c->NumeroArquivo = 999'999;
+  l = Linhas(*c, "104");
+  EXPECT_EQ("11222333000181", Pos(l[0], 19, 32));
+  EXPECT_EQ("999999", Pos(l[0], 158, 163));
+  EXPECT_EQ("011222333000181", Pos(l[1], 19, 33));
+  EXPECT_EQ("000012345678909", Pos(l[3], 19, 33));
+}
+
+// The written file is read back before it takes its name: a record of another width (a writer
+// at fault) leaves no file.
+class EscritorDeLinhaLonga : public EscritorRemessa {
+ public:
+  int Largura() const override { return 400; }
+  void Inicio(const TkbTitulo&, record::LineSink& saida) override {
+    saida.Line(std::string(400, 'H'));
+  }
+  void Titulo(const TkbTitulo&, record::LineSink& saida) override {
+    saida.Line(std::string(401, 'D'));
+  }
+  void Fim(record::LineSink& saida) override { saida.Line(std::string(400, 'T')); }
+};
+
+const PluginBanco kLinhaLonga{
+    "992",   "LINHA LONGA", nullptr, nullptr,
+    nullptr, nullptr,       nullptr, ArquivosCobranca::Proprios,
+    [](const PluginBanco&, const TkbCobranca&) -> std::unique_ptr<EscritorRemessa> {
+      return std::make_unique<EscritorDeLinhaLonga>();
+    }};
+
+TEST(Cobranca, EveryWrittenRecordIsCheckedBeforeTheFileTakesItsName) {
+  RegistrarPlugin(kLinhaLonga);
+  PastaTemporaria pasta;
+  TkbCobranca c;
+  c.NomeArquivo = pasta / "cb.rem";
+  TkbTitulo t;
+  t.Cedente.ContaBancaria.Banco.SetCodigo("992");
+  c.Titulos.Add(t);
+  EXPECT_EQ(
+      "Arquivo remessa com erro na linha 2 (tamanho 401 em vez de 400): o arquivo não foi "
+      "gravado. Tente gerá-lo novamente!",
+      Erro([&] { c.GerarRemessa(); }));
+  EXPECT_TRUE(std::filesystem::is_empty(pasta.path()));
 }
 
 // A return file of the given lines (CR LF).

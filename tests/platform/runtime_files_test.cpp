@@ -184,12 +184,36 @@ TEST_F(RuntimeFiles, TextLoadingHonoursItsSignature) {
        {"a\xEF\xBF\xBD", "b"}},
       {"empty", "", {}},
   };
+  // The line reader gives the lines LoadTextLines gives, a line at a time, in either reading of
+  // a file without a signature (in UTF-8, text that is no UTF-8 in its shortest form, such as an
+  // overlong or cut sequence or a surrogate, is read as Windows-1252).
+  auto linhas_lidas = [&](Unsigned como) {
+    std::vector<std::string> linhas;
+    TextLineReader leitor(Path("t.txt"), como);
+    while (const std::string* l = leitor.Next()) {
+      linhas.push_back(*l);
+      EXPECT_EQ(linhas.size(), leitor.number());
+    }
+    return linhas;
+  };
   for (const Caso& caso : kCasos) {
     SCOPED_TRACE(caso.nome);
     WriteBytes("t.txt", caso.bytes);
     EXPECT_EQ(caso.linhas, LoadTextLines(Path("t.txt")));
+    EXPECT_EQ(caso.linhas, linhas_lidas(Unsigned::Windows1252));
+  }
+  for (const std::string bytes :
+       {"S\xC3\xA3o \xF0\x9F\x9C\x80\r\nJo\xE3o\n", "\xC0\xAF|\xE0\x80\xAF|\xED\xA0\x80\n",
+        "\xF4\x90\x80\x80|\xC3\rfim \xE2\x82",
+        // line ends at every place of an eight-byte word
+        "\r\n\n\r1234567\r12345678\n123456789\r\n1234567890123456\n12\r\r123\n\n12345"}) {
+    SCOPED_TRACE(bytes);
+    WriteBytes("t.txt", bytes);
+    for (const Unsigned como : {Unsigned::Windows1252, Unsigned::Utf8})
+      EXPECT_EQ(LoadTextLines(Path("t.txt"), como), linhas_lidas(como));
   }
   EXPECT_THROW(LoadTextLines(Path("none.txt")), EInOutError);
+  EXPECT_THROW(TextLineReader(Path("none.txt")), EInOutError);
 }
 
 TEST_F(RuntimeFiles, ReplacingWriterGivesTheNameOnlyToAWholeFile) {

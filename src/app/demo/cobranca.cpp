@@ -90,6 +90,36 @@ void DemoCobranca(DemoContext& ctx) {
       out << "  " << retorno << ": " << e.what() << "\n";
     }
   }
+
+  // What the files refuse and what they say: a title the bank could not read as written (the
+  // 341 remittance with its second title's due date gone) is refused by name and no file is
+  // written; a return cut before its trailer is read whole and said to be cut.
+  try {
+    boleto::TkbCobranca c;
+    c.NomeArquivo = (destino / "remessa_341_recusada.rem").string();
+    c.DataArquivo = Clock::Now();
+    for (BoletoTitle& t : ReadTitleFile((fontes / "remessa_341.ini").string()))
+      c.Titulos.Insert(c.Titulos.Count(), std::move(t.titulo));
+    c.Titulos[1].DataVencimento = 0;
+    c.GerarRemessa();
+    out << "  the title without a due date was written: a fault\n";
+  } catch (const std::exception& e) {
+    out << "  refused: " << e.what() << "; no remessa_341_recusada.rem written\n";
+  }
+  try {
+    std::string ret = ReadInputFile((fontes / "retorno_341.ret").string(), kMaxSmallInput);
+    ret.erase(ret.rfind('\n', ret.size() - 2) + 1);  // the trailer, the last line, goes
+    const fs::path cortado = destino / "retorno_341_cortado.ret";
+    Escrever(cortado, ret);
+    boleto::TkbCobranca c;
+    c.NomeArquivo = cortado.string();
+    c.LerRetorno();
+    out << "  return " << cortado.filename().string() << " read: " << c.Titulos.Count()
+        << " titles\n";
+    for (const std::string& aviso : c.Avisos) out << "    " << aviso << "\n";
+  } catch (const std::exception& e) {
+    out << "  retorno_341_cortado: " << e.what() << "\n";
+  }
 }
 
 }  // namespace kb::app
