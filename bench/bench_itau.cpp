@@ -3,19 +3,24 @@
 // - BM_ItauExportVsFloor: the export of each payment as the host calls it, against two floors
 //   measured in the same run on the same 100 000 items: (a) SQLite stepping the item query and
 //   reading every column on a plain prepared statement, (b) the same records formatted from
-//   plain structs by straightforward code and written to a file. Reports export_vs_floor =
-//   export ÷ (a + b), open_vs_floor = the host's opening of the payment ÷ (a), the time per item
-//   of each payment against the 100 000 (scale_1k, scale_10k) and the bytes each held item row
-//   takes (row_bytes);
+//   plain structs by straightforward code and written to a file, put on the disk with its
+//   folder's entry as the run makes its file durable. Reports export_vs_floor = export ÷ (a + b),
+//   open_vs_floor = the host's opening of the payment ÷ (a), the time per item of each payment
+//   against the 100 000 (scale_1k, scale_10k; each less its floor of writing and syncing its own
+//   file's bytes), the bytes each held item row takes (row_bytes) and the page faults of the
+//   1 000-item export (page_faults_1k);
 // - BM_ItauAutocommitVsFloor: the 100 000-item export with the connection in autocommit, as
-//   "kemto-bank run" calls it, against the same floors (autocommit_vs_floor);
+//   "kemto-bank run" calls it (the host's opening outside any transaction too), against the same
+//   floors (autocommit_vs_floor);
 // - the record writing alone over the items held in memory, its floor of plain lines, and the
 //   check of the written file alone.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -37,6 +42,7 @@
 #include "platform/ui/scripted_ui.h"
 #include "remittance/itau_cnab240.h"
 #include "remittance/remessa_log.h"
+#include "remittance/remessa_pendente.h"
 #include "processor.h"
 #include "remittance_bench.h"
 #include "sizes.h"
@@ -148,8 +154,16 @@ struct ExportTimes {
   double host_open_ms = 0;
   double export_ms = 0;
   double row_bytes = 0;  // of each item row the host's Q_Arquivo holds
+  long page_faults = 0;  // the process's minor page faults during the export
+  std::chrono::steady_clock::time_point export_start, export_end;
   bool sent = false;
 };
+
+long MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
 
 ExportTimes RunExport(Payment& payment, const PaymentSize& size, bool host_transaction = true) {
   payment.Reset();
@@ -168,9 +182,12 @@ ExportTimes RunExport(Payment& payment, const PaymentSize& size, bool host_trans
     times.host_open_ms = MsSince(start);
     times.row_bytes = static_cast<double>(form.Q_Arquivo->RowMemory()) / size.itens;
     kb::host::TF_Enviar_Pagamento_Banco* ref = &form;
-    start = std::chrono::steady_clock::now();
+    const long faults = MinorFaults();
+    start = times.export_start = std::chrono::steady_clock::now();
     ex_gera_pagamento_eletronico_itau(&ref, &senha);
+    times.export_end = std::chrono::steady_clock::now();
     times.export_ms = MsSince(start);
+    times.page_faults = MinorFaults() - faults;
     LibExit();
   }
   if (host_transaction) payment.connection->Commit();
@@ -423,14 +440,33 @@ struct Floors {
     if (raw.rows != static_cast<uint64_t>(kItens)) return false;
     start = std::chrono::steady_clock::now();
     WritePlainFile(plain, plain_path);
+    kbbench::SyncFileMs(plain_path);  // on the disk, as the run makes its file
     format = std::min(format, MsSince(start));
     return true;
   }
   ~Floors() { fs::remove(plain_path); }
 };
 
+// The floor of what every export pays whatever its work: its own file's bytes written with one
+// call and put on the disk with its folder's entry, as the run makes its file durable.
+double DurableBytesMs(const std::string& bytes, const std::string& path) {
+  const auto start = std::chrono::steady_clock::now();
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return -1;
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  kbbench::SyncFileMs(path);
+  const double ms = MsSince(start);
+  fs::remove(path);
+  return ms;
+}
+
 // The export of the three payments and the two floors in turns, five rounds; the best time of
 // each (the machine is shared: the best round is the one least disturbed), and their ratios.
+// scale_1k and scale_10k compare the time per item of each payment with the 100 000's, each
+// export less the floor of writing and syncing its own file's bytes (durable_1k_ms, ...): the
+// syncs a crash-safe run needs cost the same for any size of file, and are no fixed cost of the
+// export's own work.
 void BM_ItauExportVsFloor(benchmark::State& state) {
   Payment& payment = ThePayment();
   kbbench::OnThisProcessor pinned;
@@ -445,9 +481,19 @@ void BM_ItauExportVsFloor(benchmark::State& state) {
   if (ReadBytes(plain_path) != ReadBytes(payment.FilePath()))
     return state.SkipWithError("the floor's records differ from the export's");
 
+  // Each payment's file, whose bytes the durable floor writes.
+  std::string files[3];
+  for (int s = 0; s < 3; ++s) {
+    if (!RunExport(payment, kSizes[s]).sent) return state.SkipWithError("the export did not end with its message");
+    files[s] = ReadBytes(payment.FilePath());
+  }
+  const std::string durable_path = (payment.dir / "DURAVEL.REM").string();
+
   for (auto _ : state) {
     double open = kNone, row_bytes = 0;
     double exports[3] = {kNone, kNone, kNone};
+    double durable[3] = {kNone, kNone, kNone};
+    long faults_1k = LONG_MAX;
     for (int round = 0; round < 5; ++round) {
       if (!floors.Round()) return state.SkipWithError("floor (a) read another count");
       for (int s = 0; s < 3; ++s) {
@@ -457,10 +503,12 @@ void BM_ItauExportVsFloor(benchmark::State& state) {
           if (!t.sent) return state.SkipWithError("the export did not end with its message");
           exports[s] = std::min(exports[s], t.export_ms);
           if (s == 0) open = std::min(open, t.host_open_ms), row_bytes = t.row_bytes;
+          durable[s] = std::min(durable[s], DurableBytesMs(files[s], durable_path));
+          if (s == 2) faults_1k = std::min(faults_1k, t.page_faults);
         }
       }
     }
-    auto per_item = [&](int s) { return exports[s] / kSizes[s].itens; };
+    auto per_item = [&](int s) { return (exports[s] - durable[s]) / kSizes[s].itens; };
     const double read = floors.read, format = floors.format;
     state.counters["export_ms"] = exports[0];
     state.counters["floor_read_ms"] = read;
@@ -473,6 +521,10 @@ void BM_ItauExportVsFloor(benchmark::State& state) {
     state.counters["us_per_item_1k"] = per_item(2) * 1000;
     state.counters["scale_10k"] = per_item(1) / per_item(0);
     state.counters["scale_1k"] = per_item(2) / per_item(0);
+    state.counters["durable_100k_ms"] = durable[0];
+    state.counters["durable_1k_ms"] = durable[2];
+    state.counters["export_1k_ms"] = exports[2];
+    state.counters["page_faults_1k"] = static_cast<double>(faults_1k);
     state.counters["row_bytes"] = row_bytes;
   }
   kb::Clock::Reset();
@@ -507,6 +559,44 @@ void BM_ItauAutocommitVsFloor(benchmark::State& state) {
   kb::Clock::Reset();
 }
 BENCHMARK(BM_ItauAutocommitVsFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Where the time of a 1 000-item export goes, step by step of its file (the best of 30 runs of
+// each step, in the host's transaction): before the file is made (the checks, the write lock,
+// the name), the records, closing the file and syncing it and its folder (sync_ms, against the
+// floor of syncing the same bytes: durable_ms), the check of the written file with the closing
+// updates, and what follows them.
+void BM_Itau1kExportSteps(benchmark::State& state) {
+  Payment& payment = ThePayment();
+  kbbench::OnThisProcessor pinned;
+  kb::Clock::SetFixed(kb::EncodeDateTime({2024, 3, 14, 10, 20, 30}));
+  using Clock = std::chrono::steady_clock;
+  const char* const kSteps[] = {"before_file_ms", "records_ms", "sync_ms", "check_and_updates_ms", "after_ms"};
+  const std::string durable_path = (payment.dir / "DURAVEL.REM").string();
+  for (auto _ : state) {
+    double best[5] = {kNone, kNone, kNone, kNone, kNone};
+    double durable = kNone;
+    std::string bytes;
+    for (int run = 0; run < 30; ++run) {
+      std::vector<Clock::time_point> marks;
+      kb::remittance::SetRunStepHook([&](kb::remittance::RunStep step, kb::TextFileWriter*) {
+        if (step <= kb::remittance::RunStep::Recorded) marks.push_back(Clock::now());
+      });
+      const ExportTimes t = RunExport(payment, kSizes[2]);
+      kb::remittance::SetRunStepHook({});
+      if (!t.sent || marks.size() != 4) return state.SkipWithError("the export did not end with its message");
+      marks.insert(marks.begin(), t.export_start);
+      marks.push_back(t.export_end);
+      for (int s = 0; s < 5; ++s)
+        best[s] = std::min(best[s], std::chrono::duration<double, std::milli>(marks[s + 1] - marks[s]).count());
+      if (bytes.empty()) bytes = ReadBytes(payment.FilePath());
+      durable = std::min(durable, DurableBytesMs(bytes, durable_path));
+    }
+    for (int s = 0; s < 5; ++s) state.counters[kSteps[s]] = best[s];
+    state.counters["durable_ms"] = durable;
+  }
+  kb::Clock::Reset();
+}
+BENCHMARK(BM_Itau1kExportSteps)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The rows of a dataset held in memory, sharing one column list.
 std::vector<MemoryRow> Rows(kb::db::DataSet& ds) {

@@ -17,6 +17,7 @@
 
 #include "exports/exports.h"
 #include "platform/datetime.h"
+#include "processor.h"
 #include "remittance_bench.h"
 #include "sizes.h"
 
@@ -149,6 +150,7 @@ double FloorFormatMs(const std::vector<Plain>& items, const std::string& path) {
   std::fwrite(line.data(), 1, line.size(), f);
   std::fwrite("\r\n", 1, 2, f);
   std::fclose(f);
+  kbbench::SyncFileMs(path);  // on the disk, as the run makes its file
   return Ms(start);
 }
 
@@ -200,5 +202,19 @@ void BM_PagForWholeRun(benchmark::State& state) {
   state.counters["items_per_s"] = kItens * n / (export_ms / 1000);
 }
 BENCHMARK(BM_PagForWholeRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same run as "kemto-bank run" calls it, the connection in autocommit: autocommit_vs_floor.
+void BM_PagForAutocommitVsFloor(benchmark::State& state) {
+  Payment& payment = ThePayment();
+  kbbench::OnThisProcessor pinned;
+  kb::Clock::SetFixed(kb::EncodeDateTime({2024, 3, 14, 10, 20, 30}));
+  const std::vector<Plain> plain = PlainItems();
+  const std::string floor_path = (payment.dir / "PISO.REM").string();
+  kbbench::AutocommitVsFloor(state, payment, ex_gera_pagamento_eletronico_bradesco, kItens,
+                             [&] { return FloorFormatMs(plain, floor_path); });
+  fs::remove(floor_path);
+  kb::Clock::Reset();
+}
+BENCHMARK(BM_PagForAutocommitVsFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

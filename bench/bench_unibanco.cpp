@@ -21,6 +21,7 @@
 #include "platform/textfile.h"
 #include "record/record.h"
 #include "remittance/unibanco.h"
+#include "processor.h"
 #include "remittance_bench.h"
 #include "sizes.h"
 
@@ -166,6 +167,7 @@ double FloorFormatMs(const std::vector<Plain>& items, const std::string& path) {
   std::fwrite(line.data(), 1, line.size(), f);
   std::fwrite("\r\n", 1, 2, f);
   std::fclose(f);
+  kbbench::SyncFileMs(path);  // on the disk, as the run makes its file
   return Ms(start);
 }
 
@@ -237,6 +239,20 @@ void BM_UnibancoWholeRun(benchmark::State& state) {
   state.counters["items_per_s"] = kItens * n / (export_ms / 1000);
 }
 BENCHMARK(BM_UnibancoWholeRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same run as "kemto-bank run" calls it, the connection in autocommit: autocommit_vs_floor.
+void BM_UnibancoAutocommitVsFloor(benchmark::State& state) {
+  Payment& payment = ThePayment();
+  kbbench::OnThisProcessor pinned;
+  kb::Clock::SetFixed(kb::EncodeDateTime({2024, 3, 14, 10, 20, 30}));
+  const std::vector<Plain> plain = PlainItems();
+  const std::string floor_path = (payment.dir / "PISO.REM").string();
+  kbbench::AutocommitVsFloor(state, payment, ex_gera_pagamento_eletronico_unibanco, kItens,
+                             [&] { return FloorFormatMs(plain, floor_path); });
+  fs::remove(floor_path);
+  kb::Clock::Reset();
+}
+BENCHMARK(BM_UnibancoAutocommitVsFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The writing alone: the layout's records of the items held in memory, written to a file.
 void BM_UnibancoWriting(benchmark::State& state) {

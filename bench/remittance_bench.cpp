@@ -1,6 +1,7 @@
 // The shared helpers of the whole-run remittance benchmarks.
 #include "remittance_bench.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -103,6 +104,40 @@ double FloorQueryMs(const PaymentFolder& payment, const std::string& sql, size_t
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   if (raw.rows != items) return -1;
   return ms;
+}
+
+double SyncFileMs(const std::string& path) {
+  const auto start = std::chrono::steady_clock::now();
+  for (const std::string& name : {path, fs::path(path).parent_path().string()}) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    ::fsync(fd);
+    ::close(fd);
+  }
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void AutocommitVsFloor(benchmark::State& state, PaymentFolder& payment, Export exporta,
+                       size_t items, const std::function<double()>& floor_format) {
+  constexpr double kNone = 1e300;
+  for (auto _ : state) {
+    double run = kNone, query = kNone, format = kNone;
+    for (int round = 0; round < 5; ++round) {
+      const ExportRun r = RunExport(state, payment, exporta, false);
+      if (!r.sent) return state.SkipWithError("the run did not end with its success message");
+      run = std::min(run, r.export_ms);
+      state.PauseTiming();
+      const double q = FloorQueryMs(payment, r.sql_arquivo, items);
+      if (q < 0) return state.SkipWithError("floor (a) read another count");
+      query = std::min(query, q);
+      format = std::min(format, floor_format());
+      state.ResumeTiming();
+    }
+    state.counters["autocommit_export_ms"] = run;
+    state.counters["floor_query_ms"] = query;
+    state.counters["floor_format_ms"] = format;
+    state.counters["autocommit_vs_floor"] = run / (query + format);
+  }
 }
 
 }  // namespace kbbench

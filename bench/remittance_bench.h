@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -54,5 +55,19 @@ ExportRun RunExport(benchmark::State& state, PaymentFolder& payment, Export expo
 // plain prepared statement, every column read; its milliseconds, or -1 when it did not give
 // `items` rows.
 double FloorQueryMs(const PaymentFolder& payment, const std::string& sql, size_t items);
+
+// A written file's data and its folder's entry put on the disk (fsync of both), as a run makes
+// its file durable before it records the payment as sent: a floor that writes the export's
+// bytes does this too. Its milliseconds.
+double SyncFileMs(const std::string& path);
+
+// The export of payment 1 (`items` items) as "kemto-bank run" calls it, the connection in
+// autocommit (the items reloaded outside any transaction of the host's), against its floors
+// measured in turns with it, five rounds, the best time of each: (a) FloorQueryMs of the host's
+// item query, (b) `floor_format`, which writes the export's records to a file and gives its
+// milliseconds. Reports autocommit_export_ms, floor_query_ms, floor_format_ms and
+// autocommit_vs_floor = the export / (a + b).
+void AutocommitVsFloor(benchmark::State& state, PaymentFolder& payment, Export exporta,
+                       size_t items, const std::function<double()>& floor_format);
 
 }  // namespace kbbench

@@ -20,6 +20,14 @@ namespace kb {
 namespace {
 
 constexpr size_t kBufferSize = 64 * 1024;
+// The writer's buffer grows with what a file holds, from one page to a full buffer and the
+// longest line over it: a small file touches no more memory than it needs.
+constexpr size_t kFirstWriteBuffer = 4 * 1024;
+constexpr size_t kLargestWriteBuffer = kBufferSize + 1024;
+
+// The buffer of the last writer of the thread that closed: the next file written takes it as it
+// is, without new memory (a run writes one file after another).
+thread_local std::string spare_write_buffer;
 
 std::string Reason(int err) { return std::strerror(err); }
 
@@ -50,9 +58,26 @@ ELineTooLong LineTooLong(uint64_t line, const std::string& path, size_t max_line
 }  // namespace
 
 TextFileWriter::~TextFileWriter() {
-  if (!file_) return;
-  std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
-  std::fclose(file_);
+  if (file_) {
+    std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
+    std::fclose(file_);
+  }
+  GiveBackBuffer();
+}
+
+void TextFileWriter::GiveBackBuffer() {
+  buffer_.clear();
+  if (buffer_.capacity() > spare_write_buffer.capacity()) spare_write_buffer.swap(buffer_);
+}
+
+void TextFileWriter::MakeRoom(size_t bytes) {
+  const size_t need = buffer_.size() + bytes;
+  if (need <= buffer_.capacity()) return;
+  if (buffer_.empty() && spare_write_buffer.capacity() > buffer_.capacity()) {
+    buffer_.swap(spare_write_buffer);
+    if (need <= buffer_.capacity()) return;
+  }
+  buffer_.reserve(std::max(need, std::min(std::max(2 * buffer_.capacity(), kFirstWriteBuffer), kLargestWriteBuffer)));
 }
 
 int TextFileWriter::Open(const std::string& path, const char* mode) {
@@ -63,7 +88,6 @@ int TextFileWriter::Open(const std::string& path, const char* mode) {
   file_ = std::fopen(path.c_str(), mode);
   if (!file_) return errno;
   std::setvbuf(file_, nullptr, _IONBF, 0);  // the buffer is our own
-  buffer_.reserve(kBufferSize + 1024);
   return 0;
 }
 
@@ -81,12 +105,14 @@ bool TextFileWriter::CreateNew(const std::string& path) {
 
 void TextFileWriter::Write(std::string_view utf8) {
   if (!file_) throw EInOutError("File not open for writing: \"" + path_ + "\"");
+  MakeRoom(utf8.size());  // Windows-1252 takes no more bytes than UTF-8
   AppendCp1252(utf8, buffer_);
   WriteIfFull();
 }
 
 void TextFileWriter::WriteLn(std::string_view utf8) {
   if (!file_) throw EInOutError("File not open for writing: \"" + path_ + "\"");
+  MakeRoom(utf8.size() + 2);
   AppendCp1252(utf8, buffer_);
   buffer_ += "\r\n";
   WriteIfFull();
@@ -108,7 +134,7 @@ void TextFileWriter::WriteBuffer() {
     const int err = errno;
     std::fclose(file_);
     file_ = nullptr;
-    buffer_.clear();
+    GiveBackBuffer();
     throw EInOutError("Cannot write file \"" + path_ + "\": " + Reason(err));
   }
   written_ += buffer_.size();
@@ -118,6 +144,7 @@ void TextFileWriter::WriteBuffer() {
 void TextFileWriter::Close() {
   if (!file_) return;
   WriteBuffer();
+  GiveBackBuffer();
   std::FILE* f = file_;
   file_ = nullptr;
   errno = 0;

@@ -16,6 +16,7 @@ namespace kb {
 
 // Text is encoded straight into the writer's own buffer, which goes to the file whenever it
 // fills and at Close; a write error is raised by the write that fills the buffer or by Close.
+// The buffer grows with the file up to 65 kB and is kept for the thread's next writer.
 class TextFileWriter {
  public:
   TextFileWriter() = default;
@@ -44,6 +45,10 @@ class TextFileWriter {
   // Opens the file; the system's error number when it cannot (0 when it could).
   int Open(const std::string& path, const char* mode);
   void WriteIfFull();
+  // Room in the buffer for `bytes` more (the thread's spare buffer when it has it).
+  void MakeRoom(size_t bytes);
+  // The buffer, emptied, becomes the thread's spare when it is larger than the spare.
+  void GiveBackBuffer();
   // Writes the buffer to the file; on failure closes it and raises EInOutError.
   void WriteBuffer();
   std::FILE* file_ = nullptr;

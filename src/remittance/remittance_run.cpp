@@ -376,27 +376,26 @@ void RunGenerator(const Member& member, const BankWriter& writer, PaymentForm*& 
     // log.
     Exec("DELETE " + tag + " KEMTO_FIN.LOG_REMESSA_PAGFOR");
 
-    // The items.
-    run.ReloadItems();
-    ErroValidacao = 0;
-    senha.valor_total = 0;
-    if (member.expected_amount == ExpectedAmount::ItemsTotal && !itens.IsEmpty())
-      senha.valor_total = itens.FieldByName("valor_total").AsFloat();
-
-    // The checks of every item; each fault is one log row. When the host holds no transaction
-    // the checks read in one of their own: one view of the data for all items, and the database
-    // takes its locks once rather than for each query. It holds nothing to keep: each log row is
-    // committed as it is written.
+    // The items, and the checks of every item; each fault is one log row. When the host holds
+    // no transaction the reload and the checks read in one of their own: one view of the data
+    // for all items, the database takes its locks once rather than for each query, and the rows
+    // read are the ones the records are written from (the batches are taken from them while
+    // nobody else changed their tables). It holds nothing to keep but the log rows.
     {
-      record::DataSetRow item(itens);
-      record::DataSetRow conta(parametro);
-      const bool validar =
-          (member.checks_cpf_cnpj || member.requires_validar_cnpj_cpf) && ValidarCnpjCpf(member);
-      TitleChecks titles(run, item, member.checks_cpf_cnpj && validar);
       db::Connection& connection = frame::Data_Base().connection();
       const bool own_transaction = !connection.InTransaction();
       if (own_transaction) connection.StartTransaction();
       try {
+        run.ReloadItems();
+        ErroValidacao = 0;
+        senha.valor_total = 0;
+        if (member.expected_amount == ExpectedAmount::ItemsTotal && !itens.IsEmpty())
+          senha.valor_total = itens.FieldByName("valor_total").AsFloat();
+        record::DataSetRow item(itens);
+        record::DataSetRow conta(parametro);
+        const bool validar =
+            (member.checks_cpf_cnpj || member.requires_validar_cnpj_cpf) && ValidarCnpjCpf(member);
+        TitleChecks titles(run, item, member.checks_cpf_cnpj && validar);
         for (itens.First(); !itens.Eof(); itens.Next()) {
           if (titles.IsTitle()) titles.Check();
           for (const std::string& fault : writer.ItemFaults(item, conta)) run.Log(fault);

@@ -528,6 +528,92 @@ TEST_F(FolderTest, OutsideATransactionAReopenSeesAnotherConnectionsWrites) {
   EXPECT_EQ(1, q.Fields(0).AsInteger());
 }
 
+// Rows kept in one transaction, or read outside any (more than one row), answer a filtered
+// reopening in a later transaction while nobody changed what they read: another connection's
+// commit to the files of the query's schemas, a write of the connection's own or a rollback
+// makes the opening run, and its rows show what is there. Whether the engine ran shows in the
+// statements it prepared (the filtered text is new).
+TEST_F(FolderTest, KeptRowsServeALaterTransactionWhileNobodyChangedWhatTheyRead) {
+  enum class Read { InTransaction, Outside, AfterAWriteRolledBack };
+  using Between = std::function<void(Connection& own, Connection& other, Database& d)>;
+  struct Case {
+    const char* name;
+    Read read;
+    Between between;  // after the rows were read and the transaction ended
+    bool served;
+    const char* codes;  // of the rows named "Kemto"
+  };
+  auto own_update = [](Database& d) {
+    Query u(&d);
+    u.SQL.Add("UPDATE KEMTO_FIS.EMPRESA SET RAZAO_SOCIAL = 'Kemto' WHERE CODIGO_EMPRESA = 3");
+    u.ExecSQL();
+  };
+  const Between nothing = [](Connection&, Connection&, Database&) {};
+  const Between other_schema = [](Connection&, Connection& other, Database&) {
+    other.ExecScript("INSERT INTO KEMTO.KEMTO_SESSION (NAME, N_VALUE) VALUES ('a', 1)");
+  };
+  const Between other_table = [](Connection&, Connection& other, Database&) {
+    other.ExecScript("INSERT INTO KEMTO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (2, 'Kemto')");
+  };
+  const Between own_commit = [&](Connection& own, Connection&, Database& d) {
+    own.StartTransaction();
+    own_update(d);
+    own.Commit();
+  };
+  const Between own_rollback = [&](Connection& own, Connection&, Database& d) {
+    own.StartTransaction();
+    own_update(d);
+    own.Rollback();
+  };
+  const Between own_other_table = [](Connection&, Connection&, Database& d) {
+    Query u(&d);
+    u.SQL.Add("INSERT INTO KEMTO_FIS.FILIAL (CODIGO_EMPRESA, CODIGO_EMPRESA_FILIAL) VALUES (1, 2)");
+    u.ExecSQL();
+  };
+  const std::vector<Case> cases = {
+      {"nothing", Read::InTransaction, nothing, true, "1"},
+      {"another connection's commit to another schema", Read::InTransaction, other_schema, true, "1"},
+      {"another connection's commit to the table", Read::InTransaction, other_table, false, "1|2"},
+      {"a write of its own, committed", Read::InTransaction, own_commit, false, "1|3"},
+      {"a write of its own, rolled back", Read::InTransaction, own_rollback, false, "1"},
+      {"rows read after a write rolled back", Read::AfterAWriteRolledBack, nothing, false, "1"},
+      {"outside: nothing", Read::Outside, nothing, true, "1"},
+      {"outside: a commit of its own to another table of the schema", Read::Outside, own_other_table, true, "1"},
+      {"outside: another connection's commit to another schema", Read::Outside, other_schema, true, "1"},
+      {"outside: another connection's commit to the table", Read::Outside, other_table, false, "1|2"},
+      {"outside: a write of its own", Read::Outside, own_commit, false, "1|3"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = (dir_ / std::to_string(++n)).string();
+    auto own = Connection::CreateFolder(dir, false);
+    own->ExecScript("INSERT INTO KEMTO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Kemto'), (3, 'Outra')");
+    auto other = Connection::OpenFolder(dir);
+    Database d;
+    d.AttachHandle(own.get());
+    Query q(&d);
+    q.SQL.Add("SELECT V.* FROM (SELECT CODIGO_EMPRESA, RAZAO_SOCIAL FROM KEMTO_FIS.EMPRESA ORDER BY 1) V");
+    if (c.read != Read::Outside) own->StartTransaction();
+    if (c.read == Read::AfterAWriteRolledBack) own_update(d);
+    q.Open();
+    q.Close();
+    if (c.read == Read::InTransaction) own->Commit();
+    if (c.read == Read::AfterAWriteRolledBack) own->Rollback();
+    c.between(*own, *other, d);
+    own->StartTransaction();
+    q.SQL.Add("WHERE V.RAZAO_SOCIAL = :R");
+    q.ParamByName("R").SetAsString("Kemto");
+    const uint64_t prepared = own->PrepareCount();
+    q.Open();
+    EXPECT_EQ(c.served, own->PrepareCount() == prepared);
+    std::string codes;
+    for (q.First(); !q.Eof(); q.Next()) codes += (codes.empty() ? "" : "|") + q.Fields(0).AsString();
+    EXPECT_EQ(c.codes, codes);
+    own->Commit();
+  }
+}
+
 // KEMTO.CLAUSULA_IN is each session's own: two clerks' lists of one key never meet, not even
 // after a commit, and emptying a list empties only the session's own rows.
 TEST_F(FolderTest, ValueListsAreSeenOnlyByTheConnectionThatWroteThem) {

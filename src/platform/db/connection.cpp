@@ -651,6 +651,8 @@ Prepared::~Prepared() {
 }
 
 Connection::Impl::~Impl() {
+  for (sqlite3_stmt* q : version_queries)
+    if (q) sqlite3_finalize(q);
   last_statement = nullptr;
   cache.clear();
   raw_cache.clear();
@@ -666,8 +668,12 @@ void Connection::Impl::Fail(const std::string& context) {
 
 void Connection::Impl::NoteEndedByEngine() {
   // A failure the engine answered by rolling the whole transaction back (a full disk, an I/O
-  // error, RAISE(ROLLBACK)): the transaction's work ends now, not with the next one.
-  if (!at_end.empty() && sqlite3_get_autocommit(db)) EndTransaction(false);
+  // error, RAISE(ROLLBACK)): the transaction's work ends now, not with the next one, and no rows
+  // it read are taken back.
+  if (!sqlite3_get_autocommit(db)) return;
+  ++generation;
+  ++transaction;
+  if (!at_end.empty()) EndTransaction(false);
 }
 
 std::unique_ptr<Prepared> Connection::Impl::Prepare(const std::string& sqlite_sql) {
@@ -724,13 +730,83 @@ void Connection::Impl::NoteImpureEffects(const Prepared& p) {
 }
 
 bool Connection::Impl::Unchanged(uint64_t generation_then, uint64_t writes_then,
-                                 const std::vector<std::string>& tables) const {
+                                 const std::vector<std::string>& tables, uint64_t transaction_then,
+                                 const std::vector<uint8_t>* schemas,
+                                 const std::vector<int64_t>& versions_then) {
   if (generation != generation_then || sqlite3_get_autocommit(db)) return false;
   for (const std::string& t : tables) {
     auto it = written.find(t);
     if (it != written.end() && it->second > writes_then) return false;
   }
+  if (transaction_then == transaction) return true;
+  // Read in an earlier transaction: nobody else committed to their files since.
+  if (!schemas || schemas->size() != versions_then.size()) return false;
+  for (size_t i = 0; i < schemas->size(); ++i) {
+    const int64_t now = DataVersion((*schemas)[i]);
+    if (now < 0 || now != versions_then[i]) return false;
+  }
   return true;
+}
+
+size_t Connection::Impl::SchemaNumber(std::string_view table) {
+  const size_t dot = table.find('.');
+  if (dot == std::string_view::npos) return kNoSchema;
+  const std::string_view schema = table.substr(0, dot);
+  if (schema == "MAIN") return 0;
+  if (schema == "TEMP") return 1;
+  for (size_t i = 0; i < kSchemaCount; ++i)
+    if (schema == kSchemas[i]) return 2 + i;
+  return kNoSchema;
+}
+
+namespace {
+
+std::string SchemaName(size_t schema) {
+  return schema == 0 ? "main" : schema == 1 ? "temp" : kSchemas[schema - 2];
+}
+
+}  // namespace
+
+int64_t Connection::Impl::DataVersionOfLastRead(size_t schema) {
+  // The engine's count of the file's changes (its own included) stays as the statement's read
+  // left it until the next read of the file; data_version is that count less this connection's
+  // own commits, a difference that only its own commits change.
+  const std::string name = SchemaName(schema);
+  unsigned int read = 0, now = 0;
+  if (sqlite3_file_control(db, name.c_str(), SQLITE_FCNTL_DATA_VERSION, &read) != SQLITE_OK) return -1;
+  versions_of = UINT64_MAX;  // read outside the transaction the cache is for
+  // Without waiting for another writer: rows that cannot be checked now are simply not kept.
+  sqlite3_busy_timeout(db, 0);
+  const int64_t version = DataVersion(schema);
+  sqlite3_busy_timeout(db, busy_timeout_ms);
+  versions_of = UINT64_MAX;
+  if (version < 0 || sqlite3_file_control(db, name.c_str(), SQLITE_FCNTL_DATA_VERSION, &now) != SQLITE_OK)
+    return -1;
+  return static_cast<uint32_t>(read + (static_cast<uint32_t>(version) - now));
+}
+
+int64_t Connection::Impl::DataVersion(size_t schema) {
+  if (versions_of != transaction) {
+    versions.assign(2 + kSchemaCount, -1);
+    versions_of = transaction;
+  }
+  int64_t& version = versions.at(schema);
+  if (version >= 0) return version;
+  if (version_queries.empty()) version_queries.assign(2 + kSchemaCount, nullptr);
+  sqlite3_stmt*& q = version_queries[schema];
+  if (!q) {
+    const std::string sql = "PRAGMA " + SchemaName(schema) + ".data_version";
+    if (sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &q, nullptr) != SQLITE_OK) {
+      q = nullptr;
+      return -1;
+    }
+  }
+  // A file it cannot read now (another writer's commit) counts as changed: the query runs.
+  const int rc = sqlite3_step(q);
+  const int64_t got = rc == SQLITE_ROW ? static_cast<uint32_t>(sqlite3_column_int64(q, 0)) : -1;
+  sqlite3_reset(q);
+  if (got >= 0) version = got;
+  return got;
 }
 
 [[gnu::always_inline]] inline void Connection::Impl::ExecPrepared(Prepared& p, const dialect::PlainSql& plain,
@@ -861,9 +937,11 @@ void Connection::Impl::EndTransaction(bool committed) {
 }
 
 void Connection::Impl::EndStatement(const char* sql, bool committed) {
+  ++transaction;
   char* err = nullptr;
   const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
   if (rc != SQLITE_OK) {
+    ++generation;  // whatever the engine kept of the transaction, its rows are not taken back
     std::string msg = err ? err : (committed ? "commit failed" : "rollback failed");
     sqlite3_free(err);
     // A failed commit leaves the transaction open (to be committed again or rolled back),
@@ -875,7 +953,7 @@ void Connection::Impl::EndStatement(const char* sql, bool committed) {
 }
 
 void Connection::Impl::CommitWork() {
-  ++generation;
+  ++transaction;
   if (sqlite3_get_autocommit(db)) return;
   BeforeCommit();
   EndStatement("COMMIT", true);
@@ -884,6 +962,7 @@ void Connection::Impl::CommitWork() {
 
 void Connection::Impl::RollbackWork() {
   ++generation;
+  ++transaction;
   if (sqlite3_get_autocommit(db)) return;
   Rollback();
   Begin();
@@ -893,9 +972,15 @@ namespace {
 constexpr char kStartSavepoint[] = "KB_INICIO_TRANSACAO";
 }  // namespace
 
-void Connection::Impl::Begin() { self->ExecScript(std::string("BEGIN; SAVEPOINT ") + kStartSavepoint); }
+void Connection::Impl::Begin() {
+  ++transaction;
+  self->ExecScript(std::string("BEGIN; SAVEPOINT ") + kStartSavepoint);
+}
 
 void Connection::Impl::Rollback() {
+  // Rows kept from this transaction's reads answer no later one.
+  ++generation;
+  ++transaction;
   const std::map<std::string, int64_t> used = std::move(sequences_used);
   sequences_used.clear();
   if (used.empty()) return EndStatement("ROLLBACK", false);
@@ -973,8 +1058,11 @@ void Connection::Impl::RunOtherStep(CachedStatement& c, size_t i, const Query::P
   const auto& steps = c.translation.steps;
   // Inside a transaction nothing but this connection changes what it reads (the engine holds
   // its read locks to the end), and the connection moves its generation on when it does.
+  // Rows read outside one may serve a later transaction, which checks their files first.
   if (out && steps.size() == 1 && steps[0].kind == dialect::Step::Kind::Sql &&
-      c.translation.returns_rows && c.prepared[0]->pure && !sqlite3_get_autocommit(db)) {
+      c.translation.returns_rows && c.prepared[0]->pure) {
+    out->autocommit = sqlite3_get_autocommit(db);
+    if (out->autocommit && out->Rows().size() < 2) return;
     out->reusable = true;
     out->generation = generation;
     out->writes = writes;
@@ -1268,7 +1356,6 @@ void Connection::StartTransaction() {
 }
 
 void Connection::Commit() {
-  ++impl_->generation;
   if (!InTransaction()) {
     impl_->EndTransaction(false);
     throw EDatabaseError("No transaction is active");

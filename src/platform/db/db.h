@@ -449,7 +449,10 @@ class Query : public DataSet {
   // Runs the statement and keeps its rows; raises EDatabaseError with the engine's message
   // ("Error creating cursor handle" when the statement gives no result columns). Inside a
   // transaction, while none of the tables it reads was written since, a query that only reads
-  // may be answered from the rows it had when it was last closed instead of running again:
+  // may be answered from the rows it had when it was last closed instead of running again; so
+  // may it in a later transaction with rows read in an earlier one, or outside any (more than
+  // one row), while no other connection committed to the files of what it reads since (their
+  // data_version) and this one neither wrote those tables nor rolled back:
   // - opened again with the same text and the same values of the parameters it names, it takes
   //   those rows back (as they were read: edits made to them are not kept);
   // - opened with that text followed by a condition on the rows of its outer alias
@@ -469,6 +472,13 @@ class Query : public DataSet {
     Connection* connection = nullptr;
     uint64_t generation = 0;
     uint64_t writes = 0;
+    uint64_t transaction = 0;
+    // The schemas of `tables` by number (schemas_known: every one is the connection's own) and
+    // each one's data_version when the rows were read (cross_transaction: every one known).
+    std::vector<uint8_t> schemas;
+    bool schemas_known = false;
+    bool cross_transaction = false;
+    std::vector<int64_t> versions;
     // The statement the rows were read with (its text and tables are those below) and the
     // statement cache it was in.
     const void* statement = nullptr;

@@ -1,6 +1,6 @@
 // Query: the system's SQL text and named parameters, run through the dialect on the database's
 // connection; rows are read into the dataset at once. A query that only reads keeps the rows of
-// its last opening inside a transaction, and answers a later opening from them while nothing it
+// its last opening, and answers a later opening inside a transaction from them while nothing it
 // reads has changed.
 #include "platform/db/names.h"
 
@@ -197,7 +197,9 @@ bool Query::SelectKept(size_t first, std::vector<int>& rows) const {
 [[gnu::hot]] bool Query::OpenFromKept() {
   if (!kepts_ || !kept().valid || !db_ || persistent_fields_) return false;
   Connection& c = db_->connection();
-  if (kept().connection != &c || !c.impl().Unchanged(kept().generation, kept().writes, kept().tables))
+  if (kept().connection != &c ||
+      !c.impl().Unchanged(kept().generation, kept().writes, kept().tables, kept().transaction,
+                          kept().cross_transaction ? &kept().schemas : nullptr, kept().versions))
     return false;
   const std::vector<std::string>& lines = SQL.lines();
   if (lines.size() < kept().sql.size() || !std::equal(kept().sql.begin(), kept().sql.end(), lines.begin()))
@@ -296,15 +298,37 @@ void Query::NoteKept(const ResultRows& r) {
   k.connection = &connection;
   k.generation = r.generation;
   k.writes = r.writes;
+  k.transaction = r.autocommit ? Connection::Impl::kNoTransaction : connection.impl().transaction;
   if (!same_statement) {
     k.statement = &statement;
     k.cache_epoch = connection.impl().cache_epoch;
     k.tables = statement.reads;
+    k.schemas.clear();
+    k.schemas_known = true;
+    for (const std::string& table : k.tables) {
+      const size_t schema = Connection::Impl::SchemaNumber(table);
+      if (schema == Connection::Impl::kNoSchema) {
+        k.schemas_known = false;
+        break;
+      }
+      if (std::find(k.schemas.begin(), k.schemas.end(), schema) == k.schemas.end())
+        k.schemas.push_back(static_cast<uint8_t>(schema));
+    }
     k.sql = SQL.lines();
     k.binds.resize(r.plain->param_names.size());
     for (size_t i = 0; i < k.binds.size(); ++i) k.binds[i].first = r.plain->param_names[i];
   }
   for (auto& [name, value] : k.binds) value = BoundValue(params_, name);
+  k.cross_transaction = k.schemas_known;
+  if (k.cross_transaction) {
+    Connection::Impl& impl = connection.impl();
+    k.versions.resize(k.schemas.size());
+    for (size_t i = 0; i < k.schemas.size(); ++i) {
+      k.versions[i] = r.autocommit ? impl.DataVersionOfLastRead(k.schemas[i]) : impl.DataVersion(k.schemas[i]);
+      if (k.versions[i] < 0) k.cross_transaction = false;
+    }
+  }
+  if (r.autocommit && !k.cross_transaction) open_kept().valid = false;
   k.column_kinds = statement.column_kinds;
   if (r.own)
     for (size_t c = 0; c < r.own->value_types.size() && c < k.column_kinds.size(); ++c)

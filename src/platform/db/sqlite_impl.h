@@ -98,6 +98,9 @@ struct ResultRows {
   // tables, its columns) and its parameter names are those of `statement` and `plain`, which
   // stay valid until the statement cache changes.
   bool reusable = false;
+  // Read outside any transaction: rows of more than one row only (a lookup's row is not worth
+  // the check), taken back only in a later transaction that finds their files unchanged.
+  bool autocommit = false;
   uint64_t generation = 0;
   uint64_t writes = 0;
   const Prepared* statement = nullptr;
@@ -165,8 +168,31 @@ struct Connection::Impl {
   int busy_timeout_ms = 0;
   bool cache_on = true;
   // Moves on before anything that may change what any query reads: a statement of unknown
-  // effects, every procedure call, every end or start of a transaction.
+  // effects, every procedure call, every rollback (also one the engine made).
   uint64_t generation = 0;
+  // Moves on at every start and end of a transaction. Rows read in an earlier transaction are
+  // still what the tables hold when, besides the above, no other connection committed to the
+  // files of their schemas since: each file's data_version then and now.
+  uint64_t transaction = 0;
+  // The data_version of each schema file as the transaction `versions_of` sees it (-1 while not
+  // asked), by the schema's number (SchemaNumber). Another connection's commit to the file moves
+  // it on; this connection's own writes do not (they are in `written`).
+  uint64_t versions_of = UINT64_MAX;
+  std::vector<int64_t> versions;
+  std::vector<sqlite3_stmt*> version_queries;  // "PRAGMA <schema>.data_version", by number
+  static constexpr size_t kNoSchema = SIZE_MAX;
+  // The number of the schema of a table as the engine names its reads ("KEMTO_FIN.TITULO"):
+  // main, temp, then the ERP's schemas; kNoSchema for one the connection did not attach itself.
+  static size_t SchemaNumber(std::string_view table);
+  // The schema file's data_version in the open transaction (read once a transaction); -1 when
+  // it cannot be read now.
+  int64_t DataVersion(size_t schema);
+  // Outside any transaction, right after a statement that read the schema: the data_version the
+  // file had when the statement read it, as DataVersion gives it in a later transaction; -1
+  // when it cannot be known without waiting.
+  int64_t DataVersionOfLastRead(size_t schema);
+  // `transaction` of rows read outside any transaction.
+  static constexpr uint64_t kNoTransaction = UINT64_MAX;
   // Writes to known tables: a count, and for each table the count at its last write.
   uint64_t writes = 0;
   std::unordered_map<std::string, uint64_t> written;
@@ -177,7 +203,12 @@ struct Connection::Impl {
   void NoteImpureEffects(const Prepared& p);
   // Whether rows read with that generation and write count from those tables are still what
   // the tables hold.
-  bool Unchanged(uint64_t generation_then, uint64_t writes_then, const std::vector<std::string>& tables) const;
+  // When they were read in an earlier transaction, the data_version of each of their schemas'
+  // files (`schemas`, by number; null: rows of their own transaction only) must be the one read
+  // then (`versions_then`).
+  bool Unchanged(uint64_t generation_then, uint64_t writes_then, const std::vector<std::string>& tables,
+                 uint64_t transaction_then, const std::vector<uint8_t>* schemas,
+                 const std::vector<int64_t>& versions_then);
 
   ~Impl();
 
