@@ -716,6 +716,8 @@ void BM_ItauFileCheck(benchmark::State& state) {
   senha.valor_total = c.valor_total_gerado;
   kb::remittance::QtdeRegistrosDetalhe = c.qtde_registros_detalhe;
   kb::remittance::ArquivoRemessa = path;
+  // The whole file: the bytes of an earlier run's file are no bound of this one.
+  kb::remittance::BytesArquivoRemessa = UINT64_MAX;
   long peak = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -728,8 +730,13 @@ void BM_ItauFileCheck(benchmark::State& state) {
     kb::remittance::ValidaArquivoRemessa(senha, 341, "CNAB 240");
     state.PauseTiming();
     peak = std::max(peak, PeakMemoryKb() - before);
-    if (kb::remittance::ErroValidacao != 0 || !ui.Failures().empty())
-      state.SkipWithError("the written file did not pass its check");
+    if (kb::remittance::ErroValidacao != 0 || !ui.Failures().empty()) {
+      const std::string why = "the written file did not pass its check: " +
+                              std::to_string(kb::remittance::ErroValidacao) +
+                              (ui.Failures().empty() ? std::string() : " " + ui.Failures().front());
+      state.SkipWithError(why.c_str());
+      break;
+    }
     state.ResumeTiming();
   }
   std::filesystem::remove(path);

@@ -973,8 +973,18 @@ constexpr char kStartSavepoint[] = "KB_INICIO_TRANSACAO";
 }  // namespace
 
 void Connection::Impl::Begin() {
+  // Straight to the engine: a start of a transaction changes no rows, so rows kept from an
+  // earlier one stay as good as the checks of Unchanged say.
   ++transaction;
-  self->ExecScript(std::string("BEGIN; SAVEPOINT ") + kStartSavepoint);
+  static const std::string kBegin = std::string("BEGIN; SAVEPOINT ") + kStartSavepoint;
+  char* err = nullptr;
+  const int rc = sqlite3_exec(db, kBegin.c_str(), nullptr, nullptr, &err);
+  if (rc != SQLITE_OK) {
+    std::string msg = err ? err : "begin failed";
+    sqlite3_free(err);
+    NoteEndedByEngine();
+    Raise(rc, msg);
+  }
 }
 
 void Connection::Impl::Rollback() {
