@@ -96,10 +96,13 @@ struct RemessaHost : kbfuzz::Host {
   void LerColunas(Fonte& f) {
     const std::string nome(f.tabela);
     const size_t ponto = nome.find('.');
+    // The engine's catalog is read by the engine itself (the system's SQL has no such query)
+    // into a table of its own, which the harness reads and drops again.
+    connection->ExecScript("CREATE TABLE KEMTO_FIN.KB_FUZZ_COLUNAS AS SELECT name AS NOME, type AS TIPO, "
+                           "\"notnull\" AS NAO_NULO, hidden AS OCULTA FROM pragma_table_xinfo('" +
+                           nome.substr(ponto + 1) + "', '" + nome.substr(0, ponto) + "')");
     kb::db::Query q(&Database());
-    q.SQL = {"SELECT name, type, \"notnull\", hidden FROM pragma_table_xinfo(:tabela, :esquema)"};
-    q.ParamByName("tabela").SetAsString(nome.substr(ponto + 1));
-    q.ParamByName("esquema").SetAsString(nome.substr(0, ponto));
+    q.SQL = {"SELECT NOME, TIPO, NAO_NULO, OCULTA FROM KEMTO_FIN.KB_FUZZ_COLUNAS"};
     for (q.Open(); !q.Eof(); q.Next()) {
       const std::string coluna = Uppercase(q.Fields(0).AsString());
       if (q.Fields(3).AsInteger() != 0 || EChave(coluna)) continue;  // generated, or a key
@@ -112,6 +115,8 @@ struct RemessaHost : kbfuzz::Host {
       c.nulo = q.Fields(2).AsInteger() == 0;
       f.colunas[coluna] = c;
     }
+    q.Close();
+    connection->ExecScript("DROP TABLE KEMTO_FIN.KB_FUZZ_COLUNAS");
   }
 
   static std::string Uppercase(std::string s) {
