@@ -19,7 +19,7 @@
 
 namespace kb::db {
 class Field;
-class Query;
+class Lookup;
 }
 
 namespace kb::returns {
@@ -122,7 +122,10 @@ inline constexpr const char* kMsgArquivoRemessa =
 class AnsweredItems {
  public:
   bool Contains(std::string_view tipo, double key) const;
-  void Add(std::string_view tipo, double key);
+  // Adds the key; false when it was there already.
+  bool Add(std::string_view tipo, double key);
+  // Room for this many keys of each kind, so that the table does not grow while they come.
+  void Reserve(size_t keys);
 
  private:
   struct Kind {
@@ -132,6 +135,7 @@ class AnsweredItems {
   };
   static size_t SlotOf(double key, size_t mask);
   std::vector<Kind> kinds_;
+  size_t reserve_ = 0;
 };
 
 // The state of one run over the host's return form. The form is reached through the host's
@@ -200,17 +204,19 @@ class ReturnRun {
  private:
   // The columns of Q_Retorno, found once a run (in the order of WriteRow).
   std::vector<db::Field*> columns_;
-  // The lookup queries of the run, one per text.
-  std::vector<std::unique_ptr<db::Query>> lookups_;
+  // The lookups of the run, one per text, and the one used last.
+  std::vector<std::unique_ptr<db::Lookup>> lookups_;
+  db::Lookup* last_lookup_ = nullptr;
   bool own_transaction_ = false;
   void EndOwnTransaction();
   // The lookup with its parameter set by bind.
-  std::optional<Item> LookUpBound(const StringList& sql, void (*bind)(db::Query&, const void*),
+  std::optional<Item> LookUpBound(const StringList& sql, void (*bind)(db::Lookup&, const void*),
                                   const void* value);
 
   ReturnForm*& form_;
   TextFileReader file_;
   std::string line_;  // the room the next line is read into
+  std::string total_;  // the room CAMPO_TOTAL is built in
   std::string not_a_return_file_ = kMsgNaoERetorno;
   int lines_ = 0;
   int line_number_ = 0;
