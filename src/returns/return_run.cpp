@@ -286,7 +286,65 @@ void ReturnRun::Refuse(const std::string& message) {
   throw EAbort();
 }
 
+void ReturnRun::BeginReading() {
+  db::Connection& connection = frame::Data_Base().connection();
+  if (!own_transaction_ && !connection.InTransaction()) {
+    connection.StartTransaction();
+    own_transaction_ = true;
+  }
+}
+
+namespace {
+// A key the rows looked up ahead may answer: a whole number a double holds exactly.
+bool WholeKey(double key) {
+  return key > -9007199254740992.0 && key < 9007199254740992.0 && key == std::floor(key);
+}
+}  // namespace
+
+void ReturnRun::LookUpAhead(const StringList& sql, const StringList& range_sql,
+                            const std::vector<double>& keys) {
+  ahead_.reset();
+  ahead_for_ = nullptr;
+  ahead_rows_.clear();
+  if (keys.size() < kAheadFrom || !std::all_of(keys.begin(), keys.end(), WholeKey)) return;
+  const auto [low, high] = std::minmax_element(keys.begin(), keys.end());
+  // Close together: the range holds few more keys than the file (else each is looked up alone).
+  if (*high - *low >= 4.0 * static_cast<double>(keys.size())) return;
+  try {
+    BeginReading();
+    auto q = std::make_unique<db::Query>(&frame::Data_Base());
+    q->SQL = range_sql;
+    q->ParamByName("primeiro").SetAsFloat(*low);
+    q->ParamByName("ultimo").SetAsFloat(*high);
+    q->Open();
+    std::vector<int32_t> rows(static_cast<size_t>(*high - *low) + 1, -1);
+    for (int r = 0; r < q->RecordCount(); ++r) {
+      const Variant key = q->RawValue(r, 0);
+      if (key.type() != Variant::Type::Int && key.type() != Variant::Type::Double) return;
+      const double k = key.AsFloat();
+      if (!WholeKey(k) || k < *low || k > *high) return;
+      int32_t& row = rows[static_cast<size_t>(k - *low)];
+      if (row < 0) row = r;  // the first row, as the key's own lookup takes it
+    }
+    ahead_ = std::move(q);
+    ahead_for_ = &sql;
+    ahead_first_ = *low;
+    ahead_rows_ = std::move(rows);
+  } catch (const Exception&) {
+    // Each key is looked up alone, and meets the fault itself.
+  }
+}
+
 std::optional<Item> ReturnRun::LookUp(const StringList& sql, double sequencial) {
+  if (ahead_ && ahead_for_ == &sql && WholeKey(sequencial) && sequencial >= ahead_first_ &&
+      sequencial - ahead_first_ < static_cast<double>(ahead_rows_.size())) {
+    const int32_t row = ahead_rows_[static_cast<size_t>(sequencial - ahead_first_)];
+    if (row < 0) return std::nullopt;
+    Item item;
+    item.sequencial_titulo_pagar = ahead_->RawValue(row, 1);
+    item.id_titulo_pagar_modalidade = ahead_->RawValue(row, 2);
+    return item;
+  }
   return LookUpBound(
       sql,
       [](db::Lookup& q, const void* v) {
@@ -324,11 +382,7 @@ std::optional<Item> ReturnRun::LookUpBound(const StringList& sql,
       }
       last_lookup_ = it->get();
     }
-    db::Connection& connection = frame::Data_Base().connection();
-    if (!own_transaction_ && !connection.InTransaction()) {
-      connection.StartTransaction();
-      own_transaction_ = true;
-    }
+    BeginReading();
     db::Lookup& q = *last_lookup_;
     bind(q, value);
     if (!q.Run()) return std::nullopt;
