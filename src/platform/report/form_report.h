@@ -315,6 +315,10 @@ double FormLineHeight(const FormFont& font);  // from one memo line to the next
 // A prepared form as PDF bytes: one A4 page (595 × 842 points) per page, pixels taken to points
 // by the one rule of the PDF writer; the same input gives the same bytes.
 std::string FormPdf(const PreparedForm& form);
+// zlib's level for the page streams of FormPdf. A boleto page's stream is some 15 KB of
+// operators, numbers and short strings: at level 1 it comes out about 15% larger than at 6 (some
+// 450 bytes a page) in less than half the time, which a batch of boletos pays on every page.
+inline constexpr int kFormPdfCompression = 1;
 
 // A page of a prepared form drawn into a 1-bit bitmap of out_width × out_height pixels: the
 // page's rectangle (src_x, src_y, src_width, src_height) in page pixels fills the bitmap. Text in
