@@ -12,7 +12,9 @@
 
 #include "app/commands.h"
 #include "boleto/boleto.h"
+#include "boleto/forms/formularios.h"
 #include "platform/errors.h"
+#include "platform/heap.h"
 #include "platform/image/bitmap.h"
 #include "platform/settings.h"
 #include "platform/text.h"
@@ -276,6 +278,10 @@ int Formularios(const Args& args) {
   ui::ScopedUi escopo(console);
   int erros = 0;
   std::set<std::string> imagens;
+  // A PDF file per title: one folder opened and checked for them all, and the memory of one
+  // page kept for the next.
+  boleto::forms::LotePDF lote;
+  if (acao == "pdf") KeepFreedMemoryForTheBatch();
   for (size_t i = 0; i < titulos.size(); ++i) {
     boleto::TkbTitulo& t = *titulos[i].titulo;
     std::cout << "[" << titulos[i].secao << "]\n";

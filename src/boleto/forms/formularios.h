@@ -66,4 +66,16 @@ std::string NomeLivre(const std::string& pasta, const std::string& nome);
 // EInOutError with the reason when the folder cannot be used.
 std::string PastaPDF();
 
+// A batch of PDF files (the command line's "boleto pdf"): while an object of this class lives,
+// GerarPDF opens and checks the folder of PastaPDF once, for the batch's first file, and writes
+// every other file of the batch into that same folder by its descriptor. A folder that cannot be
+// used is not kept: each title says so in turn, as without a batch.
+class LotePDF {
+ public:
+  LotePDF();
+  ~LotePDF();
+  LotePDF(const LotePDF&) = delete;
+  LotePDF& operator=(const LotePDF&) = delete;
+};
+
 }  // namespace kb::boleto::forms

@@ -1,6 +1,7 @@
 // The boleto's output: the form that suits the title, the PDF file and its name, the preview,
 // the printout, the two pictures, and ModuloHsbc.
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -88,12 +89,51 @@ std::string NomeLivre(const std::string& pasta, const std::string& nome) {
   return livre;
 }
 
-std::string PastaPDF() {
-  if (auto pasta = Settings::Instance().Get("boleto", "pasta_pdf"); pasta && !Trim(*pasta).empty()) {
-    CheckOwnFolder(*pasta);
-    return *pasta;
-  }
-  return PrivateTempFolder();
+namespace {
+
+// The folder of PastaPDF, opened and checked.
+CheckedFolder AbrirPastaPDF() {
+  if (auto pasta = Settings::Instance().Get("boleto", "pasta_pdf"); pasta && !Trim(*pasta).empty())
+    return CheckedFolder::Own(*pasta);
+  return CheckedFolder::PrivateTemp();
+}
+
+// The folder of the live batch, once its first file opened it.
+struct Lote {
+  std::mutex mutex;
+  int vivos = 0;
+  std::shared_ptr<const CheckedFolder> pasta;
+};
+
+Lote& TheLote() {
+  static Lote lote;
+  return lote;
+}
+
+// The folder a PDF file goes to: the batch's, opened for its first file, else opened now.
+std::shared_ptr<const CheckedFolder> PastaDoPDF() {
+  Lote& lote = TheLote();
+  std::lock_guard<std::mutex> lock(lote.mutex);
+  if (lote.pasta) return lote.pasta;
+  auto pasta = std::make_shared<const CheckedFolder>(AbrirPastaPDF());
+  if (lote.vivos > 0) lote.pasta = pasta;
+  return pasta;
+}
+
+}  // namespace
+
+std::string PastaPDF() { return AbrirPastaPDF().path(); }
+
+LotePDF::LotePDF() {
+  Lote& lote = TheLote();
+  std::lock_guard<std::mutex> lock(lote.mutex);
+  ++lote.vivos;
+}
+
+LotePDF::~LotePDF() {
+  Lote& lote = TheLote();
+  std::lock_guard<std::mutex> lock(lote.mutex);
+  if (--lote.vivos == 0) lote.pasta.reset();
 }
 
 namespace {
@@ -127,7 +167,7 @@ void TkbTitulo::Imprimir() { forms::FormularioPreenchido(*this)->Print(); }
 
 std::string TkbTitulo::GerarPDF(const std::string& Operacao, const std::string& OrigemGeracao,
                                 StringList& MensagemInstrucao) {
-  const std::string pasta = forms::PastaPDF();
+  const std::shared_ptr<const CheckedFolder> pasta = forms::PastaDoPDF();
   std::unique_ptr<report::FormReport> form = forms::FormularioPreenchido(*this);
   MensagemInstrucao.Clear();
   for (const std::string& linha : forms::MemoInstrucoes(*form).Lines) MensagemInstrucao.Add(linha);
@@ -136,10 +176,10 @@ std::string TkbTitulo::GerarPDF(const std::string& Operacao, const std::string& 
   // the system for its printers.
   if (OrigemGeracao != "A" && (operacao == 'I' || operacao == 'V'))
     forms::SelecionarImpressoraPDF(*form);
-  form->Preview.Folder = pasta;
+  form->Preview.Folder = pasta->path();
   const std::string pdf = form->RenderPdf();
-  const std::string nome = forms::NomeLivre(pasta, forms::NomeArquivoPDF(*this));
-  const std::string arquivo = ReplaceFile(pasta, nome, pdf);
+  const std::string nome = forms::NomeLivre(pasta->path(), forms::NomeArquivoPDF(*this));
+  const std::string arquivo = pasta->ReplaceFile(nome, pdf);
   if (operacao == 'I')
     form->Print();
   else if (operacao == 'V')
