@@ -34,6 +34,7 @@ std::unique_ptr<report::FormReport> CriarBoleto();             // TBoleto
 std::unique_ptr<report::FormReport> CriarBoleto021();          // TBoleto021
 std::unique_ptr<report::FormReport> CriarBoleto104();          // TBoleto104
 std::unique_ptr<report::FormReport> CriarBoletoSemRegistro();  // TBoletoSemRegistro
+// The chosen form as designed: a copy of its design, which is built once.
 std::unique_ptr<report::FormReport> CriarFormulario(Formulario formulario);
 
 // The fillers: each writes the title into a form its Criar function made. They raise

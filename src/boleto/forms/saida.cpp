@@ -28,14 +28,34 @@ Formulario EscolherFormulario(const TkbTitulo& titulo) {
   return Formulario::Boleto;
 }
 
-std::unique_ptr<report::FormReport> CriarFormulario(Formulario formulario) {
+namespace {
+
+// Each form as designed, built once (its cells, captions, rules and the logos of its banks, read
+// once like every logo): every title's form is a copy of it.
+const report::FormReport& Desenho(Formulario formulario) {
   switch (formulario) {
-    case Formulario::Boleto021: return CriarBoleto021();
-    case Formulario::Boleto104: return CriarBoleto104();
-    case Formulario::BoletoSemRegistro: return CriarBoletoSemRegistro();
+    case Formulario::Boleto021: {
+      static const std::unique_ptr<const report::FormReport> desenho = CriarBoleto021();
+      return *desenho;
+    }
+    case Formulario::Boleto104: {
+      static const std::unique_ptr<const report::FormReport> desenho = CriarBoleto104();
+      return *desenho;
+    }
+    case Formulario::BoletoSemRegistro: {
+      static const std::unique_ptr<const report::FormReport> desenho = CriarBoletoSemRegistro();
+      return *desenho;
+    }
     case Formulario::Boleto: break;
   }
-  return CriarBoleto();
+  static const std::unique_ptr<const report::FormReport> desenho = CriarBoleto();
+  return *desenho;
+}
+
+}  // namespace
+
+std::unique_ptr<report::FormReport> CriarFormulario(Formulario formulario) {
+  return Desenho(formulario).Clone();
 }
 
 void Preencher(Formulario formulario, TkbTitulo& titulo, report::FormReport& form) {
@@ -188,7 +208,7 @@ std::string TkbTitulo::GerarPDF(const std::string& Operacao, const std::string& 
 }
 
 image::Bitmap TkbTitulo::ImagemBoleto() {
-  std::unique_ptr<report::FormReport> form = forms::CriarBoleto();
+  std::unique_ptr<report::FormReport> form = forms::CriarFormulario(forms::Formulario::Boleto);
   forms::PreencherBoleto(*this, *form);
   const report::PreparedForm pronto = form->Prepare();
   return report::FormRaster(pronto, 0, static_cast<int>(pronto.width),
@@ -196,7 +216,7 @@ image::Bitmap TkbTitulo::ImagemBoleto() {
 }
 
 image::Bitmap TkbTitulo::ImagemFichaCompensacao() {
-  std::unique_ptr<report::FormReport> form = forms::CriarBoleto();
+  std::unique_ptr<report::FormReport> form = forms::CriarFormulario(forms::Formulario::Boleto);
   forms::PreencherBoleto(*this, *form);
   const report::PreparedForm pronto = form->Prepare();
   // The rectangle (35, 720) to (762, H) of the page's picture stretched onto W × (H - 719),

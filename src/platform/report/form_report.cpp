@@ -138,6 +138,25 @@ FormBand& FormReport::AddBand(std::string name, double height, BandPlacement pla
   return *bands_.back();
 }
 
+std::unique_ptr<FormReport> FormReport::Clone() const {
+  auto copy = std::make_unique<FormReport>(Name);
+  copy->ReportTitle = ReportTitle;
+  copy->PageWidth = PageWidth;
+  copy->PageHeight = PageHeight;
+  copy->MarginLeft = MarginLeft;
+  copy->MarginTop = MarginTop;
+  copy->MarginBottom = MarginBottom;
+  copy->PrinterIndex = PrinterIndex;
+  copy->Preview = Preview;
+  for (const auto& b : bands_) {
+    FormBand& band = copy->AddBand(b->Name, b->Height, b->Placement);
+    band.Enabled = b->Enabled;
+    band.elements_.reserve(b->elements_.size());
+    for (const auto& e : b->elements_) band.Adopt(e->CopyFor(&band));
+  }
+  return copy;
+}
+
 FormBand* FormReport::FindBand(std::string_view name) const {
   for (const auto& b : bands_)
     if (NameEqual()(b->Name, name)) return b.get();
