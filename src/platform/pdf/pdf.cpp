@@ -30,7 +30,10 @@ const char* FontName(Font font) {
 }
 
 double TextWidth(std::string_view utf8, Font font, double size) {
-  const std::string bytes = EncodeCp1252(utf8);
+  // The text's Windows-1252 bytes in a buffer of the thread's, reused from text to text.
+  static thread_local std::string bytes;
+  bytes.clear();
+  AppendCp1252(utf8, bytes);
   long units = 0;
   for (unsigned char c : bytes) units += GlyphWidth(font, c);
   return units * size / 1000.0;
@@ -394,16 +397,18 @@ std::string InfoString(std::string_view utf8) {
   for (unsigned char c : utf8) ascii = ascii && c >= 32 && c < 127;
   if (ascii) return Literal(utf8);
   std::string out = "<FEFF";
-  char buf[16];
+  auto unit = [&](unsigned u) {
+    static const char kHex[] = "0123456789ABCDEF";
+    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(u >> shift) & 0xF];
+  };
   for (char32_t c : ToU32(utf8)) {
     if (c > 0xFFFF) {
       c -= 0x10000;
-      std::snprintf(buf, sizeof buf, "%04X%04X", 0xD800 + static_cast<unsigned>(c >> 10),
-                    0xDC00 + static_cast<unsigned>(c & 0x3FF));
+      unit(0xD800 + static_cast<unsigned>(c >> 10));
+      unit(0xDC00 + static_cast<unsigned>(c & 0x3FF));
     } else {
-      std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(c));
+      unit(static_cast<unsigned>(c));
     }
-    out += buf;
   }
   return out + ">";
 }

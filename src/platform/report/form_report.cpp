@@ -378,6 +378,13 @@ PreparedForm FormReport::Prepare() const {
   out.width = PageWidth;
   out.height = PageHeight;
   out.pages.emplace_back();
+  // Room on the first page for an item of each visible element, a third more for frames and
+  // memo lines, without moving the items again and again as the list grows.
+  size_t visible = 0;
+  for (const auto& b : bands_)
+    if (b->Enabled)
+      for (const auto& e : b->Elements()) visible += e->Visible;
+  out.pages[0].items.reserve(visible + visible / 3);
   double foot = 0;
   for (const auto& b : bands_)
     if (b->Enabled && b->Placement == BandPlacement::FootOfFirstPage) foot += b->Height;
