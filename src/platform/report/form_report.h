@@ -97,7 +97,7 @@ class FormElement {
  protected:
   FormElement(Kind kind, std::string name, FormBand* band)
       : kind_(kind), name_(std::move(name)), band_(band) {}
-  // A copy stands in no band until Rebound gives it the copy's.
+  // A copy points at the original's band until Rebound gives it its own.
   FormElement(const FormElement&) = default;
   static std::unique_ptr<FormElement> Rebound(std::unique_ptr<FormElement> e, FormBand* band) {
     e->band_ = band;
@@ -355,7 +355,7 @@ double FormLineHeight(const FormFont& font);  // from one memo line to the next
 // by the one rule of the PDF writer; the same input gives the same bytes.
 std::string FormPdf(const PreparedForm& form);
 // The deflate level of the page streams of FormPdf. A boleto page's stream is some 15 KB of
-// operators, numbers and short strings: at level 1 it comes out some 6% larger than at 6 (about
+// operators, numbers and short strings: at level 1 it comes out some 8% larger than at 6 (about
 // 270 bytes a page) in a third of the time, which a batch of boletos pays on every page.
 inline constexpr int kFormPdfCompression = 1;
 
