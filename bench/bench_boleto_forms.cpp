@@ -8,7 +8,6 @@
 // one PDF file each, in pages per second of the command's processor time.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <libdeflate.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -140,18 +139,26 @@ struct Correntes {
   }
 };
 
-// Each title's streams deflated again as the writer deflates them (libdeflate, one compressor
-// kept for them all, at the forms' level).
+// Each title's streams deflated again as the writer deflates them (one stream state reset for
+// each, at the forms' level).
 size_t Deflate(const Correntes& c) {
-  static libdeflate_compressor* const compressor =
-      libdeflate_alloc_compressor(kb::report::kFormPdfCompression);
-  static std::string saida;
+  static z_stream z = [] {
+    z_stream s{};
+    deflateInit(&s, kb::report::kFormPdfCompression);
+    return s;
+  }();
+  std::string saida;
   size_t total = 0;
   for (const auto& correntes : c.por_titulo)
     for (const std::string& cru : correntes) {
-      const size_t bound = libdeflate_zlib_compress_bound(compressor, cru.size());
-      if (saida.size() < bound) saida.resize(bound);
-      total += libdeflate_zlib_compress(compressor, cru.data(), cru.size(), saida.data(), bound);
+      deflateReset(&z);
+      saida.resize(deflateBound(&z, cru.size()));
+      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(cru.data()));
+      z.avail_in = static_cast<uInt>(cru.size());
+      z.next_out = reinterpret_cast<Bytef*>(saida.data());
+      z.avail_out = static_cast<uInt>(saida.size());
+      deflate(&z, Z_FINISH);
+      total += z.total_out;
     }
   return total;
 }

@@ -2,10 +2,8 @@
 // images, then each page's content and page object), the cross-reference table and trailer.
 #include "platform/pdf/pdf.h"
 
-#include <libdeflate.h>
+#include <zlib.h>
 
-#include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -330,37 +328,41 @@ int Document::AddJpeg(std::string bytes) {
 
 namespace {
 
-// The streams are compressed whole, from one buffer into another, by libdeflate: a page's
-// stream takes a third of zlib's time at its fastest level and comes out smaller. One compressor
-// per level and thread, and the thread's output buffer, kept from stream to stream: a
-// compressor's state is hundreds of kilobytes, which allocated and freed for every stream cost
-// more than the compression. The output is a zlib stream, as FlateDecode reads it.
+// One deflate stream per thread, reset for each use, and its output buffer, kept from stream to
+// stream: zlib's state is a quarter of a megabyte, which allocated and freed for every stream of
+// every page cost more than the compression. The output is the same as compress2's at the same
+// level.
 class Deflater {
  public:
-  Deflater() = default;
-  ~Deflater() {
-    for (libdeflate_compressor* c : compressors_) libdeflate_free_compressor(c);
+  Deflater() {
+    if (deflateInit(&z_, 9) != Z_OK) throw Exception("PDF: compression failed");
   }
+  ~Deflater() { deflateEnd(&z_); }
   Deflater(const Deflater&) = delete;
   Deflater& operator=(const Deflater&) = delete;
 
-  // The compressed bytes, valid until the next Run. Levels below 0 count as 0 (stored), above
-  // 12 as 12.
+  // The compressed bytes, valid until the next Run.
   std::string_view Run(std::string_view data, int level) {
-    level = std::clamp(level, 0, 12);
-    libdeflate_compressor*& c = compressors_[static_cast<size_t>(level)];
-    if (!c) c = libdeflate_alloc_compressor(level);
-    if (!c) throw Exception("PDF: compression failed");
-    const size_t bound = libdeflate_zlib_compress_bound(c, data.size());
+    if (deflateReset(&z_) != Z_OK) throw Exception("PDF: compression failed");
+    if (level != level_) {
+      if (deflateParams(&z_, level, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw Exception("PDF: compression failed");
+      level_ = level;
+    }
+    const size_t bound = deflateBound(&z_, data.size());
     if (out_.size() < bound) out_.resize(bound);
-    const size_t n = libdeflate_zlib_compress(c, data.data(), data.size(), out_.data(), bound);
-    if (n == 0) throw Exception("PDF: compression failed");
-    return std::string_view(out_.data(), n);
+    z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z_.avail_in = static_cast<uInt>(data.size());
+    z_.next_out = reinterpret_cast<Bytef*>(out_.data());
+    z_.avail_out = static_cast<uInt>(bound);
+    if (deflate(&z_, Z_FINISH) != Z_STREAM_END) throw Exception("PDF: compression failed");
+    return std::string_view(out_.data(), z_.total_out);
   }
 
  private:
-  std::array<libdeflate_compressor*, 13> compressors_{};
+  z_stream z_{};
   std::string out_;
+  int level_ = 9;
 };
 
 std::string_view Deflate(std::string_view data, int level = 9) {

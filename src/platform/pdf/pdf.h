@@ -1,6 +1,6 @@
 // A PDF writer of our own: pages of any size (A4 by default), the standard Helvetica fonts with
 // WinAnsi encoding, text, lines, rectangles, filled rectangles (barcode bars) and JPEG images
-// passed through; page streams compressed (FlateDecode) with libdeflate. The same calls give the same bytes: the
+// passed through; page streams compressed with zlib. The same calls give the same bytes: the
 // only date in the file is the document's creation date, taken from the library's clock.
 #pragma once
 
@@ -121,7 +121,7 @@ class Document {
   std::string Title;
   std::string Author;
   std::string Creator = "kemto-bank";
-  // The deflate level of the page streams (1 fastest to 9 smallest, as zlib counts them).
+  // zlib's level for the page streams (1 fastest to 9 smallest).
   int Compression = 9;
 
   // The new page stays valid as long as the document.
