@@ -71,12 +71,15 @@ using Fmt004 = Impresso<Texto<Junta<Z<Ag, 4>, Lit<"-">, Dag, Lit<"/">, Z<Ced, 7>
 using Dv021a = M11<9, Z<Nn, 8>>;
 using Dv021 = Junta<Dv021a, M11<10, Z<Nn, 8>, Dv021a>>;
 using Chave021 = Junta<Z<Nn, 8>, Z<Primeiros<11, Junta<Cc, Dcc>>, 11>, Lit<"4">, Lit<"021">>;
-struct Asbace021 {
+// The key, then its two digits over the key just written.
+struct Livre021 {
   static void Em(const TkbTitulo& t, Rascunho& out) {
-    ComTexto<Chave021>(t, [&](std::string_view chave) { out += DigitosChaveAsbace(chave); });
+    const size_t inicio = out.size();
+    regras::Em<Chave021>(t, out);
+    const std::string digitos = DigitosChaveAsbace(out.view().substr(inicio));
+    out += digitos;
   }
 };
-using Livre021 = Junta<Chave021, Asbace021>;
 using Fmt021 = Impresso<Texto<Junta<Z<Ag, 4>, Lit<"/">, Z<Ced, 11>, Lit<"-">, Dced>>,
                         ComDigito<DvTitulo, Z<Nn, 8>>, Texto<Z<Cart, 2>>, DM, UsoAparado>;
 
@@ -174,9 +177,18 @@ using Fmt347 =
              Texto<L<Cart, 2>>, Texto<Especie<kEspecies347>>, UsoAparado>;
 
 // ---- 409 UNIBANCO ----
-struct VencimentoAAMMDD {
+struct VencimentoAAMMDD {  // FormatDateTime("yymmdd"), written from the date's parts
   static void Em(const TkbTitulo& t, Rascunho& out) {
-    out += FormatDateTime("yymmdd", t.DataVencimento);
+    const DateParts d = DecodeDateTime(t.DataVencimento);
+    if (d.year < 0 || d.year > 9999) {
+      out += FormatDateTime("yymmdd", t.DataVencimento);
+      return;
+    }
+    char* p = out.Estender(6);
+    for (const int v : {d.year % 100, d.month, d.day}) {
+      *p++ = static_cast<char>('0' + v / 10);
+      *p++ = static_cast<char>('0' + v % 10);
+    }
   }
 };
 using Dv409 = M11<9, Z<Nn, 10>>;

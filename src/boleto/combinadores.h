@@ -201,6 +201,18 @@ struct M11 {
   }
 };
 
+// x + M11(x, h): the block, then its M11 digit over the text just written (the block is
+// computed once).
+template <int H, class P>
+struct ComM11 {
+  static void Em(const TkbTitulo& t, Rascunho& out) {
+    const size_t inicio = out.size();
+    regras::Em<P>(t, out);
+    const int r = Modulo11Resto(out.view().substr(inicio), H);
+    Digito(out, r > 1 ? 11 - r : 0);
+  }
+};
+
 // R11(x, h): the remainder itself, "0" to "10".
 template <int H, class... Ps>
 struct R11 {

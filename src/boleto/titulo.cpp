@@ -230,13 +230,16 @@ TkbCobCodBar TkbTitulo::CodigoBarra() {
     throw Exception(
         Mensagem(kValorFora, {FormatFloat("#,##0.00", ValorDocumento.ToDouble()), NossoNumero}));
   const std::string_view livre = c.view().substr(inicio);
-  const size_t tamanho = IsAscii(livre) ? livre.size() : Utf8Length(livre);
-  if (tamanho != 25)
-    throw Exception(Mensagem(kCampoLivreFora, {codigo, NossoNumero, std::to_string(tamanho)}));
+  // The usual code, 43 digits, has a free field of 25; any other is measured in characters.
+  if (!(c.size() == 43 && SoDigitos(c))) {
+    const size_t tamanho = IsAscii(livre) ? livre.size() : Utf8Length(livre);
+    if (tamanho != 25)
+      throw Exception(Mensagem(kCampoLivreFora, {codigo, NossoNumero, std::to_string(tamanho)}));
+  }
 
   if (codigo == "021")  // the stored code itself: only 229 becomes another
     ChaveASBACE.assign(livre);
-  else
+  else if (!ChaveASBACE.empty())
     ChaveASBACE.clear();
 
   // The general check digit over the 43 characters, the same for every bank (it raises on a
