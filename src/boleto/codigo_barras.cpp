@@ -50,9 +50,9 @@ void Linha(std::string& out, std::string_view campo1, std::string_view campo2,
 
 namespace {
 
-// The line of the usual code, 44 ASCII characters, laid out at once in `b`:
+// The line of the usual code, 44 ASCII characters, laid out at once in the 54 bytes at `b`:
 // 11111.11111 22222.222222 33333.333333 4 55555555555555
-void LinhaDe44(char (&b)[54], std::string_view codigo) {
+void LinhaDe44(char* b, std::string_view codigo) {
   const char* c = codigo.data();
   char campo1[9] = {c[0], c[1], c[2], c[3], c[19], c[20], c[21], c[22], c[23]};
   const char d1 = static_cast<char>('0' + Modulo10(std::string_view(campo1, 9)));
@@ -94,10 +94,8 @@ void OutraLinha(std::string& out, std::string_view codigo) {
         Utf8Copy(codigo, 35, 10), Utf8Copy(codigo, 5, 1), Utf8Copy(codigo, 6, 14));
 }
 
-// The usual code: 44 digits (checked eight at a time), or any other 44 ASCII characters.
-bool Codigo44(std::string_view codigo) {
-  return codigo.size() == 44 && (SoDigitos(codigo) || IsAscii(codigo));
-}
+// The usual code: 44 ASCII characters.
+bool Codigo44(std::string_view codigo) { return codigo.size() == 44 && IsAscii(codigo); }
 
 }  // namespace
 
@@ -114,10 +112,9 @@ void LinhaDigitavelEm(std::string& out, std::string_view codigo) {
 TextoBarra<54> TkbCobCodBar::LinhaDigitavel() const {
   TextoBarra<54> linha;
   const std::string_view codigo = Codigo;
-  if (Codigo44(codigo)) {
-    char b[54];
-    LinhaDe44(b, codigo);
-    linha.assign(b, sizeof b);
+  // The engine's code is known to be 44 digits; another is looked at.
+  if ((Codigo.SoDigitos() && codigo.size() == 44) || Codigo44(codigo)) {
+    LinhaDe44(linha.Espaco(54), codigo);  // written in place, never read back here
     return linha;
   }
   std::string out;

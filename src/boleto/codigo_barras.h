@@ -43,7 +43,20 @@ class TextoBarra {
       longo_.assign(s, n);
     }
     n_ = n;
+    digitos_ = false;
   }
+
+  // The text becomes n bytes (n at most N) that the caller writes at the place returned; with
+  // `digitos` the caller writes decimal digits only, which SoDigitos then answers without
+  // reading them.
+  char* Espaco(size_t n, bool digitos = false) {
+    longo_.clear();
+    n_ = n;
+    digitos_ = digitos;
+    return curto_;
+  }
+  // Whether the text was written as digits through Espaco (and not stored since).
+  bool SoDigitos() const { return digitos_; }
 
   size_t size() const { return n_; }
   bool empty() const { return n_ == 0; }
@@ -71,6 +84,7 @@ class TextoBarra {
 
  private:
   size_t n_ = 0;
+  bool digitos_ = false;
   char curto_[N];
   std::string longo_;
 };

@@ -3,8 +3,6 @@
 // "'%s' is not a valid integer value" with the offending character.
 #pragma once
 
-#include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -41,35 +39,6 @@ std::string DigitosChaveAsbace(std::string_view chave);
 // 1997-10-07; truncated towards zero, as decimal text without zero fill (may be negative).
 std::string FatorVencimento(TDateTime data);
 long FatorVencimentoDias(TDateTime data);
-
-// Whether every byte of the text is a decimal digit; from 8 bytes on read eight at a time,
-// without a branch per byte (the barcode's 43 and 44 digits are checked so).
-inline bool SoDigitos(std::string_view texto) {
-  constexpr uint64_t kUns = 0x0101010101010101ULL;
-  constexpr uint64_t kAltos = 0x8080808080808080ULL;
-  // A byte below "0" or above "9" sets the high bit of some byte of the sum (exact for "any").
-  const auto fora = [](uint64_t w) {
-    return ((w - kUns * '0') & ~w & kAltos) | (((w + kUns * (127 - '9')) | w) & kAltos);
-  };
-  const size_t n = texto.size();
-  const char* p = texto.data();
-  if (n < 8) {
-    for (char c : texto)
-      if (static_cast<unsigned char>(c - '0') > 9) return false;
-    return true;
-  }
-  uint64_t w, erro = 0;
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::memcpy(&w, p + i, 8);
-    erro |= fora(w);
-  }
-  if (i < n) {  // the last eight bytes, overlapping the ones before
-    std::memcpy(&w, p + n - 8, 8);
-    erro |= fora(w);
-  }
-  return erro == 0;
-}
 
 // The same routines as numbers, for the engine's own use: the digit text is read as above.
 int Modulo10(std::string_view digitos);

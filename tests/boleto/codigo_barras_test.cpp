@@ -67,6 +67,10 @@ TEST(CodigoBarras, ACodeOfAnyLengthReadsAsStored) {
   EXPECT_EQ(longo.substr(3, 42), barra.Codigo);
   EXPECT_EQ(longo, copia.Codigo);
   EXPECT_EQ(longo.substr(3, 42) + "\n", barra.Codigo + "\n");
+  // A title's code stored over with a non-digit is read as stored.
+  TkbCobCodBar daqui = Itau()->CodigoBarra();
+  daqui.Codigo = "0019337370000000100050094014481606068093503X";
+  EXPECT_EQ("'X' is not a valid integer value", Erro([&] { daqui.LinhaDigitavel(); }));
 }
 
 TEST(CodigoBarras, AmountInCentsRoundsHalfToEven) {

@@ -64,24 +64,6 @@ TEST(Digitos, NonDigitsRaiseTheConversionErrorNamingTheCharacter) {
             Erro([] { DigitoNossoNumeroSicoob("1", "1", "X"); }));
 }
 
-// The barcode's eight-bytes-at-a-time check: every length, a non-digit at every position, and
-// the bytes next to "0" and "9".
-TEST(Digitos, SoDigitosAtEveryLengthAndPosition) {
-  for (size_t n = 0; n <= 45; ++n) {
-    SCOPED_TRACE(n);
-    std::string texto;
-    for (size_t i = 0; i < n; ++i) texto += static_cast<char>('0' + i % 10);
-    EXPECT_TRUE(SoDigitos(texto));
-    for (size_t i = 0; i < n; ++i)
-      for (const char c : {'/', ':', 'X', ' ', '\0', '\x80', '\xb9', '\xff'}) {
-        std::string errado = texto;
-        errado[i] = c;
-        EXPECT_FALSE(SoDigitos(errado)) << i << " " << static_cast<int>(c);
-      }
-  }
-  EXPECT_TRUE(SoDigitos("0000000009999999999"));
-}
-
 TEST(Digitos, SicoobAndTheAsbaceKey) {
   EXPECT_EQ("0", DigitoNossoNumeroSicoob("1", "1", "1"));  // 7 + 1 + 3 = 11
   EXPECT_EQ("8", DigitoNossoNumeroSicoob("1", "1", "2"));  // 7 + 1 + 6 = 14
