@@ -154,8 +154,7 @@ using Fmt336 = Impresso<Texto<AgDagCedW>, Texto<Junta<Z<Cart, 3>, Z<Nn, 10>, DvT
 
 // ---- 341 Banco Itaú ----
 using Dv341 = M10<Z<Ag, 4>, Z<Cc, 5>, Z<Cart, 3>, Z<Nn, 8>>;
-using Livre341 =
-    Junta<Z<Cart, 3>, Z<Nn, 8>, Dv341, Z<Ag, 4>, Z<Cc, 5>, M10<Z<Ag, 4>, Z<Cc, 5>>, Lit<"000">>;
+using Livre341 = Junta<Z<Cart, 3>, Z<Nn, 8>, Dv341, ComM10<Junta<Z<Ag, 4>, Z<Cc, 5>>>, Lit<"000">>;
 using Fmt341 = Impresso<Texto<Junta<Z<Ag, 4>, Lit<"/">, Z<Ced, 5>, Lit<"-">, Dced>>,
                         ComDigito<DvTitulo, Z<Cart, 3>, Lit<"/">, Z<Nn, 8>>, Texto<Z<Cart, 3>>, DM,
                         UsoAparado>;
@@ -192,8 +191,17 @@ struct VencimentoAAMMDD {  // FormatDateTime("yymmdd"), written from the date's 
   }
 };
 using Dv409 = M11<9, Z<Nn, 10>>;
-using Livre409 = Junta<Lit<"04">, VencimentoAAMMDD, Z<Ag, 4>, Z<Dag, 1>, Z<Nn, 10>, Dv409,
-                       M11<9, Lit<"1">, Z<Nn, 10>, Dv409>>;
+// M11 over "1" and the nosso número with its digit, the 11 characters just written.
+struct Dv409Um {
+  static void Em(const TkbTitulo&, Rascunho& out) {
+    Rascunho um;
+    um += '1';
+    um += out.view().substr(out.size() - 11);
+    const int r = Modulo11Resto(um, 9);
+    Digito(out, r > 1 ? 11 - r : 0);
+  }
+};
+using Livre409 = Junta<Lit<"04">, VencimentoAAMMDD, Z<Ag, 4>, Z<Dag, 1>, Z<Nn, 10>, Dv409, Dv409Um>;
 using Fmt409 = Impresso<
     Texto<Junta<ZB<Ag, 4>, Lit<"-">, Z<Dag, 1>, Lit<"/">, Z<Ced, 6>, Lit<"-">, Z<Dced, 1>>>,
     Texto<Junta<Lit<"1/">, Z<Nn, 10>, DvTitulo, Lit<"/">, M11<9, Lit<"1">, Z<Nn, 10>, DvTitulo>>>,

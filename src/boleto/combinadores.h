@@ -201,8 +201,16 @@ struct M11 {
   }
 };
 
-// x + M11(x, h): the block, then its M11 digit over the text just written (the block is
-// computed once).
+// x + M10(x) and x + M11(x, h): the block, then its digit over the text just written (the
+// block is computed once).
+template <class P>
+struct ComM10 {
+  static void Em(const TkbTitulo& t, Rascunho& out) {
+    const size_t inicio = out.size();
+    regras::Em<P>(t, out);
+    Digito(out, Modulo10(out.view().substr(inicio)));
+  }
+};
 template <int H, class P>
 struct ComM11 {
   static void Em(const TkbTitulo& t, Rascunho& out) {
