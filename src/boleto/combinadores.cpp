@@ -11,6 +11,8 @@ std::string_view Aparar(std::string_view v) {
   return v;
 }
 
+void Zeros(Rascunho& out, std::string_view v, int largura) { ZerosEsquerdaEm(out, v, largura); }
+
 void Ano2::Em(const TkbTitulo&, Rascunho& out) { out += FormatDateTime("yy", Clock::Now()); }
 
 }  // namespace kb::boleto::regras

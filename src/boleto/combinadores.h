@@ -110,13 +110,17 @@ struct Junta {
   static void Em(const TkbTitulo& t, Rascunho& out) { (regras::Em<Ps>(t, out), ...); }
 };
 
+// ZerosEsquerdaEm as one function that every block calls: the blocks stay small, so the code
+// of the 32 free fields keeps to the processor's caches when titles of many banks come in turn.
+void Zeros(Rascunho& out, std::string_view v, int largura);
+
 // The block fitted with AjustarTexto.
 template <class P, int N, char32_t Fill = U'0', bool Esquerda = false>
 struct Ajuste {
   static void Em(const TkbTitulo& t, Rascunho& out) {
     ComTexto<P>(t, [&](std::string_view v) {
       if constexpr (Fill == U'0' && !Esquerda)
-        ZerosEsquerdaEm(out, v, N);
+        Zeros(out, v, N);
       else
         AjustarTextoEm(out, v, N, Esquerda, Fill);
     });
