@@ -5,6 +5,15 @@
 
 namespace kb::boleto::regras {
 
+std::string_view Trecho(std::string_view v, size_t first, size_t count) {
+  if (IsAscii(v)) {
+    if (first > v.size()) return {};
+    return v.substr(first - 1, count);
+  }
+  const std::string_view rest = v.substr(Utf8Offset(v, first - 1));
+  return rest.substr(0, Utf8Offset(rest, count));
+}
+
 std::string_view Aparar(std::string_view v) {
   while (!v.empty() && static_cast<unsigned char>(v.front()) <= ' ') v.remove_prefix(1);
   while (!v.empty() && static_cast<unsigned char>(v.back()) <= ' ') v.remove_suffix(1);

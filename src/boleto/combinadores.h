@@ -80,14 +80,7 @@ void ComTexto(const TkbTitulo& t, Fn&& fn) {
 
 // Characters first..first + count - 1 (1-based) of a text as the platform's Copy takes them:
 // what lies outside is left out. A view of the text.
-inline std::string_view Trecho(std::string_view v, size_t first, size_t count) {
-  if (IsAscii(v)) {
-    if (first > v.size()) return {};
-    return v.substr(first - 1, count);
-  }
-  const std::string_view rest = v.substr(Utf8Offset(v, first - 1));
-  return rest.substr(0, Utf8Offset(rest, count));
-}
+std::string_view Trecho(std::string_view v, size_t first, size_t count);
 
 // ---- Texts ----
 
