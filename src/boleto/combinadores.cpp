@@ -1,6 +1,9 @@
 // The parts of the plug-ins' blocks that are not templates.
 #include "boleto/combinadores.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "platform/datetime.h"
 
 namespace kb::boleto::regras {
@@ -20,7 +23,47 @@ std::string_view Aparar(std::string_view v) {
   return v;
 }
 
-void Zeros(Rascunho& out, std::string_view v, int largura) { ZerosEsquerdaEm(out, v, largura); }
+namespace {
+
+// Whether each byte of the word is a decimal digit: a byte below "0" or above "9" sets the high
+// bit of some byte of the result (exact for "any byte").
+template <class W>
+bool SoDigitos(W w) {
+  constexpr W kUns = static_cast<W>(0x0101010101010101ULL);
+  constexpr W kAltos = static_cast<W>(0x8080808080808080ULL);
+  return (((w - kUns * '0') & ~w & kAltos) | (((w + kUns * (127 - '9')) | w) & kAltos)) == 0;
+}
+
+// A number of sizeof(W) to 2 * sizeof(W) digits right-aligned in `largura` with "0": read and
+// written as two overlapping words, with no step per character. False (nothing written) when a
+// byte is not a digit.
+template <class W>
+bool ZerosPorPalavras(Rascunho& out, std::string_view v, size_t largura) {
+  const size_t n = v.size();
+  W a, b;
+  std::memcpy(&a, v.data(), sizeof a);
+  std::memcpy(&b, v.data() + n - sizeof b, sizeof b);
+  if (!SoDigitos(a) || !SoDigitos(b)) return false;
+  char* at = out.Estender(largura);
+  Rascunho::Preencher(at, '0', largura - n);
+  std::memcpy(at + largura - n, &a, sizeof a);
+  std::memcpy(at + largura - sizeof b, &b, sizeof b);
+  return true;
+}
+
+}  // namespace
+
+void Zeros(Rascunho& out, std::string_view v, int largura) {
+  // The usual number, 4 to 16 digits no wider than its field, by words; any other as
+  // ZerosEsquerdaEm fits it.
+  const size_t n = v.size();
+  if (largura > 0 && n <= static_cast<size_t>(largura) && n >= 4 && n <= 16) {
+    const size_t w = static_cast<size_t>(largura);
+    if (n >= 8 ? ZerosPorPalavras<uint64_t>(out, v, w) : ZerosPorPalavras<uint32_t>(out, v, w))
+      return;
+  }
+  ZerosEsquerdaEm(out, v, largura);
+}
 
 void Ano2::Em(const TkbTitulo&, Rascunho& out) { out += FormatDateTime("yy", Clock::Now()); }
 
