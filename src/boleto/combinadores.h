@@ -11,6 +11,7 @@
 
 #include <array>
 #include <concepts>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -95,7 +96,11 @@ struct Literal {
 
 template <Literal S>
 struct Lit {
-  static void Em(const TkbTitulo&, Rascunho& out) { out += S.view(); }
+  static void Em(const TkbTitulo&, Rascunho& out) {
+    // A copy of a known size: a move or two in place.
+    constexpr size_t n = S.view().size();
+    if constexpr (n > 0) std::memcpy(out.Estender(n), S.s, n);
+  }
 };
 
 template <class... Ps>
