@@ -34,33 +34,38 @@ bool SoDigitos(W w) {
   return (((w - kUns * '0') & ~w & kAltos) | (((w + kUns * (127 - '9')) | w) & kAltos)) == 0;
 }
 
-// A number of sizeof(W) to 2 * sizeof(W) digits right-aligned in `largura` with "0": read and
-// written as two overlapping words, with no step per character. False (nothing written) when a
-// byte is not a digit.
 template <class W>
-bool ZerosPorPalavras(Rascunho& out, std::string_view v, size_t largura) {
-  const size_t n = v.size();
-  W a, b;
-  std::memcpy(&a, v.data(), sizeof a);
-  std::memcpy(&b, v.data() + n - sizeof b, sizeof b);
-  if (!SoDigitos(a) || !SoDigitos(b)) return false;
-  char* at = out.Estender(largura);
-  Rascunho::Preencher(at, '0', largura - n);
-  std::memcpy(at + largura - n, &a, sizeof a);
-  std::memcpy(at + largura - sizeof b, &b, sizeof b);
-  return true;
+W Palavra(const char* p) {
+  W w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// Whether the n bytes at p (1 to 16) are digits, read as two overlapping words (or, up to 3,
+// the first, middle and last bytes, which are all of them): no step per character.
+bool DigitosCurtos(const char* p, size_t n) {
+  if (n >= 8) return SoDigitos(Palavra<uint64_t>(p)) & SoDigitos(Palavra<uint64_t>(p + n - 8));
+  if (n >= 4) return SoDigitos(Palavra<uint32_t>(p)) & SoDigitos(Palavra<uint32_t>(p + n - 4));
+  const auto digito = [](char c) { return static_cast<unsigned char>(c - '0') <= 9; };
+  return digito(p[0]) & digito(p[n / 2]) & digito(p[n - 1]);
 }
 
 }  // namespace
 
 void Zeros(Rascunho& out, std::string_view v, int largura) {
-  // The usual number, 4 to 16 digits no wider than its field, by words; any other as
-  // ZerosEsquerdaEm fits it.
+  // The usual number, 1 to 16 digits, checked by words and then padded or cut in place as
+  // ZerosEsquerdaEm does; any other text as ZerosEsquerdaEm fits it.
   const size_t n = v.size();
-  if (largura > 0 && n <= static_cast<size_t>(largura) && n >= 4 && n <= 16) {
+  if (largura > 0 && n >= 1 && n <= 16 && DigitosCurtos(v.data(), n)) {
     const size_t w = static_cast<size_t>(largura);
-    if (n >= 8 ? ZerosPorPalavras<uint64_t>(out, v, w) : ZerosPorPalavras<uint32_t>(out, v, w))
-      return;
+    char* at = out.Estender(w);
+    if (n >= w) {  // the last w digits
+      Rascunho::Copiar(at, v.data() + (n - w), w);
+    } else {
+      Rascunho::Preencher(at, '0', w - n);
+      Rascunho::Copiar(at + (w - n), v.data(), n);
+    }
+    return;
   }
   ZerosEsquerdaEm(out, v, largura);
 }
