@@ -42,11 +42,21 @@ struct Sete {
 };
 using N = Z<Nn, 17>;
 using Dv = M11<9, N>;
-// n[3..5] + n[1] + n[6..8] + n[2] + n[9..17]
-using Sequencia =
-    Junta<Se<Sete, Z<Ced, 7>, Junta<Z<Ced, 6>, Z<Dced, 1>>>, Caracteres<3, 5, N>,
-          Caracteres<1, 1, N>, Caracteres<6, 8, N>, Caracteres<2, 2, N>, Caracteres<9, 17, N>>;
-using Livre = Junta<Sequencia, M11<9, Sequencia>>;
+// The beneficiary code, then n[3..5] + n[1] + n[6..8] + n[2] + n[9..17] of the nosso número
+// fitted once.
+struct Sequencia {
+  static void Em(const TkbTitulo& t, Rascunho& out) {
+    regras::Em<Se<Sete, Z<Ced, 7>, Junta<Z<Ced, 6>, Z<Dced, 1>>>>(t, out);
+    ComTexto<N>(t, [&](std::string_view n) {
+      out += Trecho(n, 3, 3);
+      out += Trecho(n, 1, 1);
+      out += Trecho(n, 6, 3);
+      out += Trecho(n, 2, 1);
+      out += Trecho(n, 9, 9);
+    });
+  }
+};
+using Livre = ComM11<9, Sequencia>;
 using Fmt =
     Impresso<Texto<Junta<Z<Ag, 4>, Lit<"/">, Se<Sete, Z<Ced, 7>, Z<Ced, 6>>, Lit<"-">, Dced>>,
              ComDigito<DvTitulo, N>, Texto<L<Cart, 2>>, Texto<Especie<kEspecies>>, UsoAparado>;

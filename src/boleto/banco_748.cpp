@@ -23,7 +23,7 @@ using K = Se<SemCodigo, Z<Cc, 5>, Z<Ced, 5>>;
 using Dv = M11<9, Z<Ag, 4>, Z<Posto, 2>, K, Z<Nn, 8>>;
 using S = Junta<Se<Registrada, Lit<"1">, Lit<"3">>, Z<Cart, 1>, Z<Junta<Nn, Dv>, 9>, Z<Ag, 4>,
                 Z<Posto, 2>, K, Lit<"10">>;
-using Livre = Junta<S, M11<9, S>>;
+using Livre = ComM11<9, S>;
 using Fmt =
     Impresso<Texto<Junta<Z<Ag, 4>, Lit<".">, Posto, Lit<".">, Z<Ced, 5>>>,
              ComDigito<DvTitulo, Z<Primeiros<2, Nn>, 2>, Lit<"/">, Z<Caracteres<3, 8, Nn>, 6>>,

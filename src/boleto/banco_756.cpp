@@ -15,7 +15,7 @@ struct Dv {
   static void Em(const TkbTitulo& t, Rascunho& out) {
     Rascunho cliente, agencia;
     regras::Em<Junta<Z<Ced, 9>, Z<Dced, 1>>>(t, cliente);
-    AjustarTextoEm(agencia, Ag::Get(t), 4, false, U'0');
+    ZerosEsquerdaEm(agencia, Ag::Get(t), 4);
     out += DigitoNossoNumeroSicoob(agencia, cliente, Nn::Get(t));
   }
 };

@@ -71,12 +71,15 @@ using Fmt004 = Impresso<Texto<Junta<Z<Ag, 4>, Lit<"-">, Dag, Lit<"/">, Z<Ced, 7>
 using Dv021a = M11<9, Z<Nn, 8>>;
 using Dv021 = Junta<Dv021a, M11<10, Z<Nn, 8>, Dv021a>>;
 using Chave021 = Junta<Z<Nn, 8>, Z<Primeiros<11, Junta<Cc, Dcc>>, 11>, Lit<"4">, Lit<"021">>;
-struct Asbace021 {
+// The key, then its two digits over the key just written.
+struct Livre021 {
   static void Em(const TkbTitulo& t, Rascunho& out) {
-    ComTexto<Chave021>(t, [&](std::string_view chave) { out += DigitosChaveAsbace(chave); });
+    const size_t inicio = out.size();
+    regras::Em<Chave021>(t, out);
+    const std::string digitos = DigitosChaveAsbace(out.view().substr(inicio));
+    out += digitos;
   }
 };
-using Livre021 = Junta<Chave021, Asbace021>;
 using Fmt021 = Impresso<Texto<Junta<Z<Ag, 4>, Lit<"/">, Z<Ced, 11>, Lit<"-">, Dced>>,
                         ComDigito<DvTitulo, Z<Nn, 8>>, Texto<Z<Cart, 2>>, DM, UsoAparado>;
 
@@ -151,8 +154,7 @@ using Fmt336 = Impresso<Texto<AgDagCedW>, Texto<Junta<Z<Cart, 3>, Z<Nn, 10>, DvT
 
 // ---- 341 Banco Itaú ----
 using Dv341 = M10<Z<Ag, 4>, Z<Cc, 5>, Z<Cart, 3>, Z<Nn, 8>>;
-using Livre341 =
-    Junta<Z<Cart, 3>, Z<Nn, 8>, Dv341, Z<Ag, 4>, Z<Cc, 5>, M10<Z<Ag, 4>, Z<Cc, 5>>, Lit<"000">>;
+using Livre341 = Junta<Z<Cart, 3>, Z<Nn, 8>, Dv341, ComM10<Junta<Z<Ag, 4>, Z<Cc, 5>>>, Lit<"000">>;
 using Fmt341 = Impresso<Texto<Junta<Z<Ag, 4>, Lit<"/">, Z<Ced, 5>, Lit<"-">, Dced>>,
                         ComDigito<DvTitulo, Z<Cart, 3>, Lit<"/">, Z<Nn, 8>>, Texto<Z<Cart, 3>>, DM,
                         UsoAparado>;
@@ -174,14 +176,32 @@ using Fmt347 =
              Texto<L<Cart, 2>>, Texto<Especie<kEspecies347>>, UsoAparado>;
 
 // ---- 409 UNIBANCO ----
-struct VencimentoAAMMDD {
+struct VencimentoAAMMDD {  // FormatDateTime("yymmdd"), written from the date's parts
   static void Em(const TkbTitulo& t, Rascunho& out) {
-    out += FormatDateTime("yymmdd", t.DataVencimento);
+    const DateParts d = DecodeDateTime(t.DataVencimento);
+    if (d.year < 0 || d.year > 9999) {
+      out += FormatDateTime("yymmdd", t.DataVencimento);
+      return;
+    }
+    char* p = out.Estender(6);
+    for (const int v : {d.year % 100, d.month, d.day}) {
+      *p++ = static_cast<char>('0' + v / 10);
+      *p++ = static_cast<char>('0' + v % 10);
+    }
   }
 };
 using Dv409 = M11<9, Z<Nn, 10>>;
-using Livre409 = Junta<Lit<"04">, VencimentoAAMMDD, Z<Ag, 4>, Z<Dag, 1>, Z<Nn, 10>, Dv409,
-                       M11<9, Lit<"1">, Z<Nn, 10>, Dv409>>;
+// M11 over "1" and the nosso número with its digit, the 11 characters just written.
+struct Dv409Um {
+  static void Em(const TkbTitulo&, Rascunho& out) {
+    Rascunho um;
+    um += '1';
+    um += out.view().substr(out.size() - 11);
+    const int r = Modulo11Resto(um, 9);
+    Digito(out, r > 1 ? 11 - r : 0);
+  }
+};
+using Livre409 = Junta<Lit<"04">, VencimentoAAMMDD, Z<Ag, 4>, Z<Dag, 1>, Z<Nn, 10>, Dv409, Dv409Um>;
 using Fmt409 = Impresso<
     Texto<Junta<ZB<Ag, 4>, Lit<"-">, Z<Dag, 1>, Lit<"/">, Z<Ced, 6>, Lit<"-">, Z<Dced, 1>>>,
     Texto<Junta<Lit<"1/">, Z<Nn, 10>, DvTitulo, Lit<"/">, M11<9, Lit<"1">, Z<Nn, 10>, DvTitulo>>>,

@@ -48,36 +48,38 @@ void Linha(std::string& out, std::string_view campo1, std::string_view campo2,
 
 }  // namespace
 
-void LinhaDigitavelEm(std::string& out, std::string_view codigo) {
-  if (codigo.size() == 44 && IsAscii(codigo)) {
-    // The usual code, laid out at once: 11111.11111 22222.222222 33333.333333 4 55555555555555
-    const char* c = codigo.data();
-    char campo1[9] = {c[0], c[1], c[2], c[3], c[19], c[20], c[21], c[22], c[23]};
-    const char d1 = static_cast<char>('0' + Modulo10(std::string_view(campo1, 9)));
-    const char d2 = static_cast<char>('0' + Modulo10(codigo.substr(24, 10)));
-    const char d3 = static_cast<char>('0' + Modulo10(codigo.substr(34, 10)));
-    char b[54];
-    std::memcpy(b, campo1, 5);
-    b[5] = '.';
-    std::memcpy(b + 6, campo1 + 5, 4);
-    b[10] = d1;
-    b[11] = ' ';
-    std::memcpy(b + 12, c + 24, 5);
-    b[17] = '.';
-    std::memcpy(b + 18, c + 29, 5);
-    b[23] = d2;
-    b[24] = ' ';
-    std::memcpy(b + 25, c + 34, 5);
-    b[30] = '.';
-    std::memcpy(b + 31, c + 39, 5);
-    b[36] = d3;
-    b[37] = ' ';
-    b[38] = c[4];
-    b[39] = ' ';
-    std::memcpy(b + 40, c + 5, 14);
-    out.append(b, sizeof b);
-    return;
-  }
+namespace {
+
+// The line of the usual code, 44 ASCII characters, laid out at once in the 54 bytes at `b`:
+// 11111.11111 22222.222222 33333.333333 4 55555555555555
+void LinhaDe44(char* b, std::string_view codigo) {
+  const char* c = codigo.data();
+  char campo1[9] = {c[0], c[1], c[2], c[3], c[19], c[20], c[21], c[22], c[23]};
+  const char d1 = static_cast<char>('0' + Modulo10(std::string_view(campo1, 9)));
+  const char d2 = static_cast<char>('0' + Modulo10(codigo.substr(24, 10)));
+  const char d3 = static_cast<char>('0' + Modulo10(codigo.substr(34, 10)));
+  std::memcpy(b, campo1, 5);
+  b[5] = '.';
+  std::memcpy(b + 6, campo1 + 5, 4);
+  b[10] = d1;
+  b[11] = ' ';
+  std::memcpy(b + 12, c + 24, 5);
+  b[17] = '.';
+  std::memcpy(b + 18, c + 29, 5);
+  b[23] = d2;
+  b[24] = ' ';
+  std::memcpy(b + 25, c + 34, 5);
+  b[30] = '.';
+  std::memcpy(b + 31, c + 39, 5);
+  b[36] = d3;
+  b[37] = ' ';
+  b[38] = c[4];
+  b[39] = ' ';
+  std::memcpy(b + 40, c + 5, 14);
+}
+
+// Any other code: the fields as far as the code reaches.
+void OutraLinha(std::string& out, std::string_view codigo) {
   if (IsAscii(codigo)) {
     char campo1[9];
     const std::string_view a = Trecho(codigo, 1, 4), b = Trecho(codigo, 20, 24);
@@ -92,11 +94,33 @@ void LinhaDigitavelEm(std::string& out, std::string_view codigo) {
         Utf8Copy(codigo, 35, 10), Utf8Copy(codigo, 5, 1), Utf8Copy(codigo, 6, 14));
 }
 
-std::string TkbCobCodBar::LinhaDigitavel() const {
+// The usual code: 44 ASCII characters.
+bool Codigo44(std::string_view codigo) { return codigo.size() == 44 && IsAscii(codigo); }
+
+}  // namespace
+
+void LinhaDigitavelEm(std::string& out, std::string_view codigo) {
+  if (Codigo44(codigo)) {
+    char b[54];
+    LinhaDe44(b, codigo);
+    out.append(b, sizeof b);
+    return;
+  }
+  OutraLinha(out, codigo);
+}
+
+TextoBarra<54> TkbCobCodBar::LinhaDigitavel() const {
+  TextoBarra<54> linha;
+  const std::string_view codigo = Codigo;
+  // The engine's code is known to be 44 digits; another is looked at.
+  if ((Codigo.SoDigitos() && codigo.size() == 44) || Codigo44(codigo)) {
+    LinhaDe44(linha.Espaco(54), codigo);  // written in place, never read back here
+    return linha;
+  }
   std::string out;
-  out.reserve(54);
-  LinhaDigitavelEm(out, Codigo);
-  return out;
+  OutraLinha(out, codigo);
+  linha = out;
+  return linha;
 }
 
 std::string GerarBarras(std::string_view codigo) {

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <concepts>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,14 +81,7 @@ void ComTexto(const TkbTitulo& t, Fn&& fn) {
 
 // Characters first..first + count - 1 (1-based) of a text as the platform's Copy takes them:
 // what lies outside is left out. A view of the text.
-inline std::string_view Trecho(std::string_view v, size_t first, size_t count) {
-  if (IsAscii(v)) {
-    if (first > v.size()) return {};
-    return v.substr(first - 1, count);
-  }
-  const std::string_view rest = v.substr(Utf8Offset(v, first - 1));
-  return rest.substr(0, Utf8Offset(rest, count));
-}
+std::string_view Trecho(std::string_view v, size_t first, size_t count);
 
 // ---- Texts ----
 
@@ -102,7 +96,11 @@ struct Literal {
 
 template <Literal S>
 struct Lit {
-  static void Em(const TkbTitulo&, Rascunho& out) { out += S.view(); }
+  static void Em(const TkbTitulo&, Rascunho& out) {
+    // A copy of a known size: a move or two in place.
+    constexpr size_t n = S.view().size();
+    if constexpr (n > 0) std::memcpy(out.Estender(n), S.s, n);
+  }
 };
 
 template <class... Ps>
@@ -110,13 +108,17 @@ struct Junta {
   static void Em(const TkbTitulo& t, Rascunho& out) { (regras::Em<Ps>(t, out), ...); }
 };
 
+// ZerosEsquerdaEm as one function that every block calls: the blocks stay small, so the code
+// of the 32 free fields keeps to the processor's caches when titles of many banks come in turn.
+void Zeros(Rascunho& out, std::string_view v, int largura);
+
 // The block fitted with AjustarTexto.
 template <class P, int N, char32_t Fill = U'0', bool Esquerda = false>
 struct Ajuste {
   static void Em(const TkbTitulo& t, Rascunho& out) {
     ComTexto<P>(t, [&](std::string_view v) {
       if constexpr (Fill == U'0' && !Esquerda)
-        ZerosEsquerdaEm(out, v, N);
+        Zeros(out, v, N);
       else
         AjustarTextoEm(out, v, N, Esquerda, Fill);
     });
@@ -198,6 +200,26 @@ struct M11 {
       const int r = Modulo11Resto(v, H);
       Digito(out, r > 1 ? 11 - r : 0);
     });
+  }
+};
+
+// x + M10(x) and x + M11(x, h): the block, then its digit over the text just written (the
+// block is computed once).
+template <class P>
+struct ComM10 {
+  static void Em(const TkbTitulo& t, Rascunho& out) {
+    const size_t inicio = out.size();
+    regras::Em<P>(t, out);
+    Digito(out, Modulo10(out.view().substr(inicio)));
+  }
+};
+template <int H, class P>
+struct ComM11 {
+  static void Em(const TkbTitulo& t, Rascunho& out) {
+    const size_t inicio = out.size();
+    regras::Em<P>(t, out);
+    const int r = Modulo11Resto(out.view().substr(inicio), H);
+    Digito(out, r > 1 ? 11 - r : 0);
   }
 };
 

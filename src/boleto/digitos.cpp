@@ -112,13 +112,14 @@ std::string DigitoPesos1973(std::string_view digitos) {
 std::string DigitoNossoNumeroSicoob(std::string_view agencia, std::string_view cliente,
                                     std::string_view nosso_numero) {
   if (nosso_numero == ".") return ".";
-  std::string digitos;
+  Rascunho digitos;
   ZerosEsquerdaEm(digitos, agencia, 4);
   ZerosEsquerdaEm(digitos, cliente, 10);
   ZerosEsquerdaEm(digitos, nosso_numero, 7);
   static constexpr int kPesos[] = {3, 1, 9, 7};
   int s = 0;
-  for (size_t i = 0; i < digitos.size(); ++i) s += Digito(digitos, i) * kPesos[i % 4];
+  const std::string_view v = digitos;
+  for (size_t i = 0; i < v.size(); ++i) s += Digito(v, i) * kPesos[i % 4];
   const int r = s % 11;
   return Texto(r > 1 ? 11 - r : 0);
 }
@@ -126,11 +127,13 @@ std::string DigitoNossoNumeroSicoob(std::string_view agencia, std::string_view c
 int DigitoAsbace10(std::string_view chave) { return Modulo10(chave); }
 
 int DigitoAsbace11(std::string_view chave, int& d1) {
-  std::string digitos(chave);
+  Rascunho digitos;
+  digitos += chave;
   digitos += '0';
+  char& ultimo = digitos.data()[digitos.size() - 1];
   // Only one first digit gives the remainder 1, so this turns at most twice.
   for (int vez = 0; vez < 10; ++vez) {
-    digitos.back() = static_cast<char>('0' + d1);
+    ultimo = static_cast<char>('0' + d1);
     const int r = Modulo11Resto(digitos, 7);
     if (r != 1) return r > 1 ? 11 - r : 0;
     d1 = (d1 + 1) % 10;

@@ -229,26 +229,37 @@ TkbCobCodBar TkbTitulo::CodigoBarra() {
   if (centavos > kCentavosMaximo)
     throw Exception(
         Mensagem(kValorFora, {FormatFloat("#,##0.00", ValorDocumento.ToDouble()), NossoNumero}));
+  // The general check digit over the 43 characters, the same for every bank, computed first:
+  // when every character is a digit and there are 43, the free field has its 25 and nothing
+  // else needs reading. Otherwise the free field's length is refused first, then (ChaveASBACE
+  // set) the digit is computed again to raise the conversion error of its non-digit.
+  int r = 0;
+  bool digitos = true;
+  try {
+    r = Modulo11Resto(c, 9);
+  } catch (const EConvertError&) {
+    digitos = false;
+  }
   const std::string_view livre = c.view().substr(inicio);
-  const size_t tamanho = IsAscii(livre) ? livre.size() : Utf8Length(livre);
-  if (tamanho != 25)
-    throw Exception(Mensagem(kCampoLivreFora, {codigo, NossoNumero, std::to_string(tamanho)}));
+  if (!digitos || c.size() != 43) {
+    const size_t tamanho = IsAscii(livre) ? livre.size() : Utf8Length(livre);
+    if (tamanho != 25)
+      throw Exception(Mensagem(kCampoLivreFora, {codigo, NossoNumero, std::to_string(tamanho)}));
+  }
 
   if (codigo == "021")  // the stored code itself: only 229 becomes another
     ChaveASBACE.assign(livre);
-  else
+  else if (!ChaveASBACE.empty())
     ChaveASBACE.clear();
 
-  // The general check digit over the 43 characters, the same for every bank (it raises on a
-  // character that is not a digit, so past it the code has exactly 43 bytes).
-  const int r = Modulo11Resto(c, 9);
-  // Past the digit the 43 characters are digits: the code is laid out at once.
-  char codigo_barra[44];
+  if (!digitos) [[unlikely]]
+    Modulo11Resto(c, 9);  // raises; past it the code has 43 digits
+  // Past the digit the 43 characters are digits: the code is laid out at once, in place.
+  TkbCobCodBar barra;
+  char* codigo_barra = barra.Codigo.Espaco(44, true);
   std::memcpy(codigo_barra, c.data(), 4);
   codigo_barra[4] = static_cast<char>(r <= 1 ? '1' : '0' + 11 - r);
   std::memcpy(codigo_barra + 5, c.data() + 4, 39);
-  TkbCobCodBar barra;
-  barra.Codigo.assign(codigo_barra, sizeof codigo_barra);
   return barra;
 }
 

@@ -227,6 +227,23 @@ TEST(Bancos, BradescoThroughSafraFollowsTheClock) {
   EXPECT_EQ(em2025.substr(8), em2026.substr(8));
 }
 
+// Bank 409 writes the due date as "yymmdd" after "04", whatever the date: as FormatDateTime
+// writes it.
+TEST(Bancos, UnibancoDueDateAsFormatDateTimeWritesIt) {
+  auto t = testing::Titulo({{"Cedente.ContaBancaria.Banco.Codigo", "409"},
+                            {"Cedente.ContaBancaria.CodigoAgencia", "1234"},
+                            {"NossoNumero", "123456"}});
+  for (const TDateTime data :
+       {TDateTime(0), EncodeDate(2025, 2, 22), EncodeDate(2000, 1, 9) + 0.99,
+        EncodeDate(1999, 12, 31), EncodeDate(1, 1, 1), EncodeDate(9999, 12, 31),
+        TDateTime(-700000), TDateTime(3000000)}) {
+    SCOPED_TRACE(data);
+    t->DataVencimento = data;
+    const std::string esperado = "04" + FormatDateTime("yymmdd", data);
+    EXPECT_EQ(esperado, GetCampoLivreCodigoBarra(*t).substr(0, esperado.size()));
+  }
+}
+
 // Published by bank 399 and called by nothing: the day of the year, then the year's last digit.
 TEST(Bancos, DataJulianoOfBank399) {
   EXPECT_EQ(535, banco399::DataJuliano(EncodeDate(2025, 2, 22)));

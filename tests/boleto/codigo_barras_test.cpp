@@ -51,6 +51,28 @@ TEST(CodigoBarras, DigitableLineOfAPublishedCode) {
   EXPECT_EQ("'ç' is not a valid integer value", Erro([&] { barra.LinhaDigitavel(); }));
 }
 
+// The code is kept inside the object up to its 44 digits and on the heap beyond: either way it
+// reads, copies and compares as the text stored, also when it is stored from a part of itself.
+TEST(CodigoBarras, ACodeOfAnyLengthReadsAsStored) {
+  TkbCobCodBar barra;
+  EXPECT_EQ("", barra.Codigo);
+  const std::string longo = "00193373700000001000500940144816060680935031" "12345";
+  barra.Codigo = longo;
+  EXPECT_EQ(longo, barra.Codigo);
+  const TkbCobCodBar copia = barra;
+  EXPECT_EQ(longo, copia.Codigo.str());
+  barra.Codigo = barra.Codigo.view().substr(1, 44);  // from the heap into the object
+  EXPECT_EQ(longo.substr(1, 44), barra.Codigo);
+  barra.Codigo = barra.Codigo.view().substr(2);  // overlapping itself
+  EXPECT_EQ(longo.substr(3, 42), barra.Codigo);
+  EXPECT_EQ(longo, copia.Codigo);
+  EXPECT_EQ(longo.substr(3, 42) + "\n", barra.Codigo + "\n");
+  // A title's code stored over with a non-digit is read as stored.
+  TkbCobCodBar daqui = Itau()->CodigoBarra();
+  daqui.Codigo = "0019337370000000100050094014481606068093503X";
+  EXPECT_EQ("'X' is not a valid integer value", Erro([&] { daqui.LinhaDigitavel(); }));
+}
+
 TEST(CodigoBarras, AmountInCentsRoundsHalfToEven) {
   struct Case {
     const char* valor;

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "boleto/combinadores.h"
+
 namespace kb::boleto {
 namespace {
 
@@ -67,6 +72,31 @@ TEST(ZerosEsquerdaEm, AgreesWithAjustarTextoAtEveryLengthAndWidth) {
       ZerosEsquerdaEm(rascunho, texto, w);
       EXPECT_EQ(std::string(static_cast<size_t>(n % 61), '#') + want, rascunho.str());
     }
+  }
+}
+
+// The blocks' fitting, which reads a number of 4 to 16 digits as two words, gives what
+// ZerosEsquerdaEm gives: every length and width, a non-digit at every position (the bytes next
+// to "0" and "9", and beyond ASCII), behind what the buffer holds.
+TEST(ZerosEsquerdaEm, TheBlocksFitAsItDoes) {
+  const std::string digitos = "3141592653589793238462";
+  for (size_t n = 0; n <= 20; ++n) {
+    std::vector<std::string> textos = {digitos.substr(0, n)};
+    for (size_t i = 0; i < n; ++i)
+      for (const char c : {'/', ':', ' ', 'a', '\0', '\xc3', '\xff'}) {
+        textos.push_back(digitos.substr(0, n));
+        textos.back()[i] = c;
+      }
+    for (const std::string& texto : textos)
+      for (int w = -1; w <= 24; ++w) {
+        SCOPED_TRACE(testing::PrintToString(texto) + " width " + std::to_string(w));
+        Rascunho esperado, rascunho;
+        esperado += "ab";
+        rascunho += "ab";
+        ZerosEsquerdaEm(esperado, texto, w);
+        regras::Zeros(rascunho, texto, w);
+        EXPECT_EQ(esperado.str(), rascunho.str());
+      }
   }
 }
 
