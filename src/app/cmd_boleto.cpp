@@ -73,7 +73,7 @@ bool TitleFileReader::NextLine(std::string_view& line) {
   std::string_view bytes;
   while (file_->Next(bytes)) {
     number_ = file_->number();
-    if (bytes.find('\0') != std::string_view::npos)
+    if (file_->nul())
       throw Exception(path_ + ":" + std::to_string(number_) +
                       ": the line holds NUL bytes (a UTF-16 file without its signature?): save "
                       "the file as UTF-8");

@@ -410,12 +410,42 @@ bool IsStrictUtf8(std::string_view s) {
   return true;
 }
 
+// Whether the bytes are ASCII throughout, and whether one of them is NUL, in one pass eight
+// bytes at a time (a word holds a zero byte when (w - 0x01..01) & ~w & 0x80..80 is not zero).
+struct Bytes {
+  bool ascii, nul;
+};
+Bytes LookAt(std::string_view s) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+  uint64_t high = 0, zero = 0;
+  auto word = [&](const char* at) {
+    uint64_t w;
+    std::memcpy(&w, at, 8);
+    high |= w;
+    zero |= (w - kOnes) & ~w;
+  };
+  const size_t n = s.size();
+  if (n < 8) {
+    for (const char c : s) {
+      high |= static_cast<unsigned char>(c);
+      zero |= c == 0 ? kHigh : 0;
+    }
+  } else {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) word(s.data() + i);
+    if (i < n) word(s.data() + n - 8);  // the last eight, some looked at again
+  }
+  // The test is exact: without a zero byte no byte borrows from the next.
+  return {(high & kHigh) == 0, (zero & kHigh) != 0};
+}
+
 }  // namespace
 
 bool TextLineReader::Next(std::string_view& line) {
   if (loaded_) {
     if (number_ >= all_.size()) return false;
     line = all_[number_++];
+    nul_ = line.find('\0') != std::string_view::npos;
     return true;
   }
   std::string_view bytes;
@@ -434,7 +464,9 @@ bool TextLineReader::Next(std::string_view& line) {
     }
   }
   ++number_;
-  if (IsAscii(bytes) || (utf8_ && IsStrictUtf8(bytes))) {
+  const Bytes b = LookAt(bytes);
+  nul_ = b.nul;  // a NUL byte stays one in the decoded text
+  if (b.ascii || (utf8_ && IsStrictUtf8(bytes))) {
     line = bytes;  // as the file holds it
     return true;
   }

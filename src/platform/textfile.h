@@ -125,11 +125,13 @@ class TextLineReader {
   // The same as a string; nullptr after the last.
   const std::string* Next();
   uint64_t number() const { return number_; }  // of the line Next gave last
+  // Whether the line Next gave last holds a NUL byte (looked at as the line is read).
+  bool nul() const { return nul_; }
 
  private:
   std::string path_;
   TextFileReader file_;
-  bool first_ = true, utf8_ = false, loaded_ = false;
+  bool first_ = true, utf8_ = false, loaded_ = false, nul_ = false;
   std::vector<std::string> all_;  // the lines of a UTF-16 file
   uint64_t number_ = 0;
   std::string line_;
