@@ -273,6 +273,12 @@ DateParts DecodeDateTime(TDateTime value) {
   for (const Decoded& d : last)
     if (d.value == value && !std::signbit(value)) return d.parts;
   DateParts p;
+  if (value >= 0 && value < 3e6 && static_cast<double>(static_cast<int64_t>(value)) == value) {
+    // A whole day (the dates of titles and files): no time of day to take apart.
+    CivilFromDays(static_cast<int64_t>(value) + kDelta, p.year, p.month, p.day);
+    last[next++ % 4] = {value, p};
+    return p;
+  }
   if (!std::isfinite(value)) return p;
   double whole = std::trunc(value);
   int64_t ms = std::llround(std::fabs(value - whole) * kMsPerDay);

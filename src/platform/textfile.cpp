@@ -391,7 +391,10 @@ bool IsStrictUtf8(std::string_view s) {
   while (p < end) {
     const unsigned c = *p;
     if (c < 0x80) {
+      // A run of ASCII passed eight bytes at a time.
       ++p;
+      uint64_t w;
+      while (end - p >= 8 && (std::memcpy(&w, p, 8), (w & 0x8080808080808080ULL) == 0)) p += 8;
     } else if (c >= 0xC2 && c <= 0xDF) {
       if (!cont(p + 1)) return false;
       p += 2;
@@ -410,8 +413,9 @@ bool IsStrictUtf8(std::string_view s) {
   return true;
 }
 
-// Whether the bytes are ASCII throughout, and whether one of them is NUL, in one pass eight
-// bytes at a time (a word holds a zero byte when (w - 0x01..01) & ~w & 0x80..80 is not zero).
+// Whether the bytes are ASCII throughout, and whether one of them is NUL: a short line (a title
+// file's) in one pass eight bytes at a time (a word holds a zero byte when
+// (w - 0x01..01) & ~w & 0x80..80 is not zero).
 struct Bytes {
   bool ascii, nul;
 };
@@ -425,6 +429,8 @@ Bytes LookAt(std::string_view s) {
     zero |= (w - kOnes) & ~w;
   };
   const size_t n = s.size();
+  if (n >= 64)  // a long line (a bank file's record): the library's searches run wider
+    return {IsAscii(s), std::memchr(s.data(), 0, n) != nullptr};
   if (n < 8) {
     for (const char c : s) {
       high |= static_cast<unsigned char>(c);
