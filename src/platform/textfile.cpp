@@ -448,6 +448,17 @@ Bytes LookAt(std::string_view s) {
 }  // namespace
 
 bool TextLineReader::Next(std::string_view& line) {
+  // The usual line (after the first, of a file read line by line, ASCII) on the short way.
+  if (loaded_ || first_) return NextOfAll(line);
+  if (!file_.ReadBytes(line)) return false;
+  ++number_;
+  const Bytes b = LookAt(line);
+  nul_ = b.nul;  // a NUL byte stays one in the decoded text
+  if (!b.ascii) Decode(line);
+  return true;
+}
+
+bool TextLineReader::NextOfAll(std::string_view& line) {
   if (loaded_) {
     if (number_ >= all_.size()) return false;
     line = all_[number_++];
@@ -456,33 +467,34 @@ bool TextLineReader::Next(std::string_view& line) {
   }
   std::string_view bytes;
   if (!file_.ReadBytes(bytes)) return false;
-  if (first_) {
-    first_ = false;
-    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
-      file_.Close();
-      all_ = LoadTextLines(path_);
-      loaded_ = true;
-      return Next(line);
-    }
-    if (bytes.starts_with("\xEF\xBB\xBF")) {
-      utf8_ = true;
-      bytes.remove_prefix(3);
-    }
+  first_ = false;
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+    file_.Close();
+    all_ = LoadTextLines(path_);
+    loaded_ = true;
+    return Next(line);
+  }
+  if (bytes.starts_with("\xEF\xBB\xBF")) {
+    utf8_ = true;
+    bytes.remove_prefix(3);
   }
   ++number_;
   const Bytes b = LookAt(bytes);
-  nul_ = b.nul;  // a NUL byte stays one in the decoded text
-  if (b.ascii || (utf8_ && IsStrictUtf8(bytes))) {
-    line = bytes;  // as the file holds it
-    return true;
-  }
+  nul_ = b.nul;
+  line = bytes;
+  if (!b.ascii) Decode(line);
+  return true;
+}
+
+void TextLineReader::Decode(std::string_view& line) {
+  if (utf8_ && IsStrictUtf8(line)) return;  // as the file holds it
+  const std::string_view bytes = line;  // in the file's buffer, never in line_
   line_.clear();
   if (utf8_)
     line_ = FromU32(ToU32(bytes));  // bytes that are no UTF-8 are read as Windows-1252
   else
     AppendDecodedCp1252(bytes, line_);
   line = line_;
-  return true;
 }
 
 const std::string* TextLineReader::Next() {

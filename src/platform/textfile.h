@@ -129,6 +129,10 @@ class TextLineReader {
   bool nul() const { return nul_; }
 
  private:
+  // Next for the first line and for a file loaded whole.
+  bool NextOfAll(std::string_view& line);
+  // The line's bytes, no ASCII, as UTF-8: as they stand, or decoded into line_.
+  void Decode(std::string_view& line);
   std::string path_;
   TextFileReader file_;
   bool first_ = true, utf8_ = false, loaded_ = false, nul_ = false;
