@@ -69,7 +69,8 @@ TitleFileReader::TitleFileReader(const std::string& path)
 
 TitleFileReader::~TitleFileReader() = default;
 
-bool TitleFileReader::NextLine(std::string_view& line) {
+// Inlined where Read calls it: it runs for every line of the file.
+[[gnu::always_inline]] inline bool TitleFileReader::NextLine(std::string_view& line) {
   std::string_view bytes;
   while (file_->Next(bytes)) {
     number_ = file_->number();

@@ -128,7 +128,7 @@ class Bloco {
     if (d == 0) return;
     Inicio();
     texto_.append(rotulo);
-    texto_ += DateToStr(d);
+    AppendDateStr(texto_, d);
     Fim();
   }
   void Valor(std::string_view rotulo, Currency v) {

@@ -447,15 +447,10 @@ Bytes LookAt(std::string_view s) {
 
 }  // namespace
 
-bool TextLineReader::Next(std::string_view& line) {
-  // The usual line (after the first, of a file read line by line, ASCII) on the short way.
-  if (loaded_ || first_) return NextOfAll(line);
-  if (!file_.ReadBytes(line)) return false;
-  ++number_;
+void TextLineReader::Look(std::string_view& line) {
   const Bytes b = LookAt(line);
   nul_ = b.nul;  // a NUL byte stays one in the decoded text
   if (!b.ascii) Decode(line);
-  return true;
 }
 
 bool TextLineReader::NextOfAll(std::string_view& line) {
@@ -479,10 +474,8 @@ bool TextLineReader::NextOfAll(std::string_view& line) {
     bytes.remove_prefix(3);
   }
   ++number_;
-  const Bytes b = LookAt(bytes);
-  nul_ = b.nul;
   line = bytes;
-  if (!b.ascii) Decode(line);
+  Look(line);
   return true;
 }
 

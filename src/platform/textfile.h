@@ -131,6 +131,8 @@ class TextLineReader {
  private:
   // Next for the first line and for a file loaded whole.
   bool NextOfAll(std::string_view& line);
+  // Whether the line's bytes hold a NUL, and the line as UTF-8.
+  void Look(std::string_view& line);
   // The line's bytes, no ASCII, as UTF-8: as they stand, or decoded into line_.
   void Decode(std::string_view& line);
   std::string path_;
@@ -140,6 +142,16 @@ class TextLineReader {
   uint64_t number_ = 0;
   std::string line_;
 };
+
+inline bool TextLineReader::Next(std::string_view& line) {
+  // The usual line (after the first, of a file read line by line) on the short way.
+  if (loaded_ || first_) return NextOfAll(line);
+  if (!file_.ReadBytes(line)) return false;
+  ++number_;
+  Look(line);
+  return true;
+}
+
 // Writes the lines, each encoded to Windows-1252 and ended with CR LF, as an output file
 // (OutputFile): a failure never leaves a partial file under `path` (nor the temporary file).
 // Raises EInOutError.
