@@ -21,6 +21,10 @@ namespace kb {
 namespace {
 
 constexpr size_t kBufferSize = 64 * 1024;
+// The room an output file's buffer starts with: a small file fills no more than it needs (its
+// pages are touched as it grows), a large one grows it to kBufferSize in a few doublings and
+// keeps it.
+constexpr size_t kFirstBufferSize = 4 * 1024;
 
 std::string Reason(int err) { return std::strerror(err); }
 
@@ -145,7 +149,7 @@ void OutputFile::Create(FileAccess access) {
                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd_ >= 0) {
       temporary_ = temporary;
-      buffer_.reserve(kBufferSize);
+      buffer_.reserve(kFirstBufferSize);
       return;
     }
     if (errno != EEXIST) Fail("Cannot create file \"" + path_ + "\": " + Reason(errno));

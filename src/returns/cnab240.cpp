@@ -118,6 +118,39 @@ ResultRow BuildRow(const Member& m, const Record& r, const Segment& s, int k,
   return row;
 }
 
+// The segment of a detail whose item is looked up (a J-52 the member passes over is none).
+const Segment* DetailSegment(const Member& m, const Record& r) {
+  const Segment* segment = FindSegment(m, r);
+  if (!segment || (segment->code == 'J' && IsJ52(m.j52, r))) return nullptr;
+  return segment;
+}
+
+// The items of the file's details looked up ahead, when the lookup is the items' own: the file
+// read once more for their references.
+void LookUpAhead(const Member& m, ReturnRun& run, const StringList& sql) {
+  const StringList range = ItemRangeSql(m.sql);
+  if (range.Empty() || run.lines() < static_cast<int>(ReturnRun::kAheadFrom)) return;
+  std::vector<double> keys;
+  try {
+    TextFileReader file;
+    file.Reset(run.form().Edit2->Text);
+    std::string line;
+    Record record;
+    while (file.ReadLn(line)) {
+      record.Exchange(line);
+      if (record.Field(8, 1) != "3") continue;
+      const Segment* segment = DetailSegment(m, record);
+      if (!segment) continue;
+      double number = 0;
+      if (ReferenceNumber(m.reference, record.Field(segment->reference.at, segment->reference.len), number))
+        keys.push_back(number);
+    }
+  } catch (const Exception&) {
+    return;  // each line is looked up alone, and meets the fault itself
+  }
+  run.LookUpAhead(sql, range, keys);
+}
+
 }  // namespace
 
 bool IsFileHeader(const Record& header) {
@@ -144,6 +177,8 @@ void Run(const Member& m, ReturnForm*& form) {
     return lines;
   }();
 
+  LookUpAhead(m, run, sql);
+
   std::string forma_pagamento;  // of the current batch; empty before the first batch header
   bool payment_seen = false;
   int k = 0;  // details looked up
@@ -154,9 +189,8 @@ void Run(const Member& m, ReturnForm*& form) {
       continue;
     }
     if (tipo != "3") continue;
-    const Segment* segment = FindSegment(m, record);
+    const Segment* segment = DetailSegment(m, record);
     if (!segment) continue;
-    if (segment->code == 'J' && IsJ52(m.j52, record)) continue;
 
     std::array<std::string, 5> ir;
     for (int i = 0; i < 5; ++i) ir[i] = record.Field(231 + 2 * i, 2);
@@ -209,12 +243,13 @@ void Run(const Member& m, ReturnForm*& form) {
 
 namespace {
 
+constexpr const char* kItemColumns =
+    " sequencial_titulo_pagar, id_titulo_pagar_modalidade from kemto_fin.item_pagamento_eletronico ";
+constexpr const char* kNotReturned = "   and (retorno <> 'O' or retorno is null) ";
+
 std::vector<std::string> LookupSql(const char* tag) {
-  return {std::string("Select ") + tag +
-              " rownum, sequencial_titulo_pagar, id_titulo_pagar_modalidade from "
-              "kemto_fin.item_pagamento_eletronico ",
-          " where sequencial_item_pagamento = :sequencial ",
-          "   and (retorno <> 'O' or retorno is null) "};
+  return {std::string("Select ") + tag + " rownum," + kItemColumns,
+          " where sequencial_item_pagamento = :sequencial ", kNotReturned};
 }
 
 using D = Destination;
@@ -281,6 +316,17 @@ const Member kReal = {
 }  // namespace
 
 std::vector<std::string> ItemLookupSql(const char* tag) { return LookupSql(tag); }
+
+StringList ItemRangeSql(const std::vector<std::string>& lookup) {
+  // The tag of a text LookupSql made, between "Select " and " rownum,".
+  if (lookup.size() != 3 || lookup[0].rfind("Select ", 0) != 0) return {};
+  const size_t end = lookup[0].find(" rownum,");
+  if (end == std::string::npos) return {};
+  const std::string tag = lookup[0].substr(7, end - 7);
+  if (LookupSql(tag.c_str()) != lookup) return {};
+  return {"Select " + tag + " sequencial_item_pagamento," + kItemColumns,
+          " where sequencial_item_pagamento between :primeiro and :ultimo ", kNotReturned};
+}
 
 }  // namespace kb::returns::cnab240
 

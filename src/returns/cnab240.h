@@ -89,6 +89,10 @@ void Run(const Member& member, ReturnForm*& form);
 
 // The three lines of the item lookup with the reader's tag ("/*PRG #8027*/").
 std::vector<std::string> ItemLookupSql(const char* tag);
+// For an item lookup of ItemLookupSql, the same items over a range of keys (parameters
+// primeiro and ultimo; the key as the first column, then the lookup's columns); empty for any
+// other text.
+StringList ItemRangeSql(const std::vector<std::string>& lookup);
 
 // True when the line is a CNAB 240 file header: a bank code, batch "0000", record type "0".
 bool IsFileHeader(const Record& header);

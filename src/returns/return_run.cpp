@@ -24,9 +24,18 @@ void Record::Assign(std::string line) { Exchange(line); }
 void Record::Exchange(std::string& line) {
   line_.swap(line);
   offsets_.clear();
-  const bool ascii = std::all_of(line_.begin(), line_.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii) return;
+  // Plain ASCII, the common case, tested eight bytes at a time.
+  const char* p = line_.data();
+  const size_t n = line_.size();
+  uint64_t high = 0;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    high |= word;
+  }
+  for (; i < n; ++i) high |= static_cast<unsigned char>(p[i]);
+  if (!(high & 0x8080808080808080ull)) return;
   for (uint32_t i = 0; i < line_.size(); ++i) {
     // A character starts at every byte that is not a UTF-8 continuation byte.
     if ((static_cast<unsigned char>(line_[i]) & 0xC0) != 0x80) offsets_.push_back(i);
@@ -123,14 +132,22 @@ size_t AnsweredItems::SlotOf(double key, size_t mask) {
   if (key == 0) key = 0;  // -0 and 0 are one key
   uint64_t bits;
   std::memcpy(&bits, &key, sizeof bits);
-  // Whole numbers leave the low bits of a double zero: every bit is mixed in before the slot
-  // is taken from the low end.
+  // A whole key (an item's number, most often one of a run of consecutive numbers) keeps its
+  // low three bits as the place in a group of eight slots, one cache line: consecutive keys
+  // share lines. The group, like any other key, is taken from every bit mixed, since whole
+  // numbers leave the low bits of a double zero.
+  uint64_t low = 0;
+  if (key > -9007199254740992.0 && key < 9007199254740992.0 && key == static_cast<double>(static_cast<int64_t>(key))) {
+    const auto whole = static_cast<uint64_t>(static_cast<int64_t>(key));
+    low = whole & 7;
+    bits = whole >> 3;
+  }
   bits ^= bits >> 30;
   bits *= 0xBF58476D1CE4E5B9ull;
   bits ^= bits >> 27;
   bits *= 0x94D049BB133111EBull;
   bits ^= bits >> 31;
-  return static_cast<size_t>(bits) & mask;
+  return static_cast<size_t>((bits << 3) | low) & mask;
 }
 
 bool AnsweredItems::Contains(std::string_view tipo, double key) const {
@@ -146,30 +163,45 @@ bool AnsweredItems::Contains(std::string_view tipo, double key) const {
   return false;
 }
 
-void AnsweredItems::Add(std::string_view tipo, double key) {
+void AnsweredItems::Reserve(size_t keys) { reserve_ = keys; }
+
+namespace {
+// Slots for `keys` keys at most half full (a probe then ends soon at a free slot).
+size_t SlotsFor(size_t keys) {
+  size_t slots = 64;
+  while (slots < 2 * keys) slots *= 2;
+  return slots;
+}
+}  // namespace
+
+bool AnsweredItems::Add(std::string_view tipo, double key) {
+  if (key == 0) key = 0;
   auto kind = std::find_if(kinds_.begin(), kinds_.end(), [&](const Kind& k) { return k.tipo == tipo; });
   if (kind == kinds_.end()) {
-    kinds_.push_back({std::string(tipo), std::vector<double>(64, std::nan("")), 0});
+    kinds_.push_back({std::string(tipo), std::vector<double>(SlotsFor(reserve_), std::nan("")), 0});
     kind = kinds_.end() - 1;
   }
-  if (Contains(tipo, key)) return;
+  // One probe: it ends at the key (not new) or at the free slot it takes.
+  size_t mask = kind->slots.size() - 1;
+  size_t i = SlotOf(key, mask);
+  for (; !std::isnan(kind->slots[i]); i = (i + 1) & mask)
+    if (kind->slots[i] == key) return false;
   if (2 * (kind->count + 1) > kind->slots.size()) {
-    // At most half full: a probe ends soon at a free slot.
     std::vector<double> old(2 * kind->slots.size(), std::nan(""));
     old.swap(kind->slots);
-    const size_t mask = kind->slots.size() - 1;
+    mask = kind->slots.size() - 1;
     for (double k : old) {
       if (std::isnan(k)) continue;
-      size_t i = SlotOf(k, mask);
-      while (!std::isnan(kind->slots[i])) i = (i + 1) & mask;
-      kind->slots[i] = k;
+      size_t j = SlotOf(k, mask);
+      while (!std::isnan(kind->slots[j])) j = (j + 1) & mask;
+      kind->slots[j] = k;
     }
+    i = SlotOf(key, mask);
+    while (!std::isnan(kind->slots[i])) i = (i + 1) & mask;
   }
-  const size_t mask = kind->slots.size() - 1;
-  size_t i = SlotOf(key, mask);
-  while (!std::isnan(kind->slots[i])) i = (i + 1) & mask;
   kind->slots[i] = key;
   ++kind->count;
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -218,6 +250,8 @@ void ReturnRun::Begin(const std::string& not_a_return_file) {
     Refuse(not_a_return_file_);
   }
   file_.Close();
+  // A line answers an item at most once: the answered items' table is made for them all.
+  answered_.Reserve(static_cast<size_t>(lines_));
   f.Repaint();
   file_.Reset(path);
   line_number_ = 0;
@@ -252,10 +286,68 @@ void ReturnRun::Refuse(const std::string& message) {
   throw EAbort();
 }
 
+void ReturnRun::BeginReading() {
+  db::Connection& connection = frame::Data_Base().connection();
+  if (!own_transaction_ && !connection.InTransaction()) {
+    connection.StartTransaction();
+    own_transaction_ = true;
+  }
+}
+
+namespace {
+// A key the rows looked up ahead may answer: a whole number a double holds exactly.
+bool WholeKey(double key) {
+  return key > -9007199254740992.0 && key < 9007199254740992.0 && key == std::floor(key);
+}
+}  // namespace
+
+void ReturnRun::LookUpAhead(const StringList& sql, const StringList& range_sql,
+                            const std::vector<double>& keys) {
+  ahead_.reset();
+  ahead_for_ = nullptr;
+  ahead_rows_.clear();
+  if (keys.size() < kAheadFrom || !std::all_of(keys.begin(), keys.end(), WholeKey)) return;
+  const auto [low, high] = std::minmax_element(keys.begin(), keys.end());
+  // Close together: the range holds few more keys than the file (else each is looked up alone).
+  if (*high - *low >= 4.0 * static_cast<double>(keys.size())) return;
+  try {
+    BeginReading();
+    auto q = std::make_unique<db::Query>(&frame::Data_Base());
+    q->SQL = range_sql;
+    q->ParamByName("primeiro").SetAsFloat(*low);
+    q->ParamByName("ultimo").SetAsFloat(*high);
+    q->Open();
+    std::vector<int32_t> rows(static_cast<size_t>(*high - *low) + 1, -1);
+    for (int r = 0; r < q->RecordCount(); ++r) {
+      const Variant key = q->RawValue(r, 0);
+      if (key.type() != Variant::Type::Int && key.type() != Variant::Type::Double) return;
+      const double k = key.AsFloat();
+      if (!WholeKey(k) || k < *low || k > *high) return;
+      int32_t& row = rows[static_cast<size_t>(k - *low)];
+      if (row < 0) row = r;  // the first row, as the key's own lookup takes it
+    }
+    ahead_ = std::move(q);
+    ahead_for_ = &sql;
+    ahead_first_ = *low;
+    ahead_rows_ = std::move(rows);
+  } catch (const Exception&) {
+    // Each key is looked up alone, and meets the fault itself.
+  }
+}
+
 std::optional<Item> ReturnRun::LookUp(const StringList& sql, double sequencial) {
+  if (ahead_ && ahead_for_ == &sql && WholeKey(sequencial) && sequencial >= ahead_first_ &&
+      sequencial - ahead_first_ < static_cast<double>(ahead_rows_.size())) {
+    const int32_t row = ahead_rows_[static_cast<size_t>(sequencial - ahead_first_)];
+    if (row < 0) return std::nullopt;
+    Item item;
+    item.sequencial_titulo_pagar = ahead_->RawValue(row, 1);
+    item.id_titulo_pagar_modalidade = ahead_->RawValue(row, 2);
+    return item;
+  }
   return LookUpBound(
       sql,
-      [](db::Query& q, const void* v) {
+      [](db::Lookup& q, const void* v) {
         q.ParamByName("sequencial").SetAsFloat(*static_cast<const double*>(v));
       },
       &sequencial);
@@ -269,7 +361,7 @@ std::optional<Item> ReturnRun::LookUp(const StringList& sql, const char* param,
   } text{param, &value};
   return LookUpBound(
       sql,
-      [](db::Query& q, const void* v) {
+      [](db::Lookup& q, const void* v) {
         const Text& t = *static_cast<const Text*>(v);
         q.ParamByName(t.param).SetAsString(*t.value);
       },
@@ -277,31 +369,29 @@ std::optional<Item> ReturnRun::LookUp(const StringList& sql, const char* param,
 }
 
 std::optional<Item> ReturnRun::LookUpBound(const StringList& sql,
-                                           void (*bind)(db::Query&, const void*),
+                                           void (*bind)(db::Lookup&, const void*),
                                            const void* value) {
   try {
-    auto it = std::find_if(lookups_.begin(), lookups_.end(),
-                           [&](const auto& q) { return q->SQL.lines() == sql.lines(); });
-    if (it == lookups_.end()) {
-      lookups_.push_back(std::make_unique<db::Query>(&frame::Data_Base()));
-      lookups_.back()->SQL = sql;
-      it = lookups_.end() - 1;
+    // The lookup of the text used last first (a reader looks most lines up with one text).
+    if (!last_lookup_ || last_lookup_->SQL().lines() != sql.lines()) {
+      auto it = std::find_if(lookups_.begin(), lookups_.end(),
+                             [&](const auto& q) { return q->SQL().lines() == sql.lines(); });
+      if (it == lookups_.end()) {
+        lookups_.push_back(std::make_unique<db::Lookup>(&frame::Data_Base(), sql));
+        it = lookups_.end() - 1;
+      }
+      last_lookup_ = it->get();
     }
-    db::Connection& connection = frame::Data_Base().connection();
-    if (!own_transaction_ && !connection.InTransaction()) {
-      connection.StartTransaction();
-      own_transaction_ = true;
-    }
-    db::Query& q = **it;
+    BeginReading();
+    db::Lookup& q = *last_lookup_;
     bind(q, value);
-    q.Open();
-    if (q.IsEmpty()) return std::nullopt;
+    if (!q.Run()) return std::nullopt;
     // The names made once: each is longer than a string holds without an allocation.
     static const std::string kSequencial = "sequencial_titulo_pagar";
     static const std::string kModalidade = "id_titulo_pagar_modalidade";
     Item item;
-    if (db::Field* f = q.FindField(kSequencial)) item.sequencial_titulo_pagar = f->Value();
-    if (db::Field* f = q.FindField(kModalidade)) item.id_titulo_pagar_modalidade = f->Value();
+    item.sequencial_titulo_pagar = q.Value(kSequencial);
+    item.id_titulo_pagar_modalidade = q.Value(kModalidade);
     return item;
   } catch (const Exception& e) {
     Skip(std::string("erro ao localizar o item: ") + e.what());
@@ -375,7 +465,8 @@ void ReturnRun::WriteRow(const ResultRow& row, double item_key) {
 
     // The summary of the destination, from the columns as the dataset gives them back: a text
     // as the row holds it, any other value as its text.
-    std::string total;
+    std::string& total = total_;  // its room kept from row to row
+    total.clear();
     auto back = [this, &q, &total](Column c) {
       std::string_view view;
       if (q.CurrentText(columns_[c]->Index(), &view)) {

@@ -19,6 +19,7 @@
 
 namespace kb::db {
 class Field;
+class Lookup;
 class Query;
 }
 
@@ -122,7 +123,10 @@ inline constexpr const char* kMsgArquivoRemessa =
 class AnsweredItems {
  public:
   bool Contains(std::string_view tipo, double key) const;
-  void Add(std::string_view tipo, double key);
+  // Adds the key; false when it was there already.
+  bool Add(std::string_view tipo, double key);
+  // Room for this many keys of each kind, so that the table does not grow while they come.
+  void Reserve(size_t keys);
 
  private:
   struct Kind {
@@ -132,6 +136,7 @@ class AnsweredItems {
   };
   static size_t SlotOf(double key, size_t mask);
   std::vector<Kind> kinds_;
+  size_t reserve_ = 0;
 };
 
 // The state of one run over the host's return form. The form is reached through the host's
@@ -172,6 +177,14 @@ class ReturnRun {
   // locks taken once rather than for each lookup), ended by Finish or when the run ends; the run
   // writes nothing in it.
   std::optional<Item> LookUp(const StringList& sql, double sequencial);
+  // The items of these keys looked up ahead, for the lookups of `sql` (the same list), with one
+  // statement over the range of the keys (`range_sql`: parameters primeiro and ultimo, the key as
+  // its first column, then the lookup's columns): when they are at least kAheadFrom whole numbers
+  // close together (a file of one payment's items). LookUp of `sql` then answers a key of the
+  // range from those rows (the rows the key's own lookup reads, in the same view of the items);
+  // any other key is looked up alone, and so is every key when the statement fails.
+  static constexpr size_t kAheadFrom = 256;
+  void LookUpAhead(const StringList& sql, const StringList& range_sql, const std::vector<double>& keys);
   // The same lookup with a text parameter of the given name in place of sequencial (the
   // tracking code of a title's modality).
   std::optional<Item> LookUp(const StringList& sql, const char* param, const std::string& value);
@@ -200,17 +213,27 @@ class ReturnRun {
  private:
   // The columns of Q_Retorno, found once a run (in the order of WriteRow).
   std::vector<db::Field*> columns_;
-  // The lookup queries of the run, one per text.
-  std::vector<std::unique_ptr<db::Query>> lookups_;
+  // The lookups of the run, one per text, and the one used last.
+  std::vector<std::unique_ptr<db::Lookup>> lookups_;
+  db::Lookup* last_lookup_ = nullptr;
   bool own_transaction_ = false;
   void EndOwnTransaction();
+  // The lookups read in a transaction: the host's, else one of the run's own.
+  void BeginReading();
+  // The rows looked up ahead (LookUpAhead), the list they answer for, the first key of their
+  // range and, for each key of the range, its row (-1: no item).
+  std::unique_ptr<db::Query> ahead_;
+  const StringList* ahead_for_ = nullptr;
+  double ahead_first_ = 0;
+  std::vector<int32_t> ahead_rows_;
   // The lookup with its parameter set by bind.
-  std::optional<Item> LookUpBound(const StringList& sql, void (*bind)(db::Query&, const void*),
+  std::optional<Item> LookUpBound(const StringList& sql, void (*bind)(db::Lookup&, const void*),
                                   const void* value);
 
   ReturnForm*& form_;
   TextFileReader file_;
   std::string line_;  // the room the next line is read into
+  std::string total_;  // the room CAMPO_TOTAL is built in
   std::string not_a_return_file_ = kMsgNaoERetorno;
   int lines_ = 0;
   int line_number_ = 0;

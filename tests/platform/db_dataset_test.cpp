@@ -181,4 +181,32 @@ TEST(RowStoreTest, ValuesReadBackAsStored) {
   }
 }
 
+// A store emptied and filled again writes into the room it had, and reads back what the new rows
+// hold; the room a filling leaves unused goes at the next emptying.
+TEST(RowStoreTest, AStoreFilledAgainWritesIntoTheRoomItHad) {
+  auto fill = [](kb::db::RowStore& rows, int count, const std::string& text) {
+    for (int r = 0; r < count; ++r)
+      rows.Append({Variant(int64_t{r}), Variant(text + std::to_string(r)), Variant(r * 0.5), Variant()});
+  };
+  kb::db::RowStore rows;
+  fill(rows, 20000, "primeira ");
+  const size_t room = rows.MemoryBytes();
+  rows.clear();
+  EXPECT_EQ(0, rows.size());
+  fill(rows, 20000, "segunda ");
+  EXPECT_EQ(room, rows.MemoryBytes());
+  ASSERT_EQ(20000, rows.size());
+  for (int r : {0, 1, 4999, 19999}) {
+    EXPECT_EQ((std::vector<Variant>{Variant(int64_t{r}), Variant("segunda " + std::to_string(r)), Variant(r * 0.5),
+                                    Variant()}),
+              rows.Row(r, 4))
+        << r;
+  }
+  rows.clear();
+  fill(rows, 10, "terceira ");
+  EXPECT_EQ("terceira 9", rows.Get(9, 1).AsString());
+  rows.clear();
+  EXPECT_LT(rows.MemoryBytes(), room / 2);
+}
+
 }  // namespace

@@ -190,6 +190,58 @@ TEST_F(QueryTest, EngineErrorsReachTheCaller) {
   EXPECT_EQ(0, QueryValue("select count(*) from kemto.clausula_in").AsInteger());
 }
 
+// A lookup run once per item gives each run's row as a query of the same text would: its
+// values and their kinds (an expression column, a date, a null), no row, a column it lacks;
+// a statement without columns is refused as a query refuses it, and every run is traced.
+TEST_F(QueryTest, ALookupGivesTheRowAQueryOfItsTextGives) {
+  Script("CREATE TABLE KEMTO.T_ITEM (N NUMBER PRIMARY KEY, NOME VARCHAR2(20), DIA DATE, VALOR NUMBER);"
+         "INSERT INTO KEMTO.T_ITEM VALUES (1, 'um', '2024-03-15 00:00:00', 1.5), (2, NULL, NULL, 7),"
+         " (3, 'três', '2024-03-16 10:20:30', NULL)");
+  const kb::StringList sql = {"select rownum, nome, dia, valor, n * 2 dobro from kemto.t_item",
+                              " where n = :n"};
+  Data_Base().EnableTrace(true);
+  kb::db::Lookup lookup(&Data_Base(), sql);
+  for (int n : {1, 2, 3, 4, 1, 3}) {
+    SCOPED_TRACE(n);
+    Query q(&Data_Base());
+    q.SQL = sql;
+    q.ParamByName("n").SetAsInteger(n);
+    q.Open();
+    lookup.ParamByName("N").SetAsInteger(n);
+    ASSERT_EQ(!q.IsEmpty(), lookup.Run());
+    for (const char* column : {"ROWNUM", "nome", "Dia", "VALOR", "dobro"}) {
+      const Variant want = q.IsEmpty() ? Variant() : q.FieldByName(column).Value();
+      EXPECT_EQ(want.type(), lookup.Value(column).type()) << column;
+      EXPECT_EQ(want, lookup.Value(column)) << column;
+    }
+    EXPECT_TRUE(lookup.Value("nao_existe").IsNull());
+  }
+  EXPECT_EQ(12u, Data_Base().Trace().size());
+  kb::db::Lookup none(&Data_Base(), {"DELETE KEMTO.T_ITEM WHERE N = :n"});
+  none.ParamByName("n").SetAsInteger(9);
+  try {
+    none.Run();
+    FAIL();
+  } catch (const kb::EDatabaseError& e) {
+    EXPECT_STREQ("Error creating cursor handle", e.what());
+  }
+  kb::db::Lookup missing(&Data_Base(), {"select * from kemto.nao_existe"});
+  EXPECT_THROW(missing.Run(), kb::EDatabaseError);
+}
+
+// An expression column typed by its values takes each run's types, also when a later run of the
+// same statement gives values of another type.
+TEST_F(QueryTest, ExpressionColumnsAreTypedAgainAtEachRun) {
+  for (const auto& [x, type] : {std::pair{1, kb::db::FieldType::Integer}, {2, kb::db::FieldType::String},
+                                {1, kb::db::FieldType::Integer}, {3, kb::db::FieldType::Float}}) {
+    Query q(&Data_Base());
+    q.SQL.Add("select case :x when 1 then 10 when 2 then 'dez' else 1.5 end v from dual");
+    q.ParamByName("x").SetAsInteger(x);
+    q.Open();
+    EXPECT_EQ(type, q.FieldByName("v").DataType()) << x;
+  }
+}
+
 TEST_F(QueryTest, RowsAffected) {
   Exec("INSERT INTO KEMTO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (5, 1), (5, 2), (6, 3)");
   Query q(&Data_Base());

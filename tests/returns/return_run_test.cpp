@@ -2,6 +2,8 @@
 // opened and counted, bad input, damaged records, the item lookup of each reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "frame/data_module.h"
 #include "platform/errors.h"
 #include "returns/return_fixture.h"
@@ -14,12 +16,14 @@ namespace {
 // of one kind never answers for the other, and -0 is the key 0.
 TEST(ReturnAnsweredItems, KeysOfEachKindStayFoundAsTheTableGrows) {
   AnsweredItems answered;
+  answered.Reserve(3000);  // fewer than come: the table still grows
   for (int key = 1; key <= 5000; ++key) {
     answered.Add("D", key * 7.0);
     if (key % 3 == 0) answered.Add("C", key + 0.5);
   }
-  answered.Add("D", -0.0);
-  answered.Add("D", 7.0);  // again: no second entry, still found
+  EXPECT_TRUE(answered.Add("D", -0.0));
+  EXPECT_FALSE(answered.Add("D", 7.0));  // again: no second entry, still found
+  EXPECT_FALSE(answered.Add("D", 0.0));
   for (int key = 1; key <= 5000; ++key) {
     ASSERT_TRUE(answered.Contains("D", key * 7.0)) << key;
     ASSERT_FALSE(answered.Contains("D", key * 7.0 + 1)) << key;
@@ -217,6 +221,53 @@ TEST_F(ReturnRunTest, LookupThatFailsInTheDatabaseIsReported) {
        WriteFile({Header(), Batch(), SegmentA("101"), Trailer(), FileTrailer()}));
   EXPECT_TRUE(Rows().empty());
   EXPECT_TRUE(form().b_processa->Enabled);
+}
+
+// A file of many items close together has them looked up ahead with one statement over their
+// range: its rows are those the lookup of each item gives (files too short to look ahead), an
+// item missing, one already returned and one answered twice included.
+TEST_F(ReturnRunTest, ManyItemsLookedUpAheadGiveTheRowsOfTheirOwnLookups) {
+  Script("WITH RECURSIVE N(I) AS (SELECT 1000 UNION ALL SELECT I + 1 FROM N WHERE I < 1399) "
+         "INSERT INTO KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, SEQUENCIAL_PAGAMENTO, "
+         "SEQUENCIAL_TITULO_PAGAR, ID_TITULO_PAGAR_MODALIDADE, RETORNO) SELECT I, 1, 600000 + I, "
+         "CASE WHEN I % 3 = 0 THEN NULL ELSE 800000 + I END, CASE I WHEN 1007 THEN 'O' WHEN 1008 THEN 'P' END "
+         "FROM N WHERE I <> 1005");
+  std::vector<std::string> details;
+  for (int item = 1000; item <= 1399; ++item) details.push_back(SegmentA(std::to_string(item).c_str()));
+  details.push_back(SegmentA("1010"));  // answered once
+  auto file = [&](size_t first, size_t last, const std::string& name) {
+    std::vector<std::string> lines = {Header(), Batch()};
+    lines.insert(lines.end(), details.begin() + static_cast<std::ptrdiff_t>(first),
+                 details.begin() + static_cast<std::ptrdiff_t>(last));
+    lines.push_back(Trailer());
+    lines.push_back(FileTrailer());
+    return WriteFile(lines, name);
+  };
+  auto lookups = [] {
+    int n = 0;
+    for (const db::TraceEntry& e : frame::Data_Base().Trace())
+      n += e.sql.find("item_pagamento_eletronico") != std::string::npos;
+    return n;
+  };
+  auto without_ids = [](std::vector<Row> rows) {
+    for (Row& r : rows) r.id.clear();  // the detail's place in its own file
+    return rows;
+  };
+  frame::Data_Base().EnableTrace(true);
+  Read(&ProcessarRetornoCNAB240, file(0, details.size(), "todos.ret"));
+  EXPECT_EQ(1, lookups());
+  const std::vector<Row> ahead = without_ids(Rows());
+  ASSERT_EQ(398u, ahead.size());
+  std::vector<Row> alone;
+  for (size_t first = 0; first < details.size(); first += 100) {
+    frame::Data_Base().ClearTrace();
+    const size_t last = std::min(details.size(), first + 100);
+    Read(&ProcessarRetornoCNAB240, file(first, last, "parte" + std::to_string(first) + ".ret"));
+    EXPECT_EQ(static_cast<int>(last - first), lookups());
+    for (const Row& r : without_ids(Rows()))
+      if (std::find(alone.begin(), alone.end(), r) == alone.end()) alone.push_back(r);
+  }
+  EXPECT_EQ(alone, ahead);
 }
 
 TEST_F(ReturnRunTest, EachReaderLooksItemsUpWithItsOwnStatement) {

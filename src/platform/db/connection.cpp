@@ -823,7 +823,7 @@ int64_t Connection::Impl::DataVersion(size_t schema) {
   // The columns of an expression take the type of their first value that is not null, among the
   // rows of every step that read into `out` (noted while each row is read).
   ValueTypes* types = nullptr;
-  if (collect && out && p.typed_by_values) {
+  if (collect && out && p.typed_by_values && !out->values_only) {
     std::vector<ValueTypes>& value_types = out->Owned().value_types;
     value_types.resize(n);
     types = value_types.data();
@@ -840,7 +840,7 @@ int64_t Connection::Impl::DataVersion(size_t schema) {
     out->changes += sqlite3_changes(db);
     return;
   }
-  if (!p.typed_by_values) {
+  if (!p.typed_by_values || out->values_only) {
     out->columns_of = &p;
     return;
   }
@@ -849,10 +849,19 @@ int64_t Connection::Impl::DataVersion(size_t schema) {
 
 void Connection::Impl::TypeByValues(const Prepared& p, ResultRows* out) {
   out->columns_of = nullptr;
-  ResultRows::Own& own = out->Owned();
-  own.defs = p.defs;
-  for (size_t c = 0; c < own.defs.size(); ++c)
-    if (own.defs[c].type == FieldType::Unknown) own.defs[c].type = TypeOfValues(own.value_types[c].first);
+  const std::vector<ValueTypes>& types = out->Owned().value_types;
+  // A lookup run once per item gives the same types each time: the columns made for the last
+  // result serve again.
+  bool same = p.typed_defs != nullptr;
+  for (size_t c = 0; same && c < p.defs.size(); ++c)
+    same = p.defs[c].type != FieldType::Unknown || (*p.typed_defs)[c].type == TypeOfValues(types[c].first);
+  if (!same) {
+    auto defs = std::make_shared<std::vector<FieldDef>>(p.defs);
+    for (size_t c = 0; c < defs->size(); ++c)
+      if ((*defs)[c].type == FieldType::Unknown) (*defs)[c].type = TypeOfValues(types[c].first);
+    p.typed_defs = std::move(defs);
+  }
+  out->typed = p.typed_defs;
 }
 
 ResultRows::Own& ResultRows::MakeOwn() { return own.emplace(); }
@@ -1069,7 +1078,7 @@ void Connection::Impl::RunOtherStep(CachedStatement& c, size_t i, const Query::P
   // Inside a transaction nothing but this connection changes what it reads (the engine holds
   // its read locks to the end), and the connection moves its generation on when it does.
   // Rows read outside one may serve a later transaction, which checks their files first.
-  if (out && steps.size() == 1 && steps[0].kind == dialect::Step::Kind::Sql &&
+  if (out && !out->values_only && steps.size() == 1 && steps[0].kind == dialect::Step::Kind::Sql &&
       c.translation.returns_rows && c.prepared[0]->pure) {
     out->autocommit = sqlite3_get_autocommit(db);
     if (out->autocommit && out->Rows().size() < 2) return;

@@ -112,6 +112,9 @@ void DataSet::MapOntoDefinedFields(const std::vector<FieldDef>& defs, RowStore&&
     for (size_t f = 0; f < own.size(); ++f) cells[f] = columns[source[f]];
     mapped.AppendCells(cells);
   }
+  // The room of the rows read (the dataset's own store, refilled) serves the mapped rows' next
+  // ones.
+  mapped.TakeRoom(rows);
   rows_ = std::move(mapped);
 }
 

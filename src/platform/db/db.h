@@ -521,6 +521,34 @@ class Query : public DataSet {
   bool open_from_kept_ = false;  // the open rows are a selection of kept_'s shared rows
 };
 
+// A statement of the system run again and again with new values for its row (the item lookup
+// a return reader makes for each line of a file): translated and prepared once, as a query's
+// text is, and each run binds the parameters and reads the rows into a store of its own, kept
+// from run to run, without a dataset, a cursor or rows kept for a later opening. The values,
+// their types and the errors are those a query of the same text gives.
+class Lookup {
+ public:
+  Lookup(Database* db, StringList sql);
+  const StringList& SQL() const { return sql_; }
+  // As a query's parameters.
+  Param& ParamByName(std::string_view name);
+  // Runs the statement; true when it gave a row. Raises EDatabaseError as Query::Open does
+  // ("Error creating cursor handle" when the statement gives no result columns).
+  bool Run();
+  // The value of the column of that name (case-insensitive) in the first row of the last run;
+  // null when the run gave no row or the statement has no such column.
+  Variant Value(std::string_view column) const;
+
+ private:
+  Database* db_;
+  StringList sql_;
+  Query::ParamList params_;
+  RowStore rows_;
+  std::shared_ptr<const std::vector<FieldDef>> defs_;
+  // The places of the names asked for, checked against the columns at each use.
+  mutable std::vector<std::pair<std::string, int>> found_;
+};
+
 // A cached-update table with fields defined by hand (a form's local table).
 class MemDataSet : public DataSet {
  public:

@@ -79,7 +79,7 @@ std::string OuterAlias(const std::vector<dialect::Token>& t) {
 
 void Query::Kept::Clear() {
   valid = false;
-  rows.clear();
+  rows = RowStore();  // nothing of them is kept for later rows
   shared.reset();
 }
 
@@ -197,14 +197,14 @@ bool Query::SelectKept(size_t first, std::vector<int>& rows) const {
 [[gnu::hot]] bool Query::OpenFromKept() {
   if (!kepts_ || !kept().valid || !db_ || persistent_fields_) return false;
   Connection& c = db_->connection();
-  if (kept().connection != &c ||
-      !c.impl().Unchanged(kept().generation, kept().writes, kept().tables, kept().transaction,
-                          kept().cross_transaction ? &kept().schemas : nullptr, kept().versions))
-    return false;
+  // The cheapest test first: a lookup opened once per item has new values each time.
+  if (kept().connection != &c || !SameBinds(kept())) return false;
   const std::vector<std::string>& lines = SQL.lines();
   if (lines.size() < kept().sql.size() || !std::equal(kept().sql.begin(), kept().sql.end(), lines.begin()))
     return false;
-  if (!SameBinds(kept())) return false;
+  if (!c.impl().Unchanged(kept().generation, kept().writes, kept().tables, kept().transaction,
+                          kept().cross_transaction ? &kept().schemas : nullptr, kept().versions))
+    return false;
 
   if (lines.size() == kept().sql.size()) {
     Trace(db_, SQL, params_);
@@ -271,6 +271,7 @@ bool Query::SelectKept(size_t first, std::vector<int>& rows) const {
   // The statement's own columns are shared; columns typed by their values are the dataset's
   // own, unless they are those it already holds.
   Defs defs = r.columns_of ? r.columns_of->shared_defs
+              : r.typed ? r.typed
               : *defs_ == r.own->defs ? defs_
               : spare_defs_ && *spare_defs_ == r.own->defs
                   ? spare_defs_
@@ -358,6 +359,61 @@ void Query::ExecSQL() {
   ResultRows r;
   Execute(db_, Name, SQL, params_, &r);
   rows_affected_ = r.changes;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lookup
+
+Lookup::Lookup(Database* db, StringList sql) : db_(db), sql_(std::move(sql)) {}
+
+Param& Lookup::ParamByName(std::string_view name) {
+  for (auto& p : params_)
+    if (SameName(p.Name(), name)) return p;
+  return params_.emplace_back(name);
+}
+
+[[gnu::hot]] bool Lookup::Run() {
+  ResultRows r;
+  rows_.clear();
+  r.into = &rows_;
+  r.values_only = true;
+  try {
+    Execute(db_, std::string(), sql_, params_, &r);
+  } catch (...) {
+    rows_.clear();
+    throw;
+  }
+  if (r.Defs().empty()) throw EDatabaseError("Error creating cursor handle");
+  if (r.columns_of) {
+    if (defs_ != r.columns_of->shared_defs) defs_ = r.columns_of->shared_defs;
+  } else if (r.typed) {
+    defs_ = std::move(r.typed);
+  } else if (!defs_ || *defs_ != r.own->defs) {
+    defs_ = std::make_shared<const std::vector<FieldDef>>(std::move(r.own->defs));
+  }
+  return !rows_.empty();
+}
+
+Variant Lookup::Value(std::string_view column) const {
+  if (rows_.empty() || !defs_) return Variant();
+  const std::vector<FieldDef>& defs = *defs_;
+  // The place the name had last time, when it still holds that column.
+  int index = -1;
+  for (const auto& [name, at] : found_)
+    if (name.size() == column.size() && static_cast<size_t>(at) < defs.size() && name == column &&
+        defs[at].name.size() == column.size() && SameName(defs[at].name, column)) {
+      index = at;
+      break;
+    }
+  if (index < 0) {
+    for (size_t c = 0; c < defs.size() && index < 0; ++c)
+      if (SameName(defs[c].name, column)) index = static_cast<int>(c);
+    if (index < 0) return Variant();
+    if (found_.size() < 8) found_.emplace_back(std::string(column), index);
+  }
+  const uint8_t* cell = rows_.RowData(0);
+  for (int c = 0; c < index; ++c) cell = RowStore::Skip(cell);
+  return RowStore::Decode(cell);
 }
 
 }  // namespace kb::db

@@ -75,6 +75,17 @@ void RowIndex::reserve(size_t n) {
   capacity_ = n;
 }
 
+void RowIndex::TakeRoom(RowIndex& other) {
+  if (!other.heap_ || other.capacity_ <= capacity_) return;
+  std::copy(data_, data_ + size_, other.heap_.get());
+  heap_ = std::move(other.heap_);
+  data_ = heap_.get();
+  capacity_ = other.capacity_;
+  other.data_ = &other.one_;
+  other.size_ = 0;
+  other.capacity_ = 1;
+}
+
 void RowIndex::insert(size_t at, const uint8_t* row) {
   if (size_ == capacity_) reserve(capacity_ * 2);
   std::copy_backward(data_ + at, data_ + size_, data_ + size_ + 1);
@@ -108,6 +119,9 @@ void RowStore::clear() {
   rows_.clear();
   first_block_.reset();
   if (more_) {
+    // The blocks of these rows are kept for the next ones; the spare of before, left unused by
+    // these rows, goes.
+    more_->spare = std::move(more_->blocks);
     more_->blocks.clear();
     more_->base.reset();
     more_->last_text.clear();
@@ -176,9 +190,17 @@ void RowStore::AddBlock(size_t bytes) {
     }
     first_block_ = std::unique_ptr<uint8_t[], RowBlockRelease>(block, RowBlockRelease{smallest});
   } else {
-    auto& blocks = Extra().blocks;
-    blocks.push_back(std::make_unique_for_overwrite<uint8_t[]>(size));
-    block = blocks.back().get();
+    More& more = Extra();
+    // A kept block large enough, else a new one.
+    auto kept = std::find_if(more.spare.begin(), more.spare.end(), [size](const Block& b) { return b.size >= size; });
+    if (kept != more.spare.end()) {
+      size = kept->size;
+      more.blocks.push_back(std::move(*kept));
+      more.spare.erase(kept);
+    } else {
+      more.blocks.push_back({std::make_unique_for_overwrite<uint8_t[]>(size), size});
+    }
+    block = more.blocks.back().bytes.get();
   }
   if (building_) std::memcpy(block, free_, building_);
   free_ = block;
@@ -187,43 +209,125 @@ void RowStore::AddBlock(size_t bytes) {
   block_bytes_ += size;
 }
 
-void RowStore::AddInt(int64_t v) {
-  if (v == 0) {
-    *Reserve(1) = kZero, ++building_;
-  } else if (v >= INT8_MIN && v <= INT8_MAX) {
-    const auto n = static_cast<int8_t>(v);
-    AddFixed(kInt8, &n, 1);
-  } else if (v >= INT16_MIN && v <= INT16_MAX) {
-    const auto n = static_cast<int16_t>(v);
-    AddFixed(kInt16, &n, 2);
-  } else if (v >= INT32_MIN && v <= INT32_MAX) {
-    const auto n = static_cast<int32_t>(v);
-    AddFixed(kInt32, &n, 4);
-  } else {
-    AddFixed(kInt64, &v, 8);
-  }
+// The cells' encodings, each written at `at` (with room for its bytes) and giving the position
+// after it.
+uint8_t* RowStore::PutFixed(uint8_t* at, uint8_t tag, const void* v, size_t n) {
+  *at = tag;
+  std::memcpy(at + 1, v, n);
+  return at + 1 + n;
 }
 
-void RowStore::AddDouble(double v) {
+uint8_t* RowStore::PutInt(uint8_t* at, int64_t v) {
+  if (v == 0) {
+    *at = kZero;
+    return at + 1;
+  }
+  if (v >= INT8_MIN && v <= INT8_MAX) {
+    const auto n = static_cast<int8_t>(v);
+    return PutFixed(at, kInt8, &n, 1);
+  }
+  if (v >= INT16_MIN && v <= INT16_MAX) {
+    const auto n = static_cast<int16_t>(v);
+    return PutFixed(at, kInt16, &n, 2);
+  }
+  if (v >= INT32_MIN && v <= INT32_MAX) {
+    const auto n = static_cast<int32_t>(v);
+    return PutFixed(at, kInt32, &n, 4);
+  }
+  return PutFixed(at, kInt64, &v, 8);
+}
+
+uint8_t* RowStore::PutDouble(uint8_t* at, double v) {
   int32_t n;
   if (WholeInt32(v, n)) {
     if (n == 0) {
-      *Reserve(1) = kDoubleZero, ++building_;
-      return;
+      *at = kDoubleZero;
+      return at + 1;
     }
     if (n >= INT16_MIN && n <= INT16_MAX) {
       const auto s = static_cast<int16_t>(n);
-      return AddFixed(kDoubleInt16, &s, 2);
+      return PutFixed(at, kDoubleInt16, &s, 2);
     }
-    return AddFixed(kDoubleInt32, &n, 4);
+    return PutFixed(at, kDoubleInt32, &n, 4);
   }
-  AddFixed(kDouble, &v, 8);
+  return PutFixed(at, kDouble, &v, 8);
+}
+
+uint8_t* RowStore::PutDateTime(uint8_t* at, TDateTime v) {
+  int32_t days;
+  if (WholeInt32(v, days)) return PutFixed(at, kDays, &days, 4);
+  return PutFixed(at, kDateTime, &v, 8);
+}
+
+uint8_t* RowStore::PutText(uint8_t* at, std::string_view v) {
+  const size_t n = v.size();
+  if (n < 256 - kShortText) {
+    *at = static_cast<uint8_t>(kShortText + n);
+    CopySmall(at + 1, v.data(), n);
+    return at + 1 + n;
+  }
+  if (n <= 255) {
+    at[0] = kText8;
+    at[1] = static_cast<uint8_t>(n);
+    std::memcpy(at + 2, v.data(), n);
+    return at + 2 + n;
+  }
+  return PutBytes(at, kText32, v);
+}
+
+uint8_t* RowStore::PutBytes(uint8_t* at, uint8_t tag, std::string_view v) {
+  const auto n = static_cast<uint32_t>(v.size());
+  *at = tag;
+  std::memcpy(at + 1, &n, 4);
+  if (n) std::memcpy(at + 5, v.data(), n);
+  return at + 5 + n;
+}
+
+uint8_t* RowStore::Put(uint8_t* at, const Variant& v) {
+  switch (v.type()) {
+    case Variant::Type::Null:
+      *at = kNull;
+      return at + 1;
+    case Variant::Type::Bool:
+      *at = v.AsBoolean() ? kTrue : kFalse;
+      return at + 1;
+    case Variant::Type::Int:
+      return PutInt(at, v.AsInteger());
+    case Variant::Type::Double:
+      return PutDouble(at, v.AsFloat());
+    case Variant::Type::DateTime:
+      return PutDateTime(at, v.AsDateTime());
+    case Variant::Type::String:
+      return PutText(at, v.TextView());
+    case Variant::Type::Blob:
+      return PutBytes(at, kBlob, v.TextView());
+  }
+  return at;
+}
+
+void RowStore::AddInt(int64_t v) {
+  uint8_t* at = Reserve(9);
+  building_ += static_cast<size_t>(PutInt(at, v) - at);
+}
+
+void RowStore::AddDouble(double v) {
+  uint8_t* at = Reserve(9);
+  building_ += static_cast<size_t>(PutDouble(at, v) - at);
 }
 
 void RowStore::AddDateTime(TDateTime v) {
-  int32_t days;
-  if (WholeInt32(v, days)) return AddFixed(kDays, &days, 4);
-  AddFixed(kDateTime, &v, 8);
+  uint8_t* at = Reserve(9);
+  building_ += static_cast<size_t>(PutDateTime(at, v) - at);
+}
+
+void RowStore::AddValues(const std::vector<Variant>& values) {
+  // The room for the whole row reserved once, the cells written one after the other.
+  size_t bytes = 0;
+  for (const Variant& v : values) bytes += 5 + v.TextView().size() + 4;
+  uint8_t* const start = Reserve(bytes);
+  uint8_t* at = start;
+  for (const Variant& v : values) at = Put(at, v);
+  building_ += static_cast<size_t>(at - start);
 }
 
 void RowStore::AddText(std::string_view v) { AddLiteralText(v); }
@@ -272,44 +376,18 @@ void RowStore::AddSharedText(std::string_view v, int column) {
 }
 
 void RowStore::AddLongText(std::string_view v) {
-  const size_t n = v.size();
-  if (n <= 255) {
-    uint8_t* at = Reserve(2 + n);
-    at[0] = kText8;
-    at[1] = static_cast<uint8_t>(n);
-    std::memcpy(at + 2, v.data(), n);
-    building_ += 2 + n;
-  } else {
-    AddBytes(kText32, v);
-  }
+  uint8_t* at = Reserve(5 + v.size());
+  building_ += static_cast<size_t>(PutText(at, v) - at);
 }
 
 void RowStore::AddBytes(uint8_t tag, std::string_view v) {
-  const auto n = static_cast<uint32_t>(v.size());
   uint8_t* at = Reserve(5 + v.size());
-  *at = tag;
-  std::memcpy(at + 1, &n, 4);
-  if (n) std::memcpy(at + 5, v.data(), n);
-  building_ += 5 + n;
+  building_ += static_cast<size_t>(PutBytes(at, tag, v) - at);
 }
 
 void RowStore::Add(const Variant& v) {
-  switch (v.type()) {
-    case Variant::Type::Null:
-      return AddNull();
-    case Variant::Type::Bool:
-      return AddBool(v.AsBoolean());
-    case Variant::Type::Int:
-      return AddInt(v.AsInteger());
-    case Variant::Type::Double:
-      return AddDouble(v.AsFloat());
-    case Variant::Type::DateTime:
-      return AddDateTime(v.AsDateTime());
-    case Variant::Type::String:
-      return AddText(v.TextView());
-    case Variant::Type::Blob:
-      return AddBlob(v.TextView());
-  }
+  uint8_t* at = Reserve(9 + v.TextView().size());
+  building_ += static_cast<size_t>(Put(at, v) - at);
 }
 
 [[gnu::hot]] const uint8_t* RowStore::Place() {
@@ -329,13 +407,14 @@ void RowStore::Add(const Variant& v) {
 void RowStore::Append(const std::vector<Variant>& values) { Insert(size(), values); }
 
 void RowStore::Insert(int at, const std::vector<Variant>& values) {
-  for (const Variant& v : values) Add(v);
+  AddValues(values);
+  if (static_cast<size_t>(at) == rows_.size()) return rows_.push_back(Place());
   rows_.insert(at, Place());
 }
 
 // The old bytes stay in their block until the store is cleared: edits are few.
 void RowStore::Replace(int at, const std::vector<Variant>& values) {
-  for (const Variant& v : values) Add(v);
+  AddValues(values);
   rows_[at] = Place();
 }
 
@@ -463,8 +542,22 @@ RowStore RowStore::Select(std::shared_ptr<const RowStore> base, const std::vecto
   return selection;
 }
 
+void RowStore::TakeRoom(RowStore& other) {
+  if (other.more_) {
+    More& more = Extra();
+    for (std::vector<Block>* from : {&other.more_->blocks, &other.more_->spare})
+      for (Block& b : *from) more.spare.push_back(std::move(b));
+  }
+  rows_.TakeRoom(other.rows_);
+  other.clear();
+  if (other.more_) other.more_->spare.clear();
+}
+
 size_t RowStore::MemoryBytes() const {
-  return block_bytes_ + rows_.capacity() * sizeof(const uint8_t*);
+  size_t spare = 0;
+  if (more_)
+    for (const Block& b : more_->spare) spare += b.size;
+  return block_bytes_ + spare + rows_.capacity() * sizeof(const uint8_t*);
 }
 
 }  // namespace kb::db

@@ -42,6 +42,8 @@ class RowIndex {
   const uint8_t* operator[](size_t i) const { return data_[i]; }
   const uint8_t*& operator[](size_t i) { return data_[i]; }
   void clear() { size_ = 0; }
+  // Takes other's array when it is the larger (this one's entries moved into it).
+  void TakeRoom(RowIndex& other);
   void reserve(size_t n);
   void push_back(const uint8_t* row) {
     if (size_ == capacity_) reserve(capacity_ * 2);
@@ -122,6 +124,9 @@ class RowStore {
   }
   // Appends a row made of cells copied from another store's row, in the order given.
   void AppendCells(const std::vector<const uint8_t*>& cells);
+  // Takes the room `other` holds (its blocks and its row index, whose rows it no longer needs)
+  // for this store's next rows; `other` is left empty.
+  void TakeRoom(RowStore& other);
 
   // A store of the given rows of `base`, in that order, holding `base` instead of copying its
   // rows (rows added to it or changed in it later go to blocks of its own; `base` stays as it
@@ -130,8 +135,8 @@ class RowStore {
 
   // Changes with every change of the rows (for caches of decoded values).
   uint64_t version() const { return version_; }
-  // The bytes the store holds: its blocks and its row index (not those of a store it selects
-  // from).
+  // The bytes the store holds: its blocks (those kept for its next rows included) and its row
+  // index (not those of a store it selects from).
   size_t MemoryBytes() const;
 
  private:
@@ -181,6 +186,15 @@ class RowStore {
     }
   }
   void AddLongText(std::string_view v);
+  // The values of a row, one after the other, in room reserved once.
+  void AddValues(const std::vector<Variant>& values);
+  static uint8_t* PutFixed(uint8_t* at, uint8_t tag, const void* v, size_t n);
+  static uint8_t* PutInt(uint8_t* at, int64_t v);
+  static uint8_t* PutDouble(uint8_t* at, double v);
+  static uint8_t* PutDateTime(uint8_t* at, TDateTime v);
+  static uint8_t* PutText(uint8_t* at, std::string_view v);
+  static uint8_t* PutBytes(uint8_t* at, uint8_t tag, std::string_view v);
+  static uint8_t* Put(uint8_t* at, const Variant& v);
 
   // Room for `bytes` more bytes after the row being built (moved to a new block when needed).
   uint8_t* Reserve(size_t bytes) {
@@ -212,8 +226,16 @@ class RowStore {
     uint64_t stamp = 0;
     const uint8_t* cell = nullptr;
   };
+  struct Block {
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t size = 0;
+  };
   struct More {
-    std::vector<std::unique_ptr<uint8_t[]>> blocks;
+    std::vector<Block> blocks;
+    // The blocks of the rows a clear let go of, for the next rows: a dataset filled again (a
+    // result emptied and refilled) writes into memory it has, without allocating it again. Only
+    // the last filling's blocks are kept: those the next one leaves unused go at its clear.
+    std::vector<Block> spare;
     std::shared_ptr<const RowStore> base;
     std::vector<const uint8_t*> last_text;
     std::vector<RowText> row_texts;

@@ -50,6 +50,9 @@ struct Prepared {
   mutable bool alias_known = false;
   mutable std::string outer_alias;
   mutable std::vector<std::pair<std::string, bool>> overridden;
+  // The columns of the last result typed by its values (typed_by_values): the next result whose
+  // values give the same types shares them instead of copying the columns again.
+  mutable std::shared_ptr<const std::vector<FieldDef>> typed_defs;
   ~Prepared();
 };
 
@@ -82,15 +85,21 @@ struct ResultRows {
   // The result's columns: when they are the statement's own columns unchanged, those of
   // `columns_of` (no copy made), else the result's own.
   const Prepared* columns_of = nullptr;
+  // The statement's columns with the types the values gave (shared with the statement while
+  // they stay the same), when it has columns typed by their values.
+  std::shared_ptr<const std::vector<FieldDef>> typed;
   const std::vector<FieldDef>& Defs() const {
     static const std::vector<FieldDef> none;
-    return columns_of ? columns_of->defs : own ? own->defs : none;
+    return columns_of ? columns_of->defs : typed ? *typed : own ? own->defs : none;
   }
   // Where the rows are read to: a store of the caller's (a dataset's own, so that its rows need
   // no move), else one of the result's own, made when the first row comes.
   RowStore* into = nullptr;
   RowStore& Rows() { return into ? *into : OwnRows(); }
   RowStore& OwnRows();
+  // The rows' values alone are wanted (a Lookup): columns typed by their values keep the
+  // statement's columns (no types found from the values), and nothing is noted for keeping.
+  bool values_only = false;
   int changes = 0;
   // Reusable: the rows of a pure query read inside a transaction, with the connection's
   // generation and write count then: while the generation is the same and none of the tables it
