@@ -140,11 +140,11 @@ struct Correntes {
 };
 
 // Each title's streams deflated again as the writer deflates them (one stream state reset for
-// each, the boleto forms' level 6).
+// each, at the forms' level).
 size_t Deflate(const Correntes& c) {
   static z_stream z = [] {
     z_stream s{};
-    deflateInit(&s, 6);
+    deflateInit(&s, kb::report::kFormPdfCompression);
     return s;
   }();
   std::string saida;

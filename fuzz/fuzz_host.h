@@ -1,23 +1,31 @@
 // What the harnesses that run the library's operations share: the demo database in memory,
-// made once a process, the library loaded and synchronised with it as the host does (DBSync);
+// made once a process (or, with KB_FUZZ_DATABASE naming a folder, copied from the database
+// folder there, which the first process to need it makes: scripts/fuzz makes it once for all
+// its harnesses), the library loaded and synchronised with it as the host does (DBSync);
 // a console that answers every question (no, or yes) and prints nowhere; and a scratch file
 // for an input the operation reads from a path, in a folder of the process's own on tmpfs when
 // the machine has one (a file system that discards blocks on every truncation would cost more
 // than the operation).
 //
 // Each input runs inside a transaction that is rolled back after it (RunIsolated), so no input
-// sees what another one wrote and the database stays as it was made. With KB_FUZZ_SHOW set in
+// sees what another one wrote and the database stays as it was made; what an operation committed
+// itself (the remittance log commits its rows, and with them the input's work) is put back from
+// a copy of the database taken before the first input, file by file, only the files it
+// committed to. The scratch file is opened once and rewritten in place. With KB_FUZZ_SHOW set in
 // the environment, what the console printed for each input goes to standard error (to see what
 // an artifact does: fuzz_NAME ARTIFACT).
 #pragma once
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -36,14 +44,14 @@ class Host {
   explicit Host(bool answer_yes = false) : answer_yes_(answer_yes) {
     kb::ui::ConsoleUi console(in, out, kb::ui::ConsoleOptions{});
     kb::ui::ScopedUi scope(console);
-    connection->CreateSchema();
-    connection->LoadDemoData();
+    MakeDatabase();
     DBSync(nullptr, connection.get(), nullptr);
     std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
     std::string folder = base + "/kb_fuzz_XXXXXX";
     if (::mkdtemp(folder.data())) folder_ = folder;
   }
   ~Host() {
+    for (const auto& [name, fd] : files_) ::close(fd);
     if (!folder_.empty()) std::filesystem::remove_all(folder_);
   }
 
@@ -54,6 +62,12 @@ class Host {
   // operation.
   template <class Fn>
   void RunIsolated(Fn&& fn) {
+    if (!made_) {
+      // The database as the host made it, and the connection's note of each file's commits.
+      made_ = kb::db::Connection::OpenMemory();
+      made_->CopyFrom(*connection);
+      connection->CopyFrom(*made_);
+    }
     out.str("");
     // A console of the input's own: what it wrote (reports into the scratch folder) and what
     // it remembers go with it.
@@ -73,18 +87,35 @@ class Host {
       std::abort();
     }
     connection->Rollback();
+    connection->CopyFrom(*made_);
     if (std::getenv("KB_FUZZ_SHOW")) std::fprintf(stderr, "%s", out.str().c_str());
   }
 
   // Writes the input to the scratch file (`name` within the folder) and returns its path; ""
-  // when it cannot be written.
+  // when it cannot be written. The file stays open: the input is written over the last one
+  // and the file cut to its length (opened anew when an operation removed it).
   std::string WriteFile(const std::string& name, const uint8_t* data, size_t size) {
     if (folder_.empty()) return {};
     const std::string path = folder_ + "/" + name;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return {};
-    const bool ok = std::fwrite(data, 1, size, f) == size;
-    if (std::fclose(f) != 0 || !ok) return {};
+    auto it = files_.find(name);
+    struct stat st;
+    if (it != files_.end() && (::fstat(it->second, &st) != 0 || st.st_nlink == 0)) {
+      ::close(it->second);
+      files_.erase(it);
+      it = files_.end();
+    }
+    if (it == files_.end()) {
+      const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      if (fd < 0) return {};
+      it = files_.emplace(name, fd).first;
+    }
+    size_t done = 0;
+    while (done < size) {
+      const ssize_t n = ::pwrite(it->second, data + done, size - done, static_cast<off_t>(done));
+      if (n <= 0) return {};
+      done += static_cast<size_t>(n);
+    }
+    if (::ftruncate(it->second, static_cast<off_t>(size)) != 0) return {};
     return path;
   }
   const std::string& Folder() const { return folder_; }
@@ -98,8 +129,31 @@ class Host {
   std::ostringstream out;
 
  private:
+  // The demo database, in the connection: copied from KB_FUZZ_DATABASE's folder when that is
+  // set (the folder made first, under a name of the process's own then renamed, so that a
+  // process starting meanwhile never sees half of it), else made here.
+  void MakeDatabase() {
+    const char* shared = std::getenv("KB_FUZZ_DATABASE");
+    if (!shared || !*shared) {
+      connection->CreateSchema();
+      connection->LoadDemoData();
+      return;
+    }
+    const std::string dir = shared;
+    if (!kb::db::Connection::FolderExists(dir)) {
+      const std::string made = dir + ".making." + std::to_string(::getpid());
+      kb::db::Connection::CreateFolder(made, /*demo_data=*/true);
+      std::error_code ec;
+      std::filesystem::rename(made, dir, ec);
+      if (ec) std::filesystem::remove_all(made);  // another process's is there
+    }
+    connection->CopyFrom(*kb::db::Connection::OpenFolder(dir, kb::db::Connection::Access::ReadOnly));
+  }
+
   bool answer_yes_;
   std::string folder_;
+  std::map<std::string, int> files_;           // the scratch files, open
+  std::unique_ptr<kb::db::Connection> made_;  // the database before the first input
 };
 
 }  // namespace kbfuzz

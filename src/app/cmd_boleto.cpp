@@ -12,7 +12,9 @@
 
 #include "app/commands.h"
 #include "boleto/boleto.h"
+#include "boleto/forms/formularios.h"
 #include "platform/errors.h"
+#include "platform/heap.h"
 #include "platform/image/bitmap.h"
 #include "platform/settings.h"
 #include "platform/text.h"
@@ -269,7 +271,17 @@ int Formularios(const Args& args) {
       return -1;
   }
   if (acao == "imagem" && saida.empty()) return -1;
-  const std::vector<BoletoTitle> titulos = ReadTitleFile(args[1]);
+  // The whole file is read first to check it, so that a fault in it is said before any title is
+  // done; then again a title at a time, each done before the next is read: a file of thousands
+  // of titles is never held whole.
+  size_t total = 0;
+  {
+    TitleFileReader verificar(args[1]);
+    BoletoTitle t;
+    while (verificar.NextReusing(t)) ++total;
+  }
+  TitleFileReader arquivo(args[1]);
+  BoletoTitle atual;
   std::istringstream sem_entrada;
   ui::ConsoleOptions opcoes;
   opcoes.answer = ui::ConsoleOptions::Answer::Yes;
@@ -277,9 +289,13 @@ int Formularios(const Args& args) {
   ui::ScopedUi escopo(console);
   int erros = 0;
   std::set<std::string> imagens;
-  for (size_t i = 0; i < titulos.size(); ++i) {
-    boleto::TkbTitulo& t = *titulos[i].titulo;
-    std::cout << "[" << titulos[i].secao << "]\n";
+  // A PDF file per title: one folder opened and checked for them all, and the memory of one
+  // page kept for the next.
+  boleto::forms::LotePDF lote;
+  if (acao == "pdf") KeepFreedMemoryForTheBatch();
+  for (size_t i = 0; arquivo.Next(atual); ++i) {
+    boleto::TkbTitulo& t = *atual.titulo;
+    std::cout << "[" << atual.secao << "]\n";
     try {
       if (acao == "pdf") {
         StringList linhas;
@@ -294,9 +310,9 @@ int Formularios(const Args& args) {
       } else {
         // One title: OUT as given; more: the section's name before the extension.
         std::string destino = saida;
-        if (titulos.size() > 1) {
+        if (total > 1) {
           const std::filesystem::path p(saida);
-          std::string nome = NomeImagem(i + 1, titulos[i].secao, imagens);
+          std::string nome = NomeImagem(i + 1, atual.secao, imagens);
           nome = nome.substr(0, nome.size() - 4);
           destino = (p.parent_path() / (p.stem().string() + "_" + nome + p.extension().string()))
                         .string();

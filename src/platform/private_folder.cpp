@@ -111,28 +111,47 @@ std::string Join(const std::string& dir, const std::string& name) {
 
 }  // namespace
 
-std::string PrivateTempFolder() {
+CheckedFolder CheckedFolder::PrivateTemp() {
   const char* env = std::getenv("TMPDIR");
   std::string base = env && *env ? env : "/tmp";
   while (base.size() > 1 && base.back() == '/') base.pop_back();
-  const std::string dir = Join(base, "kemto-bank-" + std::to_string(::geteuid()));
+  std::string dir = Join(base, "kemto-bank-" + std::to_string(::geteuid()));
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
     Fail("The folder " + dir + " cannot be created: " + Reason());
-  OpenChecked(dir, true);
-  return dir;
+  Fd fd = OpenChecked(dir, true);
+  return CheckedFolder(std::move(dir), fd.release());
 }
 
-void CheckOwnFolder(const std::string& dir) { OpenChecked(dir, false); }
+CheckedFolder CheckedFolder::Own(const std::string& dir) {
+  Fd fd = OpenChecked(dir, false);
+  return CheckedFolder(dir, fd.release());
+}
 
-std::string ReplaceFile(const std::string& dir, const std::string& name,
-                        const std::string& bytes) {
+CheckedFolder::~CheckedFolder() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+CheckedFolder::CheckedFolder(CheckedFolder&& other) noexcept
+    : path_(std::move(other.path_)), fd_(other.fd_) {
+  other.fd_ = -1;
+}
+
+std::string CheckedFolder::ReplaceFile(const std::string& name, const std::string& bytes) const {
   if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
     Fail("\"" + name + "\" is no plain file name");
-  Fd dir_fd = OpenChecked(dir, false);
-  OutputFile file(dir_fd.get(), dir, name, FileAccess::OwnerOnly);
+  OutputFile file(fd_, path_, name, FileAccess::OwnerOnly);
   file.Write(bytes);
   file.Commit();
   return file.path();
+}
+
+std::string PrivateTempFolder() { return CheckedFolder::PrivateTemp().path(); }
+
+void CheckOwnFolder(const std::string& dir) { CheckedFolder::Own(dir); }
+
+std::string ReplaceFile(const std::string& dir, const std::string& name,
+                        const std::string& bytes) {
+  return CheckedFolder::Own(dir).ReplaceFile(name, bytes);
 }
 
 std::string WriteNewFile(const std::string& dir, const std::string& prefix,

@@ -4,8 +4,34 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace kb {
+
+// A folder checked and kept open: the files written through it go into the folder that was
+// checked, by its descriptor, whatever takes its name afterwards; a batch that writes many files
+// opens and checks its folder once.
+class CheckedFolder {
+ public:
+  // The private temporary folder, created when missing (as PrivateTempFolder checks it).
+  static CheckedFolder PrivateTemp();
+  // A folder a setting names (as CheckOwnFolder checks it).
+  static CheckedFolder Own(const std::string& dir);
+  ~CheckedFolder();
+  CheckedFolder(CheckedFolder&& other) noexcept;
+  CheckedFolder& operator=(CheckedFolder&&) = delete;
+  CheckedFolder(const CheckedFolder&) = delete;
+  CheckedFolder& operator=(const CheckedFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  // As ReplaceFile, into this folder.
+  std::string ReplaceFile(const std::string& name, const std::string& bytes) const;
+
+ private:
+  CheckedFolder(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+  std::string path_;
+  int fd_;
+};
 
 // The private temporary folder, created when missing. Refused when the name is a link or no
 // folder, belongs to another user, or is open to other users (any permission for group or

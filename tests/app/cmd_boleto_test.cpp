@@ -179,6 +179,13 @@ TEST_F(CmdBoletoTest, WritesEachTitlesPdfAndPicture) {
       << r.out;
   EXPECT_NE(std::string::npos, r.out.find("[zero]\n  error: Nosso Número em branco ou Inválido (0)!")) << r.out;
   EXPECT_EQ(1, std::distance(fs::directory_iterator(pasta), fs::directory_iterator()));
+  // A fault anywhere in the file is said before any title is done: no PDF of the titles before it.
+  r = RunKemtoBank({"boleto", "pdf",
+                    Arquivo(std::string("[a]\n") + kItau + "[b]\n" + kItau + "Nada=1\n")});
+  EXPECT_EQ(1, r.status) << r.out;
+  EXPECT_NE(std::string::npos, r.out.find("'Nada' is no property of a title")) << r.out;
+  EXPECT_EQ(std::string::npos, r.out.find("PDF ")) << r.out;
+  EXPECT_EQ(1, std::distance(fs::directory_iterator(pasta), fs::directory_iterator()));
 
   const fs::path png = dir_ / "pagina.png";
   r = RunKemtoBank({"boleto", "imagem", Arquivo(std::string("[itau]\n") + kItau), "--saida",

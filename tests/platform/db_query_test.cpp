@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/db/names.h"
@@ -704,3 +705,37 @@ TEST_F(FolderTest, ValueListsAreSeenOnlyByTheConnectionThatWroteThem) {
 }
 
 }  // namespace
+
+// A database made once and put back: a copy takes back what was committed since, copies only
+// the files that were committed to, and the statements prepared before read the copy.
+TEST(DatabaseCopyTest, ACopyPutsBackWhatWasCommittedToTheFilesThatChanged) {
+  kbtest::TestDatabase db;
+  db.Exec("INSERT INTO KEMTO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (7, 'Sete')");
+  std::unique_ptr<Connection> made = Connection::OpenMemory();
+  const int files = made->CopyFrom(db.connection());
+  EXPECT_GT(files, 2);
+  EXPECT_EQ(files, db.connection().CopyFrom(*made));  // the first copy takes every file
+  Query q(&db.database());
+  q.SQL.Add("SELECT COUNT(*) QTDE, MAX(RAZAO_SOCIAL) NOME FROM KEMTO_FIS.EMPRESA");
+  auto read = [&] {
+    q.Open();
+    const std::string rows = q.Fields(0).AsString() + " " + q.Fields(1).AsString();
+    q.Close();
+    return rows;
+  };
+  EXPECT_EQ("1 Sete", read());
+  db.connection().StartTransaction();
+  db.Exec("INSERT INTO KEMTO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (8, 'Oito')");
+  db.Exec("BEGIN UPDATE KEMTO_FIS.EMPRESA SET RAZAO_SOCIAL = 'Zero'; COMMIT; END;");
+  EXPECT_EQ("2 Zero", read());
+  EXPECT_THROW(db.connection().CopyFrom(*made), kb::EDatabaseError);
+  db.connection().Rollback();
+  EXPECT_EQ(1, db.connection().CopyFrom(*made));
+  EXPECT_EQ("1 Sete", read());
+  // Work rolled back leaves nothing to copy.
+  db.connection().StartTransaction();
+  db.Exec("DELETE FROM KEMTO_FIS.EMPRESA");
+  db.connection().Rollback();
+  EXPECT_EQ(0, db.connection().CopyFrom(*made));
+  EXPECT_EQ("1 Sete", read());
+}

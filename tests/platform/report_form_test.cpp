@@ -270,6 +270,41 @@ TEST(FormReportPdf, A4PagesTextWherePlacedAndTheSameBytesTwice) {
   EXPECT_LT(words[0].y1, (19 + 33) * 0.75 + 1);
 }
 
+// A copy of a form is a form of its own: it draws the same bytes, its names find its own
+// elements in its own bands, and what is changed, removed or added in it leaves the original as
+// it was (a form built once from its design and copied for every title).
+TEST(FormReportCopy, DrawsTheSameAndChangesOnlyItself) {
+  auto f = Amostra();
+  FormBand& b = f->GetBand("b");
+  auto& memo = b.Add<FormMemo>("obs", 10, 130, 300, 40);
+  memo.Lines.Add("primeira linha");
+  b.Add<FormLabel>("oculto", 0, 0, 10, 10).Visible = false;
+  f->GetBand("pe").Enabled = false;
+  f->PrinterIndex = 2;
+  const std::string original = f->RenderPdf();
+
+  const std::unique_ptr<FormReport> c = f->Clone();
+  EXPECT_EQ(original, c->RenderPdf());
+  EXPECT_EQ(2, c->PrinterIndex);
+  EXPECT_FALSE(c->GetBand("pe").Enabled);
+  FormLabel& valor = c->Label("VALOR");
+  EXPECT_NE(&f->Label("valor"), &valor);
+  EXPECT_EQ(&c->GetBand("b"), &valor.Band());
+  EXPECT_EQ(c.get(), &valor.Band().Owner());
+  EXPECT_FALSE(c->Label("oculto").Visible);
+
+  valor.Caption = "9,99";
+  c->Memo("obs").Lines.Add("segunda");
+  c->GetBand("b").Remove("regra");
+  c->GetBand("b").Add<FormLabel>("novo", 0, 0, 10, 10).Caption = "x";
+  valor.BringToFront();
+  EXPECT_THROW(c->GetBand("b").Add<FormLabel>("OBS", 0, 0, 1, 1), Exception);
+  EXPECT_EQ(original, f->RenderPdf());
+  EXPECT_EQ(nullptr, f->Find("novo"));
+  EXPECT_EQ(1u, f->Memo("obs").Lines.Count());
+  EXPECT_NE(original, c->RenderPdf());
+}
+
 TEST(FormReportRaster, OneBitPictureOfThePageAndOfACrop) {
   auto f = Amostra();
   const PreparedForm p = f->Prepare();

@@ -34,6 +34,7 @@ std::unique_ptr<report::FormReport> CriarBoleto();             // TBoleto
 std::unique_ptr<report::FormReport> CriarBoleto021();          // TBoleto021
 std::unique_ptr<report::FormReport> CriarBoleto104();          // TBoleto104
 std::unique_ptr<report::FormReport> CriarBoletoSemRegistro();  // TBoletoSemRegistro
+// The chosen form as designed: a copy of its design, which is built once.
 std::unique_ptr<report::FormReport> CriarFormulario(Formulario formulario);
 
 // The fillers: each writes the title into a form its Criar function made. They raise
@@ -65,5 +66,17 @@ std::string NomeLivre(const std::string& pasta, const std::string& nome);
 // folder, closed to other writers), else the user's private temporary folder. Raises
 // EInOutError with the reason when the folder cannot be used.
 std::string PastaPDF();
+
+// A batch of PDF files (the command line's "boleto pdf"): while an object of this class lives,
+// GerarPDF opens and checks the folder of PastaPDF once, for the batch's first file, and writes
+// every other file of the batch into that same folder by its descriptor. A folder that cannot be
+// used is not kept: each title says so in turn, as without a batch.
+class LotePDF {
+ public:
+  LotePDF();
+  ~LotePDF();
+  LotePDF(const LotePDF&) = delete;
+  LotePDF& operator=(const LotePDF&) = delete;
+};
 
 }  // namespace kb::boleto::forms

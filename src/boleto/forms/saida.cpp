@@ -1,6 +1,7 @@
 // The boleto's output: the form that suits the title, the PDF file and its name, the preview,
 // the printout, the two pictures, and ModuloHsbc.
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -27,14 +28,34 @@ Formulario EscolherFormulario(const TkbTitulo& titulo) {
   return Formulario::Boleto;
 }
 
-std::unique_ptr<report::FormReport> CriarFormulario(Formulario formulario) {
+namespace {
+
+// Each form as designed, built once (its cells, captions, rules and the logos of its banks, read
+// once like every logo): every title's form is a copy of it.
+const report::FormReport& Desenho(Formulario formulario) {
   switch (formulario) {
-    case Formulario::Boleto021: return CriarBoleto021();
-    case Formulario::Boleto104: return CriarBoleto104();
-    case Formulario::BoletoSemRegistro: return CriarBoletoSemRegistro();
+    case Formulario::Boleto021: {
+      static const std::unique_ptr<const report::FormReport> desenho = CriarBoleto021();
+      return *desenho;
+    }
+    case Formulario::Boleto104: {
+      static const std::unique_ptr<const report::FormReport> desenho = CriarBoleto104();
+      return *desenho;
+    }
+    case Formulario::BoletoSemRegistro: {
+      static const std::unique_ptr<const report::FormReport> desenho = CriarBoletoSemRegistro();
+      return *desenho;
+    }
     case Formulario::Boleto: break;
   }
-  return CriarBoleto();
+  static const std::unique_ptr<const report::FormReport> desenho = CriarBoleto();
+  return *desenho;
+}
+
+}  // namespace
+
+std::unique_ptr<report::FormReport> CriarFormulario(Formulario formulario) {
+  return Desenho(formulario).Clone();
 }
 
 void Preencher(Formulario formulario, TkbTitulo& titulo, report::FormReport& form) {
@@ -88,12 +109,51 @@ std::string NomeLivre(const std::string& pasta, const std::string& nome) {
   return livre;
 }
 
-std::string PastaPDF() {
-  if (auto pasta = Settings::Instance().Get("boleto", "pasta_pdf"); pasta && !Trim(*pasta).empty()) {
-    CheckOwnFolder(*pasta);
-    return *pasta;
-  }
-  return PrivateTempFolder();
+namespace {
+
+// The folder of PastaPDF, opened and checked.
+CheckedFolder AbrirPastaPDF() {
+  if (auto pasta = Settings::Instance().Get("boleto", "pasta_pdf"); pasta && !Trim(*pasta).empty())
+    return CheckedFolder::Own(*pasta);
+  return CheckedFolder::PrivateTemp();
+}
+
+// The folder of the live batch, once its first file opened it.
+struct Lote {
+  std::mutex mutex;
+  int vivos = 0;
+  std::shared_ptr<const CheckedFolder> pasta;
+};
+
+Lote& TheLote() {
+  static Lote lote;
+  return lote;
+}
+
+// The folder a PDF file goes to: the batch's, opened for its first file, else opened now.
+std::shared_ptr<const CheckedFolder> PastaDoPDF() {
+  Lote& lote = TheLote();
+  std::lock_guard<std::mutex> lock(lote.mutex);
+  if (lote.pasta) return lote.pasta;
+  auto pasta = std::make_shared<const CheckedFolder>(AbrirPastaPDF());
+  if (lote.vivos > 0) lote.pasta = pasta;
+  return pasta;
+}
+
+}  // namespace
+
+std::string PastaPDF() { return AbrirPastaPDF().path(); }
+
+LotePDF::LotePDF() {
+  Lote& lote = TheLote();
+  std::lock_guard<std::mutex> lock(lote.mutex);
+  ++lote.vivos;
+}
+
+LotePDF::~LotePDF() {
+  Lote& lote = TheLote();
+  std::lock_guard<std::mutex> lock(lote.mutex);
+  if (--lote.vivos == 0) lote.pasta.reset();
 }
 
 namespace {
@@ -127,7 +187,7 @@ void TkbTitulo::Imprimir() { forms::FormularioPreenchido(*this)->Print(); }
 
 std::string TkbTitulo::GerarPDF(const std::string& Operacao, const std::string& OrigemGeracao,
                                 StringList& MensagemInstrucao) {
-  const std::string pasta = forms::PastaPDF();
+  const std::shared_ptr<const CheckedFolder> pasta = forms::PastaDoPDF();
   std::unique_ptr<report::FormReport> form = forms::FormularioPreenchido(*this);
   MensagemInstrucao.Clear();
   for (const std::string& linha : forms::MemoInstrucoes(*form).Lines) MensagemInstrucao.Add(linha);
@@ -136,10 +196,10 @@ std::string TkbTitulo::GerarPDF(const std::string& Operacao, const std::string& 
   // the system for its printers.
   if (OrigemGeracao != "A" && (operacao == 'I' || operacao == 'V'))
     forms::SelecionarImpressoraPDF(*form);
-  form->Preview.Folder = pasta;
+  form->Preview.Folder = pasta->path();
   const std::string pdf = form->RenderPdf();
-  const std::string nome = forms::NomeLivre(pasta, forms::NomeArquivoPDF(*this));
-  const std::string arquivo = ReplaceFile(pasta, nome, pdf);
+  const std::string nome = forms::NomeLivre(pasta->path(), forms::NomeArquivoPDF(*this));
+  const std::string arquivo = pasta->ReplaceFile(nome, pdf);
   if (operacao == 'I')
     form->Print();
   else if (operacao == 'V')
@@ -148,7 +208,7 @@ std::string TkbTitulo::GerarPDF(const std::string& Operacao, const std::string& 
 }
 
 image::Bitmap TkbTitulo::ImagemBoleto() {
-  std::unique_ptr<report::FormReport> form = forms::CriarBoleto();
+  std::unique_ptr<report::FormReport> form = forms::CriarFormulario(forms::Formulario::Boleto);
   forms::PreencherBoleto(*this, *form);
   const report::PreparedForm pronto = form->Prepare();
   return report::FormRaster(pronto, 0, static_cast<int>(pronto.width),
@@ -156,7 +216,7 @@ image::Bitmap TkbTitulo::ImagemBoleto() {
 }
 
 image::Bitmap TkbTitulo::ImagemFichaCompensacao() {
-  std::unique_ptr<report::FormReport> form = forms::CriarBoleto();
+  std::unique_ptr<report::FormReport> form = forms::CriarFormulario(forms::Formulario::Boleto);
   forms::PreencherBoleto(*this, *form);
   const report::PreparedForm pronto = form->Prepare();
   // The rectangle (35, 720) to (762, H) of the page's picture stretched onto W × (H - 719),

@@ -1533,4 +1533,35 @@ std::vector<std::string> QueryPlan(Connection& c, const std::string& sql) {
 
 bool Connection::InTransaction() const { return !sqlite3_get_autocommit(impl_->db); }
 
+int Connection::CopyFrom(Connection& from) {
+  if (InTransaction() || from.InTransaction()) throw EDatabaseError("A transaction is already active");
+  Impl& to = *impl_;
+  const size_t files = 2 + kSchemaCount;
+  auto commits = [&](const std::string& name) {
+    unsigned int count = 0;
+    if (sqlite3_file_control(to.db, name.c_str(), SQLITE_FCNTL_DATA_VERSION, &count) != SQLITE_OK)
+      throw EDatabaseError("Cannot read the changes of " + name);
+    return count;
+  };
+  const bool first = to.copied_versions.size() != files;
+  if (first) to.copied_versions.assign(files, 0);
+  int copied = 0;
+  for (size_t schema = 0; schema < files; ++schema) {
+    const std::string name = SchemaName(schema);
+    if (!first && commits(name) == to.copied_versions[schema]) continue;
+    sqlite3_backup* backup = sqlite3_backup_init(to.db, name.c_str(), from.impl_->db, name.c_str());
+    if (!backup) to.Fail("copy of " + name);
+    const int step = sqlite3_backup_step(backup, -1);
+    const int rc = sqlite3_backup_finish(backup);
+    if (step != SQLITE_DONE) Raise(step, std::string(sqlite3_errstr(step)) + " (copy of " + name + ")");
+    if (rc != SQLITE_OK) to.Fail("copy of " + name);
+    to.copied_versions[schema] = commits(name);
+    ++copied;
+  }
+  // What was kept of the old content answers nothing now.
+  ++to.generation;
+  ++to.transaction;
+  return copied;
+}
+
 }  // namespace kb::db

@@ -123,6 +123,13 @@ class Connection {
   // database object lets go of the connection with, when the code that prepared the statements
   // may be unloaded while the connection stays open.
   void ForgetStatements();
+  // Makes each schema file of this connection's database (the session's own "temp" among them)
+  // a copy of the same file of `from`, another connection of the same schemas: the engine's
+  // backup, page by page, of every file this connection committed to since it last copied it
+  // (every file the first time). Neither may be inside a transaction; rows kept from before
+  // answer no later query. Gives the number of files copied. For the fuzz harnesses: a
+  // database made once, put back after an input that committed. Raises EDatabaseError.
+  int CopyFrom(Connection& from);
 
   struct Impl;
   Impl& impl() { return *impl_; }

@@ -189,6 +189,9 @@ struct Connection::Impl {
   uint64_t versions_of = UINT64_MAX;
   std::vector<int64_t> versions;
   std::vector<sqlite3_stmt*> version_queries;  // "PRAGMA <schema>.data_version", by number
+  // CopyFrom: each schema file's count of commits (the engine's, its own included) right after
+  // it was last copied, by number; empty before the first copy.
+  std::vector<unsigned int> copied_versions;
   static constexpr size_t kNoSchema = SIZE_MAX;
   // The number of the schema of a table as the engine names its reads ("KEMTO_FIN.TITULO"):
   // main, temp, then the ERP's schemas; kNoSchema for one the connection did not attach itself.

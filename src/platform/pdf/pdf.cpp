@@ -28,7 +28,10 @@ const char* FontName(Font font) {
 }
 
 double TextWidth(std::string_view utf8, Font font, double size) {
-  const std::string bytes = EncodeCp1252(utf8);
+  // The text's Windows-1252 bytes in a buffer of the thread's, reused from text to text.
+  static thread_local std::string bytes;
+  bytes.clear();
+  AppendCp1252(utf8, bytes);
   long units = 0;
   for (unsigned char c : bytes) units += GlyphWidth(font, c);
   return units * size / 1000.0;
@@ -253,7 +256,11 @@ void Page::Text(double x, double baseline, std::string_view utf8, Font font, dou
   content_ += " Tf ";
   Nums({x, height_ - baseline});
   content_ += " Td ";
-  AppendLiteral(content_, EncodeCp1252(utf8));
+  // The text's Windows-1252 bytes in a buffer of the thread's, reused from text to text.
+  static thread_local std::string bytes;
+  bytes.clear();
+  AppendCp1252(utf8, bytes);
+  AppendLiteral(content_, bytes);
   content_ += " Tj ET\n";
 }
 
@@ -308,6 +315,9 @@ Document::~Document() = default;
 
 Page& Document::AddPage(double width, double height) {
   pages_.push_back(std::unique_ptr<Page>(new Page(this, width, height)));
+  // Room for a form's page (a boleto's is some 15 KB of operators) without growing it step by
+  // step.
+  pages_.back()->content_.reserve(16 * 1024);
   return *pages_.back();
 }
 
@@ -318,9 +328,10 @@ int Document::AddJpeg(std::string bytes) {
 
 namespace {
 
-// One deflate stream per thread, reset for each use: zlib's state is a quarter of a megabyte,
-// which allocated and freed for every stream of every page cost more than the compression. The
-// output is the same as compress2's at the same level.
+// One deflate stream per thread, reset for each use, and its output buffer, kept from stream to
+// stream: zlib's state is a quarter of a megabyte, which allocated and freed for every stream of
+// every page cost more than the compression. The output is the same as compress2's at the same
+// level.
 class Deflater {
  public:
   Deflater() {
@@ -330,29 +341,31 @@ class Deflater {
   Deflater(const Deflater&) = delete;
   Deflater& operator=(const Deflater&) = delete;
 
-  std::string Run(const std::string& data, int level) {
+  // The compressed bytes, valid until the next Run.
+  std::string_view Run(std::string_view data, int level) {
     if (deflateReset(&z_) != Z_OK) throw Exception("PDF: compression failed");
     if (level != level_) {
       if (deflateParams(&z_, level, Z_DEFAULT_STRATEGY) != Z_OK)
         throw Exception("PDF: compression failed");
       level_ = level;
     }
-    std::string out(deflateBound(&z_, data.size()), '\0');
+    const size_t bound = deflateBound(&z_, data.size());
+    if (out_.size() < bound) out_.resize(bound);
     z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
     z_.avail_in = static_cast<uInt>(data.size());
-    z_.next_out = reinterpret_cast<Bytef*>(out.data());
-    z_.avail_out = static_cast<uInt>(out.size());
+    z_.next_out = reinterpret_cast<Bytef*>(out_.data());
+    z_.avail_out = static_cast<uInt>(bound);
     if (deflate(&z_, Z_FINISH) != Z_STREAM_END) throw Exception("PDF: compression failed");
-    out.resize(z_.total_out);
-    return out;
+    return std::string_view(out_.data(), z_.total_out);
   }
 
  private:
   z_stream z_{};
+  std::string out_;
   int level_ = 9;
 };
 
-std::string Deflate(const std::string& data, int level = 9) {
+std::string_view Deflate(std::string_view data, int level = 9) {
   static thread_local Deflater deflater;
   return deflater.Run(data, level);
 }
@@ -367,7 +380,7 @@ int Document::AddPicture(std::string bytes) {
   if (IsBmp(bytes)) {
     RgbImage img = DecodeBmp(bytes);
     pic.info = JpegInfo{img.width, img.height, 3, 8};
-    pic.data = Deflate(img.rgb);
+    pic.data = std::string(Deflate(img.rgb));
     pic.jpeg = false;
   } else {
     pic.info = ReadJpegInfo(bytes);
@@ -386,16 +399,18 @@ std::string InfoString(std::string_view utf8) {
   for (unsigned char c : utf8) ascii = ascii && c >= 32 && c < 127;
   if (ascii) return Literal(utf8);
   std::string out = "<FEFF";
-  char buf[16];
+  auto unit = [&](unsigned u) {
+    static const char kHex[] = "0123456789ABCDEF";
+    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(u >> shift) & 0xF];
+  };
   for (char32_t c : ToU32(utf8)) {
     if (c > 0xFFFF) {
       c -= 0x10000;
-      std::snprintf(buf, sizeof buf, "%04X%04X", 0xD800 + static_cast<unsigned>(c >> 10),
-                    0xDC00 + static_cast<unsigned>(c & 0x3FF));
+      unit(0xD800 + static_cast<unsigned>(c >> 10));
+      unit(0xDC00 + static_cast<unsigned>(c & 0x3FF));
     } else {
-      std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(c));
+      unit(static_cast<unsigned>(c));
     }
-    out += buf;
   }
   return out + ">";
 }
@@ -407,13 +422,20 @@ class Writer {
     offsets_.push_back(0);
     return static_cast<int>(offsets_.size());
   }
-  void Object(int n, const std::string& body) {
-    offsets_[n - 1] = out_.size();
-    out_ += std::to_string(n) + " 0 obj\n" + body + "\nendobj\n";
+  void Object(int n, std::string_view body) {
+    Begin(n);
+    out_ += body;
+    out_ += "\nendobj\n";
   }
-  void Stream(int n, const std::string& dict_entries, const std::string& data) {
-    Object(n, "<< " + dict_entries + "/Length " + std::to_string(data.size()) + " >>\nstream\n" +
-                  data + "\nendstream");
+  void Stream(int n, std::string_view dict_entries, std::string_view data) {
+    Begin(n);
+    out_ += "<< ";
+    out_ += dict_entries;
+    out_ += "/Length ";
+    out_ += std::to_string(data.size());
+    out_ += " >>\nstream\n";
+    out_ += data;
+    out_ += "\nendstream\nendobj\n";
   }
   std::string Finish(int root, int info) {
     const size_t xref = out_.size();
@@ -431,6 +453,12 @@ class Writer {
   std::string& out() { return out_; }
 
  private:
+  void Begin(int n) {
+    offsets_[n - 1] = out_.size();
+    out_ += std::to_string(n);
+    out_ += " 0 obj\n";
+  }
+
   std::string out_;
   std::vector<size_t> offsets_;
 };
@@ -441,6 +469,12 @@ std::string Ref(int n) { return std::to_string(n) + " 0 R"; }
 
 std::string Document::Bytes() const {
   Writer w;
+  // Room for the whole file from the start: the objects around the streams take some 2 KB,
+  // a page's stream comes out at about a quarter of its operators.
+  size_t room = 4096;
+  for (const Picture& pic : images_) room += pic.data.size() + 256;
+  for (const auto& p : pages_) room += p->content_.size() / 3 + 256;
+  w.out().reserve(room);
   w.out() = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
   const int catalog = w.Reserve();
   const int pages = w.Reserve();

@@ -26,8 +26,7 @@ void DrawPixels(pdf::Page& page, const DisplayItem& item) {
 std::string FormPdf(const PreparedForm& form) {
   pdf::Document doc;
   doc.Title = form.title;
-  // Level 6: a boleto page comes out some ten bytes larger than at 9, in far less time.
-  doc.Compression = 6;
+  doc.Compression = kFormPdfCompression;
   for (const DisplayPage& dp : form.pages) {
     pdf::Page& page = doc.AddPage(pdf::kA4Width, pdf::kA4Height);
     for (const DisplayItem& item : dp.items) {

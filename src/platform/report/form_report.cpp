@@ -138,6 +138,25 @@ FormBand& FormReport::AddBand(std::string name, double height, BandPlacement pla
   return *bands_.back();
 }
 
+std::unique_ptr<FormReport> FormReport::Clone() const {
+  auto copy = std::make_unique<FormReport>(Name);
+  copy->ReportTitle = ReportTitle;
+  copy->PageWidth = PageWidth;
+  copy->PageHeight = PageHeight;
+  copy->MarginLeft = MarginLeft;
+  copy->MarginTop = MarginTop;
+  copy->MarginBottom = MarginBottom;
+  copy->PrinterIndex = PrinterIndex;
+  copy->Preview = Preview;
+  for (const auto& b : bands_) {
+    FormBand& band = copy->AddBand(b->Name, b->Height, b->Placement);
+    band.Enabled = b->Enabled;
+    band.elements_.reserve(b->elements_.size());
+    for (const auto& e : b->elements_) band.Adopt(e->CopyFor(&band));
+  }
+  return copy;
+}
+
 FormBand* FormReport::FindBand(std::string_view name) const {
   for (const auto& b : bands_)
     if (NameEqual()(b->Name, name)) return b.get();
@@ -359,6 +378,13 @@ PreparedForm FormReport::Prepare() const {
   out.width = PageWidth;
   out.height = PageHeight;
   out.pages.emplace_back();
+  // Room on the first page for an item of each visible element, a third more for frames and
+  // memo lines, without moving the items again and again as the list grows.
+  size_t visible = 0;
+  for (const auto& b : bands_)
+    if (b->Enabled)
+      for (const auto& e : b->Elements()) visible += e->Visible;
+  out.pages[0].items.reserve(visible + visible / 3);
   double foot = 0;
   for (const auto& b : bands_)
     if (b->Enabled && b->Placement == BandPlacement::FootOfFirstPage) foot += b->Height;

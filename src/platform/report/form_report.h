@@ -79,7 +79,6 @@ class FormElement {
  public:
   enum class Kind { Label, Memo, Image, Rule };
   virtual ~FormElement() = default;
-  FormElement(const FormElement&) = delete;
   FormElement& operator=(const FormElement&) = delete;
 
   Kind GetKind() const { return kind_; }
@@ -98,8 +97,18 @@ class FormElement {
  protected:
   FormElement(Kind kind, std::string name, FormBand* band)
       : kind_(kind), name_(std::move(name)), band_(band) {}
+  // A copy points at the original's band until Rebound gives it its own.
+  FormElement(const FormElement&) = default;
+  static std::unique_ptr<FormElement> Rebound(std::unique_ptr<FormElement> e, FormBand* band) {
+    e->band_ = band;
+    return e;
+  }
 
  private:
+  friend class FormReport;
+  // A copy of the element, of its own kind, for the band of a copy of the form (Clone).
+  virtual std::unique_ptr<FormElement> CopyFor(FormBand* band) const = 0;
+
   Kind kind_;
   std::string name_;
   FormBand* band_;
@@ -113,6 +122,12 @@ class FormLabel : public FormElement {
   FormFont Font;
   FormAlign Alignment = FormAlign::Left;
   bool Transparent = true;  // false: the box is painted white under the text
+
+ private:
+  FormLabel(const FormLabel&) = default;
+  std::unique_ptr<FormElement> CopyFor(FormBand* band) const override {
+    return Rebound(std::unique_ptr<FormElement>(new FormLabel(*this)), band);
+  }
 };
 
 // Lines of text, each wrapped to the width (WordWrap); only the lines that fit whole in the box
@@ -125,6 +140,12 @@ class FormMemo : public FormElement {
   FormFont Font;
   FormAlign Alignment = FormAlign::Left;
   bool WordWrap = true;
+
+ private:
+  FormMemo(const FormMemo&) = default;
+  std::unique_ptr<FormElement> CopyFor(FormBand* band) const override {
+    return Rebound(std::unique_ptr<FormElement>(new FormMemo(*this)), band);
+  }
 };
 
 // A picture in a box: at its own size from the top-left corner (clipped to the box), or with
@@ -137,6 +158,12 @@ class FormImage : public FormElement {
   bool Stretch = false;
   bool Proportional = false;
   bool Center = false;
+
+ private:
+  FormImage(const FormImage&) = default;
+  std::unique_ptr<FormElement> CopyFor(FormBand* band) const override {
+    return Rebound(std::unique_ptr<FormElement>(new FormImage(*this)), band);
+  }
 };
 
 // A line along the top of its box (wider than high) or its left side, Pen pixels thick.
@@ -145,6 +172,12 @@ class FormRule : public FormElement {
   FormRule(std::string name, FormBand* band) : FormElement(Kind::Rule, std::move(name), band) {}
   double Pen = 1;
   bool Dashed = false;
+
+ private:
+  FormRule(const FormRule&) = default;
+  std::unique_ptr<FormElement> CopyFor(FormBand* band) const override {
+    return Rebound(std::unique_ptr<FormElement>(new FormRule(*this)), band);
+  }
 };
 
 enum class BandPlacement { Flow, FootOfFirstPage };
@@ -185,6 +218,7 @@ class FormBand {
 
  private:
   friend class FormElement;
+  friend class FormReport;
   void Adopt(std::unique_ptr<FormElement> element);
   void Move(FormElement& element, bool front);
 
@@ -256,6 +290,11 @@ class FormReport {
   FormReport(const FormReport&) = delete;
   FormReport& operator=(const FormReport&) = delete;
 
+  // A new form that is a copy of this one: its settings, its bands and their elements in their
+  // order (pictures shared, as pictures are). A form built once from its design and copied for
+  // each title is filled as one built anew.
+  std::unique_ptr<FormReport> Clone() const;
+
   const std::string Name;       // the form's class ("TBoleto")
   std::string ReportTitle;      // the preview window's caption and the print job's name
   double PageWidth = 794, PageHeight = 1123;  // A4 at 96 pixels an inch
@@ -315,6 +354,10 @@ double FormLineHeight(const FormFont& font);  // from one memo line to the next
 // A prepared form as PDF bytes: one A4 page (595 × 842 points) per page, pixels taken to points
 // by the one rule of the PDF writer; the same input gives the same bytes.
 std::string FormPdf(const PreparedForm& form);
+// The deflate level of the page streams of FormPdf. A boleto page's stream is some 15 KB of
+// operators, numbers and short strings: at level 1 it comes out some 8% larger than at 6 (about
+// 270 bytes a page) in a third of the time, which a batch of boletos pays on every page.
+inline constexpr int kFormPdfCompression = 1;
 
 // A page of a prepared form drawn into a 1-bit bitmap of out_width × out_height pixels: the
 // page's rectangle (src_x, src_y, src_width, src_height) in page pixels fills the bitmap. Text in

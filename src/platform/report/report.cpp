@@ -53,20 +53,29 @@ double TextWidthMm(const std::string& text, double font_size, bool bold) {
 
 std::vector<std::string> WrapText(const std::string& text, double width, double font_size,
                                   bool bold) {
+  const pdf::Font font = bold ? pdf::Font::HelveticaBold : pdf::Font::Helvetica;
+  // A start's width as TextWidthMm gives it, from the sum of its characters' glyph widths: a
+  // line is measured once, character by character, not once per start it has.
+  auto fits = [&](long units) { return units * font_size / 1000.0 / pdf::kPointsPerMm <= width; };
   std::vector<std::string> out;
+  std::vector<long> units;  // each character's glyph width
   for (const std::string& source : SplitLines(text)) {
     if (width <= 0 || TextWidthMm(source, font_size, bold) <= width) {
       out.push_back(source);
       continue;
     }
-    std::u32string rest = ToU32(source);
+    const std::u32string line = ToU32(source);
+    units.assign(line.size(), 0);
+    for (size_t i = 0; i < line.size(); ++i)
+      for (unsigned char byte : EncodeCp1252(FromU32(std::u32string_view(&line[i], 1))))
+        units[i] += pdf::GlyphWidth(font, byte);
+    std::u32string_view rest = line;
+    size_t at = 0;  // where rest starts in the line
     while (!rest.empty()) {
       // The longest start that fits; cut at its last blank when there is one.
       size_t fit = 0;
-      while (fit < rest.size() &&
-             TextWidthMm(FromU32(rest.substr(0, fit + 1)), font_size, bold) <= width) {
-        ++fit;
-      }
+      long sum = 0;
+      while (fit < rest.size() && fits(sum + units[at + fit])) sum += units[at + fit++];
       if (fit == rest.size()) {
         out.push_back(FromU32(rest));
         break;
@@ -81,7 +90,8 @@ std::vector<std::string> WrapText(const std::string& text, double width, double 
         next = cut + 1;
       }
       out.push_back(FromU32(rest.substr(0, cut)));
-      rest = rest.substr(next);
+      rest.remove_prefix(next);
+      at += next;
     }
   }
   if (out.empty()) out.push_back("");

@@ -116,6 +116,61 @@ TEST_F(Saida, EachTitleGetsItsForm) {
   }
 }
 
+// Every title's form is a copy of its design, which is built once: filled, it draws the same
+// bytes as the form built anew, however many copies were filled before it.
+TEST_F(Saida, ACopyOfTheDesignFillsAsTheFormBuiltAnew) {
+  struct Case {
+    const char* banco;
+    const char* registrada;
+    std::unique_ptr<report::FormReport> (*criar)();
+  };
+  const Case kCases[] = {{"399", "0", forms::CriarBoletoSemRegistro},
+                         {"104", "1", forms::CriarBoleto104},
+                         {"021", "1", forms::CriarBoleto021},
+                         {"341", "1", forms::CriarBoleto}};
+  for (const Case& c : kCases) {
+    auto t = Boleto({{"Cedente.ContaBancaria.Banco.Codigo", c.banco},
+                     {"CobrancaRegistrada", c.registrada},
+                     {"EmissaoQrCode.Gerar", "1"},
+                     {"QRCodePix.QrCode", BrCode()}});
+    auto novo = c.criar();
+    forms::Preencher(forms::EscolherFormulario(*t), *t, *novo);
+    const std::string esperado = novo->RenderPdf();
+    EXPECT_EQ(esperado, forms::FormularioPreenchido(*t)->RenderPdf()) << c.banco;
+    EXPECT_EQ(esperado, forms::FormularioPreenchido(*t)->RenderPdf()) << c.banco;
+  }
+}
+
+// A batch opens and checks its folder once: every file goes into the folder checked for its
+// first one, by that folder's descriptor, even when the folder's name is then moved away and a
+// link takes it; a folder that cannot be used is not kept. Without a batch the folder is checked
+// for each file, and the link is refused.
+TEST_F(Saida, ABatchWritesEveryFileIntoTheFolderItChecked) {
+  const fs::path propria = base_ / "propria", movida = base_ / "movida", alheia = base_ / "alheia";
+  fs::create_directory(alheia);
+  fs::permissions(alheia, fs::perms::owner_all);
+  Settings::Instance().Set("boleto", "pasta_pdf", propria.string());
+  StringList linhas;
+  auto t = Boleto({{"NumeroDocumento", "LOTE1"}});
+  {
+    forms::LotePDF lote;
+    EXPECT_THROW(t->GerarPDF("", "A", linhas), EInOutError);  // no folder yet
+    fs::create_directory(propria);
+    fs::permissions(propria, fs::perms::owner_all);
+    EXPECT_EQ((propria / "Tit12345678LOTE114122026090507.pdf").string(),
+              t->GerarPDF("", "A", linhas));
+    fs::rename(propria, movida);
+    fs::create_directory_symlink(alheia, propria);
+    t->NumeroDocumento = "LOTE2";
+    t->GerarPDF("", "A", linhas);
+    EXPECT_TRUE(fs::is_regular_file(movida / "Tit12345678LOTE214122026090507.pdf"));
+    EXPECT_TRUE(fs::is_empty(alheia));
+  }
+  t->NumeroDocumento = "LOTE3";
+  EXPECT_THROW(t->GerarPDF("", "A", linhas), EInOutError);
+  EXPECT_TRUE(fs::is_empty(alheia));
+}
+
 // Whether a word lies in a cell of the compensation section (band at 38, 726), within 2 points.
 bool NaCelula(const kb::testing::PdfWord& w, double left, double top, double width,
               double height) {
