@@ -71,11 +71,12 @@ TitleFileReader::TitleFileReader(const std::string& path)
 
 TitleFileReader::~TitleFileReader() = default;
 
-bool TitleFileReader::NextLine(std::string_view& line) {
+// Inlined where Read calls it: it runs for every line of the file.
+[[gnu::always_inline]] inline bool TitleFileReader::NextLine(std::string_view& line) {
   std::string_view bytes;
   while (file_->Next(bytes)) {
     number_ = file_->number();
-    if (bytes.find('\0') != std::string_view::npos)
+    if (file_->nul())
       throw Exception(path_ + ":" + std::to_string(number_) +
                       ": the line holds NUL bytes (a UTF-16 file without its signature?): save "
                       "the file as UTF-8");

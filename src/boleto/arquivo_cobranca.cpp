@@ -161,17 +161,28 @@ void DataEm(std::string& out, const char* mascara, TDateTime data) {
   dois(p.year % 100);
 }
 
-std::string TextoCentavos(int64_t cents) {
-  const uint64_t m = cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
-  const std::string inteiro = std::to_string(m / 100);
-  std::string out = cents < 0 ? "-" : "";
-  for (size_t i = 0; i < inteiro.size(); ++i) {
-    if (i > 0 && (inteiro.size() - i) % 3 == 0) out += kThousandSeparator;
-    out += inteiro[i];
+void CentavosEm(std::string& out, int64_t cents) {
+  uint64_t m = cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
+  // Written from the right: two decimals, the comma, the groups of three.
+  char texto[40];
+  char* p = texto + sizeof texto;
+  *--p = static_cast<char>('0' + m % 10);
+  *--p = static_cast<char>('0' + m / 10 % 10);
+  *--p = kDecimalSeparator;
+  m /= 100;
+  for (int digitos = 0;; ++digitos) {
+    if (digitos > 0 && digitos % 3 == 0) *--p = kThousandSeparator;
+    *--p = static_cast<char>('0' + m % 10);
+    m /= 10;
+    if (m == 0) break;
   }
-  out += kDecimalSeparator;
-  out += static_cast<char>('0' + m % 100 / 10);
-  out += static_cast<char>('0' + m % 10);
+  if (cents < 0) *--p = '-';
+  out.append(p, static_cast<size_t>(texto + sizeof texto - p));
+}
+
+std::string TextoCentavos(int64_t cents) {
+  std::string out;
+  CentavosEm(out, cents);
   return out;
 }
 

@@ -2,6 +2,9 @@
 // hands the file to the bank's plug-in, and how it recognises a return's layout and bank.
 #include "boleto/cobranca.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "boleto/arquivo_cobranca.h"
 #include "boleto/registro.h"
 #include "boleto/texto.h"
@@ -94,9 +97,36 @@ class ParaArquivo : public record::LineSink {
   std::string bloco_;
 };
 
+// Whether the file is what the writer makes: `escritas` lines of `largura` bytes, none a CR
+// or an LF, each ended by CR LF. Read in blocks of whole lines.
+bool ComoEscrito(const std::string& caminho, int largura, size_t escritas) {
+  InputFile arquivo(caminho);
+  const size_t linha = static_cast<size_t>(largura) + 2;
+  if (arquivo.size() != linha * escritas) return false;
+  std::string bloco(linha * std::max<size_t>(1, 64 * 1024 / linha), '\0');
+  size_t lidas = 0;
+  for (;;) {
+    size_t n = 0;
+    while (n < bloco.size()) {
+      const size_t lido = arquivo.Read(bloco.data() + n, bloco.size() - n);
+      if (lido == 0) break;
+      n += lido;
+    }
+    if (n % linha != 0) return false;
+    for (const char* l = bloco.data(); l < bloco.data() + n; l += linha, ++lidas)
+      if (l[largura] != '\r' || l[largura + 1] != '\n' ||
+          std::memchr(l, '\n', static_cast<size_t>(largura)) ||
+          std::memchr(l, '\r', static_cast<size_t>(largura)))
+        return false;
+    if (n < bloco.size()) return lidas == escritas;
+  }
+}
+
 // The written file read back before it takes its name: every line `largura` characters (one
-// byte each in the file), as many lines as were written.
+// byte each in the file), as many lines as were written. A file as the writer makes it is
+// looked at in blocks; any other is read line by line, for the message that names its fault.
 void VerificarArquivo(const std::string& caminho, int largura, size_t escritas) {
+  if (ComoEscrito(caminho, largura, escritas)) return;
   TextFileReader arquivo;
   arquivo.Reset(caminho);
   std::string_view linha;
@@ -177,7 +207,7 @@ bool TkbCobranca::LerRetorno(const std::function<void(std::unique_ptr<TkbTitulo>
   // A NUL byte is damage, not text: no title is read from such a file.
   auto proxima = [&]() -> const std::string* {
     const std::string* linha = arquivo.Next();
-    if (linha && linha->find('\0') != std::string::npos)
+    if (linha && arquivo.nul())
       throw Exception("O arquivo " + NomeArquivo + " está danificado: a linha " +
                       std::to_string(arquivo.number()) + " contém bytes nulos (0x00)");
     return linha;

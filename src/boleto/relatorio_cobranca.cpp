@@ -98,7 +98,10 @@ const std::string kIgual(80, '=');
 const std::string kTraco(80, '-');
 
 // "#,##0.00" with the Brazilian separators, rounded to the cent with a half cent to the even.
-std::string Valor(Currency v) { return arquivo::TextoCentavos(v.CentsHalfEven()); }
+// Appended where it is written.
+auto Valor(Currency v) {
+  return [cents = v.CentsHalfEven()](std::string& out) { arquivo::CentavosEm(out, cents); };
+}
 
 bool Vazio(std::string_view texto) {
   for (char ch : texto)
@@ -125,7 +128,7 @@ class Bloco {
     if (d == 0) return;
     Inicio();
     texto_.append(rotulo);
-    texto_ += DateToStr(d);
+    AppendDateStr(texto_, d);
     Fim();
   }
   void Valor(std::string_view rotulo, Currency v) {

@@ -159,6 +159,7 @@ struct Mascara {
   char32_t branco = U'_';
   bool direita = false;   // the value aligned to the right ("!")
   size_t consumidas = 0;  // positions that take a character of the value
+  bool simples = true;    // every position as typed and every literal (and the blank) ASCII
   std::vector<Posicao> posicoes;
   std::string valor, resultado;  // the value laid out last, and how
 };
@@ -204,8 +205,11 @@ Mascara Ler(std::string_view mascara) {
       m.posicoes.push_back({EhEntrada(c), c, caixa});
     }
   }
-  for (const Posicao& p : m.posicoes)
+  m.simples = m.branco < 0x80;
+  for (const Posicao& p : m.posicoes) {
     if (p.entrada || m.literais_no_valor) ++m.consumidas;
+    m.simples = m.simples && p.caixa == Caixa::Digitada && p.literal < 0x80;
+  }
   return m;
 }
 
@@ -236,9 +240,30 @@ void AplicarMascaraEm(std::string& saida, std::string_view mascara, std::string_
     saida += m.resultado;
     return;
   }
+  const bool ascii = IsAscii(valor);
+  if (ascii && m.simples) {
+    // One byte a position, written where it goes (the value shifted as below).
+    const long desvio = m.direita ? static_cast<long>(valor.size()) -
+                                        static_cast<long>(m.consumidas)
+                                  : 0;
+    size_t k = 0;
+    for (const Posicao& p : m.posicoes) {
+      if (!p.entrada && !m.literais_no_valor) {
+        saida += static_cast<char>(p.literal);
+        continue;
+      }
+      const long index = static_cast<long>(k++) + desvio;
+      if (!p.entrada)
+        saida += static_cast<char>(p.literal);
+      else if (index >= 0 && index < static_cast<long>(valor.size()))
+        saida += valor[static_cast<size_t>(index)];
+      else
+        saida += static_cast<char>(m.branco);
+    }
+    return;
+  }
   // The value's characters, lined up with the positions that consume them.
   std::u32string convertido;
-  const bool ascii = IsAscii(valor);
   if (!ascii) convertido = ToU32(valor);
   const size_t tamanho = ascii ? valor.size() : convertido.size();
   auto caractere = [&](size_t i) -> char32_t {

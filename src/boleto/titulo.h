@@ -31,7 +31,10 @@ class TextoCurto {
   TextoCurto() = default;
   TextoCurto(std::string_view value) { *this = value; }  // NOLINT: stored as a text is
   TextoCurto& operator=(std::string_view value) {
-    value_ = Utf8Left(value, N);
+    if (value.size() <= N)
+      value_.assign(value);  // no more bytes than N: no more characters
+    else
+      value_ = Utf8Left(value, N);
     return *this;
   }
   const std::string& str() const { return value_; }

@@ -273,6 +273,12 @@ DateParts DecodeDateTime(TDateTime value) {
   for (const Decoded& d : last)
     if (d.value == value && !std::signbit(value)) return d.parts;
   DateParts p;
+  if (value >= 0 && value < 3e6 && static_cast<double>(static_cast<int64_t>(value)) == value) {
+    // A whole day (the dates of titles and files): no time of day to take apart.
+    CivilFromDays(static_cast<int64_t>(value) + kDelta, p.year, p.month, p.day);
+    last[next++ % 4] = {value, p};
+    return p;
+  }
   if (!std::isfinite(value)) return p;
   double whole = std::trunc(value);
   int64_t ms = std::llround(std::fabs(value - whole) * kMsPerDay);
@@ -295,17 +301,26 @@ std::string FormatDateTime(const std::string& mask, TDateTime value) {
   return out;
 }
 
-std::string DateToStr(TDateTime value) {
+void AppendDateStr(std::string& out, TDateTime value) {
   // The short date format written straight from the date's parts (reports write many).
   const DateParts p = DecodeDateTime(value);
-  if (p.year < 0 || p.year > 9999) return FormatDateTime("dd/mm/yyyy", value);
-  std::string texto = "00/00/0000";
+  if (p.year < 0 || p.year > 9999) {
+    out += FormatDateTime("dd/mm/yyyy", value);
+    return;
+  }
+  char texto[] = "00/00/0000";
   texto[0] = static_cast<char>('0' + p.day / 10);
   texto[1] = static_cast<char>('0' + p.day % 10);
   texto[3] = static_cast<char>('0' + p.month / 10);
   texto[4] = static_cast<char>('0' + p.month % 10);
   for (int i = 9, ano = p.year; i >= 6; --i, ano /= 10)
     texto[i] = static_cast<char>('0' + ano % 10);
+  out.append(texto, 10);
+}
+
+std::string DateToStr(TDateTime value) {
+  std::string texto;
+  AppendDateStr(texto, value);
   return texto;
 }
 

@@ -30,6 +30,8 @@ std::string FormatDateTime(const std::string& mask, TDateTime value);
 
 // Short date format "dd/mm/yyyy" (set at start-up, never changed).
 std::string DateToStr(TDateTime value);
+// The same, appended to `out`.
+void AppendDateStr(std::string& out, TDateTime value);
 // "dd/mm/yyyy hh:nn:ss", time left out when it is midnight.
 std::string DateTimeToStr(TDateTime value);
 // The century of a two-digit year (0 to 99), the one rule for every two-digit year the system

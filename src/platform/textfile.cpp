@@ -391,7 +391,10 @@ bool IsStrictUtf8(std::string_view s) {
   while (p < end) {
     const unsigned c = *p;
     if (c < 0x80) {
+      // A run of ASCII passed eight bytes at a time.
       ++p;
+      uint64_t w;
+      while (end - p >= 8 && (std::memcpy(&w, p, 8), (w & 0x8080808080808080ULL) == 0)) p += 8;
     } else if (c >= 0xC2 && c <= 0xDF) {
       if (!cont(p + 1)) return false;
       p += 2;
@@ -410,41 +413,81 @@ bool IsStrictUtf8(std::string_view s) {
   return true;
 }
 
+// Whether the bytes are ASCII throughout, and whether one of them is NUL: a short line (a title
+// file's) in one pass eight bytes at a time (a word holds a zero byte when
+// (w - 0x01..01) & ~w & 0x80..80 is not zero).
+struct Bytes {
+  bool ascii, nul;
+};
+Bytes LookAt(std::string_view s) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+  uint64_t high = 0, zero = 0;
+  auto word = [&](const char* at) {
+    uint64_t w;
+    std::memcpy(&w, at, 8);
+    high |= w;
+    zero |= (w - kOnes) & ~w;
+  };
+  const size_t n = s.size();
+  if (n >= 64)  // a long line (a bank file's record): the library's searches run wider
+    return {IsAscii(s), std::memchr(s.data(), 0, n) != nullptr};
+  if (n < 8) {
+    for (const char c : s) {
+      high |= static_cast<unsigned char>(c);
+      zero |= c == 0 ? kHigh : 0;
+    }
+  } else {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) word(s.data() + i);
+    if (i < n) word(s.data() + n - 8);  // the last eight, some looked at again
+  }
+  // The test is exact: without a zero byte no byte borrows from the next.
+  return {(high & kHigh) == 0, (zero & kHigh) != 0};
+}
+
 }  // namespace
 
-bool TextLineReader::Next(std::string_view& line) {
+void TextLineReader::Look(std::string_view& line) {
+  const Bytes b = LookAt(line);
+  nul_ = b.nul;  // a NUL byte stays one in the decoded text
+  if (!b.ascii) Decode(line);
+}
+
+bool TextLineReader::NextOfAll(std::string_view& line) {
   if (loaded_) {
     if (number_ >= all_.size()) return false;
     line = all_[number_++];
+    nul_ = line.find('\0') != std::string_view::npos;
     return true;
   }
   std::string_view bytes;
   if (!file_.ReadBytes(bytes)) return false;
-  if (first_) {
-    first_ = false;
-    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
-      file_.Close();
-      all_ = LoadTextLines(path_);
-      loaded_ = true;
-      return Next(line);
-    }
-    if (bytes.starts_with("\xEF\xBB\xBF")) {
-      utf8_ = true;
-      bytes.remove_prefix(3);
-    }
+  first_ = false;
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+    file_.Close();
+    all_ = LoadTextLines(path_);
+    loaded_ = true;
+    return Next(line);
+  }
+  if (bytes.starts_with("\xEF\xBB\xBF")) {
+    utf8_ = true;
+    bytes.remove_prefix(3);
   }
   ++number_;
-  if (IsAscii(bytes) || (utf8_ && IsStrictUtf8(bytes))) {
-    line = bytes;  // as the file holds it
-    return true;
-  }
+  line = bytes;
+  Look(line);
+  return true;
+}
+
+void TextLineReader::Decode(std::string_view& line) {
+  if (utf8_ && IsStrictUtf8(line)) return;  // as the file holds it
+  const std::string_view bytes = line;  // in the file's buffer, never in line_
   line_.clear();
   if (utf8_)
     line_ = FromU32(ToU32(bytes));  // bytes that are no UTF-8 are read as Windows-1252
   else
     AppendDecodedCp1252(bytes, line_);
   line = line_;
-  return true;
 }
 
 const std::string* TextLineReader::Next() {

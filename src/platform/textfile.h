@@ -125,15 +125,33 @@ class TextLineReader {
   // The same as a string; nullptr after the last.
   const std::string* Next();
   uint64_t number() const { return number_; }  // of the line Next gave last
+  // Whether the line Next gave last holds a NUL byte (looked at as the line is read).
+  bool nul() const { return nul_; }
 
  private:
+  // Next for the first line and for a file loaded whole.
+  bool NextOfAll(std::string_view& line);
+  // Whether the line's bytes hold a NUL, and the line as UTF-8.
+  void Look(std::string_view& line);
+  // The line's bytes, no ASCII, as UTF-8: as they stand, or decoded into line_.
+  void Decode(std::string_view& line);
   std::string path_;
   TextFileReader file_;
-  bool first_ = true, utf8_ = false, loaded_ = false;
+  bool first_ = true, utf8_ = false, loaded_ = false, nul_ = false;
   std::vector<std::string> all_;  // the lines of a UTF-16 file
   uint64_t number_ = 0;
   std::string line_;
 };
+
+inline bool TextLineReader::Next(std::string_view& line) {
+  // The usual line (after the first, of a file read line by line) on the short way.
+  if (loaded_ || first_) return NextOfAll(line);
+  if (!file_.ReadBytes(line)) return false;
+  ++number_;
+  Look(line);
+  return true;
+}
+
 // Writes the lines, each encoded to Windows-1252 and ended with CR LF, as an output file
 // (OutputFile): a failure never leaves a partial file under `path` (nor the temporary file).
 // Raises EInOutError.

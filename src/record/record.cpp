@@ -142,7 +142,7 @@ Value Value::When(ConditionFn condition, Value then, Value otherwise) {
   return v;
 }
 
-void Value::AppendTo(Context& ctx, int width, std::string& line) const {
+void Value::AppendInFull(Context& ctx, int width, std::string& line) const {
   const size_t start = line.size();
   if (fill_) {
     line.append(width, fill_);

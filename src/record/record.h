@@ -112,7 +112,13 @@ class Value {
     return *this;
   }
   // Appends the field's text to `line`: the source's text, with the steps applied to it there.
-  void AppendTo(Context& ctx, int width, std::string& line) const;
+  void AppendTo(Context& ctx, int width, std::string& line) const {
+    if (source_ && steps_.empty()) {
+      source_(ctx, line);  // a computed text as it is: most fields of the bank files
+      return;
+    }
+    AppendInFull(ctx, width, line);
+  }
   // The field's text alone.
   std::string Evaluate(Context& ctx, int width) const;
   // A fill of one character over the whole field, without steps: its character, else 0.
@@ -122,6 +128,8 @@ class Value {
 
  private:
   Value() = default;
+  // AppendTo of every other value: a fill, a choice, a literal, or one with steps.
+  void AppendInFull(Context& ctx, int width, std::string& line) const;
   AppendFn source_;
   std::string literal_;
   char fill_ = 0;

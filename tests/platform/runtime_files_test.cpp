@@ -216,6 +216,35 @@ TEST_F(RuntimeFiles, TextLoadingHonoursItsSignature) {
   EXPECT_THROW(TextLineReader(Path("none.txt")), EInOutError);
 }
 
+TEST_F(RuntimeFiles, LineReaderSaysWhichLinesHoldNulBytes) {
+  // A NUL byte at every place of a short line, of one of several words and of a long one, in
+  // ASCII text and beside bytes that are no ASCII.
+  std::string bytes;
+  std::vector<bool> nul;
+  for (const size_t tamanho : {1, 7, 8, 9, 31, 63, 64, 400}) {
+    for (size_t at = 0; at < tamanho; ++at) {
+      std::string linha(tamanho, 'x');
+      linha[at] = '\0';
+      if (at % 2) linha[(at + 1) % tamanho] = '\xE3';
+      bytes += linha + "\n";
+      nul.push_back(true);
+    }
+    bytes += std::string(tamanho, '\x7F') + "\xE3\xC3\xA3\n";
+    nul.push_back(false);
+  }
+  WriteBytes("t.txt", bytes);
+  for (const Unsigned como : {Unsigned::Windows1252, Unsigned::Utf8}) {
+    TextLineReader leitor(Path("t.txt"), como);
+    std::vector<bool> lidos;
+    std::string_view linha;
+    while (leitor.Next(linha)) {
+      lidos.push_back(leitor.nul());
+      EXPECT_EQ(leitor.nul(), linha.find('\0') != std::string_view::npos);
+    }
+    EXPECT_EQ(nul, lidos);
+  }
+}
+
 TEST_F(RuntimeFiles, ReplacingWriterGivesTheNameOnlyToAWholeFile) {
   WriteBytes("r.txt", "old\r\n");
   WriteLinesReplacing(Path("r.txt"), {"São", "x"});
