@@ -44,10 +44,10 @@ W Palavra(const char* p) {
 // Whether the n bytes at p (1 to 16) are digits, read as two overlapping words (or, up to 3,
 // the first, middle and last bytes, which are all of them): no step per character.
 bool DigitosCurtos(const char* p, size_t n) {
-  if (n >= 8) return SoDigitos(Palavra<uint64_t>(p)) & SoDigitos(Palavra<uint64_t>(p + n - 8));
-  if (n >= 4) return SoDigitos(Palavra<uint32_t>(p)) & SoDigitos(Palavra<uint32_t>(p + n - 4));
+  if (n >= 8) return SoDigitos(Palavra<uint64_t>(p)) && SoDigitos(Palavra<uint64_t>(p + n - 8));
+  if (n >= 4) return SoDigitos(Palavra<uint32_t>(p)) && SoDigitos(Palavra<uint32_t>(p + n - 4));
   const auto digito = [](char c) { return static_cast<unsigned char>(c - '0') <= 9; };
-  return digito(p[0]) & digito(p[n / 2]) & digito(p[n - 1]);
+  return digito(p[0]) && digito(p[n / 2]) && digito(p[n - 1]);
 }
 
 }  // namespace
