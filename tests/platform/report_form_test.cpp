@@ -271,8 +271,8 @@ TEST(FormReportPdf, A4PagesTextWherePlacedAndTheSameBytesTwice) {
 }
 
 // A copy of a form is a form of its own: it draws the same bytes, its names find its own
-// elements in its own bands, and what is changed, removed or added in it leaves the original as
-// it was (a form built once from its design and copied for every title).
+// elements in its own bands, and what is changed, removed or added in it leaves the form it was
+// copied from as it was (a form built once from its design and copied for every title).
 TEST(FormReportCopy, DrawsTheSameAndChangesOnlyItself) {
   auto f = Amostra();
   FormBand& b = f->GetBand("b");

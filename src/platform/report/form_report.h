@@ -97,7 +97,7 @@ class FormElement {
  protected:
   FormElement(Kind kind, std::string name, FormBand* band)
       : kind_(kind), name_(std::move(name)), band_(band) {}
-  // A copy points at the original's band until Rebound gives it its own.
+  // A copy points at its source form's band until Rebound gives it its own.
   FormElement(const FormElement&) = default;
   static std::unique_ptr<FormElement> Rebound(std::unique_ptr<FormElement> e, FormBand* band) {
     e->band_ = band;
