@@ -99,6 +99,32 @@ TEST(FormReportDrawing, NamesAreUniqueAndFoundWithoutRegardToCase) {
   b.Add<FormLabel>("", 0, 0, 1, 1);
 }
 
+// Many names, every other one removed in an order of its own and some added again: each name
+// left finds its element, in the form and in a copy of it, and a removed one finds nothing.
+TEST(FormReportDrawing, ManyNamesAddedRemovedAndCopiedStayFound) {
+  FormReport f("F");
+  FormBand& b = f.AddBand("b", 100);
+  const int n = 1500;
+  auto name = [](int i) { return "cel" + std::to_string(i); };
+  for (int i = 0; i < n; ++i) b.Add<FormLabel>(name(i), 0, 0, 1, 1).Caption = name(i);
+  for (int k = 0; k < n / 2; ++k) b.Remove(name((k * 337) % (n / 2) * 2 + 1));
+  for (int i = 1; i < 200; i += 2) b.Add<FormLabel>(name(i), 0, 0, 1, 1).Caption = "de novo";
+  const std::unique_ptr<FormReport> c = f.Clone();
+  for (const FormReport* form : {&f, c.get()}) {
+    for (int i = 0; i < n; ++i) {
+      SCOPED_TRACE(name(i));
+      FormElement* e = form->Find("CEL" + std::to_string(i));
+      if (i % 2 == 1 && i >= 200) {
+        EXPECT_EQ(nullptr, e);
+        continue;
+      }
+      ASSERT_NE(nullptr, e);
+      EXPECT_EQ(form, &e->Band().Owner());
+      EXPECT_EQ(i % 2 ? "de novo" : name(i), static_cast<FormLabel*>(e)->Caption);
+    }
+  }
+}
+
 const DisplayItem& Texto(const PreparedForm& p, const std::string& element, size_t n = 0) {
   for (const DisplayItem& i : p.pages[0].items)
     if (i.kind == DisplayItem::Kind::Text && i.element == element && n-- == 0) return i;

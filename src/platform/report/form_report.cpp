@@ -106,31 +106,74 @@ namespace {
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
-}  // namespace
-
-size_t FormReport::NameHash::operator()(std::string_view name) const {
+size_t NameHash(std::string_view name) {
   size_t h = 14695981039346656037ull;  // FNV-1a of the lower-case bytes
   for (char c : name) h = (h ^ static_cast<unsigned char>(Lower(c))) * 1099511628211ull;
   return h;
 }
 
-bool FormReport::NameEqual::operator()(std::string_view a, std::string_view b) const {
+bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
     if (Lower(a[i]) != Lower(b[i])) return false;
   return true;
 }
 
+}  // namespace
+
+size_t FormReport::Probe(std::string_view name, size_t hash) const {
+  const size_t mask = names_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const NameSlot& s = names_[i];
+    if (!s.element || (s.hash == hash && SameName(s.element->Name(), name))) return i;
+  }
+}
+
+void FormReport::Grow() {
+  std::vector<NameSlot> old(names_.size() * 2);
+  old.swap(names_);
+  const size_t mask = names_.size() - 1;
+  for (const NameSlot& s : old) {
+    if (!s.element) continue;
+    size_t i = s.hash & mask;
+    while (names_[i].element) i = (i + 1) & mask;
+    names_[i] = s;
+    s.element->slot_ = i;
+  }
+}
+
 void FormReport::Register(FormElement& element) {
   if (element.Name().empty()) return;  // a caption or rule nobody looks up
-  if (!by_name_.emplace(std::string_view(element.Name()), &element).second)
+  const size_t hash = NameHash(element.Name());
+  size_t i = Probe(element.Name(), hash);
+  if (names_[i].element)
     throw Exception("The form " + Name + " already has an element " + element.Name());
+  if (2 * (named_ + 1) > names_.size()) {
+    Grow();
+    i = Probe(element.Name(), hash);
+  }
+  names_[i] = {hash, &element};
+  element.slot_ = i;
+  ++named_;
 }
 
 void FormReport::Unregister(const FormElement& element) {
   if (element.Name().empty()) return;
-  const auto it = by_name_.find(std::string_view(element.Name()));
-  if (it != by_name_.end()) by_name_.erase(it);
+  size_t i = element.slot_;
+  if (i >= names_.size() || names_[i].element != &element) return;
+  // Backward-shift deletion: each later slot of the run that may sit in the freed slot (its
+  // home is not between the freed slot and itself) moves up, so no lookup stops short.
+  const size_t mask = names_.size() - 1;
+  for (size_t j = (i + 1) & mask; names_[j].element; j = (j + 1) & mask) {
+    const size_t home = names_[j].hash & mask;
+    const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+    if (stays) continue;
+    names_[i] = names_[j];
+    names_[i].element->slot_ = i;
+    i = j;
+  }
+  names_[i] = {};
+  --named_;
 }
 
 FormBand& FormReport::AddBand(std::string name, double height, BandPlacement placement) {
@@ -148,18 +191,26 @@ std::unique_ptr<FormReport> FormReport::Clone() const {
   copy->MarginBottom = MarginBottom;
   copy->PrinterIndex = PrinterIndex;
   copy->Preview = Preview;
+  // The table of names as it stands here: each copied element takes its source's slot.
+  copy->names_ = names_;
+  copy->named_ = named_;
+  copy->bands_.reserve(bands_.size());
   for (const auto& b : bands_) {
     FormBand& band = copy->AddBand(b->Name, b->Height, b->Placement);
     band.Enabled = b->Enabled;
     band.elements_.reserve(b->elements_.size());
-    for (const auto& e : b->elements_) band.Adopt(e->CopyFor(&band));
+    for (const auto& e : b->elements_) {
+      std::unique_ptr<FormElement> element = e->CopyFor(&band);
+      if (!element->Name().empty()) copy->names_[element->slot_].element = element.get();
+      band.elements_.push_back(std::move(element));
+    }
   }
   return copy;
 }
 
 FormBand* FormReport::FindBand(std::string_view name) const {
   for (const auto& b : bands_)
-    if (NameEqual()(b->Name, name)) return b.get();
+    if (SameName(b->Name, name)) return b.get();
   return nullptr;
 }
 
@@ -170,8 +221,7 @@ FormBand& FormReport::GetBand(std::string_view name) const {
 }
 
 FormElement* FormReport::Find(std::string_view name) const {
-  const auto it = by_name_.find(name);
-  return it == by_name_.end() ? nullptr : it->second;
+  return names_[Probe(name, NameHash(name))].element;
 }
 
 namespace {

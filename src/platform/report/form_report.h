@@ -15,7 +15,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/image/bitmap.h"
@@ -112,6 +111,7 @@ class FormElement {
   Kind kind_;
   std::string name_;
   FormBand* band_;
+  size_t slot_ = 0;  // the element's place in its form's table of names (a named element)
 };
 
 // A single line of text, clipped to its box; Justify draws as Left.
@@ -285,7 +285,7 @@ struct FormPreview {
 class FormReport {
  public:
   // Room for the elements of a boleto form (some 300 names) from the start.
-  explicit FormReport(std::string name) : Name(std::move(name)) { by_name_.reserve(512); }
+  explicit FormReport(std::string name) : Name(std::move(name)), names_(1024) {}
   virtual ~FormReport() = default;
   FormReport(const FormReport&) = delete;
   FormReport& operator=(const FormReport&) = delete;
@@ -330,20 +330,21 @@ class FormReport {
   friend class FormBand;
   void Register(FormElement& element);
   void Unregister(const FormElement& element);
-
-  // Names compared without regard to ASCII case, looked up by a view without a copy.
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const;
-  };
-  struct NameEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const;
-  };
+  // The slot of the name in names_, or of the free slot where it would go.
+  size_t Probe(std::string_view name, size_t hash) const;
+  void Grow();
 
   std::vector<std::unique_ptr<FormBand>> bands_;
-  // Keyed by the element's own name, which lives and stays as long as the element.
-  std::unordered_map<std::string_view, FormElement*, NameHash, NameEqual> by_name_;
+  // The named elements by their names, case-insensitive: an open-addressing table (a power of
+  // two slots, linear probing, at most half full). Each element knows its slot, so a copy of
+  // the form copies the table as it stands and points each slot at the copied element, with no
+  // name hashed or compared again.
+  struct NameSlot {
+    size_t hash = 0;
+    FormElement* element = nullptr;  // nullptr: a free slot
+  };
+  std::vector<NameSlot> names_;
+  size_t named_ = 0;
 };
 
 // Text metrics of the forms, in pixels: Arial (Helvetica's widths) at a size in points.
