@@ -1,7 +1,12 @@
 // Advance widths of the standard Helvetica fonts in WinAnsi order (codes 32 to 255), in
 // thousandths of the font size, as the core-font metrics give them. The oblique faces share
-// the widths of their upright ones; codes without a glyph take the bullet's width.
+// the widths of their upright ones; codes without a glyph take the bullet's width. The width of
+// a text is summed here, beside the tables.
 #include "platform/pdf/pdf.h"
+
+#include <string>
+
+#include "platform/text.h"
 
 namespace kb::pdf {
 
@@ -42,6 +47,26 @@ const unsigned short kHelveticaBold[224] = {
 };
 
 }  // namespace
+
+double TextWidth(std::string_view utf8, Font font, double size) {
+  const bool bold = font == Font::HelveticaBold || font == Font::HelveticaBoldOblique;
+  const unsigned short* widths = bold ? kHelveticaBold : kHelvetica;
+  auto units = [widths](std::string_view cp1252) {
+    long sum = 0;
+    for (const char ch : cp1252) {
+      const unsigned char c = static_cast<unsigned char>(ch);
+      if (c >= 32) sum += widths[c - 32];
+    }
+    return sum;
+  };
+  // ASCII is the same in Windows-1252; other texts are converted in a buffer of the thread's,
+  // reused from text to text.
+  if (IsAscii(utf8)) return static_cast<double>(units(utf8)) * size / 1000.0;
+  static thread_local std::string bytes;
+  bytes.clear();
+  AppendCp1252(utf8, bytes);
+  return static_cast<double>(units(bytes)) * size / 1000.0;
+}
 
 int GlyphWidth(Font font, unsigned char code) {
   if (code < 32) return 0;

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 
 #include "platform/datetime.h"
@@ -25,16 +26,6 @@ const char* FontName(Font font) {
     case Font::HelveticaBoldOblique: return "Helvetica-BoldOblique";
   }
   return "Helvetica";
-}
-
-double TextWidth(std::string_view utf8, Font font, double size) {
-  // The text's Windows-1252 bytes in a buffer of the thread's, reused from text to text.
-  static thread_local std::string bytes;
-  bytes.clear();
-  AppendCp1252(utf8, bytes);
-  long units = 0;
-  for (unsigned char c : bytes) units += GlyphWidth(font, c);
-  return units * size / 1000.0;
 }
 
 // ---- JPEG header ----
@@ -113,24 +104,73 @@ RgbImage DecodeBmp(std::string_view b) {
 
 // ---- Page ----
 
-void AppendNumber(std::string& out, double v) {
+namespace {
+
+// The longest number WriteNumber writes: the largest double has 309 digits before the point.
+constexpr size_t kNumberRoom = 320;
+
+// The texts of 0 to 999 and of 0 to 999 thousandths (".5", ".25", ".125"; nothing for 0).
+struct Digits {
+  char text[4];
+  unsigned char size;
+};
+struct DigitTables {
+  Digits whole[1000];
+  Digits thousandths[1000];
+};
+constexpr DigitTables MakeDigitTables() {
+  DigitTables t{};
+  for (unsigned n = 0; n < 1000; ++n) {
+    Digits& w = t.whole[n];
+    if (n >= 100) w.text[w.size++] = static_cast<char>('0' + n / 100);
+    if (n >= 10) w.text[w.size++] = static_cast<char>('0' + n / 10 % 10);
+    w.text[w.size++] = static_cast<char>('0' + n % 10);
+    Digits& f = t.thousandths[n];
+    if (n == 0) continue;
+    const char d[3] = {static_cast<char>('0' + n / 100), static_cast<char>('0' + n / 10 % 10),
+                       static_cast<char>('0' + n % 10)};
+    const unsigned casas = n % 100 == 0 ? 1 : n % 10 == 0 ? 2 : 3;
+    f.text[f.size++] = '.';
+    for (unsigned i = 0; i < casas; ++i) f.text[f.size++] = d[i];
+  }
+  return t;
+}
+constexpr DigitTables kDigits = MakeDigitTables();
+
+// Writes the number as AppendNumber appends it from p, which has kNumberRoom characters of
+// room; returns the end of what it wrote.
+char* WriteNumber(char* p, double v) {
   if (std::fabs(v) < 0.0005) {
-    out += '0';
-    return;
+    *p = '0';
+    return p + 1;
   }
   // In whole thousandths when the rounding is certain: the product's error is far below its
   // distance from a half. Near a half, and for numbers no page has, to_chars decides.
   const double milesimos = v * 1000.0;
-  const double piso = std::floor(milesimos);
+  // The floor by the integer conversion, exact below 1e15.
+  const double inteiro =
+      std::fabs(milesimos) < 1e15 ? static_cast<double>(static_cast<int64_t>(milesimos)) : 0;
+  const double piso = inteiro > milesimos ? inteiro - 1 : inteiro;
   const double fracao = milesimos - piso;
   if (std::fabs(milesimos) < 1e15 &&
       std::fabs(fracao - 0.5) > 1e-9 + std::fabs(milesimos) * 1e-15) {
     const int64_t q = static_cast<int64_t>(fracao > 0.5 ? piso + 1 : piso);
     const bool negativo = q < 0;
     uint64_t m = negativo ? 0 - static_cast<uint64_t>(q) : static_cast<uint64_t>(q);
+    if (m < 1000000) {  // below a thousand, as every place on a page is: two table reads
+      *p = '-';
+      p += negativo;
+      const Digits& inteiro = kDigits.whole[m / 1000];
+      std::memcpy(p, inteiro.text, 4);
+      p += inteiro.size;
+      const Digits& fracao_texto = kDigits.thousandths[m % 1000];
+      std::memcpy(p, fracao_texto.text, 4);
+      return p + fracao_texto.size;
+    }
+    // The digits from the right end of a scratch buffer, then moved to p.
     char buf[32];
     char* end = buf + sizeof buf;
-    char* p = end;
+    char* d = end;
     unsigned decimais = static_cast<unsigned>(m % 1000);
     m /= 1000;
     if (decimais != 0) {
@@ -140,25 +180,32 @@ void AppendNumber(std::string& out, double v) {
         --casas;
       }
       for (int i = 0; i < casas; ++i) {
-        *--p = static_cast<char>('0' + decimais % 10);
+        *--d = static_cast<char>('0' + decimais % 10);
         decimais /= 10;
       }
-      *--p = '.';
+      *--d = '.';
     }
     do {
-      *--p = static_cast<char>('0' + m % 10);
+      *--d = static_cast<char>('0' + m % 10);
       m /= 10;
     } while (m != 0);
-    if (negativo) *--p = '-';
-    out.append(p, static_cast<size_t>(end - p));
-    return;
+    if (negativo) *--d = '-';
+    const size_t n = static_cast<size_t>(end - d);
+    std::memcpy(p, d, n);
+    return p + n;
   }
-  char buf[320];  // the largest double has 309 digits before the point
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 3);
-  const char* end = r.ptr;
-  while (end[-1] == '0') --end;
-  if (end[-1] == '.') --end;
-  out.append(buf, static_cast<size_t>(end - buf));
+  const auto r = std::to_chars(p, p + kNumberRoom, v, std::chars_format::fixed, 3);
+  char* last = r.ptr;
+  while (last[-1] == '0') --last;
+  if (last[-1] == '.') --last;
+  return last;
+}
+
+}  // namespace
+
+void AppendNumber(std::string& out, double v) {
+  char buf[kNumberRoom];
+  out.append(buf, static_cast<size_t>(WriteNumber(buf, v) - buf));
 }
 
 std::string Page::Num(double v) const {
@@ -167,42 +214,53 @@ std::string Page::Num(double v) const {
   return s;
 }
 
-void Page::Nums(std::initializer_list<double> values) {
+void Page::Nums(std::initializer_list<double> values, std::string_view then) {
+  // Written in a buffer first and appended to the content at once: a page has thousands of
+  // numbers, most of them in rectangles of four.
+  char buf[4 * (kNumberRoom + 1) + 32];
+  char* p = buf;
   bool first = true;
   for (double v : values) {
-    if (!first) content_ += ' ';
+    if (p + kNumberRoom + 1 > buf + sizeof buf) {
+      content_.append(buf, static_cast<size_t>(p - buf));
+      p = buf;
+    }
+    if (!first) *p++ = ' ';
     first = false;
-    AppendNumber(content_, v);
+    p = WriteNumber(p, v);
   }
+  if (then.size() <= static_cast<size_t>(buf + sizeof buf - p)) {
+    std::memcpy(p, then.data(), then.size());
+    p += then.size();
+    then = {};
+  }
+  content_.append(buf, static_cast<size_t>(p - buf));
+  content_ += then;
 }
 
 void Page::SetFill(Color c) {
   if (state_.fill_set && state_.fill == c) return;
   state_.fill_set = true;
   state_.fill = c;
-  Nums({c.r, c.g, c.b});
-  content_ += " rg\n";
+  Nums({c.r, c.g, c.b}, " rg\n");
 }
 
 void Page::SetStroke(Color c, double line_width) {
   if (!state_.stroke_set || !(state_.stroke == c)) {
     state_.stroke_set = true;
     state_.stroke = c;
-    Nums({c.r, c.g, c.b});
-    content_ += " RG\n";
+    Nums({c.r, c.g, c.b}, " RG\n");
   }
   if (line_width != state_.line_width) {
     state_.line_width = line_width;
-    Nums({line_width});
-    content_ += " w\n";
+    Nums({line_width}, " w\n");
   }
 }
 
 void Page::PushClip(double x, double y, double w, double h) {
   saved_.push_back(state_);
   content_ += "q ";
-  Nums({x, height_ - y - h, w, h});
-  content_ += " re W n\n";
+  Nums({x, height_ - y - h, w, h}, " re W n\n");
 }
 
 void Page::PopClip() {
@@ -215,20 +273,30 @@ void Page::PopClip() {
 namespace {
 // A PDF literal string of Windows-1252 bytes, appended to `out`.
 void AppendLiteral(std::string& out, std::string_view bytes) {
-  out += '(';
-  for (unsigned char c : bytes) {
+  // Written in a buffer and appended to `out` a few hundred bytes at a time.
+  char buf[512];
+  char* p = buf;
+  *p++ = '(';
+  for (const char ch : bytes) {
+    if (p + 4 > buf + sizeof buf) {
+      out.append(buf, static_cast<size_t>(p - buf));
+      p = buf;
+    }
+    const unsigned char c = static_cast<unsigned char>(ch);
     if (c == '(' || c == ')' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
+      *p++ = '\\';
+      *p++ = ch;
     } else if (c < 32 || c > 126) {
-      const char octal[4] = {'\\', static_cast<char>('0' + (c >> 6)),
-                             static_cast<char>('0' + ((c >> 3) & 7)), static_cast<char>('0' + (c & 7))};
-      out.append(octal, sizeof octal);
+      *p++ = '\\';
+      *p++ = static_cast<char>('0' + (c >> 6));
+      *p++ = static_cast<char>('0' + ((c >> 3) & 7));
+      *p++ = static_cast<char>('0' + (c & 7));
     } else {
-      out += static_cast<char>(c);
+      *p++ = ch;
     }
   }
-  out += ')';
+  *p++ = ')';
+  out.append(buf, static_cast<size_t>(p - buf));
 }
 
 std::string Literal(std::string_view bytes) {
@@ -246,16 +314,13 @@ void Page::Text(double x, double baseline, std::string_view utf8, Font font, dou
   if (word_spacing != state_.word_spacing) {
     // Tw belongs to the text state, which lives outside BT ... ET like the colours.
     state_.word_spacing = word_spacing;
-    Nums({word_spacing});
-    content_ += " Tw\n";
+    Nums({word_spacing}, " Tw\n");
   }
   content_ += "BT /F";
   content_ += static_cast<char>('1' + static_cast<int>(font));
   content_ += ' ';
-  Nums({size});
-  content_ += " Tf ";
-  Nums({x, height_ - baseline});
-  content_ += " Td ";
+  Nums({size}, " Tf ");
+  Nums({x, height_ - baseline}, " Td ");
   // The text's Windows-1252 bytes in a buffer of the thread's, reused from text to text.
   static thread_local std::string bytes;
   bytes.clear();
@@ -271,16 +336,13 @@ void Page::Line(double x1, double y1, double x2, double y2, double line_width, C
     state_.dash = dash;
     if (dash > 0) {
       content_ += '[';
-      Nums({dash, dash});
-      content_ += "] 0 d\n";
+      Nums({dash, dash}, "] 0 d\n");
     } else {
       content_ += "[] 0 d\n";
     }
   }
-  Nums({x1, height_ - y1});
-  content_ += " m ";
-  Nums({x2, height_ - y2});
-  content_ += " l S\n";
+  Nums({x1, height_ - y1}, " m ");
+  Nums({x2, height_ - y2}, " l S\n");
 }
 
 void Page::Rect(double x, double y, double w, double h, double line_width, Color color) {
@@ -289,21 +351,18 @@ void Page::Rect(double x, double y, double w, double h, double line_width, Color
     state_.dash = 0;
     content_ += "[] 0 d\n";
   }
-  Nums({x, height_ - y - h, w, h});
-  content_ += " re S\n";
+  Nums({x, height_ - y - h, w, h}, " re S\n");
 }
 
 void Page::FillRect(double x, double y, double w, double h, Color color) {
   SetFill(color);
-  Nums({x, height_ - y - h, w, h});
-  content_ += " re f\n";
+  Nums({x, height_ - y - h, w, h}, " re f\n");
 }
 
 void Page::Image(int image, double x, double y, double w, double h) {
   if (image < 0 || image >= static_cast<int>(doc_->images_.size())) return;
   content_ += "q ";
-  Nums({w});
-  content_ += " 0 0 ";
+  Nums({w}, " 0 0 ");
   Nums({h, x, height_ - y - h});
   content_ += " cm /Im" + std::to_string(image + 1) + " Do Q\n";
 }

@@ -93,8 +93,8 @@ class Page {
   void SetFill(Color c);
   void SetStroke(Color c, double line_width);
   std::string Num(double v) const;
-  // The numbers as Num writes them, separated by blanks, appended to the content.
-  void Nums(std::initializer_list<double> values);
+  // The numbers as Num writes them, separated by blanks, then `then`, appended to the content.
+  void Nums(std::initializer_list<double> values, std::string_view then = {});
 
   Document* doc_;
   double width_, height_;

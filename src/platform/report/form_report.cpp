@@ -73,6 +73,80 @@ const std::vector<image::PixelRect>* Picture::Rectangles() const {
 
 // ---- Elements and bands ----
 
+namespace {
+
+// The freed blocks of a thread's elements, by size (an element's class has one size each).
+// Sanitizer builds leave every element to the heap, which can tell a freed one from a live one.
+class ElementMemory {
+ public:
+  ElementMemory() { alive_ = true; }
+  ~ElementMemory() {
+    alive_ = false;
+    for (List& l : lists_)
+      for (void* p : l.blocks) ::operator delete(p);
+  }
+  ElementMemory(const ElementMemory&) = delete;
+  ElementMemory& operator=(const ElementMemory&) = delete;
+
+  static ElementMemory* Of() {
+#if defined(__SANITIZE_ADDRESS__)
+    return nullptr;
+#else
+    // Once the thread's memory is gone (an element freed later in the thread's or the
+    // program's end), blocks go straight back to the heap.
+    static thread_local ElementMemory memory;
+    return alive_ ? &memory : nullptr;
+#endif
+  }
+
+  void* Take(size_t size) {
+    for (List& l : lists_)
+      if (l.size == size && !l.blocks.empty()) {
+        void* p = l.blocks.back();
+        l.blocks.pop_back();
+        return p;
+      }
+    return ::operator new(size);
+  }
+
+  void Give(void* p, size_t size) {
+    for (List& l : lists_) {
+      if (l.size == 0) l.size = size;
+      if (l.size != size) continue;
+      if (l.blocks.size() >= kKept) break;
+      l.blocks.push_back(p);
+      return;
+    }
+    ::operator delete(p);
+  }
+
+ private:
+  static constexpr size_t kKept = 2048;
+  struct List {
+    size_t size = 0;
+    std::vector<void*> blocks;
+  };
+  List lists_[4];  // labels, memos, images and rules
+  static thread_local bool alive_;
+};
+
+thread_local bool ElementMemory::alive_ = false;
+
+}  // namespace
+
+void* FormElement::operator new(size_t size) {
+  ElementMemory* m = ElementMemory::Of();
+  return m ? m->Take(size) : ::operator new(size);
+}
+
+void FormElement::operator delete(void* p, size_t size) {
+  ElementMemory* m = ElementMemory::Of();
+  if (m)
+    m->Give(p, size);
+  else
+    ::operator delete(p);
+}
+
 void FormElement::BringToFront() { band_->Move(*this, true); }
 void FormElement::SendToBack() { band_->Move(*this, false); }
 

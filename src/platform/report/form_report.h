@@ -93,6 +93,11 @@ class FormElement {
   void BringToFront();
   void SendToBack();
 
+  // Elements come and go by the hundred with every copy of a form: the memory of those freed
+  // is kept, a few thousand blocks at the most, for the next ones of the same thread.
+  static void* operator new(size_t size);
+  static void operator delete(void* p, size_t size);
+
  protected:
   FormElement(Kind kind, std::string name, FormBand* band)
       : kind_(kind), name_(std::move(name)), band_(band) {}
