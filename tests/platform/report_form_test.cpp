@@ -214,6 +214,14 @@ TEST(FormReportPictures, BlackPixelsBecomeFewRectangles) {
   const std::vector<R> want = {{0, 0, 1, 3}, {2, 0, 2, 3}, {6, 1, 1, 1}};
   EXPECT_EQ(want, image::BlackRectangles(bars));
   EXPECT_TRUE(image::BlackRectangles(image::Bitmap(4, 4)).empty());
+
+  // Runs across whole black bytes and up to the last pixel; rows repeated up to the last row.
+  image::Bitmap blocos(20, 7);
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 20; ++x)
+      if (y < 4 ? x >= 3 && x < 19 : (x >= 8 && x < 16) || x == 19) blocos.Set(x, y, true);
+  const std::vector<R> esperados = {{3, 0, 16, 4}, {8, 4, 8, 3}, {19, 4, 1, 3}};
+  EXPECT_EQ(esperados, image::BlackRectangles(blocos));
 }
 
 // A memo that overflows draws only the lines that fit whole in its box: the next one would be

@@ -59,24 +59,42 @@ std::vector<PixelRect> BlackRectangles(const Bitmap& bitmap) {
   const uint8_t* rows = bitmap.Rows().data();
   for (int y = 0; y <= bitmap.Height(); ++y) {
     const uint8_t* row = rows + static_cast<size_t>(y) * stride;
-    // A row like the one above (every row of a bar code) extends every open rectangle.
+    // Rows like the one above (every row of a bar code) extend every open rectangle, by as
+    // many rows as there are.
     if (y > 0 && y < bitmap.Height() && std::equal(row, row + stride, row - stride)) {
-      for (PixelRect& r : open) ++r.h;
+      int same = 1;
+      while (y + same < bitmap.Height() &&
+             std::equal(row, row + stride, row + static_cast<size_t>(same) * stride))
+        ++same;
+      for (PixelRect& r : open) r.h += same;
+      y += same - 1;
       continue;
     }
     row_runs.clear();
     if (y < bitmap.Height()) {
-      for (int x = 0; x < bitmap.Width();) {
+      // A set bit is white; the bits after a row's last pixel are white too, so a byte of
+      // eight black bits lies wholly inside the row.
+      auto black = [row](int x) { return !(row[x / 8] & (0x80 >> (x % 8))); };
+      const int width = bitmap.Width();
+      for (int x = 0; x < width;) {
         if (x % 8 == 0 && row[x / 8] == 0xFF) {  // eight white pixels
           x += 8;
           continue;
         }
-        if (!bitmap.IsBlack(x, y)) {
+        if (!black(x)) {
           ++x;
           continue;
         }
         const int start = x;
-        while (x < bitmap.Width() && bitmap.IsBlack(x, y)) ++x;
+        while (x < width) {
+          if (x % 8 == 0 && row[x / 8] == 0x00) {  // eight black pixels
+            x += 8;
+          } else if (black(x)) {
+            ++x;
+          } else {
+            break;
+          }
+        }
         row_runs.push_back({start, y, x - start, 1});
       }
     }

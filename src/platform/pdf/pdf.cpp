@@ -321,11 +321,15 @@ void Page::Text(double x, double baseline, std::string_view utf8, Font font, dou
   content_ += ' ';
   Nums({size}, " Tf ");
   Nums({x, height_ - baseline}, " Td ");
-  // The text's Windows-1252 bytes in a buffer of the thread's, reused from text to text.
-  static thread_local std::string bytes;
-  bytes.clear();
-  AppendCp1252(utf8, bytes);
-  AppendLiteral(content_, bytes);
+  if (IsAscii(utf8)) {  // the same bytes in Windows-1252
+    AppendLiteral(content_, utf8);
+  } else {
+    // The text's Windows-1252 bytes in a buffer of the thread's, reused from text to text.
+    static thread_local std::string bytes;
+    bytes.clear();
+    AppendCp1252(utf8, bytes);
+    AppendLiteral(content_, bytes);
+  }
   content_ += " Tj ET\n";
 }
 

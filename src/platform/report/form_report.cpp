@@ -73,6 +73,14 @@ const std::vector<image::PixelRect>* Picture::Rectangles() const {
 
 // ---- Elements and bands ----
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KB_ELEMENTS_ON_THE_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KB_ELEMENTS_ON_THE_HEAP 1
+#endif
+#endif
+
 namespace {
 
 // The freed blocks of a thread's elements, by size (an element's class has one size each).
@@ -89,7 +97,7 @@ class ElementMemory {
   ElementMemory& operator=(const ElementMemory&) = delete;
 
   static ElementMemory* Of() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KB_ELEMENTS_ON_THE_HEAP)
     return nullptr;
 #else
     // Once the thread's memory is gone (an element freed later in the thread's or the
