@@ -74,7 +74,7 @@ TEST(FormReportDrawing, ListOrderIsDrawingOrderAndHiddenElementsAreLeftOut) {
   auto order = [&] {
     std::string s;
     const PreparedForm p = f.Prepare();
-    for (const DisplayItem& i : p.pages[0].items) s += i.element + " ";
+    for (const DisplayItem& i : p.pages[0].items) s += std::string(i.element) + " ";
     return s;
   };
   EXPECT_EQ("logo nome ", order());

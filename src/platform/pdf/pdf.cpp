@@ -217,11 +217,14 @@ std::string Page::Num(double v) const {
 void Page::Nums(std::initializer_list<double> values, std::string_view then) {
   // Written in a buffer first and appended to the content at once: a page has thousands of
   // numbers, most of them in rectangles of four.
-  char buf[4 * (kNumberRoom + 1) + 32];
+  // Room for four of the longest numbers with their blanks, and after each number room for an
+  // operator of up to kOperator characters.
+  constexpr size_t kOperator = 32;
+  char buf[4 * (kNumberRoom + 1) + kOperator];
   char* p = buf;
   bool first = true;
   for (double v : values) {
-    if (p + kNumberRoom + 1 > buf + sizeof buf) {
+    if (p + kNumberRoom + 1 + kOperator > buf + sizeof buf) {
       content_.append(buf, static_cast<size_t>(p - buf));
       p = buf;
     }
@@ -229,13 +232,13 @@ void Page::Nums(std::initializer_list<double> values, std::string_view then) {
     first = false;
     p = WriteNumber(p, v);
   }
-  if (then.size() <= static_cast<size_t>(buf + sizeof buf - p)) {
-    std::memcpy(p, then.data(), then.size());
-    p += then.size();
-    then = {};
+  if (then.size() <= kOperator) {  // an operator: a few characters, copied along
+    for (const char c : then) *p++ = c;
+    content_.append(buf, static_cast<size_t>(p - buf));
+  } else {
+    content_.append(buf, static_cast<size_t>(p - buf));
+    content_ += then;
   }
-  content_.append(buf, static_cast<size_t>(p - buf));
-  content_ += then;
 }
 
 void Page::SetFill(Color c) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <unordered_set>
 
 #include "platform/errors.h"
 #include "platform/image/jpeg.h"
@@ -153,6 +155,14 @@ void FormElement::operator delete(void* p, size_t size) {
     m->Give(p, size);
   else
     ::operator delete(p);
+}
+
+const std::string* FormElement::KeptName(std::string name) {
+  static std::mutex mutex;
+  // Never freed: elements of forms that live to the program's end point at it.
+  static auto* kept = new std::unordered_set<std::string>();
+  std::lock_guard<std::mutex> lock(mutex);
+  return &*kept->insert(std::move(name)).first;
 }
 
 void FormElement::BringToFront() { band_->Move(*this, true); }

@@ -81,7 +81,7 @@ class FormElement {
   FormElement& operator=(const FormElement&) = delete;
 
   Kind GetKind() const { return kind_; }
-  const std::string& Name() const { return name_; }
+  const std::string& Name() const { return *name_; }
   FormBand& Band() const { return *band_; }
 
   double Left = 0, Top = 0, Width = 0, Height = 0;  // pixels, within the band
@@ -100,7 +100,7 @@ class FormElement {
 
  protected:
   FormElement(Kind kind, std::string name, FormBand* band)
-      : kind_(kind), name_(std::move(name)), band_(band) {}
+      : kind_(kind), name_(KeptName(std::move(name))), band_(band) {}
   // A copy points at its source form's band until Rebound gives it its own.
   FormElement(const FormElement&) = default;
   static std::unique_ptr<FormElement> Rebound(std::unique_ptr<FormElement> e, FormBand* band) {
@@ -113,8 +113,13 @@ class FormElement {
   // A copy of the element, of its own kind, for the band of a copy of the form (Clone).
   virtual std::unique_ptr<FormElement> CopyFor(FormBand* band) const = 0;
 
+  // The one copy of a name that every element of that name points at: names come from the
+  // forms' designs, a few hundred in all, and are kept for the program's life, so a copy of a
+  // form copies none of them.
+  static const std::string* KeptName(std::string name);
+
   Kind kind_;
-  std::string name_;
+  const std::string* name_;
   FormBand* band_;
   size_t slot_ = 0;  // the element's place in its form's table of names (a named element)
 };
@@ -237,7 +242,7 @@ class FormBand {
 struct DisplayItem {
   enum class Kind { Text, Line, Fill, Picture };
   Kind kind = Kind::Text;
-  std::string element;  // the element that drew it
+  std::string_view element;  // the name of the element that drew it (names are kept for good)
   // Text: the clip box; Line: from (x, y) to (x + w, y + h); Fill: the box (white or black);
   // Picture: the box the picture fills.
   double x = 0, y = 0, w = 0, h = 0;
