@@ -244,7 +244,11 @@ struct FoundFields {
   FoundField entries[kEntries];
   size_t next = 0;
   bool closed = false;
-  ~FoundFields() { closed = true; }
+  ~FoundFields() {
+    // A dataset destroyed later on this thread may still ask: no entry then holds columns.
+    for (FoundField& f : entries) f.defs.reset();
+    closed = true;
+  }
 };
 thread_local FoundFields found_fields;
 
