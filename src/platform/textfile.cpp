@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <random>
 
 #include "platform/errors.h"
@@ -174,6 +175,7 @@ void TextFileReader::Reset(const std::string& path, uint64_t max_bytes, size_t m
 
 bool TextFileReader::Fill() {
   if (end_) return false;
+  ++fills_;
   buffer_.erase(0, pos_);
   pos_ = 0;
   // Up to a buffer's size with the bytes kept, so the buffer is allocated once for the file
@@ -447,7 +449,28 @@ Bytes LookAt(std::string_view s) {
 
 }  // namespace
 
+void TextLineReader::LookAhead(std::string_view line) {
+  looked_fill_ = file_.fills();
+  clean_end_ = nullptr;
+  // Up to the last line end read: the lines after `line` that are whole in the buffer.
+  const std::string_view ahead = file_.Unread();
+  if (std::less<const char*>()(ahead.data(), line.data() + line.size())) return;
+  size_t n = ahead.size();
+  while (n > 0 && ahead[n - 1] != '\r' && ahead[n - 1] != '\n') --n;
+  const std::string_view block(line.data(), static_cast<size_t>(ahead.data() + n - line.data()));
+  // A line end is one byte in Windows-1252 and in UTF-8 and never part of a character: each
+  // line of a block that is ASCII (or strict UTF-8) throughout is so too.
+  if (std::memchr(block.data(), 0, block.size()) != nullptr) return;
+  if (utf8_ ? IsStrictUtf8(block) : IsAscii(block)) clean_end_ = block.data() + block.size();
+}
+
 void TextLineReader::Look(std::string_view& line) {
+  // The lines of a buffer are looked at at once, when its first line is read.
+  if (file_.fills() != looked_fill_) LookAhead(line);
+  if (std::less_equal<const char*>()(line.data() + line.size(), clean_end_)) {
+    nul_ = false;
+    return;
+  }
   const Bytes b = LookAt(line);
   nul_ = b.nul;  // a NUL byte stays one in the decoded text
   if (!b.ascii) Decode(line);
