@@ -393,10 +393,15 @@ bool IsStrictUtf8(std::string_view s) {
   while (p < end) {
     const unsigned c = *p;
     if (c < 0x80) {
-      // A run of ASCII passed eight bytes at a time.
+      // A run of ASCII passed 32 bytes at a time, then eight (a file's block of lines holds
+      // long runs between its accented letters).
       ++p;
-      uint64_t w;
-      while (end - p >= 8 && (std::memcpy(&w, p, 8), (w & 0x8080808080808080ULL) == 0)) p += 8;
+      constexpr uint64_t kHigh = 0x8080808080808080ULL;
+      uint64_t w[4];
+      while (end - p >= 32 &&
+             (std::memcpy(w, p, 32), ((w[0] | w[1] | w[2] | w[3]) & kHigh) == 0))
+        p += 32;
+      while (end - p >= 8 && (std::memcpy(w, p, 8), (w[0] & kHigh) == 0)) p += 8;
     } else if (c >= 0xC2 && c <= 0xDF) {
       if (!cont(p + 1)) return false;
       p += 2;
