@@ -126,7 +126,15 @@ void AjustarTextoEm(Out& out, std::string_view texto, int largura, bool alinhado
     limpo = longo.data();
   }
   size_t n = 0;
-  for (size_t i = 0; i < texto.size();) limpo[n++] = Limpo(NextChar(texto, i));
+  for (size_t i = 0; i < texto.size();) {
+    const auto b = static_cast<unsigned char>(texto[i]);
+    if (b < 0x80) {  // an ASCII byte is its character
+      limpo[n++] = kAscii[b];
+      ++i;
+    } else {
+      limpo[n++] = Limpo(NextChar(texto, i));
+    }
+  }
   Colocar(out, std::string_view(limpo, n), width, alinhado_esquerda, fill, Rascunho::Copiar);
 }
 
