@@ -50,17 +50,29 @@ void Linha(std::string& out, std::string_view campo1, std::string_view campo2,
 
 namespace {
 
-// The line of the usual code, 44 ASCII characters, laid out at once in the 54 bytes at `b`:
+// The modulus-10 digit of N characters known to be decimal digits (the engine's own code, read
+// once by its general digit): Modulo10's weights and sum, with nothing to check.
+template <size_t N>
+char Modulo10Conhecido(const char* p) {
+  // The digits of 2d: 0, 2, 4, 6, 8, 1, 3, 5, 7, 9.
+  static constexpr unsigned char kDobro[10] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
+  unsigned s = 0;
+  for (size_t i = 0; i < N; ++i) {
+    const unsigned d = static_cast<unsigned char>(p[i]) - static_cast<unsigned>('0');
+    s += (N - i) % 2 != 0 ? kDobro[d] : d;  // weight 2 on the last character, then 1, 2 ...
+  }
+  const unsigned r = s % 10;
+  return static_cast<char>('0' + (r == 0 ? 0 : 10 - r));
+}
+
+// The line of the usual code, 44 ASCII characters, laid out at once in the 54 bytes at `b`
+// with the digits of its three fields:
 // 11111.11111 22222.222222 33333.333333 4 55555555555555
-void LinhaDe44(char* b, std::string_view codigo) {
-  const char* c = codigo.data();
-  char campo1[9] = {c[0], c[1], c[2], c[3], c[19], c[20], c[21], c[22], c[23]};
-  const char d1 = static_cast<char>('0' + Modulo10(std::string_view(campo1, 9)));
-  const char d2 = static_cast<char>('0' + Modulo10(codigo.substr(24, 10)));
-  const char d3 = static_cast<char>('0' + Modulo10(codigo.substr(34, 10)));
-  std::memcpy(b, campo1, 5);
+void Layout44(char* b, const char* c, char d1, char d2, char d3) {
+  std::memcpy(b, c, 4);
+  b[4] = c[19];
   b[5] = '.';
-  std::memcpy(b + 6, campo1 + 5, 4);
+  std::memcpy(b + 6, c + 20, 4);
   b[10] = d1;
   b[11] = ' ';
   std::memcpy(b + 12, c + 24, 5);
@@ -76,6 +88,24 @@ void LinhaDe44(char* b, std::string_view codigo) {
   b[38] = c[4];
   b[39] = ' ';
   std::memcpy(b + 40, c + 5, 14);
+}
+
+// Any code of 44 ASCII characters: each field's digit raises on a non-digit.
+void LinhaDe44(char* b, std::string_view codigo) {
+  const char* c = codigo.data();
+  const char campo1[9] = {c[0], c[1], c[2], c[3], c[19], c[20], c[21], c[22], c[23]};
+  const char d1 = static_cast<char>('0' + Modulo10(std::string_view(campo1, 9)));
+  const char d2 = static_cast<char>('0' + Modulo10(codigo.substr(24, 10)));
+  const char d3 = static_cast<char>('0' + Modulo10(codigo.substr(34, 10)));
+  Layout44(b, c, d1, d2, d3);
+}
+
+// The engine's own code, 44 characters known to be digits.
+void LinhaDe44Digitos(char* b, const char* c) {
+  // Field 1 is c[0..3] + c[19..23], 9 characters: weight 2 on the even places of the join.
+  const char campo1[9] = {c[0], c[1], c[2], c[3], c[19], c[20], c[21], c[22], c[23]};
+  Layout44(b, c, Modulo10Conhecido<9>(campo1), Modulo10Conhecido<10>(c + 24),
+           Modulo10Conhecido<10>(c + 34));
 }
 
 // Any other code: the fields as far as the code reaches.
@@ -113,8 +143,12 @@ TextoBarra<54> TkbCobCodBar::LinhaDigitavel() const {
   TextoBarra<54> linha;
   const std::string_view codigo = Codigo;
   // The engine's code is known to be 44 digits; another is looked at.
-  if ((Codigo.SoDigitos() && codigo.size() == 44) || Codigo44(codigo)) {
-    LinhaDe44(linha.Espaco(54), codigo);  // written in place, never read back here
+  if (Codigo.SoDigitos() && codigo.size() == 44) {
+    LinhaDe44Digitos(linha.Espaco(54), codigo.data());  // written in place, never read back here
+    return linha;
+  }
+  if (Codigo44(codigo)) {
+    LinhaDe44(linha.Espaco(54), codigo);
     return linha;
   }
   std::string out;
