@@ -1,6 +1,7 @@
 // The digitable line, the interleaved 2 of 5 pattern and the bar image of a barcode.
 #include "boleto/codigo_barras.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "boleto/digitos.h"
@@ -50,19 +51,45 @@ void Linha(std::string& out, std::string_view campo1, std::string_view campo2,
 
 namespace {
 
-// The modulus-10 digit of N characters known to be decimal digits (the engine's own code, read
-// once by its general digit): Modulo10's weights and sum, with nothing to check.
-template <size_t N>
-char Modulo10Conhecido(const char* p) {
-  // The digits of 2d: 0, 2, 4, 6, 8, 1, 3, 5, 7, 9.
-  static constexpr unsigned char kDobro[10] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
-  unsigned s = 0;
-  for (size_t i = 0; i < N; ++i) {
-    const unsigned d = static_cast<unsigned char>(p[i]) - static_cast<unsigned>('0');
-    s += (N - i) % 2 != 0 ? kDobro[d] : d;  // weight 2 on the last character, then 1, 2 ...
-  }
-  const unsigned r = s % 10;
+// The modulus-10 sums of characters known to be decimal digits (the engine's own code, read
+// once by its general digit), eight at a time. Modulo10's product of weight 2 adds its digits:
+// 2d - 9 when d >= 5, which is 2d + 1 modulo 10, and only the sum modulo 10 is wanted.
+//
+// The weighted sum of the bytes of `w` that `usados` selects, weight 2 on those `dois` selects.
+uint64_t Soma8(uint64_t w, uint64_t usados, uint64_t dois) {
+  constexpr uint64_t kUns = 0x0101010101010101ULL;
+  const uint64_t d = (w - kUns * '0') & usados;       // 0 to 9 a byte (no borrow: all digits)
+  const uint64_t cinco = ((d + kUns * 0x7B) >> 7) & kUns;  // 1 where d >= 5
+  const uint64_t v = d + ((d + cinco) & dois);              // at most 19 a byte
+  return (v * kUns) >> 56;                                  // the 8 bytes added (at most 152)
+}
+
+uint64_t Palavra(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+unsigned Dobro(char c) {
+  const unsigned d = static_cast<unsigned char>(c) - static_cast<unsigned>('0');
+  return 2 * d + (d >= 5 ? 1 : 0);
+}
+
+char DigitoDaSoma(uint64_t s) {
+  const unsigned r = static_cast<unsigned>(s % 10);
   return static_cast<char>('0' + (r == 0 ? 0 : 10 - r));
+}
+
+// A field of 10 digits at p: weight 2 on the places 1, 3, 5, 7 and 9 (the last).
+char Digito10(const char* p) {
+  return DigitoDaSoma(Soma8(Palavra(p), ~uint64_t{0}, 0xFF00FF00FF00FF00ULL) +
+                      static_cast<unsigned char>(p[8] - '0') + Dobro(p[9]));
+}
+
+// Field 1, c[0..3] and c[19..23]: weight 2 on c[0], c[2], c[19], c[21] and c[23].
+char Digito1(const char* c) {
+  return DigitoDaSoma(Soma8(Palavra(c), 0x00000000FFFFFFFFULL, 0x0000000000FF00FFULL) +
+                      Soma8(Palavra(c + 16), 0xFFFFFFFFFF000000ULL, 0xFF00FF00FF000000ULL));
 }
 
 // The line of the usual code, 44 ASCII characters, laid out at once in the 54 bytes at `b`
@@ -102,10 +129,7 @@ void LinhaDe44(char* b, std::string_view codigo) {
 
 // The engine's own code, 44 characters known to be digits.
 void LinhaDe44Digitos(char* b, const char* c) {
-  // Field 1 is c[0..3] + c[19..23], 9 characters: weight 2 on the even places of the join.
-  const char campo1[9] = {c[0], c[1], c[2], c[3], c[19], c[20], c[21], c[22], c[23]};
-  Layout44(b, c, Modulo10Conhecido<9>(campo1), Modulo10Conhecido<10>(c + 24),
-           Modulo10Conhecido<10>(c + 34));
+  Layout44(b, c, Digito1(c), Digito10(c + 24), Digito10(c + 34));
 }
 
 // Any other code: the fields as far as the code reaches.
