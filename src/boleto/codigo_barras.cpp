@@ -64,12 +64,6 @@ uint64_t Soma8(uint64_t w, uint64_t usados, uint64_t dois) {
   return (v * kUns) >> 56;                                  // the 8 bytes added (at most 152)
 }
 
-uint64_t Palavra(const char* p) {
-  uint64_t w;
-  std::memcpy(&w, p, sizeof w);
-  return w;
-}
-
 unsigned Dobro(char c) {
   const unsigned d = static_cast<unsigned char>(c) - static_cast<unsigned>('0');
   return 2 * d + (d >= 5 ? 1 : 0);
@@ -82,14 +76,16 @@ char DigitoDaSoma(uint64_t s) {
 
 // A field of 10 digits at p: weight 2 on the places 1, 3, 5, 7 and 9 (the last).
 char Digito10(const char* p) {
-  return DigitoDaSoma(Soma8(Palavra(p), ~uint64_t{0}, 0xFF00FF00FF00FF00ULL) +
+  return DigitoDaSoma(Soma8(Palavra<uint64_t>(p), ~uint64_t{0}, 0xFF00FF00FF00FF00ULL) +
                       static_cast<unsigned char>(p[8] - '0') + Dobro(p[9]));
 }
 
 // Field 1, c[0..3] and c[19..23]: weight 2 on c[0], c[2], c[19], c[21] and c[23].
 char Digito1(const char* c) {
-  return DigitoDaSoma(Soma8(Palavra(c), 0x00000000FFFFFFFFULL, 0x0000000000FF00FFULL) +
-                      Soma8(Palavra(c + 16), 0xFFFFFFFFFF000000ULL, 0xFF00FF00FF000000ULL));
+  const uint64_t antes = Soma8(Palavra<uint64_t>(c), 0x00000000FFFFFFFFULL, 0x0000000000FF00FFULL);
+  const uint64_t depois =
+      Soma8(Palavra<uint64_t>(c + 16), 0xFFFFFFFFFF000000ULL, 0xFF00FF00FF000000ULL);
+  return DigitoDaSoma(antes + depois);
 }
 
 // The line of the usual code, 44 ASCII characters, laid out at once in the 54 bytes at `b`
