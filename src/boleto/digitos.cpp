@@ -83,6 +83,33 @@ int Modulo11Resto(std::string_view digitos, int peso_maximo) {
   return s % 11;
 }
 
+bool RestoCodigo43(const char* p, int& resto) {
+  // Weights 2 to 9 from the right repeat every eight characters, so the five blocks of eight
+  // from the fourth character on carry the same weights, 9 down to 2, place by place: their
+  // digits are added place by place first (at most 45 a byte), then weighted once. The first
+  // three characters carry 4, 3 and 2.
+  constexpr uint64_t kUns = 0x0101010101010101ULL;
+  uint64_t soma = 0;
+  for (size_t inicio = 3; inicio < 43; inicio += 8) {
+    const auto w = Palavra<uint64_t>(p + inicio);
+    if (!SoDigitos(w)) return false;
+    soma += w - kUns * '0';
+  }
+  const unsigned a = static_cast<unsigned char>(p[0]) - static_cast<unsigned>('0');
+  const unsigned b = static_cast<unsigned char>(p[1]) - static_cast<unsigned>('0');
+  const unsigned c = static_cast<unsigned char>(p[2]) - static_cast<unsigned>('0');
+  if (a > 9 || b > 9 || c > 9) return false;
+  // Byte j of the sum (j = 0 the first in memory) weighs 9 - j. In 16-bit lanes, the even bytes
+  // weigh 9, 7, 5, 3 and the odd ones 8, 6, 4, 2; a product by the weights in reverse order
+  // collects the weighted lanes in its top lane (at most 1 620, so nothing carries into it).
+  constexpr uint64_t kMeios = 0x00FF00FF00FF00FFULL;
+  const uint64_t pares = soma & kMeios, impares = (soma >> 8) & kMeios;
+  const uint64_t s = ((pares * 0x0009000700050003ULL) >> 48) +
+                     ((impares * 0x0008000600040002ULL) >> 48) + 4 * a + 3 * b + 2 * c;
+  resto = static_cast<int>(s % 11);
+  return true;
+}
+
 std::string DigitoModulo10(std::string_view digitos) { return Texto(Modulo10(digitos)); }
 
 std::string DigitoModulo11(std::string_view digitos, int peso_maximo, bool resto) {

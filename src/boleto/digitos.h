@@ -3,6 +3,8 @@
 // "'%s' is not a valid integer value" with the offending character.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -43,5 +45,27 @@ long FatorVencimentoDias(TDateTime data);
 // The same routines as numbers, for the engine's own use: the digit text is read as above.
 int Modulo10(std::string_view digitos);
 int Modulo11Resto(std::string_view digitos, int peso_maximo);
+
+// Modulo11Resto(digitos, 9) of the 43 characters at p, the barcode without its general digit,
+// read eight at a time: true with the remainder in `resto`, or false (nothing raised, `resto`
+// untouched) when one of them is not a decimal digit.
+bool RestoCodigo43(const char* p, int& resto);
+
+// A word of bytes read from p.
+template <class W>
+W Palavra(const char* p) {
+  W w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// Whether each byte of the word is a decimal digit: a byte below "0" or above "9" sets the high
+// bit of some byte of the result (exact for "any byte").
+template <class W>
+bool SoDigitos(W w) {
+  constexpr W kUns = static_cast<W>(0x0101010101010101ULL);
+  constexpr W kAltos = static_cast<W>(0x8080808080808080ULL);
+  return (((w - kUns * '0') & ~w & kAltos) | (((w + kUns * (127 - '9')) | w) & kAltos)) == 0;
+}
 
 }  // namespace kb::boleto

@@ -3,12 +3,46 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "boleto/boleto_fixture.h"
 
 namespace kb::boleto {
 namespace {
 
 using testing::Erro;
+
+// The barcode's 43 characters read eight at a time give the general routine's remainder, every
+// digit at every place; a non-digit anywhere (the bytes next to "0" and "9", a blank, a byte
+// of UTF-8) gives false.
+TEST(Digitos, TheBarcodeRemainderByWordsIsTheGeneralOne) {
+  uint64_t semente = 777;
+  std::string codigo(43, '0');
+  for (int vez = 0; vez < 43 * 10; ++vez) {
+    for (char& c : codigo) {
+      semente = semente * 6364136223846793005ULL + 1442695040888963407ULL;
+      c = static_cast<char>('0' + static_cast<int>(semente >> 33) % 10);
+    }
+    codigo[static_cast<size_t>(vez % 43)] = static_cast<char>('0' + vez / 43);
+    SCOPED_TRACE(codigo);
+    int resto = -1;
+    ASSERT_TRUE(RestoCodigo43(codigo.data(), resto));
+    EXPECT_EQ(Modulo11Resto(codigo, 9), resto);
+  }
+  codigo = std::string(43, '9');
+  int resto = 0;
+  ASSERT_TRUE(RestoCodigo43(codigo.data(), resto));
+  EXPECT_EQ(Modulo11Resto(codigo, 9), resto);  // the largest sums
+  for (size_t i = 0; i < 43; ++i)
+    for (const char ruim : {'/', ':', ' ', '\xC3'}) {
+      std::string errado = codigo;
+      errado[i] = ruim;
+      resto = -1;
+      EXPECT_FALSE(RestoCodigo43(errado.data(), resto)) << i;
+      EXPECT_EQ(-1, resto);
+    }
+}
 
 TEST(Digitos, WeightsRemaindersAndTheirDigits) {
   struct Case {
