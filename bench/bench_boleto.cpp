@@ -2,7 +2,7 @@
 // titles over all 32 plug-ins, each computed a thousand times), in titles per second, and as
 // the floor the check digits alone in the same run: for each title the general digit over its
 // 43 characters and the three modulus-10 digits of its line, on texts prepared beforehand, by
-// the general routines a character at a time (the barcode reads its usual digits by words).
+// the engine's digit routines (which read digit texts eight characters at a time).
 // BM_BoletoComparison reports both rates and the ratio floor / titles (how many times the
 // whole computation costs what its digits cost).
 #include <benchmark/benchmark.h>

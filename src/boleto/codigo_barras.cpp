@@ -51,24 +51,13 @@ void Linha(std::string& out, std::string_view campo1, std::string_view campo2,
 
 namespace {
 
-// The modulus-10 sums of characters known to be decimal digits (the engine's own code, read
-// once by its general digit), eight at a time. Modulo10's product of weight 2 adds its digits:
-// 2d - 9 when d >= 5, which is 2d + 1 modulo 10, and only the sum modulo 10 is wanted.
-//
-// The weighted sum of the bytes of `w` that `usados` selects, weight 2 on those `dois` selects.
-uint64_t Soma8(uint64_t w, uint64_t usados, uint64_t dois) {
-  constexpr uint64_t kUns = 0x0101010101010101ULL;
-  const uint64_t d = (w - kUns * '0') & usados;       // 0 to 9 a byte (no borrow: all digits)
-  const uint64_t cinco = ((d + kUns * 0x7B) >> 7) & kUns;  // 1 where d >= 5
-  const uint64_t v = d + ((d + cinco) & dois);              // at most 19 a byte
-  return (v * kUns) >> 56;                                  // the 8 bytes added (at most 152)
-}
-
 unsigned Dobro(char c) {
   const unsigned d = static_cast<unsigned char>(c) - static_cast<unsigned>('0');
   return 2 * d + (d >= 5 ? 1 : 0);
 }
 
+// The engine's own code is known to be decimal digits (its general digit read it once): its
+// line's fields are summed without looking at each character again.
 char DigitoDaSoma(uint64_t s) {
   const unsigned r = static_cast<unsigned>(s % 10);
   return static_cast<char>('0' + (r == 0 ? 0 : 10 - r));

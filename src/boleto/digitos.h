@@ -68,4 +68,15 @@ bool SoDigitos(W w) {
   return (((w - kUns * '0') & ~w & kAltos) | (((w + kUns * (127 - '9')) | w) & kAltos)) == 0;
 }
 
+// The modulus-10 sum of the bytes of `w` that `usados` selects, weight 2 on those `dois`
+// selects, each byte a decimal digit. Modulo10's product of weight 2 adds its digits: 2d - 9
+// when d >= 5, which is 2d + 1 modulo 10, and only the sum modulo 10 is wanted. At most 152.
+inline uint64_t Soma8(uint64_t w, uint64_t usados, uint64_t dois) {
+  constexpr uint64_t kUns = 0x0101010101010101ULL;
+  const uint64_t d = (w - kUns * '0') & usados;            // 0 to 9 a byte (no borrow: all digits)
+  const uint64_t cinco = ((d + kUns * 0x7B) >> 7) & kUns;  // 1 where d >= 5
+  const uint64_t v = d + ((d + cinco) & dois);             // at most 19 a byte
+  return (v * kUns) >> 56;                                 // the 8 bytes added
+}
+
 }  // namespace kb::boleto

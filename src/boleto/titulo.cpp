@@ -234,20 +234,16 @@ TkbCobCodBar TkbTitulo::CodigoBarra() {
   if (centavos > kCentavosMaximo)
     throw Exception(
         Mensagem(kValorFora, {FormatFloat("#,##0.00", ValorDocumento.ToDouble()), NossoNumero}));
-  // The general check digit over the 43 characters, the same for every bank, computed first
-  // (the usual 43 digits eight at a time, any other text by the general routine): when every
-  // character is a digit and there are 43, the free field has its 25 and nothing else needs
-  // reading. Otherwise the free field's length is refused first, then (ChaveASBACE set) the
-  // digit is computed again to raise the conversion error of its non-digit.
+  // The general check digit over the 43 characters, the same for every bank, computed first:
+  // when every character is a digit and there are 43, the free field has its 25 and nothing
+  // else needs reading. Otherwise the free field's length is refused first, then (ChaveASBACE
+  // set) the digit is computed again to raise the conversion error of its non-digit.
   int r = 0;
-  bool digitos = c.size() == 43 && RestoCodigo43(c.data(), r);
-  if (!digitos) {
-    try {
-      r = Modulo11Resto(c, 9);
-      digitos = true;
-    } catch (const EConvertError&) {
-      digitos = false;
-    }
+  bool digitos = true;
+  try {
+    r = Modulo11Resto(c, 9);
+  } catch (const EConvertError&) {
+    digitos = false;
   }
   const std::string_view livre = c.view().substr(inicio);
   if (!digitos || c.size() != 43) {
