@@ -227,7 +227,12 @@ void CsvLinha(const boleto::TkbTitulo& t, std::string& out) {
     campo(a == std::string_view::npos ? std::string_view()
                                       : v.substr(a, v.find_last_not_of(' ') - a + 1));
   };
-  auto data = [&](TDateTime d) { campo(d == 0 ? std::string() : DateToStr(d)); };
+  // A date is digits and slashes: no field to quote, written in place.
+  auto data = [&](TDateTime d) {
+    if (!primeiro) out += ',';
+    primeiro = false;
+    if (d != 0) AppendDateStr(out, d);
+  };
   auto valor = [&](Currency v) {
     // Whole cents (as a return's amounts are) written straight; any other as the platform
     // rounds it.
@@ -238,8 +243,12 @@ void CsvLinha(const boleto::TkbTitulo& t, std::string& out) {
     }
     const int64_t cents = raw / 100;
     uint64_t m = cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
-    char texto[24];
-    char* p = texto + sizeof texto;
+    // The field with its separator and its quotes (the decimal comma makes it a quoted field),
+    // built from its end and appended at once.
+    char texto[32];
+    char* const fim = texto + sizeof texto;
+    char* p = fim;
+    *--p = '"';
     *--p = static_cast<char>('0' + m % 10);
     *--p = static_cast<char>('0' + m / 10 % 10);
     *--p = ',';
@@ -249,12 +258,10 @@ void CsvLinha(const boleto::TkbTitulo& t, std::string& out) {
       m /= 10;
     } while (m);
     if (cents < 0) *--p = '-';
-    // The decimal comma makes it a quoted field.
-    if (!primeiro) out += ',';
+    *--p = '"';
+    if (!primeiro) *--p = ',';
     primeiro = false;
-    out += '"';
-    out.append(p, static_cast<size_t>(texto + sizeof texto - p));
-    out += '"';
+    out.append(p, static_cast<size_t>(fim - p));
   };
   campo(t.Cedente.ContaBancaria.Banco.Codigo());
   aparado(t.NossoNumero);

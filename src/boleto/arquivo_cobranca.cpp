@@ -151,14 +151,17 @@ void DataEm(std::string& out, const char* mascara, TDateTime data) {
     out += FormatDateTime(mascara, data);
     return;
   }
-  auto dois = [&out](int v) {
-    out += static_cast<char>('0' + v / 10 % 10);
-    out += static_cast<char>('0' + v % 10);
+  char texto[8];
+  char* at = texto;
+  auto dois = [&at](int v) {
+    *at++ = static_cast<char>('0' + v / 10 % 10);
+    *at++ = static_cast<char>('0' + v % 10);
   };
   dois(p.day);
   dois(p.month);
   if (m.size() > 6) dois(p.year / 100);
   dois(p.year % 100);
+  out.append(texto, static_cast<size_t>(at - texto));
 }
 
 void CentavosEm(std::string& out, int64_t cents) {
@@ -273,9 +276,20 @@ Value Centavos(int w, const char* campo, Currency TkbTitulo::*valor, int64_t lim
     if (cents >= teto)
       Recusar(campo, line, w,
               TextoCentavos(cents) + " passa do maior valor do campo, " + TextoCentavos(teto - 1));
-    const std::string digits = std::to_string(cents);
-    if (static_cast<int>(digits.size()) < w) line.append(w - digits.size(), '0');
-    line += digits;
+    // The digits from the right, zeros on the left up to the field's width, written in place.
+    char texto[24];
+    char* const fim = texto + sizeof texto;
+    char* p = fim;
+    uint64_t m = static_cast<uint64_t>(cents);
+    do {
+      *--p = static_cast<char>('0' + m % 10);
+      m /= 10;
+    } while (m);
+    const size_t n = static_cast<size_t>(fim - p);
+    const size_t zeros = n < static_cast<size_t>(w) ? static_cast<size_t>(w) - n : 0;
+    char* at = Acrescentar(line, zeros + n);
+    std::memset(at, '0', zeros);
+    std::memcpy(at + zeros, p, n);
   });
 }
 

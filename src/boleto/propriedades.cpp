@@ -42,6 +42,22 @@ bool LerBooleano(std::string_view texto) {
 }
 
 TDateTime LerData(std::string_view texto) {
+  // "dd/mm/yyyy", as title files write their dates, read straight; any other form (and a date
+  // that does not exist, for its message) as the platform reads it.
+  auto digitos = [&](size_t de, size_t n) {
+    int v = 0;
+    for (size_t i = de; i < de + n; ++i) {
+      const unsigned d = static_cast<unsigned char>(texto[i]) - '0';
+      if (d > 9) return -1;
+      v = v * 10 + static_cast<int>(d);
+    }
+    return v;
+  };
+  if (texto.size() == 10 && texto[2] == '/' && texto[5] == '/') {
+    const int dia = digitos(0, 2), mes = digitos(3, 2), ano = digitos(6, 4);
+    if (dia >= 0 && mes >= 0 && ano >= 0 && IsValidDate(ano, mes, dia))
+      return EncodeDate(ano, mes, dia);
+  }
   const std::string s = Trim(texto);
   return s.empty() ? 0 : StrToDate(s);
 }

@@ -50,10 +50,38 @@ char Preenchimento(char32_t fill) {
   return ' ';
 }
 
-// Places the trimmed text, each character through `limpar`, cut or padded to the width.
-template <class Out, typename Limpar>
+// Eight ASCII bytes through kAscii at once: a small letter loses 0x20, a control character,
+// DEL and "?" become a blank. Each test adds to every byte a number that carries into its high
+// bit exactly when the byte is at or above a bound; an ASCII byte plus it stays below 0x100, so
+// no byte carries into the next.
+uint64_t LimpoAscii(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+  const uint64_t pequena = (w + kOnes * (0x80 - 'a')) & ~(w + kOnes * (0x80 - 'z' - 1)) & kHigh;
+  const uint64_t interrogacao = w ^ (kOnes * '?');
+  const uint64_t branco = (~(w + kOnes * (0x80 - 0x20)) | (w + kOnes) |
+                           ~(((interrogacao & ~kHigh) + ~kHigh) | interrogacao)) &
+                          kHigh;
+  w -= pequena >> 2;
+  const uint64_t bytes = (branco >> 7) * 0xFF;
+  return (w & ~bytes) | (bytes & (kOnes * ' '));
+}
+
+// `n` ASCII bytes through kAscii, a word at a time.
+void CopiarLimpo(char* d, const char* s, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s + i, 8);
+    w = LimpoAscii(w);
+    std::memcpy(d + i, &w, 8);
+  }
+  for (; i < n; ++i) d[i] = kAscii[static_cast<unsigned char>(s[i])];
+}
+
+// Places the trimmed text, cut or padded to the width, its kept bytes moved by `copiar`.
+template <class Out, typename Copiar>
 void Colocar(Out& out, std::string_view texto, size_t width, bool alinhado_esquerda,
-             char fill, Limpar limpar) {
+             char fill, Copiar copiar) {
   const size_t n = texto.size();
   const size_t keep = n < width ? n : width;
   const char* src = texto.data() + (alinhado_esquerda ? 0 : n - keep);
@@ -63,8 +91,8 @@ void Colocar(Out& out, std::string_view texto, size_t width, bool alinhado_esque
     Rascunho::Preencher(p, fill, pad);
     p += pad;
   }
-  for (size_t i = 0; i < keep; ++i) *p++ = limpar(src[i]);
-  if (alinhado_esquerda) Rascunho::Preencher(p, fill, pad);
+  copiar(p, src, keep);
+  if (alinhado_esquerda) Rascunho::Preencher(p + keep, fill, pad);
 }
 
 }  // namespace
@@ -85,8 +113,7 @@ void AjustarTextoEm(Out& out, std::string_view texto, int largura, bool alinhado
   // characters are those bytes (a longer text has at least `width` characters).
   const size_t keep = texto.size() < width ? texto.size() : width;
   if (IsAscii(alinhado_esquerda ? texto.substr(0, keep) : texto.substr(texto.size() - keep))) {
-    Colocar(out, texto, width, alinhado_esquerda, fill,
-            [](char c) { return kAscii[static_cast<unsigned char>(c)]; });
+    Colocar(out, texto, width, alinhado_esquerda, fill, CopiarLimpo);
     return;
   }
   // One ASCII character per character of the text, then placed as it stands (the fields are
@@ -99,9 +126,16 @@ void AjustarTextoEm(Out& out, std::string_view texto, int largura, bool alinhado
     limpo = longo.data();
   }
   size_t n = 0;
-  for (size_t i = 0; i < texto.size();) limpo[n++] = Limpo(NextChar(texto, i));
-  Colocar(out, std::string_view(limpo, n), width, alinhado_esquerda, fill,
-          [](char c) { return c; });
+  for (size_t i = 0; i < texto.size();) {
+    const auto b = static_cast<unsigned char>(texto[i]);
+    if (b < 0x80) {  // an ASCII byte is its character
+      limpo[n++] = kAscii[b];
+      ++i;
+    } else {
+      limpo[n++] = Limpo(NextChar(texto, i));
+    }
+  }
+  Colocar(out, std::string_view(limpo, n), width, alinhado_esquerda, fill, Rascunho::Copiar);
 }
 
 template void AjustarTextoEm(std::string&, std::string_view, int, bool, char32_t);
@@ -246,19 +280,21 @@ void AplicarMascaraEm(std::string& saida, std::string_view mascara, std::string_
     const long desvio = m.direita ? static_cast<long>(valor.size()) -
                                         static_cast<long>(m.consumidas)
                                   : 0;
+    // Each position writes one byte.
+    char* q = Acrescentar(saida, m.posicoes.size());
     size_t k = 0;
     for (const Posicao& p : m.posicoes) {
       if (!p.entrada && !m.literais_no_valor) {
-        saida += static_cast<char>(p.literal);
+        *q++ = static_cast<char>(p.literal);
         continue;
       }
       const long index = static_cast<long>(k++) + desvio;
       if (!p.entrada)
-        saida += static_cast<char>(p.literal);
+        *q++ = static_cast<char>(p.literal);
       else if (index >= 0 && index < static_cast<long>(valor.size()))
-        saida += valor[static_cast<size_t>(index)];
+        *q++ = valor[static_cast<size_t>(index)];
       else
-        saida += static_cast<char>(m.branco);
+        *q++ = static_cast<char>(m.branco);
     }
     return;
   }

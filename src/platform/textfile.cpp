@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <random>
 
 #include "platform/errors.h"
@@ -175,6 +176,7 @@ void TextFileReader::Reset(const std::string& path, uint64_t max_bytes, size_t m
 
 bool TextFileReader::Fill() {
   if (end_) return false;
+  ++fills_;
   buffer_.erase(0, pos_);
   pos_ = 0;
   // Up to a buffer's size with the bytes kept, so the buffer is allocated once for the file
@@ -396,10 +398,15 @@ bool IsStrictUtf8(std::string_view s) {
   while (p < end) {
     const unsigned c = *p;
     if (c < 0x80) {
-      // A run of ASCII passed eight bytes at a time.
+      // A run of ASCII passed 32 bytes at a time, then eight (a file's block of lines holds
+      // long runs between its accented letters).
       ++p;
-      uint64_t w;
-      while (end - p >= 8 && (std::memcpy(&w, p, 8), (w & 0x8080808080808080ULL) == 0)) p += 8;
+      constexpr uint64_t kHigh = 0x8080808080808080ULL;
+      uint64_t w[4];
+      while (end - p >= 32 &&
+             (std::memcpy(w, p, 32), ((w[0] | w[1] | w[2] | w[3]) & kHigh) == 0))
+        p += 32;
+      while (end - p >= 8 && (std::memcpy(w, p, 8), (w[0] & kHigh) == 0)) p += 8;
     } else if (c >= 0xC2 && c <= 0xDF) {
       if (!cont(p + 1)) return false;
       p += 2;
@@ -452,7 +459,28 @@ Bytes LookAt(std::string_view s) {
 
 }  // namespace
 
+void TextLineReader::LookAhead(std::string_view line) {
+  looked_fill_ = file_.fills();
+  clean_end_ = nullptr;
+  // Up to the last line end read: the lines after `line` that are whole in the buffer.
+  const std::string_view ahead = file_.Unread();
+  if (std::less<const char*>()(ahead.data(), line.data() + line.size())) return;
+  size_t n = ahead.size();
+  while (n > 0 && ahead[n - 1] != '\r' && ahead[n - 1] != '\n') --n;
+  const std::string_view block(line.data(), static_cast<size_t>(ahead.data() + n - line.data()));
+  // A line end is one byte in Windows-1252 and in UTF-8 and never part of a character: each
+  // line of a block that is ASCII (or strict UTF-8) throughout is so too.
+  if (std::memchr(block.data(), 0, block.size()) != nullptr) return;
+  if (utf8_ ? IsStrictUtf8(block) : IsAscii(block)) clean_end_ = block.data() + block.size();
+}
+
 void TextLineReader::Look(std::string_view& line) {
+  // The lines of a buffer are looked at at once, when its first line is read.
+  if (file_.fills() != looked_fill_) LookAhead(line);
+  if (std::less_equal<const char*>()(line.data() + line.size(), clean_end_)) {
+    nul_ = false;
+    return;
+  }
   const Bytes b = LookAt(line);
   nul_ = b.nul;  // a NUL byte stays one in the decoded text
   if (!b.ascii) Decode(line);

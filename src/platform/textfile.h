@@ -88,6 +88,10 @@ class TextFileReader {
   bool Eof();
   void Close();
   bool IsOpen() const { return file_ != nullptr; }
+  // The bytes read ahead of the line ReadBytes gave last, in the same buffer right after it and
+  // valid as that line is; and how often the buffer was filled (each fill moves its bytes).
+  std::string_view Unread() const { return std::string_view(buffer_).substr(pos_); }
+  uint64_t fills() const { return fills_; }
 
  private:
   // Reads more of the file after the bytes not yet read; false at the end of the file.
@@ -101,6 +105,7 @@ class TextFileReader {
   uint64_t unread_ = 0;  // bytes of the file's size when opened not yet read (max: unknown)
   uint64_t line_ = 0;   // lines read so far
   size_t max_line_ = kMaxLineLength;
+  uint64_t fills_ = 0;
 };
 
 // All lines of a file (decoded), as above. Raises EInOutError.
@@ -134,6 +139,9 @@ class TextLineReader {
   bool NextOfAll(std::string_view& line);
   // Whether the line's bytes hold a NUL, and the line as UTF-8.
   void Look(std::string_view& line);
+  // Whether the whole lines read ahead in the buffer, from `line` on, need nothing of Look: no
+  // NUL, and text as it stands; clean_end_ is where they end (nullptr when they do not).
+  void LookAhead(std::string_view line);
   // The line's bytes, no ASCII, as UTF-8: as they stand, or decoded into line_.
   void Decode(std::string_view& line);
   std::string path_;
@@ -142,6 +150,8 @@ class TextLineReader {
   std::vector<std::string> all_;  // the lines of a UTF-16 file
   uint64_t number_ = 0;
   std::string line_;
+  uint64_t looked_fill_ = UINT64_MAX;  // the fill of the buffer LookAhead looked at
+  const char* clean_end_ = nullptr;
 };
 
 inline bool TextLineReader::Next(std::string_view& line) {

@@ -46,6 +46,25 @@ TEST(AjustarTexto, FitsCleansAndPads) {
   }
 }
 
+// The ASCII characters are cleaned a word of eight at a time: every byte below 0x80, at every
+// place of the words and of the bytes after them, becomes what it becomes alone.
+TEST(AjustarTexto, CleansEveryAsciiCharacterAtEveryPlace) {
+  auto limpo = [](int c) {
+    if (c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
+    return c >= 32 && c <= 126 && c != '?' ? static_cast<char>(c) : ' ';
+  };
+  for (int c = 0; c < 128; ++c) {
+    for (size_t at = 1; at <= 18; ++at) {
+      std::string texto = "a" + std::string(18, 'm') + "z";
+      texto[at] = static_cast<char>(c);
+      std::string want = "A" + std::string(18, 'M') + "Z";
+      want[at] = limpo(c);
+      EXPECT_EQ(want, AjustarTexto(texto, 20, true, U' ')) << c << " at " << at;
+      EXPECT_EQ(want.substr(1), AjustarTexto(texto, 19, false, U' ')) << c << " at " << at;
+    }
+  }
+}
+
 // The fast path of the numbers (digits only, padded or cut in place) gives what the whole
 // routine gives, into a std::string and into the engine's buffer, for every length and width
 // around its moves of a word (4, 8, 16) and past the buffer's room on the stack (64), appended

@@ -176,6 +176,8 @@ TEST(Propriedades, PathsReadAndWriteAsText) {
       {"Sacado.Endereco.Estado", "SPX", "SP"},
       {"DataVencimento", "22/02/2025", "22/02/2025"},
       {"DataVencimento", "", ""},
+      {"DataVencimento", " 1/3/2025 ", "01/03/2025"},  // the dates of other forms too
+      {"DataVencimento", "29/02/2024", "29/02/2024"},
       {"ValorDocumento", "1.234,5", "1234,5"},
       {"EspecieDocumento", "edDuplicataMercantil", "edDuplicataMercantil"},
       {"EspecieDocumento", "eddm", ""},        // refused below
@@ -207,6 +209,8 @@ TEST(Propriedades, BadTextsAreRefusedAndChangeNothing) {
       {"ValorDocumento", "1.5"},           {"ValorDocumento", "1,23456"},
       {"ValorDocumento", "abc"},           {"ValorDocumento", "12.34,00"},
       {"DataVencimento", "31/02/2025"},    {"DataVencimento", "2025-03-01"},
+      {"DataVencimento", "29/02/2025"},    {"DataVencimento", "00/03/2025"},
+      {"DataVencimento", "1a/03/2025"},    {"DataVencimento", "01/13/2025"},
       {"CobrancaRegistrada", "um"},        {"CobrancaRegistrada", "99999999999"},
       {"Cedente.Cedente7posicoes", "sim"},
   };

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/db/names.h"
@@ -89,6 +91,36 @@ TEST_F(QueryTest, FieldsReadInAnyOrderGiveEachRowsValues) {
   q.First();
   EXPECT_EQ("b1", q.Fields(1).AsString());
   EXPECT_THROW(q.Fields(3), kb::EDatabaseError);
+}
+
+// A name is found again, query after query, among the columns it was found in and only there:
+// statements whose columns stand in other orders (made and let go of again and again, so that
+// new columns may take the memory of old ones), names of every length the comparison takes
+// apart, and in other cases, each give their own column.
+TEST_F(QueryTest, FieldsFoundByNameAreThoseOfEachQuerysColumns) {
+  const std::vector<std::string> names = {"A", "CODIGO", "RAZAO_SOCIAL", "NOME_DO_FORNECEDOR_A"};
+  for (int round = 0; round < 40; ++round) {
+    // Each round a statement of its own, its columns rotated by the round.
+    std::vector<std::string> order;
+    for (size_t i = 0; i < names.size(); ++i) order.push_back(names[(i + round) % names.size()]);
+    std::string sql = "select ";
+    for (size_t i = 0; i < order.size(); ++i) sql += (i ? ", '" : "'") + order[i] + "' " + order[i];
+    sql += " from dual where " + std::to_string(round) + " = " + std::to_string(round);
+    for (int again = 0; again < 2; ++again) {
+      Query q(&Data_Base());
+      q.SQL.Add(sql);
+      q.Open();
+      for (const std::string& name : names) {
+        std::string lower = name;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        ASSERT_EQ(name, q.FieldByName(name).AsString()) << sql;
+        ASSERT_EQ(name, q.FieldByName(lower).AsString()) << sql;
+      }
+      EXPECT_EQ(nullptr, q.FindField("RAZAO"));
+      EXPECT_EQ(nullptr, q.FindField("RAZAO_SOCIAL_"));
+    }
+    if (round % 3 == 0) Data_Base().connection().ForgetStatements();
+  }
 }
 
 TEST_F(QueryTest, BindsKeepTheirTypes) {

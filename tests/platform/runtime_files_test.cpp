@@ -267,6 +267,36 @@ TEST_F(RuntimeFiles, LineReaderSaysWhichLinesHoldNulBytes) {
   }
 }
 
+// The lines a buffer holds are looked at together: a file of several buffers, its characters
+// cut by a buffer's end, a NUL and a byte that is no UTF-8 among clean lines, read as the whole
+// file is loaded, each line's NUL told.
+TEST_F(RuntimeFiles, LineReaderLooksAtEachBufferOfLinesAsItsLines) {
+  std::string bytes;
+  for (size_t i = 0; bytes.size() < 300 * 1024; ++i) {
+    std::string linha = std::string(i % 97, 'a') + "S\xC3\xA3o Jos\xC3\xA9 " + std::to_string(i);
+    if (i == 500) linha[5] = '\0';
+    if (i == 1500 || i == 1501) linha += "\xE9";
+    if (i == 3000) linha += std::string(1, '\0') + "\xE9";
+    bytes += linha + (i % 3 ? "\r\n" : "\n");
+  }
+  WriteBytes("t.txt", bytes);
+  for (const Unsigned como : {Unsigned::Windows1252, Unsigned::Utf8}) {
+    const std::vector<std::string> todas = LoadTextLines(Path("t.txt"), como);
+    TextLineReader leitor(Path("t.txt"), como);
+    std::string_view linha;
+    size_t n = 0, nuls = 0;
+    while (leitor.Next(linha)) {
+      ASSERT_LT(n, todas.size());
+      EXPECT_EQ(todas[n], linha) << n;
+      EXPECT_EQ(leitor.nul(), linha.find('\0') != std::string_view::npos) << n;
+      nuls += leitor.nul();
+      ++n;
+    }
+    EXPECT_EQ(todas.size(), n);
+    EXPECT_EQ(2u, nuls);
+  }
+}
+
 TEST_F(RuntimeFiles, ReplacingWriterGivesTheNameOnlyToAWholeFile) {
   WriteBytes("r.txt", "old\r\n");
   WriteLinesReplacing(Path("r.txt"), {"São", "x"});

@@ -408,6 +408,9 @@ namespace {
   using C = dialect::ParamConversion;
   const C c = plain.conversions.empty() ? C::None : plain.conversions[i];
   const Variant::Type t = v.type();
+  // The most frequent bind, a whole number (a key) taken as it is, straight to the engine.
+  if (t == Variant::Type::Int && (c == C::None || c == C::Number || c == C::Integer))
+    return Check(db, sqlite3_bind_int64(stmt, static_cast<int>(i + 1), v.AsInteger()), "bind");
   // The value as it is: nothing to convert, or already of the type the column takes.
   const bool as_is = c == C::None || t == Variant::Type::Null ||
                      (c == C::Number && (t == Variant::Type::Int || t == Variant::Type::Double)) ||

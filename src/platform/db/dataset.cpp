@@ -226,10 +226,64 @@ void DataSet::AddEntries(int up_to) const {
     field_objs_.emplace_back(self, static_cast<int>(field_objs_.size()));
 }
 
+namespace {
+
+// The fields found by name lately on this thread. A lookup made once per item (a new query each
+// time, on the same statement) asks for the same names among the same columns every time: the
+// name as asked, byte for byte, finds its column here without comparing it again with each
+// column's name regardless of case. An entry holds the columns it was found among, which never
+// change (and cannot be replaced by others at their address while held). Once the thread's
+// objects are being destroyed (`closed`), nothing more is noted.
+struct FoundField {
+  std::shared_ptr<const std::vector<FieldDef>> defs;
+  std::string name;
+  int index = 0;
+};
+struct FoundFields {
+  static constexpr size_t kEntries = 4;
+  FoundField entries[kEntries];
+  size_t next = 0;
+  bool closed = false;
+  ~FoundFields() {
+    // A dataset destroyed later on this thread may still ask: no entry then holds columns.
+    for (FoundField& f : entries) f.defs.reset();
+    closed = true;
+  }
+};
+thread_local FoundFields found_fields;
+
+// Whether two names are the same bytes (most field names are of 8 to 16 bytes: compared as two
+// overlapping eight-byte words, in place).
+inline bool SameBytes(std::string_view a, std::string_view b) {
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  if (n < 8 || n > 16) return a == b;
+  using names_detail::Load8;
+  return Load8(a.data(), 8) == Load8(b.data(), 8) && Load8(a.data() + n - 8, 8) == Load8(b.data() + n - 8, 8);
+}
+
+}  // namespace
+
 [[gnu::hot]] Field* DataSet::FindField(std::string_view name) {
+  const FoundFields& found = found_fields;
+  for (const FoundField& f : found.entries)
+    if (f.defs.get() == defs_.get() && SameBytes(f.name, name)) return &Entry(f.index).field;
+  return FindFieldByName(name);
+}
+
+Field* DataSet::FindFieldByName(std::string_view name) {
   const std::vector<FieldDef>& defs = *defs_;
-  for (size_t i = 0; i < defs.size(); ++i)
-    if (SameName(defs[i].name, name)) return &Entry(static_cast<int>(i)).field;
+  for (size_t i = 0; i < defs.size(); ++i) {
+    if (!SameName(defs[i].name, name)) continue;
+    FoundFields& found = found_fields;
+    if (!found.closed) {
+      FoundField& f = found.entries[found.next++ % FoundFields::kEntries];
+      f.defs = defs_;
+      f.name.assign(name);
+      f.index = static_cast<int>(i);
+    }
+    return &Entry(static_cast<int>(i)).field;
+  }
   return nullptr;
 }
 
@@ -327,7 +381,7 @@ const Variant& DataSet::CurrentValue(int field) const {
 }
 
 [[gnu::hot]] const uint8_t* DataSet::CurrentCell(int field) const {
-  if (cursor_ < 0 || cursor_ >= RecordCount() || field < 0 || field >= FieldCount()) return nullptr;
+  if (cursor_ < 0 || cursor_ >= RecordCount() || static_cast<size_t>(field) >= defs_->size()) return nullptr;
   if (cached_row_ != cursor_ || cached_version_ != rows_.version()) {
     cached_row_ = cursor_;
     cached_version_ = rows_.version();
@@ -335,12 +389,18 @@ const Variant& DataSet::CurrentValue(int field) const {
     walked_ = 0;
     next_cell_ = rows_.RowData(cursor_);
   }
-  FieldEntry& entry = Entry(field);
-  while (walked_ <= field) {
-    field_objs_[walked_++].slot.cell = next_cell_;
-    next_cell_ = RowStore::Skip(next_cell_);
+  if (field < walked_) return field_objs_[field].slot.cell;
+  Entry(field);  // the entries up to the field's, made if need be
+  const uint8_t* cell = next_cell_;
+  for (;;) {
+    FieldEntry& entry = field_objs_[walked_++];
+    entry.slot.cell = cell;
+    cell = RowStore::Skip(cell);
+    if (walked_ > field) {
+      next_cell_ = cell;
+      return entry.slot.cell;
+    }
   }
-  return entry.slot.cell;
 }
 
 const Variant& DataSet::CachedValue(int field) const {

@@ -428,6 +428,7 @@ class DataSet {
 
  private:
   const uint8_t* CurrentCell(int field) const;
+  Field* FindFieldByName(std::string_view name);  // FindField's comparison with each column's name
   const Variant& CachedValue(int field) const;
   mutable uint64_t stamp_ = 0;  // moves on with each row the slots are for
   mutable int cached_row_ = -1;

@@ -72,6 +72,9 @@ struct ValueTypes {
 
 // Rows read by a statement.
 struct ResultRows {
+  // Made for every statement run: each member set on its own (a block clear of the whole would
+  // cost a lookup more than the stores).
+  ResultRows() noexcept {}
   // What a result holds of its own, made when it is first needed (most results need none: a
   // query's rows go to its dataset's store, with the statement's columns).
   struct Own {
