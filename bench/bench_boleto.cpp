@@ -1,7 +1,8 @@
 // The boleto engine: the barcode and digitable line of 1 000 000 titles of mixed banks (1 000
 // titles over all 32 plug-ins, each computed a thousand times), in titles per second, and as
 // the floor the check digits alone in the same run: for each title the general digit over its
-// 43 characters and the three modulus-10 digits of its line, on texts prepared beforehand.
+// 43 characters and the three modulus-10 digits of its line, on texts prepared beforehand, by
+// the engine's digit routines (which read digit texts eight characters at a time).
 // BM_BoletoComparison reports both rates and the ratio floor / titles (how many times the
 // whole computation costs what its digits cost).
 #include <benchmark/benchmark.h>

@@ -1,6 +1,7 @@
 // The digitable line, the interleaved 2 of 5 pattern and the bar image of a barcode.
 #include "boleto/codigo_barras.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "boleto/digitos.h"
@@ -50,17 +51,40 @@ void Linha(std::string& out, std::string_view campo1, std::string_view campo2,
 
 namespace {
 
-// The line of the usual code, 44 ASCII characters, laid out at once in the 54 bytes at `b`:
+unsigned Dobro(char c) {
+  const unsigned d = static_cast<unsigned char>(c) - static_cast<unsigned>('0');
+  return 2 * d + (d >= 5 ? 1 : 0);
+}
+
+// The engine's own code is known to be decimal digits (its general digit read it once): its
+// line's fields are summed without looking at each character again.
+char DigitoDaSoma(uint64_t s) {
+  const unsigned r = static_cast<unsigned>(s % 10);
+  return static_cast<char>('0' + (r == 0 ? 0 : 10 - r));
+}
+
+// A field of 10 digits at p: weight 2 on the places 1, 3, 5, 7 and 9 (the last).
+char Digito10(const char* p) {
+  return DigitoDaSoma(Soma8(Palavra<uint64_t>(p), ~uint64_t{0}, 0xFF00FF00FF00FF00ULL) +
+                      static_cast<unsigned char>(p[8] - '0') + Dobro(p[9]));
+}
+
+// Field 1, c[0..3] and c[19..23]: weight 2 on c[0], c[2], c[19], c[21] and c[23].
+char Digito1(const char* c) {
+  const uint64_t antes = Soma8(Palavra<uint64_t>(c), 0x00000000FFFFFFFFULL, 0x0000000000FF00FFULL);
+  const uint64_t depois =
+      Soma8(Palavra<uint64_t>(c + 16), 0xFFFFFFFFFF000000ULL, 0xFF00FF00FF000000ULL);
+  return DigitoDaSoma(antes + depois);
+}
+
+// The line of the usual code, 44 ASCII characters, laid out at once in the 54 bytes at `b`
+// with the digits of its three fields:
 // 11111.11111 22222.222222 33333.333333 4 55555555555555
-void LinhaDe44(char* b, std::string_view codigo) {
-  const char* c = codigo.data();
-  char campo1[9] = {c[0], c[1], c[2], c[3], c[19], c[20], c[21], c[22], c[23]};
-  const char d1 = static_cast<char>('0' + Modulo10(std::string_view(campo1, 9)));
-  const char d2 = static_cast<char>('0' + Modulo10(codigo.substr(24, 10)));
-  const char d3 = static_cast<char>('0' + Modulo10(codigo.substr(34, 10)));
-  std::memcpy(b, campo1, 5);
+void Layout44(char* b, const char* c, char d1, char d2, char d3) {
+  std::memcpy(b, c, 4);
+  b[4] = c[19];
   b[5] = '.';
-  std::memcpy(b + 6, campo1 + 5, 4);
+  std::memcpy(b + 6, c + 20, 4);
   b[10] = d1;
   b[11] = ' ';
   std::memcpy(b + 12, c + 24, 5);
@@ -76,6 +100,21 @@ void LinhaDe44(char* b, std::string_view codigo) {
   b[38] = c[4];
   b[39] = ' ';
   std::memcpy(b + 40, c + 5, 14);
+}
+
+// Any code of 44 ASCII characters: each field's digit raises on a non-digit.
+void LinhaDe44(char* b, std::string_view codigo) {
+  const char* c = codigo.data();
+  const char campo1[9] = {c[0], c[1], c[2], c[3], c[19], c[20], c[21], c[22], c[23]};
+  const char d1 = static_cast<char>('0' + Modulo10(std::string_view(campo1, 9)));
+  const char d2 = static_cast<char>('0' + Modulo10(codigo.substr(24, 10)));
+  const char d3 = static_cast<char>('0' + Modulo10(codigo.substr(34, 10)));
+  Layout44(b, c, d1, d2, d3);
+}
+
+// The engine's own code, 44 characters known to be digits.
+void LinhaDe44Digitos(char* b, const char* c) {
+  Layout44(b, c, Digito1(c), Digito10(c + 24), Digito10(c + 34));
 }
 
 // Any other code: the fields as far as the code reaches.
@@ -113,8 +152,12 @@ TextoBarra<54> TkbCobCodBar::LinhaDigitavel() const {
   TextoBarra<54> linha;
   const std::string_view codigo = Codigo;
   // The engine's code is known to be 44 digits; another is looked at.
-  if ((Codigo.SoDigitos() && codigo.size() == 44) || Codigo44(codigo)) {
-    LinhaDe44(linha.Espaco(54), codigo);  // written in place, never read back here
+  if (Codigo.SoDigitos() && codigo.size() == 44) {
+    LinhaDe44Digitos(linha.Espaco(54), codigo.data());  // written in place, never read back here
+    return linha;
+  }
+  if (Codigo44(codigo)) {
+    LinhaDe44(linha.Espaco(54), codigo);
     return linha;
   }
   std::string out;

@@ -25,22 +25,6 @@ std::string_view Aparar(std::string_view v) {
 
 namespace {
 
-// Whether each byte of the word is a decimal digit: a byte below "0" or above "9" sets the high
-// bit of some byte of the result (exact for "any byte").
-template <class W>
-bool SoDigitos(W w) {
-  constexpr W kUns = static_cast<W>(0x0101010101010101ULL);
-  constexpr W kAltos = static_cast<W>(0x8080808080808080ULL);
-  return (((w - kUns * '0') & ~w & kAltos) | (((w + kUns * (127 - '9')) | w) & kAltos)) == 0;
-}
-
-template <class W>
-W Palavra(const char* p) {
-  W w;
-  std::memcpy(&w, p, sizeof w);
-  return w;
-}
-
 // Whether the n bytes at p (1 to 16) are digits, read as two overlapping words (or, up to 3,
 // the first, middle and last bytes, which are all of them): no step per character.
 bool DigitosCurtos(const char* p, size_t n) {

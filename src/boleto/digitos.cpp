@@ -51,9 +51,8 @@ constexpr TabelaPesos kPesos11 = [] {
   return t;
 }();
 
-}  // namespace
-
-int Modulo10(std::string_view digitos) {
+// Modulo10 a character at a time, from the right: raises on the first non-digit from the right.
+int Modulo10Caracteres(std::string_view digitos) {
   // From the right: weight 2 (the digits of a product up to 18 add to p - 9), then 1.
   int s = 0;
   bool dois = true;
@@ -67,8 +66,38 @@ int Modulo10(std::string_view digitos) {
   return r == 0 ? 0 : 10 - r;
 }
 
+}  // namespace
+
+int Modulo10(std::string_view digitos) {
+  // Eight characters at a time from the right (the last of each eight has weight 2), those
+  // before the last eight one at a time. A text with a non-digit is read again a character at
+  // a time, which raises on the same character.
+  const char* p = digitos.data();
+  size_t fim = digitos.size();
+  uint64_t s = 0;
+  for (; fim >= 8; fim -= 8) {
+    const auto w = Palavra<uint64_t>(p + fim - 8);
+    if (!SoDigitos(w)) return Modulo10Caracteres(digitos);
+    s += Soma8(w, ~uint64_t{0}, 0xFF00FF00FF00FF00ULL);
+  }
+  bool dois = true;
+  for (size_t i = fim; i-- > 0;) {
+    const unsigned d = static_cast<unsigned char>(p[i]) - static_cast<unsigned>('0');
+    if (d > 9) return Modulo10Caracteres(digitos);
+    s += dois ? 2 * d + (d >= 5 ? 1 : 0) : d;
+    dois = !dois;
+  }
+  const auto r = static_cast<int>(s % 10);
+  return r == 0 ? 0 : 10 - r;
+}
+
 int Modulo11Resto(std::string_view digitos, int peso_maximo) {
   const size_t n = digitos.size();
+  // The barcode's general digit, over its 43 characters, eight at a time when they are digits.
+  if (n == 43 && peso_maximo == 9) {
+    int resto = 0;
+    if (RestoCodigo43(digitos.data(), resto)) return resto;
+  }
   int s = 0;
   if (n <= kPesosGuardados && peso_maximo >= 0 && peso_maximo <= kPesoMaximoGuardado) {
     const auto& pesos = kPesos11[static_cast<size_t>(peso_maximo)];
@@ -81,6 +110,33 @@ int Modulo11Resto(std::string_view digitos, int peso_maximo) {
     peso = peso >= peso_maximo ? 2 : peso + 1;
   }
   return s % 11;
+}
+
+bool RestoCodigo43(const char* p, int& resto) {
+  // Weights 2 to 9 from the right repeat every eight characters, so the five blocks of eight
+  // from the fourth character on carry the same weights, 9 down to 2, place by place: their
+  // digits are added place by place first (at most 45 a byte), then weighted once. The first
+  // three characters carry 4, 3 and 2.
+  constexpr uint64_t kUns = 0x0101010101010101ULL;
+  uint64_t soma = 0;
+  for (size_t inicio = 3; inicio < 43; inicio += 8) {
+    const auto w = Palavra<uint64_t>(p + inicio);
+    if (!SoDigitos(w)) return false;
+    soma += w - kUns * '0';
+  }
+  const unsigned a = static_cast<unsigned char>(p[0]) - static_cast<unsigned>('0');
+  const unsigned b = static_cast<unsigned char>(p[1]) - static_cast<unsigned>('0');
+  const unsigned c = static_cast<unsigned char>(p[2]) - static_cast<unsigned>('0');
+  if (a > 9 || b > 9 || c > 9) return false;
+  // Byte j of the sum (j = 0 the first in memory) weighs 9 - j. In 16-bit lanes, the even bytes
+  // weigh 9, 7, 5, 3 and the odd ones 8, 6, 4, 2; a product by the weights in reverse order
+  // collects the weighted lanes in its top lane (at most 1 620, so nothing carries into it).
+  constexpr uint64_t kMeios = 0x00FF00FF00FF00FFULL;
+  const uint64_t pares = soma & kMeios, impares = (soma >> 8) & kMeios;
+  const uint64_t s = ((pares * 0x0009000700050003ULL) >> 48) +
+                     ((impares * 0x0008000600040002ULL) >> 48) + 4 * a + 3 * b + 2 * c;
+  resto = static_cast<int>(s % 11);
+  return true;
 }
 
 std::string DigitoModulo10(std::string_view digitos) { return Texto(Modulo10(digitos)); }

@@ -3,6 +3,8 @@
 // "'%s' is not a valid integer value" with the offending character.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -43,5 +45,38 @@ long FatorVencimentoDias(TDateTime data);
 // The same routines as numbers, for the engine's own use: the digit text is read as above.
 int Modulo10(std::string_view digitos);
 int Modulo11Resto(std::string_view digitos, int peso_maximo);
+
+// Modulo11Resto(digitos, 9) of the 43 characters at p, the barcode without its general digit,
+// read eight at a time: true with the remainder in `resto`, or false (nothing raised, `resto`
+// untouched) when one of them is not a decimal digit.
+bool RestoCodigo43(const char* p, int& resto);
+
+// A word of bytes read from p.
+template <class W>
+W Palavra(const char* p) {
+  W w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// Whether each byte of the word is a decimal digit: a byte below "0" or above "9" sets the high
+// bit of some byte of the result (exact for "any byte").
+template <class W>
+bool SoDigitos(W w) {
+  constexpr W kUns = static_cast<W>(0x0101010101010101ULL);
+  constexpr W kAltos = static_cast<W>(0x8080808080808080ULL);
+  return (((w - kUns * '0') & ~w & kAltos) | (((w + kUns * (127 - '9')) | w) & kAltos)) == 0;
+}
+
+// The modulus-10 sum of the bytes of `w` that `usados` selects, weight 2 on those `dois`
+// selects, each byte a decimal digit. Modulo10's product of weight 2 adds its digits: 2d - 9
+// when d >= 5, which is 2d + 1 modulo 10, and only the sum modulo 10 is wanted. At most 152.
+inline uint64_t Soma8(uint64_t w, uint64_t usados, uint64_t dois) {
+  constexpr uint64_t kUns = 0x0101010101010101ULL;
+  const uint64_t d = (w - kUns * '0') & usados;            // 0 to 9 a byte (no borrow: all digits)
+  const uint64_t cinco = ((d + kUns * 0x7B) >> 7) & kUns;  // 1 where d >= 5
+  const uint64_t v = d + ((d + cinco) & dois);             // at most 19 a byte
+  return (v * kUns) >> 56;                                 // the 8 bytes added
+}
 
 }  // namespace kb::boleto

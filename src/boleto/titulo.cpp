@@ -198,6 +198,11 @@ void CodigoBoletoEm(char (&out)[3], const std::string& stored) {
 }  // namespace
 
 TkbCobCodBar TkbTitulo::CodigoBarra() {
+  // The fields read below lie far apart in the title: asked for at once, their reads from
+  // memory overlap instead of following one another.
+  __builtin_prefetch(&DataVencimento);
+  __builtin_prefetch(&ValorDocumento);
+  __builtin_prefetch(&ChaveASBACE);
   // The 43 characters without the general check digit, which goes in at the fifth position.
   char banco[3];
   CodigoBoletoEm(banco, Cedente.ContaBancaria.Banco.Codigo());

@@ -204,6 +204,9 @@ TEST(Bancos, EveryBankByItsRules) {
     EXPECT_EQ(std::string(linha.banco) + "9", barra.Codigo.substr(0, 4));
     EXPECT_EQ(linha.livre, barra.Codigo.substr(19));
     EXPECT_EQ(54u, barra.LinhaDigitavel().size());
+    std::string linha_do_texto;
+    LinhaDigitavelEm(linha_do_texto, barra.Codigo);
+    EXPECT_EQ(linha_do_texto, barra.LinhaDigitavel());
   }
   Clock::Reset();
   EXPECT_EQ(32u, vistos.size());

@@ -1,6 +1,7 @@
 // The barcode of a title, its digitable line, its bars and its image.
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 
@@ -49,6 +50,30 @@ TEST(CodigoBarras, DigitableLineOfAPublishedCode) {
   EXPECT_EQ("00190.50095 40144.816069 06809.350314 3 37370000000100", barra.LinhaDigitavel());
   barra.Codigo = "001ç9";
   EXPECT_EQ("'ç' is not a valid integer value", Erro([&] { barra.LinhaDigitavel(); }));
+}
+
+// The engine's own code (written as digits) and the same code stored as a text give the same
+// line: every digit at every place of a run of codes, so each field's digit meets each weight.
+TEST(CodigoBarras, TheEngineCodeAndAStoredCodeGiveTheSameLine) {
+  uint64_t semente = 12345;
+  for (int vez = 0; vez < 400; ++vez) {
+    TkbCobCodBar engine;
+    char* c = engine.Codigo.Espaco(44, true);
+    for (size_t i = 0; i < 44; ++i) {
+      semente = semente * 6364136223846793005ULL + 1442695040888963407ULL;
+      c[i] = static_cast<char>('0' + (i == static_cast<size_t>(vez % 44)
+                                          ? vez / 44 % 10
+                                          : static_cast<int>(semente >> 33) % 10));
+    }
+    TkbCobCodBar stored;
+    stored.Codigo = engine.Codigo.view();
+    ASSERT_FALSE(stored.Codigo.SoDigitos());
+    SCOPED_TRACE(stored.Codigo.str());
+    std::string geral;
+    LinhaDigitavelEm(geral, stored.Codigo);
+    EXPECT_EQ(geral, engine.LinhaDigitavel());
+    EXPECT_EQ(geral, stored.LinhaDigitavel());
+  }
 }
 
 // The code is kept inside the object up to its 44 digits and on the heap beyond: either way it

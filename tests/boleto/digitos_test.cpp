@@ -3,12 +3,83 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "boleto/boleto_fixture.h"
 
 namespace kb::boleto {
 namespace {
 
 using testing::Erro;
+
+// The sums done plainly, a character at a time from the right.
+int Resto11(const std::string& d) {
+  int s = 0, peso = 2;
+  for (size_t i = d.size(); i-- > 0;) {
+    s += (d[i] - '0') * peso;
+    peso = peso == 9 ? 2 : peso + 1;
+  }
+  return s % 11;
+}
+int Digito10(const std::string& d) {
+  int s = 0;
+  bool dois = true;
+  for (size_t i = d.size(); i-- > 0; dois = !dois) {
+    const int p = (d[i] - '0') * (dois ? 2 : 1);
+    s += p > 9 ? p - 9 : p;
+  }
+  return s % 10 == 0 ? 0 : 10 - s % 10;
+}
+
+// The routines read digit texts eight at a time: the barcode's 43 characters give the plain
+// remainder with every digit at every place, and modulus 10 the plain digit at every length up
+// to 30; a non-digit anywhere (the bytes next to "0" and "9", a blank, a byte of UTF-8) gives
+// false, or raises naming the non-digit nearest the right, as a character at a time does.
+TEST(Digitos, DigitTextsReadByWordsGiveThePlainSums) {
+  uint64_t semente = 777;
+  auto sorteio = [&semente](std::string& texto) {
+    for (char& c : texto) {
+      semente = semente * 6364136223846793005ULL + 1442695040888963407ULL;
+      c = static_cast<char>('0' + static_cast<int>(semente >> 33) % 10);
+    }
+  };
+  std::string codigo(43, '0');
+  for (int vez = 0; vez < 43 * 10; ++vez) {
+    sorteio(codigo);
+    codigo[static_cast<size_t>(vez % 43)] = static_cast<char>('0' + vez / 43);
+    SCOPED_TRACE(codigo);
+    int resto = -1;
+    ASSERT_TRUE(RestoCodigo43(codigo.data(), resto));
+    EXPECT_EQ(Resto11(codigo), resto);
+    EXPECT_EQ(Resto11(codigo), Modulo11Resto(codigo, 9));
+    EXPECT_EQ(Digito10(codigo), Modulo10(codigo));
+  }
+  codigo = std::string(43, '9');
+  int resto = 0;
+  ASSERT_TRUE(RestoCodigo43(codigo.data(), resto));
+  EXPECT_EQ(Resto11(codigo), resto);  // the largest sums
+  for (size_t i = 0; i < 43; ++i)
+    for (const char ruim : {'/', ':', ' ', '\xC3'}) {
+      std::string errado = codigo;
+      errado[i] = ruim;
+      resto = -1;
+      EXPECT_FALSE(RestoCodigo43(errado.data(), resto)) << i;
+      EXPECT_EQ(-1, resto);
+    }
+  for (size_t n = 0; n <= 30; ++n)
+    for (int vez = 0; vez < 20; ++vez) {
+      std::string texto(n, '9');
+      if (vez > 0) sorteio(texto);
+      EXPECT_EQ(Digito10(texto), Modulo10(texto)) << texto;
+      for (size_t i = 0; i < n; ++i) {
+        std::string errado = texto;
+        errado[i] = 'a';
+        if (i > 0) errado[i / 2] = 'b';  // the one nearer the left is not the one named
+        EXPECT_EQ("'a' is not a valid integer value", Erro([&] { Modulo10(errado); })) << errado;
+      }
+    }
+}
 
 TEST(Digitos, WeightsRemaindersAndTheirDigits) {
   struct Case {
