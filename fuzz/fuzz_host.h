@@ -59,9 +59,10 @@ class Host {
   // wrote. The library works inside the host's transaction and never ends it: one that did
   // would let an input see another's effects, so it stops the harness. The system's own
   // refusals (kb::Exception, the silent abort among them) end an input as they end an
-  // operation.
+  // operation. The data sets in `close` (the harness's own, which outlive the input) are
+  // closed after it (Settle).
   template <class Fn>
-  void RunIsolated(Fn&& fn) {
+  void RunIsolated(Fn&& fn, std::initializer_list<kb::db::DataSet*> close = {}) {
     if (!made_) {
       // The database as the host made it, and the connection's note of each file's commits.
       made_ = kb::db::Connection::OpenMemory();
@@ -89,6 +90,24 @@ class Host {
     connection->Rollback();
     connection->CopyFrom(*made_);
     if (std::getenv("KB_FUZZ_SHOW")) std::fprintf(stderr, "%s", out.str().c_str());
+    Settle(close);
+  }
+
+  // Leaves what outlives an input as every input leaves it. libFuzzer counts the allocations
+  // and frees of each input, and one that allocates more than it frees is run again and then
+  // searched for leaks through the whole heap, which costs many inputs' time. What an input
+  // keeps for the next one (the rows of the harness's data sets, the connection's note of the
+  // statement it ran last, the spare room of the last list and result let go of) would make
+  // every other input look so: the data sets in `close` are closed and each input ends on the
+  // same statement.
+  void Settle(std::initializer_list<kb::db::DataSet*> close) {
+    for (kb::db::DataSet* d : close) d->Close();
+    if (!settle_) {
+      settle_ = std::make_unique<kb::db::Query>(&Database());
+      settle_->SQL = {"select 1 from dual"};
+    }
+    settle_->Open();
+    settle_->Close();
   }
 
   // Writes the input to the scratch file (`name` within the folder) and returns its path; ""
@@ -154,6 +173,7 @@ class Host {
   std::string folder_;
   std::map<std::string, int> files_;           // the scratch files, open
   std::unique_ptr<kb::db::Connection> made_;  // the database before the first input
+  std::unique_ptr<kb::db::Query> settle_;      // the statement every input ends on
 };
 
 }  // namespace kbfuzz

@@ -25,6 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host.RunIsolated([&] {
     kb::returns::ReturnForm* form = &host.form;
     kb::returns::KB_FUZZ_READER(form);
-  });
+  }, {host.form.Q_Retorno, host.form.Q_LocalizaPagamento});
   return 0;
 }

@@ -168,6 +168,7 @@ void TextFileReader::Reset(const std::string& path, uint64_t max_bytes, size_t m
   max_line_ = max_line;
   line_ = 0;
   InputFile input(path);
+  unread_ = input.size();
   file_ = ::fdopen(input.Release(), "rb");
   if (!file_) throw EInOutError("Cannot open file \"" + path + "\": " + Reason(errno));
   std::setvbuf(file_, nullptr, _IONBF, 0);  // the buffer is our own
@@ -181,8 +182,11 @@ bool TextFileReader::Fill() {
   // Up to a buffer's size with the bytes kept, so the buffer is allocated once for the file
   // (a line longer than the buffer grows it).
   const size_t kept = buffer_.size();
+  // No more than the file held when opened and a byte over (which tells that it grew since, and
+  // is then read on a buffer at a time): a small file zero-fills no whole buffer before the read.
   const size_t room = kept < kBufferSize ? kBufferSize - kept : kBufferSize;
-  const size_t want = static_cast<size_t>(std::min<uint64_t>(room, left_));
+  const uint64_t expected = unread_ == UINT64_MAX ? unread_ : unread_ + 1;
+  const size_t want = static_cast<size_t>(std::min({uint64_t{room}, left_, expected}));
   if (want == 0) {
     end_ = true;
     return false;
@@ -191,6 +195,7 @@ bool TextFileReader::Fill() {
   const size_t got = std::fread(buffer_.data() + kept, 1, want, file_);
   buffer_.resize(kept + got);
   left_ -= got;
+  unread_ = got > unread_ ? UINT64_MAX : unread_ - got;
   if (got < want) {
     if (std::ferror(file_)) throw EInOutError("Cannot read file \"" + path_ + "\"");
     end_ = got == 0 || std::feof(file_);

@@ -102,6 +102,7 @@ class TextFileReader {
   size_t pos_ = 0;
   bool end_ = false;    // the file has no more bytes
   uint64_t left_ = 0;   // bytes that may still be read
+  uint64_t unread_ = 0;  // bytes of the file's size when opened not yet read (max: unknown)
   uint64_t line_ = 0;   // lines read so far
   size_t max_line_ = kMaxLineLength;
   uint64_t fills_ = 0;

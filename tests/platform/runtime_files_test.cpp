@@ -94,6 +94,28 @@ TEST_F(RuntimeFiles, ReaderAcceptsEveryLineEndAndALastLineWithoutOne) {
   EXPECT_THROW(ReadAllLines(Path("MISSING.TXT")), EInOutError);
 }
 
+TEST_F(RuntimeFiles, AReaderReadsTheFileToItsEndAsItIsWhenRead) {
+  // A small file is read in one go of its size; one that grew after it was opened, past a
+  // whole block, is read on to its new end.
+  WriteBytes("GROWS.TXT", "first\r\n");
+  TextFileReader r;
+  r.Reset(Path("GROWS.TXT"));
+  std::vector<std::string> expected{"first", "second"};
+  std::string more = "second\r\n";
+  for (int i = 0; i < 30; ++i) {
+    expected.push_back(std::string(3000, static_cast<char>('a' + i % 26)));
+    more += expected.back() + "\r\n";
+  }
+  expected.push_back("last");
+  more += "last";
+  std::ofstream(Path("GROWS.TXT"), std::ios::binary | std::ios::app) << more;
+  std::vector<std::string> lines;
+  std::string line;
+  while (r.ReadLn(line)) lines.push_back(line);
+  EXPECT_EQ(expected, lines);
+  EXPECT_TRUE(r.Eof());
+}
+
 TEST_F(RuntimeFiles, LinesAreFoundWhereverTheReadsOfTheFileEnd) {
   // The file is read in blocks of 64 KiB: a CR LF split by the first block's end, a CR alone
   // there, a line longer than a block, control characters inside lines, and every line end.
