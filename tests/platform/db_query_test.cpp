@@ -174,21 +174,32 @@ TEST_F(QueryTest, NullReadsOfTheErpPlatform) {
   EXPECT_EQ(0, f.AsDateTime());
 }
 
+// Neither is a statement the cache holds prepared again when another is prepared beside it.
 TEST_F(QueryTest, AStatementRunOnceAnItemIsPreparedOnce) {
   Script("INSERT INTO KEMTO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Um'), (2, 'Dois')");
   Query q(&Data_Base());
   q.SQL.Add("select RAZAO_SOCIAL from KEMTO_FIS.EMPRESA where CODIGO_EMPRESA = :c");
   q.ParamByName("c").SetAsInteger(1);
   q.Open();
-  uint64_t before = db_.connection().PrepareCount();
+  const uint64_t before = db_.connection().PrepareCount();
+  const uint64_t reprepared = db_.connection().ReprepareCount();
+  int others = 0;
   for (int i = 0; i < 50; ++i) {
     Query item(&Data_Base());
     item.SQL.Add("select RAZAO_SOCIAL from KEMTO_FIS.EMPRESA where CODIGO_EMPRESA = :c");
     item.ParamByName("c").SetAsInteger(1 + i % 2);
     item.Open();
     EXPECT_EQ(i % 2 ? "Dois" : "Um", item.Fields(0).AsString());
+    if (i % 10 == 0) {
+      Query other(&Data_Base());
+      other.SQL.Add("select count(*) + " + std::to_string(i) + " from KEMTO_FIS.EMPRESA");
+      other.Open();
+      EXPECT_EQ(2 + i, other.Fields(0).AsInteger());
+      ++others;
+    }
   }
-  EXPECT_EQ(before, db_.connection().PrepareCount());
+  EXPECT_EQ(before + others, db_.connection().PrepareCount());
+  EXPECT_EQ(reprepared, db_.connection().ReprepareCount());
 }
 
 TEST_F(QueryTest, EngineErrorsReachTheCaller) {

@@ -27,6 +27,10 @@ const size_t kSchemaCount = sizeof(kSchemas) / sizeof(kSchemas[0]);
 
 namespace {
 
+// The connection's authorizer (below).
+int NoteEffect(void* data, int action, const char* arg1, const char* arg2, const char* schema,
+               const char* trigger);
+
 FieldType TypeFromDecl(const char* decl, int* size) {
   *size = 0;
   if (!decl) return FieldType::Unknown;
@@ -160,6 +164,7 @@ std::unique_ptr<Connection::Impl> OpenImpl(const std::string& main_file, const s
     throw EDatabaseError("Cannot open database " + main_file + ": " + msg);
   }
   sqlite3_extended_result_codes(impl->db, 1);
+  sqlite3_set_authorizer(impl->db, NoteEffect, &impl->noting_effects);
   // Readers and writers of other processes are waited for, up to the timeout, rather than failed.
   impl->busy_timeout_ms = BusyTimeoutMs();
   sqlite3_busy_timeout(impl->db, impl->busy_timeout_ms);
@@ -272,9 +277,13 @@ bool IsPureFunction(std::string_view name) {
   return sql::IsDeterministicFunction(upper);
 }
 
+// The connection's authorizer, set once when it opens: setting an authorizer makes the engine
+// prepare again every statement it holds, so it stays in place and notes nothing unless a
+// statement is being prepared (`data` points at the effects being noted, or at null).
 int NoteEffect(void* data, int action, const char* arg1, const char* arg2, const char* schema,
                const char*) {
-  auto* e = static_cast<StatementEffects*>(data);
+  auto* e = static_cast<StatementEffects*>(*static_cast<void**>(data));
+  if (!e) return SQLITE_OK;
   switch (action) {
     case SQLITE_FUNCTION:
       if (!(arg2 && IsPureFunction(arg2))) e->all_pure = false;
@@ -685,10 +694,10 @@ std::unique_ptr<Prepared> Connection::Impl::Prepare(const std::string& sqlite_sq
   const char* tail = nullptr;
   // What the statement reads, writes and calls, as the engine reports it while preparing it.
   StatementEffects effects;
-  sqlite3_set_authorizer(db, NoteEffect, &effects);
+  noting_effects = &effects;
   int rc = sqlite3_prepare_v3(db, sqlite_sql.c_str(), static_cast<int>(sqlite_sql.size()),
                               SQLITE_PREPARE_PERSISTENT, &p->stmt, &tail);
-  sqlite3_set_authorizer(db, nullptr, nullptr);
+  noting_effects = nullptr;
   if (rc != SQLITE_OK) Fail();
   if (!p->stmt) throw EDatabaseError("Empty statement");
   if (tail && *tail && std::string(tail).find_first_not_of(" \t\r\n;") != std::string::npos)
@@ -1428,6 +1437,17 @@ void Connection::SetBusyTimeout(int milliseconds) {
 int Connection::BusyTimeout() const { return impl_->busy_timeout_ms; }
 
 uint64_t Connection::PrepareCount() const { return impl_->prepares; }
+
+uint64_t Connection::ReprepareCount() const {
+  uint64_t n = 0;
+  auto add = [&n](const Prepared* p) {
+    if (p && p->stmt) n += static_cast<uint64_t>(sqlite3_stmt_status(p->stmt, SQLITE_STMTSTATUS_REPREPARE, 0));
+  };
+  for (const auto& [text, cached] : impl_->cache)
+    for (const auto& p : cached->prepared) add(p.get());
+  for (const auto& [text, p] : impl_->raw_cache) add(p.get());
+  return n;
+}
 
 void Connection::SetStatementCache(bool on) {
   impl_->cache_on = on;

@@ -117,6 +117,9 @@ class Connection {
 
   // Statements prepared by the engine so far (the statement cache keeps this low).
   uint64_t PrepareCount() const;
+  // Statements of the cache the engine prepared again since they were made (after a change of
+  // the schema).
+  uint64_t ReprepareCount() const;
   // The statement cache is on unless turned off (to measure what it saves).
   void SetStatementCache(bool on);
   // Empties the statement cache: every statement is prepared anew when it next runs. What a

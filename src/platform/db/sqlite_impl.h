@@ -177,6 +177,7 @@ struct Connection::Impl {
   std::map<std::string, Variant> package_state;
   std::set<std::string> roles;
   uint64_t prepares = 0;
+  void* noting_effects = nullptr;  // what the statement being prepared reads, writes and calls
   int busy_timeout_ms = 0;
   bool cache_on = true;
   // Moves on before anything that may change what any query reads: a statement of unknown
