@@ -23,34 +23,8 @@ std::string_view Aparar(std::string_view v) {
   return v;
 }
 
-namespace {
-
-// Whether the n bytes at p (1 to 16) are digits, read as two overlapping words (or, up to 3,
-// the first, middle and last bytes, which are all of them): no step per character.
-bool DigitosCurtos(const char* p, size_t n) {
-  if (n >= 8) return SoDigitos(Palavra<uint64_t>(p)) && SoDigitos(Palavra<uint64_t>(p + n - 8));
-  if (n >= 4) return SoDigitos(Palavra<uint32_t>(p)) && SoDigitos(Palavra<uint32_t>(p + n - 4));
-  const auto digito = [](char c) { return static_cast<unsigned char>(c - '0') <= 9; };
-  return digito(p[0]) && digito(p[n / 2]) && digito(p[n - 1]);
-}
-
-}  // namespace
-
 void Zeros(Rascunho& out, std::string_view v, int largura) {
-  // The usual number, 1 to 16 digits, checked by words and then padded or cut in place as
-  // ZerosEsquerdaEm does; any other text as ZerosEsquerdaEm fits it.
-  const size_t n = v.size();
-  if (largura > 0 && n >= 1 && n <= 16 && DigitosCurtos(v.data(), n)) {
-    const size_t w = static_cast<size_t>(largura);
-    char* at = out.Estender(w);
-    if (n >= w) {  // the last w digits
-      Rascunho::Copiar(at, v.data() + (n - w), w);
-    } else {
-      Rascunho::Preencher(at, '0', w - n);
-      Rascunho::Copiar(at + (w - n), v.data(), n);
-    }
-    return;
-  }
+  // Kept out of the blocks: they call it only for a text that is not a short number.
   ZerosEsquerdaEm(out, v, largura);
 }
 

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <concepts>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -108,9 +109,39 @@ struct Junta {
   static void Em(const TkbTitulo& t, Rascunho& out) { (regras::Em<Ps>(t, out), ...); }
 };
 
-// ZerosEsquerdaEm as one function that every block calls: the blocks stay small, so the code
-// of the 32 free fields keeps to the processor's caches when titles of many banks come in turn.
+// ZerosEsquerdaEm as one function, for the texts ZerosDe does not fit itself.
 void Zeros(Rascunho& out, std::string_view v, int largura);
+
+// Whether the n bytes at p (1 to 16) are digits, read as two overlapping words (or, up to 3,
+// the first, middle and last bytes, which are all of them): no step per character.
+[[gnu::always_inline]] inline bool DigitosCurtos(const char* p, size_t n) {
+  if (n >= 8) return SoDigitos(Palavra<uint64_t>(p)) && SoDigitos(Palavra<uint64_t>(p + n - 8));
+  if (n >= 4) return SoDigitos(Palavra<uint32_t>(p)) && SoDigitos(Palavra<uint32_t>(p + n - 4));
+  const auto digito = [](char c) { return static_cast<unsigned char>(c - '0') <= 9; };
+  return digito(p[0]) && digito(p[n / 2]) && digito(p[n - 1]);
+}
+
+// ZerosEsquerdaEm(out, v, N) for a width known where the block is written: the usual number,
+// 1 to 16 digits, is padded or cut in place with moves whose sizes are known (or, for the
+// digits, the same at every title of that block, so their branches are foreseen); any other
+// text goes to Zeros.
+template <int N>
+[[gnu::always_inline]] inline void ZerosDe(Rascunho& out, std::string_view v) {
+  static_assert(N > 0);
+  constexpr size_t w = static_cast<size_t>(N);
+  const size_t n = v.size();
+  if (n - 1 < 16 && DigitosCurtos(v.data(), n)) [[likely]] {
+    char* at = out.Estender(w);
+    if (n >= w) {  // the last w digits
+      Rascunho::Copiar(at, v.data() + (n - w), w);
+    } else {       // zeros over the whole width, then the digits at its right
+      Rascunho::Preencher(at, '0', w);
+      Rascunho::Copiar(at + (w - n), v.data(), n);
+    }
+    return;
+  }
+  Zeros(out, v, N);
+}
 
 // The block fitted with AjustarTexto.
 template <class P, int N, char32_t Fill = U'0', bool Esquerda = false>
@@ -118,7 +149,7 @@ struct Ajuste {
   static void Em(const TkbTitulo& t, Rascunho& out) {
     ComTexto<P>(t, [&](std::string_view v) {
       if constexpr (Fill == U'0' && !Esquerda)
-        Zeros(out, v, N);
+        ZerosDe<N>(out, v);
       else
         AjustarTextoEm(out, v, N, Esquerda, Fill);
     });

@@ -25,10 +25,6 @@ Registro& TheRegistro() {
   return registro;
 }
 
-// The same plug-ins by a three-digit code, the lookup every boleto makes: a plain array, zero
-// before any constructor runs, so read without the guard of a function's static.
-std::array<const PluginBanco*, 1000> por_codigo{};
-
 // 0-999 for a code of three ASCII digits, else -1.
 int NumeroDoCodigo(std::string_view codigo) {
   if (codigo.size() != 3) return -1;
@@ -41,6 +37,10 @@ int NumeroDoCodigo(std::string_view codigo) {
 }
 
 }  // namespace
+
+// The same plug-ins by a three-digit code, the lookup every boleto makes: a plain array, zero
+// before any constructor runs, so read without the guard of a function's static.
+std::array<const PluginBanco*, 1000> plugins_por_codigo{};
 
 std::string Mensagem(std::string_view mensagem, std::initializer_list<std::string_view> textos) {
   std::string out;
@@ -61,7 +61,7 @@ void RegistrarPlugin(const PluginBanco& plugin) {
   Registro& r = TheRegistro();
   r.por_classe[std::string(kPrefixo) + std::string(plugin.codigo)] = &plugin;
   const int n = NumeroDoCodigo(plugin.codigo);
-  if (n >= 0) por_codigo[static_cast<size_t>(n)] = &plugin;
+  if (n >= 0) plugins_por_codigo[static_cast<size_t>(n)] = &plugin;
 }
 
 void RegistrarBancos() {
@@ -79,7 +79,7 @@ const PluginBanco* ProcurarClasse(std::string_view nome_classe) {
 
 const PluginBanco* ProcurarBanco(std::string_view codigo) {
   const int n = NumeroDoCodigo(codigo);
-  if (n >= 0) return por_codigo[static_cast<size_t>(n)];
+  if (n >= 0) return plugins_por_codigo[static_cast<size_t>(n)];
   return ProcurarClasse(std::string(kPrefixo) + std::string(codigo));
 }
 

@@ -5,6 +5,7 @@
 // plug-in and another for a missing operation.
 #pragma once
 
+#include <array>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -81,6 +82,12 @@ void RegistrarPlugin(const PluginBanco& plugin);
 const PluginBanco* ProcurarClasse(std::string_view nome_classe);
 // The plug-in of a code as the call sites look it up: "TkbBanco" + codigo, or nullptr.
 const PluginBanco* ProcurarBanco(std::string_view codigo);
+// The plug-ins registered under a code of three digits, by its number (RegistrarPlugin keeps it).
+extern std::array<const PluginBanco*, 1000> plugins_por_codigo;
+// ProcurarBanco of a code of three ASCII digits, given as its number 0 to 999.
+inline const PluginBanco* ProcurarBanco(int numero) {
+  return plugins_por_codigo[static_cast<size_t>(numero)];
+}
 // The plug-in of a code a call site has fitted; raises kb::Exception with the site's message
 // (its %s the code) when no plug-in has it.
 const PluginBanco& PluginOuErro(std::string_view codigo, std::string_view mensagem);

@@ -3,6 +3,7 @@
 #include "boleto/titulo.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "boleto/digitos.h"
@@ -174,8 +175,39 @@ void Digitos(Rascunho& out, uint64_t v, int largura) {
   if (n % 2 != 0) *--p = static_cast<char>('0' + v % 10);
 }
 
+// The eight decimal digits of v (below 100 000 000), zeros in front, as the eight bytes of a
+// word in the order they are written: the halves, their hundreds and their tens are split in
+// lanes of the word at once (v / 100 as v * 10486 >> 20 below 10 000, v / 10 as v * 103 >> 10
+// below 100, both exact there).
+uint64_t OitoDigitos(uint32_t v) {
+  static_assert(std::endian::native == std::endian::little, "the word's first byte is its lowest");
+  uint64_t x = (v / 10000) | (uint64_t{v % 10000} << 32);  // 32-bit lanes: the two halves
+  uint64_t q = ((x * 10486) >> 20) & 0x0000007F0000007FULL;
+  x = q | ((x - q * 100) << 16);  // 16-bit lanes: pairs of digits
+  q = ((x * 103) >> 10) & 0x000F000F000F000FULL;
+  x = q | ((x - q * 10) << 8);  // bytes: the digits
+  return x + 0x3030303030303030ULL;
+}
+
+// The due-date factor as "0000" writes it (0 to 9 999).
+void Fator4(Rascunho& out, uint32_t fator) {
+  const uint64_t oito = OitoDigitos(fator);
+  const auto quatro = static_cast<uint32_t>(oito >> 32);  // the last four of the eight
+  std::memcpy(out.Estender(4), &quatro, 4);
+}
+
 // The amount in cents as "0000000000" writes it: ten digits, a "-" in front when negative.
 void Centavos(Rascunho& out, int64_t centavos) {
+  if (centavos >= 0 && centavos <= kCentavosMaximo) {  // the usual amount: ten digits at once
+    const auto v = static_cast<uint64_t>(centavos);
+    const auto alto = static_cast<uint32_t>(v / 100'000'000);  // the first two digits
+    const uint64_t oito = OitoDigitos(static_cast<uint32_t>(v % 100'000'000));
+    char* p = out.Estender(10);
+    p[0] = static_cast<char>('0' + alto / 10);
+    p[1] = static_cast<char>('0' + alto % 10);
+    std::memcpy(p + 2, &oito, 8);
+    return;
+  }
   if (centavos < 0) out += '-';
   Digitos(out, centavos < 0 ? 0 - static_cast<uint64_t>(centavos) : static_cast<uint64_t>(centavos),
           10);
@@ -183,36 +215,39 @@ void Centavos(Rascunho& out, int64_t centavos) {
 
 bool Digito(char c) { return c >= '0' && c <= '9'; }
 
-// The code a boleto looks its plug-in up by (CodigoBoleto: always three characters). A stored
-// code of three digits, the usual one, is taken as it stands.
-void CodigoBoletoEm(char (&out)[3], const std::string& stored) {
+// The code a boleto looks its plug-in up by (CodigoBoleto: always three characters), and its
+// plug-in (nullptr when none has it). A stored code of three digits, the usual one, is taken as
+// it stands and looked up by its number.
+const PluginBanco* CodigoBoletoEm(char (&out)[3], const std::string& stored) {
   const char* c = stored.data();
   if (stored.size() == 3 && Digito(c[0]) && Digito(c[1]) && Digito(c[2]) &&
       !(c[0] == '2' && c[1] == '2' && c[2] == '9')) {
     std::memcpy(out, c, 3);
-  } else {
-    std::memcpy(out, CodigoBoleto(stored).data(), 3);
+    return ProcurarBanco((c[0] - '0') * 100 + (c[1] - '0') * 10 + (c[2] - '0'));
   }
+  std::memcpy(out, CodigoBoleto(stored).data(), 3);
+  return ProcurarBanco(std::string_view(out, 3));
 }
 
 }  // namespace
 
 TkbCobCodBar TkbTitulo::CodigoBarra() {
-  // The fields read below lie far apart in the title: asked for at once, their reads from
-  // memory overlap instead of following one another.
-  __builtin_prefetch(&DataVencimento);
-  __builtin_prefetch(&ValorDocumento);
-  __builtin_prefetch(&ChaveASBACE);
+  // What a barcode reads lies together, from the account's bank to ChaveASBACE (titulo.h):
+  // its cache lines asked for at once, their reads from memory overlap instead of following
+  // one another.
+  const char* const primeiro = reinterpret_cast<const char*>(&Cedente.ContaBancaria.Banco);
+  const char* const fim = reinterpret_cast<const char*>(&ChaveASBACE + 1);
+  for (const char* p = primeiro; p < fim; p += 64) __builtin_prefetch(p);
   // The 43 characters without the general check digit, which goes in at the fifth position.
   char banco[3];
-  CodigoBoletoEm(banco, Cedente.ContaBancaria.Banco.Codigo());
+  const PluginBanco* const encontrado = CodigoBoletoEm(banco, Cedente.ContaBancaria.Banco.Codigo());
   const std::string_view codigo(banco, 3);
   Rascunho c;
   c += codigo;
   c += '9';
   const long fator = FatorVencimentoDias(DataVencimento);
   if (fator >= 0 && fator <= 9999) {
-    Digitos(c, static_cast<uint64_t>(fator), 4);
+    Fator4(c, static_cast<uint32_t>(fator));
   } else {
     // Fitted as text: a short negative factor keeps its "-" (refused by the check digit), a
     // longer one is refused below.
@@ -221,7 +256,8 @@ TkbCobCodBar TkbTitulo::CodigoBarra() {
   const int64_t centavos = ValorDocumento.CentsHalfEven();
   Centavos(c, centavos);
 
-  const PluginBanco& plugin = PluginOuErro(codigo, mensagens::kBoletosIndisponiveis);
+  if (!encontrado) throw Exception(Mensagem(mensagens::kBoletosIndisponiveis, {codigo}));
+  const PluginBanco& plugin = *encontrado;
   if (!plugin.GetCampoLivreCodigoBarra)
     throw Exception(Mensagem(mensagens::kCodigoBarrasIndisponivel, {codigo}));
   const size_t inicio = c.size();
@@ -239,11 +275,13 @@ TkbCobCodBar TkbTitulo::CodigoBarra() {
   // else needs reading. Otherwise the free field's length is refused first, then (ChaveASBACE
   // set) the digit is computed again to raise the conversion error of its non-digit.
   int r = 0;
-  bool digitos = true;
-  try {
-    r = Modulo11Resto(c, 9);
-  } catch (const EConvertError&) {
-    digitos = false;
+  bool digitos = c.size() == 43 && RestoCodigo43(c.data(), r);  // the usual code, at once
+  if (!digitos) {
+    try {
+      r = Modulo11Resto(c, 9);
+      digitos = true;
+    } catch (const EConvertError&) {
+    }
   }
   const std::string_view livre = c.view().substr(inicio);
   if (!digitos || c.size() != 43) {

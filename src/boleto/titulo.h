@@ -81,12 +81,6 @@ class TkbBanco {
 
 class TkbContaBancaria {
  public:
-  TkbBanco Banco;
-  std::string CodigoAgencia;
-  std::string DigitoAgencia;
-  std::string PostoAgencia;  // bank 748
-  std::string NumeroConta;
-  std::string DigitoConta;
   std::string BancoCorrespondente;  // banks 237 and 399
   std::string CodigoAgenciaCorrespondente;
   std::string DigitoAgenciaCorrespondente;
@@ -102,6 +96,14 @@ class TkbContaBancaria {
   int ImprimirDigitoBoleto = 0;    // 1: the printed nosso número carries "-" and its digit
   int NossoNumeroRegraPadrao = 0;  // 1: bank 237 prints carteira/prefix/number
   std::string BoletoResponsabilidade;
+  // Last, so that they lie next to the beneficiary's codes (TkbCedente): the fields every
+  // barcode reads are held together in a few cache lines of the title.
+  TkbBanco Banco;
+  std::string CodigoAgencia;
+  std::string DigitoAgencia;
+  std::string PostoAgencia;  // bank 748
+  std::string NumeroConta;
+  std::string DigitoConta;
 
   // Copies the bank and the agency, account, holder, type, bank-use and contract fields; the
   // correspondent's fields, CIP, the two flags and BoletoResponsabilidade keep their values.
@@ -123,13 +125,14 @@ class TkbPessoa {
 
 class TkbCedente : public TkbPessoa {
  public:
-  std::string CodigoConvenio;
-  std::string IdentificacaoEmpresa;
-  std::string CodigoEmpresaBanco;  // bank 653's free field
+  // First, next to the account that ends the person (what a barcode reads, together).
   std::string CodigoCedente;
   std::string DigitoCodigoCedente;
+  std::string CodigoConvenio;
+  bool Cedente7posicoes = false;   // bank 104: a 7-digit code without its digit
+  std::string CodigoEmpresaBanco;  // bank 653's free field
+  std::string IdentificacaoEmpresa;
   std::string LinhaDigitavelRecibPagador;
-  bool Cedente7posicoes = false;  // bank 104: a 7-digit code without its digit
 
   // The person's part, then CodigoConvenio, CodigoCedente, DigitoCodigoCedente,
   // LinhaDigitavelRecibPagador and Cedente7posicoes; IdentificacaoEmpresa and
@@ -191,17 +194,20 @@ class TkbTitulo : public ui::Component {
   std::string MotivoRejeicaoComando;
   std::string LocalPagamento = "PAGÁVEL EM QUALQUER BANCO ATÉ O VENCIMENTO";
   TkbCedente Cedente;
-  std::string SeuNumero;
+  // What a barcode reads of the title itself, right after the beneficiary's codes.
   std::string NossoNumero;  // without its check digit
-  std::string NumeroDocumento;
   std::string Carteira;
+  TDateTime DataVencimento = 0;
+  Currency ValorDocumento;  // the amount in the barcode
+  std::string ChaveASBACE;  // rewritten by every barcode: bank 021's free field, else empty
+  std::string SeuNumero;
+  std::string NumeroDocumento;
   TAceiteDocumento AceiteDocumento = adNao;
   TImprimeComprovanteEntrega ImprimeComprovanteEntrega = aNao;
   TImprimeFichaRegistro ImprimeFichaRegistro = tNao;
   TEspecieDocumento EspecieDocumento = edRecibo;
   TDateTime DataProcessamento = 0;
   TDateTime DataDocumento = 0;
-  TDateTime DataVencimento = 0;
   TDateTime DataOcorrencia = 0;
   TDateTime DataCredito = 0;
   TDateTime DataAbatimento = 0;
@@ -209,7 +215,6 @@ class TkbTitulo : public ui::Component {
   TDateTime DataMoraJuros = 0;
   TDateTime DataProtesto = 0;
   TDateTime DataBaixa = 0;
-  Currency ValorDocumento;  // the amount in the barcode
   Currency ValorDespesaCobranca;
   Currency ValorAbatimento;
   Currency ValorDesconto;
@@ -225,7 +230,6 @@ class TkbTitulo : public ui::Component {
   int TipoIdentificadorBoleto = 4;
   int CobrancaRegistrada = 1;  // 0: unregistered collection
   std::string DataJuliana;     // bank 399, unregistered titles
-  std::string ChaveASBACE;     // rewritten by every barcode: bank 021's free field, else empty
   int GeraObsevacaoPadraoVariaveis = 0;
 
   // Public, not streamed: bank 336 puts it into its free field.

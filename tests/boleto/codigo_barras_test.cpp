@@ -106,13 +106,33 @@ TEST(CodigoBarras, AmountInCentsRoundsHalfToEven) {
   const Case kCases[] = {
       {"0,125", "0000000012"},        {"0,135", "0000000014"},  {"0,1251", "0000000013"},
       {"0,0049", "0000000000"},       {"1234,5", "0000123450"}, {"99.999.999,99", "9999999999"},
-      {"99999999,994", "9999999999"},
+      {"99999999,994", "9999999999"}, {"0,01", "0000000001"},   {"12.345.678,90", "1234567890"},
+      {"1.000.000,00", "0100000000"},  {"90.807.060,54", "9080706054"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.valor);
     auto t = Itau();
     t->ValorDocumento = Currency::FromText(c.valor);
     EXPECT_EQ(c.centavos, t->CodigoBarra().Codigo.substr(9, 10));
+  }
+}
+
+TEST(CodigoBarras, DueDateFactorInFourDigits) {
+  struct Case {
+    TDateTime data;
+    const char* fator;
+  };
+  const Case kCases[] = {
+      {EncodeDate(1997, 10, 7), "0000"},  {EncodeDate(1997, 10, 16), "0009"},
+      {EncodeDate(1998, 1, 15), "0100"},  {EncodeDate(2025, 2, 21), "9999"},
+      {EncodeDate(2025, 2, 22), "1000"},  {EncodeDate(2025, 3, 15), "1021"},
+      {EncodeDate(2049, 10, 13), "9999"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.fator);
+    auto t = Itau();
+    t->DataVencimento = c.data;
+    EXPECT_EQ(c.fator, t->CodigoBarra().Codigo.substr(5, 4));
   }
 }
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "boleto/combinadores.h"
@@ -94,10 +96,22 @@ TEST(ZerosEsquerdaEm, AgreesWithAjustarTextoAtEveryLengthAndWidth) {
   }
 }
 
-// The blocks' fitting, which reads a number of 4 to 16 digits as two words, gives what
-// ZerosEsquerdaEm gives: every length and width, a non-digit at every position (the bytes next
-// to "0" and "9", and beyond ASCII), behind what the buffer holds.
+// The blocks' fitting of width W, which reads a number of 1 to 16 digits as words and writes
+// it with moves of known sizes, appended after what the buffer holds.
+template <int W>
+void ZerosDaLargura(Rascunho& out, std::string_view texto) {
+  regras::ZerosDe<W>(out, texto);
+}
+template <int... W>
+constexpr auto TabelaZerosDe(std::integer_sequence<int, W...>) {
+  return std::array<void (*)(Rascunho&, std::string_view), sizeof...(W)>{&ZerosDaLargura<W + 1>...};
+}
+
+// The blocks' fitting gives what ZerosEsquerdaEm gives: every length and width, a non-digit at
+// every position (the bytes next to "0" and "9", and beyond ASCII), behind what the buffer
+// holds.
 TEST(ZerosEsquerdaEm, TheBlocksFitAsItDoes) {
+  constexpr auto kLarguras = TabelaZerosDe(std::make_integer_sequence<int, 24>());
   const std::string digitos = "3141592653589793238462";
   for (size_t n = 0; n <= 20; ++n) {
     std::vector<std::string> textos = {digitos.substr(0, n)};
@@ -113,7 +127,10 @@ TEST(ZerosEsquerdaEm, TheBlocksFitAsItDoes) {
         esperado += "ab";
         rascunho += "ab";
         ZerosEsquerdaEm(esperado, texto, w);
-        regras::Zeros(rascunho, texto, w);
+        if (w >= 1)
+          kLarguras[static_cast<size_t>(w - 1)](rascunho, texto);
+        else
+          regras::Zeros(rascunho, texto, w);
         EXPECT_EQ(esperado.str(), rascunho.str());
       }
   }
