@@ -58,10 +58,7 @@ unsigned Dobro(char c) {
 
 // The engine's own code is known to be decimal digits (its general digit read it once): its
 // line's fields are summed without looking at each character again.
-char DigitoDaSoma(uint64_t s) {
-  const unsigned r = static_cast<unsigned>(s % 10);
-  return static_cast<char>('0' + (r == 0 ? 0 : 10 - r));
-}
+char DigitoDaSoma(uint64_t s) { return static_cast<char>('0' + DigitoDaSoma10(s)); }
 
 // A field of 10 digits at p: weight 2 on the places 1, 3, 5, 7 and 9 (the last).
 char Digito10(const char* p) {

@@ -62,8 +62,7 @@ int Modulo10Caracteres(std::string_view digitos) {
     s += p > 9 ? p - 9 : p;
     dois = !dois;
   }
-  const int r = s % 10;
-  return r == 0 ? 0 : 10 - r;
+  return DigitoDaSoma10(static_cast<uint64_t>(s));
 }
 
 }  // namespace
@@ -87,8 +86,7 @@ int Modulo10(std::string_view digitos) {
     s += dois ? 2 * d + (d >= 5 ? 1 : 0) : d;
     dois = !dois;
   }
-  const auto r = static_cast<int>(s % 10);
-  return r == 0 ? 0 : 10 - r;
+  return DigitoDaSoma10(s);
 }
 
 int Modulo11Resto(std::string_view digitos, int peso_maximo) {

@@ -68,6 +68,13 @@ bool SoDigitos(W w) {
   return (((w - kUns * '0') & ~w & kAltos) | (((w + kUns * (127 - '9')) | w) & kAltos)) == 0;
 }
 
+// Modulo10's digit of a sum: 10 - (s mod 10), 0 when s mod 10 is 0, read from a table (no
+// branch that a tenth of the sums would take).
+inline int DigitoDaSoma10(uint64_t s) {
+  static constexpr int kDigitos[10] = {0, 9, 8, 7, 6, 5, 4, 3, 2, 1};
+  return kDigitos[s % 10];
+}
+
 // The modulus-10 sum of the bytes of `w` that `usados` selects, weight 2 on those `dois`
 // selects, each byte a decimal digit. Modulo10's product of weight 2 adds its digits: 2d - 9
 // when d >= 5, which is 2d + 1 modulo 10, and only the sum modulo 10 is wanted. At most 152.
