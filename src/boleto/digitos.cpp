@@ -91,10 +91,13 @@ int Modulo10(std::string_view digitos) {
 
 int Modulo11Resto(std::string_view digitos, int peso_maximo) {
   const size_t n = digitos.size();
-  // The barcode's general digit, over its 43 characters, eight at a time when they are digits.
-  if (n == 43 && peso_maximo == 9) {
+  // Weights 2 to 9, the barcode's general digit (43 characters) and most nosso-número digits:
+  // eight characters at a time when they are digits (else read below, which raises).
+  if (peso_maximo == 9 && n <= kPesosGuardados) {
     int resto = 0;
-    if (RestoCodigo43(digitos.data(), resto)) return resto;
+    if (n == 43 ? RestoCodigo43(digitos.data(), resto)
+                : RestoPesos9(digitos.data(), n, resto))
+      return resto;
   }
   int s = 0;
   if (n <= kPesosGuardados && peso_maximo >= 0 && peso_maximo <= kPesoMaximoGuardado) {
@@ -108,6 +111,42 @@ int Modulo11Resto(std::string_view digitos, int peso_maximo) {
     peso = peso >= peso_maximo ? 2 : peso + 1;
   }
   return s % 11;
+}
+
+namespace {
+
+// The sum of byte j (j = 0 the first in memory) of the place-by-place sums of blocks of eight
+// digits, weighted 9 - j. In 16-bit lanes, the even bytes weigh 9, 7, 5, 3 and the odd ones
+// 8, 6, 4, 2; a product by the weights in reverse order collects the weighted lanes in its top
+// lane (nothing carries into it while each byte sums at most eight blocks).
+uint64_t PesarBlocos(uint64_t soma) {
+  constexpr uint64_t kMeios = 0x00FF00FF00FF00FFULL;
+  const uint64_t pares = soma & kMeios, impares = (soma >> 8) & kMeios;
+  return ((pares * 0x0009000700050003ULL) >> 48) + ((impares * 0x0008000600040002ULL) >> 48);
+}
+
+}  // namespace
+
+bool RestoPesos9(const char* p, size_t n, int& resto) {
+  // The blocks of eight from the right carry the weights 9 down to 2, place by place: they are
+  // added place by place, then weighted once. The n % 8 characters before them carry, from the
+  // left, n % 8 + 1 down to 2.
+  constexpr uint64_t kUns = 0x0101010101010101ULL;
+  uint64_t soma = 0;
+  size_t fim = n;
+  for (; fim >= 8; fim -= 8) {
+    const auto w = Palavra<uint64_t>(p + fim - 8);
+    if (!SoDigitos(w)) return false;
+    soma += w - kUns * '0';
+  }
+  uint64_t s = PesarBlocos(soma);
+  for (size_t i = 0; i < fim; ++i) {
+    const unsigned d = static_cast<unsigned char>(p[i]) - static_cast<unsigned>('0');
+    if (d > 9) return false;
+    s += d * (fim + 1 - i);
+  }
+  resto = static_cast<int>(s % 11);
+  return true;
 }
 
 bool RestoCodigo43(const char* p, int& resto) {
@@ -126,13 +165,7 @@ bool RestoCodigo43(const char* p, int& resto) {
   const unsigned b = static_cast<unsigned char>(p[1]) - static_cast<unsigned>('0');
   const unsigned c = static_cast<unsigned char>(p[2]) - static_cast<unsigned>('0');
   if (a > 9 || b > 9 || c > 9) return false;
-  // Byte j of the sum (j = 0 the first in memory) weighs 9 - j. In 16-bit lanes, the even bytes
-  // weigh 9, 7, 5, 3 and the odd ones 8, 6, 4, 2; a product by the weights in reverse order
-  // collects the weighted lanes in its top lane (at most 1 620, so nothing carries into it).
-  constexpr uint64_t kMeios = 0x00FF00FF00FF00FFULL;
-  const uint64_t pares = soma & kMeios, impares = (soma >> 8) & kMeios;
-  const uint64_t s = ((pares * 0x0009000700050003ULL) >> 48) +
-                     ((impares * 0x0008000600040002ULL) >> 48) + 4 * a + 3 * b + 2 * c;
+  const uint64_t s = PesarBlocos(soma) + 4 * a + 3 * b + 2 * c;
   resto = static_cast<int>(s % 11);
   return true;
 }

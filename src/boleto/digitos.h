@@ -50,6 +50,8 @@ int Modulo11Resto(std::string_view digitos, int peso_maximo);
 // read eight at a time: true with the remainder in `resto`, or false (nothing raised, `resto`
 // untouched) when one of them is not a decimal digit.
 bool RestoCodigo43(const char* p, int& resto);
+// The same for the n characters at p (n at most 64).
+bool RestoPesos9(const char* p, size_t n, int& resto);
 
 // A word of bytes read from p.
 template <class W>

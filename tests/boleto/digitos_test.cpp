@@ -33,9 +33,10 @@ int Digito10(const std::string& d) {
 }
 
 // The routines read digit texts eight at a time: the barcode's 43 characters give the plain
-// remainder with every digit at every place, and modulus 10 the plain digit at every length up
-// to 30; a non-digit anywhere (the bytes next to "0" and "9", a blank, a byte of UTF-8) gives
-// false, or raises naming the non-digit nearest the right, as a character at a time does.
+// remainder with every digit at every place, modulus 10 the plain digit at every length up to
+// 30 and modulus 11 with weights up to 9 the plain remainder at every length up to 64; a
+// non-digit anywhere (the bytes next to "0" and "9", a blank, a byte of UTF-8) gives false, or
+// raises naming the non-digit nearest the right, as a character at a time does.
 TEST(Digitos, DigitTextsReadByWordsGiveThePlainSums) {
   uint64_t semente = 777;
   auto sorteio = [&semente](std::string& texto) {
@@ -78,6 +79,26 @@ TEST(Digitos, DigitTextsReadByWordsGiveThePlainSums) {
         if (i > 0) errado[i / 2] = 'b';  // the one nearer the left is not the one named
         EXPECT_EQ("'a' is not a valid integer value", Erro([&] { Modulo10(errado); })) << errado;
       }
+    }
+  for (size_t n = 0; n <= 64; ++n)
+    for (int vez = 0; vez < 20; ++vez) {
+      std::string texto(n, '9');  // the largest sums first
+      if (vez > 0) sorteio(texto);
+      EXPECT_EQ(Resto11(texto), Modulo11Resto(texto, 9)) << texto;
+      if (vez > 1) continue;
+      for (size_t i = 0; i < n; ++i)
+        for (const char ruim : {'/', ':', '\xC3'}) {
+          std::string errado = texto;
+          errado[i] = ruim;
+          if (i > 0) errado[i / 2] = 'b';
+          int resto = -1;
+          EXPECT_FALSE(RestoPesos9(errado.data(), n, resto)) << errado;
+          EXPECT_EQ(-1, resto);
+          if (ruim == ':') {
+            EXPECT_EQ("':' is not a valid integer value", Erro([&] { Modulo11Resto(errado, 9); }))
+                << errado;
+          }
+        }
     }
 }
 
