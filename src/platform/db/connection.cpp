@@ -665,7 +665,7 @@ Prepared::~Prepared() {
 Connection::Impl::~Impl() {
   for (sqlite3_stmt* q : version_queries)
     if (q) sqlite3_finalize(q);
-  last_statement = nullptr;
+  ForgetRecent();
   cache.clear();
   raw_cache.clear();
   if (db) sqlite3_close_v2(db);
@@ -876,7 +876,9 @@ void Connection::Impl::TypeByValues(const Prepared& p, ResultRows* out) {
   out->typed = p.typed_defs;
 }
 
-ResultRows::Own& ResultRows::MakeOwn() { return own.emplace(); }
+// Out of line: GCC, inlining the optional's construction into every caller, warns of members it
+// takes for uninitialized there.
+[[gnu::noinline]] ResultRows::Own& ResultRows::MakeOwn() { return own.emplace(); }
 
 RowStore& ResultRows::OwnRows() {
   Own& o = Owned();
@@ -1155,9 +1157,21 @@ CachedStatement& Connection::Impl::FindCached(const StringList& sql) {
     }
     it = cache.emplace(std::move(text), std::move(c)).first;
   }
-  last_statement = it->second.get();
-  last_text = sql.lines();
-  return *last_statement;
+  for (size_t i = kRecent - 1; i > 0; --i) recent[i] = recent[i - 1];
+  recent[0] = Recent{&it->first, it->second.get()};
+  return *it->second;
+}
+
+CachedStatement* Connection::Impl::FindRecent(const StringList& sql) {
+  const SqlTextEqual same;
+  for (size_t i = 0; i < kRecent && recent[i].statement; ++i) {
+    if (!same(sql, *recent[i].text)) continue;
+    const Recent found = recent[i];
+    for (; i > 0; --i) recent[i] = recent[i - 1];
+    recent[0] = found;
+    return found.statement;
+  }
+  return nullptr;
 }
 
 void Connection::Impl::RunAlone(CachedStatement& alone, const Query::ParamList& params, ResultRows* out) {
@@ -1174,7 +1188,8 @@ void Connection::Impl::RunAlone(CachedStatement& alone, const Query::ParamList& 
     fresh.translation = dialect::Translate(sql.Text(), &schema);
     return RunAlone(fresh, params, out);
   }
-  CachedStatement& c = last_statement && sql.lines() == last_text ? *last_statement : FindCached(sql);
+  CachedStatement* recent_statement = FindRecent(sql);
+  CachedStatement& c = recent_statement ? *recent_statement : FindCached(sql);
   if (&c == uncached.get()) {
     CachedStatement alone = std::move(*uncached);
     uncached.reset();
@@ -1456,8 +1471,7 @@ void Connection::SetStatementCache(bool on) {
 
 void Connection::ForgetStatements() {
   impl_->cache_epoch = NewCacheEpoch();
-  impl_->last_statement = nullptr;
-  impl_->last_text.clear();
+  impl_->ForgetRecent();
   impl_->cache.clear();
   impl_->raw_cache.clear();
 }
