@@ -665,6 +665,8 @@ Prepared::~Prepared() {
 Connection::Impl::~Impl() {
   for (sqlite3_stmt* q : version_queries)
     if (q) sqlite3_finalize(q);
+  for (KeptExec& k : kept_exec)
+    for (sqlite3_stmt* q : k.statements) sqlite3_finalize(q);
   ForgetRecent();
   cache.clear();
   raw_cache.clear();
@@ -959,14 +961,44 @@ void Connection::Impl::EndTransaction(bool committed) {
   }
 }
 
+int Connection::Impl::ExecKept(std::string_view sql, std::string* message) {
+  auto kept = std::find_if(kept_exec.begin(), kept_exec.end(), [&](const KeptExec& k) { return k.sql == sql; });
+  if (kept == kept_exec.end()) {
+    KeptExec k{std::string(sql), {}};
+    const char* rest = k.sql.c_str();
+    while (*rest) {
+      sqlite3_stmt* statement = nullptr;
+      const int rc = sqlite3_prepare_v2(db, rest, -1, &statement, &rest);
+      if (rc != SQLITE_OK) {
+        if (message) *message = sqlite3_errmsg(db);
+        for (sqlite3_stmt* q : k.statements) sqlite3_finalize(q);
+        return rc;
+      }
+      if (statement) k.statements.push_back(statement);  // none for blanks or a comment
+    }
+    kept = kept_exec.insert(kept_exec.end(), std::move(k));
+  }
+  for (sqlite3_stmt* statement : kept->statements) {
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+      if (message) *message = sqlite3_errmsg(db);
+      sqlite3_reset(statement);
+      return rc;
+    }
+    sqlite3_reset(statement);
+  }
+  return SQLITE_OK;
+}
+
 void Connection::Impl::EndStatement(const char* sql, bool committed) {
   ++transaction;
-  char* err = nullptr;
-  const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+  std::string err;
+  const int rc = ExecKept(sql, &err);
   if (rc != SQLITE_OK) {
     ++generation;  // whatever the engine kept of the transaction, its rows are not taken back
-    std::string msg = err ? err : (committed ? "commit failed" : "rollback failed");
-    sqlite3_free(err);
+    std::string msg = !err.empty() ? err : (committed ? "commit failed" : "rollback failed");
     // A failed commit leaves the transaction open (to be committed again or rolled back),
     // unless the engine rolled it back by itself.
     if (sqlite3_get_autocommit(db)) EndTransaction(false);
@@ -1000,11 +1032,10 @@ void Connection::Impl::Begin() {
   // earlier one stay as good as the checks of Unchanged say.
   ++transaction;
   static const std::string kBegin = std::string("BEGIN; SAVEPOINT ") + kStartSavepoint;
-  char* err = nullptr;
-  const int rc = sqlite3_exec(db, kBegin.c_str(), nullptr, nullptr, &err);
+  std::string err;
+  const int rc = ExecKept(kBegin, &err);
   if (rc != SQLITE_OK) {
-    std::string msg = err ? err : "begin failed";
-    sqlite3_free(err);
+    std::string msg = !err.empty() ? err : "begin failed";
     NoteEndedByEngine();
     Raise(rc, msg);
   }
@@ -1022,8 +1053,8 @@ void Connection::Impl::Rollback() {
       RunRaw("UPDATE KEMTO.KB_SEQUENCE SET LAST_NUMBER = MAX(LAST_NUMBER, ?2) WHERE SEQUENCE_NAME = ?1",
              {Variant(name), Variant(last)}, nullptr);
   };
-  const std::string back = std::string("ROLLBACK TO ") + kStartSavepoint;
-  if (sqlite3_exec(db, back.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) {
+  static const std::string back = std::string("ROLLBACK TO ") + kStartSavepoint;
+  if (ExecKept(back, nullptr) == SQLITE_OK) {
     // Still inside the transaction, which holds its locks: nobody takes a number meanwhile.
     keep();
     EndStatement("COMMIT", false);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -259,6 +260,16 @@ struct Connection::Impl {
   void EndTransaction(bool committed);
   // Runs COMMIT or ROLLBACK, then the work of the transaction's end.
   void EndStatement(const char* sql, bool committed);
+  // Runs an engine text of statements that give no rows (a transaction's start or end), as
+  // sqlite3_exec runs it, on statements prepared once for the text and kept for the next time
+  // (a transaction is started and ended again and again with the same few texts). Gives the
+  // engine's code; on a failure, its message in `message` (when given).
+  int ExecKept(std::string_view sql, std::string* message);
+  struct KeptExec {
+    std::string sql;
+    std::vector<sqlite3_stmt*> statements;
+  };
+  std::vector<KeptExec> kept_exec;
 
   // Commit inside a block: ends the session's transaction and, when one was open, opens the
   // next one (as Oracle does), so the host's later Commit or Rollback still finds one.
