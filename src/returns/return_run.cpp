@@ -24,22 +24,20 @@ void Record::Assign(std::string line) { Exchange(line); }
 void Record::Exchange(std::string& line) {
   line_.swap(line);
   offsets_.clear();
-  // Plain ASCII, the common case, tested eight bytes at a time.
+  if (IsAscii(line_)) return;  // the common case: each byte a character
   const char* p = line_.data();
   const size_t n = line_.size();
-  uint64_t high = 0;
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, p + i, 8);
-    high |= word;
+  // A character starts at every byte that is not a UTF-8 continuation byte (10xxxxxx): each
+  // byte's offset is written at the next place, which only a starting byte moves on.
+  offsets_.resize(n);
+  uint32_t* offset = offsets_.data();
+  size_t count = 0;
+  for (uint32_t b = 0; b < n; ++b) {
+    const unsigned c = static_cast<unsigned char>(p[b]);
+    offset[count] = b;
+    count += 1 - ((c >> 7) & ~(c >> 6) & 1);
   }
-  for (; i < n; ++i) high |= static_cast<unsigned char>(p[i]);
-  if (!(high & 0x8080808080808080ull)) return;
-  for (uint32_t i = 0; i < line_.size(); ++i) {
-    // A character starts at every byte that is not a UTF-8 continuation byte.
-    if ((static_cast<unsigned char>(line_[i]) & 0xC0) != 0x80) offsets_.push_back(i);
-  }
+  offsets_.resize(count);
 }
 
 size_t Record::Length() const { return offsets_.empty() ? line_.size() : offsets_.size(); }
