@@ -424,6 +424,7 @@ void ReturnRun::WriteRow(const ResultRow& row, double item_key) {
   db::Query& q = *form().Q_Retorno;
   if (columns_.empty()) {
     // Raises EDatabaseError naming a column the host's dataset lacks.
+    columns_.reserve(kColumnCount);
     for (const char* name : kColumnNames) columns_.push_back(&q.FieldByName(name));
   }
   q.Append();
