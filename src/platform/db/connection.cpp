@@ -1164,14 +1164,17 @@ size_t SqlTextHash::operator()(const StringList& lines) const {
 }
 
 bool SqlTextEqual::operator()(const StringList& lines, const std::string& text) const {
+  const char* t = text.data();
+  const size_t n = text.size();
   size_t pos = 0;
   for (const auto& line : lines) {
-    if (text.compare(pos, line.size(), line) != 0) return false;
-    pos += line.size();
-    if (text.compare(pos, 2, "\r\n") != 0) return false;
+    const size_t length = line.size();
+    if (n - pos < length + 2 || std::memcmp(t + pos, line.data(), length) != 0) return false;
+    pos += length;
+    if (t[pos] != '\r' || t[pos + 1] != '\n') return false;
     pos += 2;
   }
-  return pos == text.size();
+  return pos == n;
 }
 
 CachedStatement& Connection::Impl::FindCached(const StringList& sql) {
