@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace kb {
 
@@ -270,14 +273,54 @@ std::string DecodeCp1252(std::string_view bytes) {
 
 namespace {
 
+// The index of the first byte from i on that is not plain ASCII (the size when none), looked for
+// eight bytes at a time.
+size_t FirstHighByte(std::string_view text, size_t i) {
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  const char* p = text.data();
+  const size_t n = text.size();
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= n; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, p + i, 8);
+      if (word & kHigh) return i + static_cast<size_t>(std::countr_zero(word & kHigh) / 8);
+    }
+  }
+  for (; i < n; ++i)
+    if (static_cast<unsigned char>(p[i]) & 0x80) return i;
+  return n;
+}
+
 // Appends the plain ASCII bytes from i on, the same in UTF-8 and in Windows-1252, at once;
 // returns where they end.
 size_t AppendAsciiRun(std::string_view text, size_t i, std::string& out) {
-  size_t end = i;
-  while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80) ++end;
+  const size_t end = FirstHighByte(text, i);
   out.append(text.data() + i, end - i);
   return end;
 }
+
+// The UTF-8 bytes of each Windows-1252 byte from 0x80 on (two or three: none is ASCII, none
+// past U+FFFF).
+struct Utf8Bytes {
+  char bytes[3];
+  unsigned char size;
+};
+constexpr std::array<Utf8Bytes, 128> MakeCp1252Utf8() {
+  std::array<Utf8Bytes, 128> table{};
+  for (size_t b = 0x80; b <= 0xFF; ++b) {
+    const char32_t c = b <= 0x9F ? kCp1252High[b - 0x80] : static_cast<char32_t>(b);
+    Utf8Bytes& u = table[b - 0x80];
+    if (c < 0x800) {
+      u = {{static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F)), 0}, 2};
+    } else {
+      u = {{static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+            static_cast<char>(0x80 | (c & 0x3F))},
+           3};
+    }
+  }
+  return table;
+}
+constexpr std::array<Utf8Bytes, 128> kCp1252Utf8 = MakeCp1252Utf8();
 
 }  // namespace
 
@@ -299,8 +342,10 @@ void AppendDecodedCp1252(std::string_view bytes, std::string& out) {
     return;
   }
   size_t i = 0;
-  while ((i = AppendAsciiRun(bytes, i, out)) < bytes.size())
-    AppendUtf8(out, Cp1252ToUnicode(static_cast<unsigned char>(bytes[i++])));
+  while ((i = AppendAsciiRun(bytes, i, out)) < bytes.size()) {
+    const Utf8Bytes& u = kCp1252Utf8[static_cast<unsigned char>(bytes[i++]) - 0x80];
+    out.append(u.bytes, u.size);
+  }
 }
 
 bool Contains(std::string_view text, std::string_view part) {

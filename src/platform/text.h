@@ -2,6 +2,8 @@
 // never bytes; two upper cases; Windows-1252 encoding for bank files and raw printer text.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,9 +18,18 @@ size_t Utf8Length(std::string_view utf8);
 size_t Utf8Offset(std::string_view utf8, size_t count);
 // Whether every byte is below 0x80 (then each byte is one character).
 inline bool IsAscii(std::string_view text) {
-  unsigned char bits = 0;  // every byte looked at, without a branch: the loop runs wide
-  for (char c : text) bits |= static_cast<unsigned char>(c);
-  return bits < 0x80;
+  // Every byte looked at, without a branch, eight at a time.
+  const char* p = text.data();
+  const size_t n = text.size();
+  uint64_t bits = 0;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    bits |= word;
+  }
+  for (; i < n; ++i) bits |= static_cast<unsigned char>(p[i]);
+  return !(bits & 0x8080808080808080ull);
 }
 // Copy(s, start, count) of the ERP's platform, 1-based, in characters; out-of-range parts are
 // empty.

@@ -128,8 +128,9 @@ const Segment* DetailSegment(const Member& m, const Record& r) {
 // The items of the file's details looked up ahead, when the lookup is the items' own: the file
 // read once more for their references.
 void LookUpAhead(const Member& m, ReturnRun& run, const StringList& sql) {
+  if (run.lines() < static_cast<int>(ReturnRun::kAheadFrom)) return;
   const StringList range = ItemRangeSql(m.sql);
-  if (range.Empty() || run.lines() < static_cast<int>(ReturnRun::kAheadFrom)) return;
+  if (range.Empty()) return;
   std::vector<double> keys;
   try {
     TextFileReader file;

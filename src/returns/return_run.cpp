@@ -3,6 +3,7 @@
 #include "returns/return_run.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -23,26 +24,38 @@ void Record::Assign(std::string line) { Exchange(line); }
 
 void Record::Exchange(std::string& line) {
   line_.swap(line);
-  offsets_.clear();
-  // Plain ASCII, the common case, tested eight bytes at a time.
+  chars_ = 0;
+  if (IsAscii(line_)) return;  // the common case: each byte a character
   const char* p = line_.data();
   const size_t n = line_.size();
-  uint64_t high = 0;
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, p + i, 8);
-    high |= word;
+  // A character starts at every byte that is not a UTF-8 continuation byte (10xxxxxx): each
+  // byte's offset is written at the next place, which only a starting byte moves on. The room
+  // is kept from line to line (only a longer line grows it).
+  if (offsets_.size() < n) offsets_.resize(n);
+  uint32_t* offset = offsets_.data();
+  size_t count = 0;
+  size_t b = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight bytes at a time: the high bit of each byte of `continuation` tells that byte's kind.
+    for (; b + 8 <= n; b += 8) {
+      uint64_t word;
+      std::memcpy(&word, p + b, 8);
+      const uint64_t continuation = word & ~(word << 1) & 0x8080808080808080ull;
+      for (unsigned j = 0; j < 8; ++j) {
+        offset[count] = static_cast<uint32_t>(b + j);
+        count += 1 - ((continuation >> (8 * j + 7)) & 1);
+      }
+    }
   }
-  for (; i < n; ++i) high |= static_cast<unsigned char>(p[i]);
-  if (!(high & 0x8080808080808080ull)) return;
-  for (uint32_t i = 0; i < line_.size(); ++i) {
-    // A character starts at every byte that is not a UTF-8 continuation byte.
-    if ((static_cast<unsigned char>(line_[i]) & 0xC0) != 0x80) offsets_.push_back(i);
+  for (; b < n; ++b) {
+    const unsigned c = static_cast<unsigned char>(p[b]);
+    offset[count] = static_cast<uint32_t>(b);
+    count += 1 - ((c >> 7) & ~(c >> 6) & 1);
   }
+  chars_ = count;
 }
 
-size_t Record::Length() const { return offsets_.empty() ? line_.size() : offsets_.size(); }
+size_t Record::Length() const { return chars_ ? chars_ : line_.size(); }
 
 std::string Record::Raw(int pos, int len) const { return std::string(View(pos, len)); }
 
@@ -52,7 +65,7 @@ std::string_view Record::View(int pos, int len) const {
   const size_t length = Length();
   if (start >= length) return {};
   const size_t count = std::min(static_cast<size_t>(len), length - start);
-  if (offsets_.empty()) return std::string_view(line_).substr(start, count);
+  if (!chars_) return std::string_view(line_).substr(start, count);
   const size_t from = offsets_[start];
   const size_t to = start + count < length ? offsets_[start + count] : line_.size();
   return std::string_view(line_).substr(from, to - from);
@@ -426,6 +439,7 @@ void ReturnRun::WriteRow(const ResultRow& row, double item_key) {
   db::Query& q = *form().Q_Retorno;
   if (columns_.empty()) {
     // Raises EDatabaseError naming a column the host's dataset lacks.
+    columns_.reserve(kColumnCount);
     for (const char* name : kColumnNames) columns_.push_back(&q.FieldByName(name));
   }
   q.Append();

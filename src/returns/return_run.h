@@ -48,7 +48,10 @@ class Record {
  private:
   std::string_view View(int pos, int len) const;
   std::string line_;
-  std::vector<uint32_t> offsets_;  // byte offset of each character; empty for a plain ASCII line
+  // The byte offset of each character, the first chars_ of them; chars_ is 0 for a plain ASCII
+  // line (each byte a character).
+  std::vector<uint32_t> offsets_;
+  size_t chars_ = 0;
 };
 
 // A field of a record: the len characters from position at; len 0 is a field the record does

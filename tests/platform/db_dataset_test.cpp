@@ -141,6 +141,50 @@ TEST(QueryFieldsTest, PersistentFieldsTakeTheResultColumnsByName) {
   EXPECT_THROW(q.Open(), kb::EDatabaseError);
 }
 
+// The fields defined by hand take their columns by name at every opening: after the columns
+// come in another order (another text, or the same text once its statement was forgotten), and
+// after a field is defined again.
+TEST(QueryFieldsTest, PersistentFieldsTakeTheColumnsOfEachOpening) {
+  kbtest::TestDatabase db;
+  db.Script("INSERT INTO KEMTO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (7, 'Sete')");
+  kb::db::Query q(&db.database());
+  q.Name = "Q_Empresa";
+  q.DefineField("RAZAO_SOCIAL", FieldType::String);
+  q.DefineField("CODIGO_EMPRESA", FieldType::Float);
+  const std::vector<std::string> texts = {
+      "select razao_social, codigo_empresa from kemto_fis.empresa",
+      "select codigo_empresa, razao_social from kemto_fis.empresa",
+      "select 'x' outra, codigo_empresa, razao_social from kemto_fis.empresa",
+      "select codigo_empresa, razao_social from kemto_fis.empresa",
+  };
+  for (int round = 0; round < 3; ++round) {
+    for (const std::string& text : texts) {
+      q.SQL.Clear();
+      q.SQL.Add(text);
+      q.Open();
+      ASSERT_EQ(2, q.FieldCount());
+      EXPECT_EQ("Sete", q.Fields(0).AsString()) << text;
+      EXPECT_EQ(7, q.Fields(1).AsInteger()) << text;
+      q.Close();
+    }
+    if (round == 0) db.database().connection().ForgetStatements();
+  }
+  // A field defined since: the columns are found for the fields as they are now.
+  q.DefineField("OUTRA", FieldType::String);
+  q.SQL.Clear();
+  q.SQL.Add(texts[2]);
+  q.Open();
+  EXPECT_EQ("x", q.FieldByName("OUTRA").AsString());
+  EXPECT_EQ(7, q.FieldByName("CODIGO_EMPRESA").AsInteger());
+  q.Close();
+  q.SQL.Clear();
+  q.SQL.Add(texts[1]);
+  EXPECT_THROW(q.Open(), kb::EDatabaseError);
+  q.ClearFieldDefs();
+  q.Open();
+  EXPECT_EQ(7, q.Fields(0).AsInteger());
+}
+
 // Every kind of value reads back as it was stored, also in rows that outgrow the arena's chunk
 // while they are built, and after rows are replaced, inserted and erased.
 TEST(RowStoreTest, ValuesReadBackAsStored) {

@@ -202,6 +202,50 @@ TEST_F(QueryTest, AStatementRunOnceAnItemIsPreparedOnce) {
   EXPECT_EQ(reprepared, db_.connection().ReprepareCount());
 }
 
+// The connection finds the statements of its latest texts by their lines: one query's lines
+// rewritten in place, among more texts than it keeps as latest (texts that share their first
+// lines, one that is another's first lines, one whose line breaks fall elsewhere), each run
+// gives its own rows, prepared once until the statements are forgotten.
+TEST_F(QueryTest, TextsRunInTurnEachRunTheirOwnStatement) {
+  struct Text {
+    std::vector<std::string> lines;
+    std::vector<int64_t> rows;  // the values of V
+  };
+  const std::vector<Text> texts = {
+      {{"select 1 v from dual"}, {1}},
+      {{"select 1 v from dual", " where 1 = 0"}, {}},
+      {{"select 2 v", " from dual"}, {2}},
+      {{"select 2 v", " from dual", " union all select 3 v from dual"}, {2, 3}},
+      {{"select 2 v from", " dual where 2 = 3"}, {}},
+      {{"select 4 v from dual"}, {4}},
+      {{"select 5 v from dual"}, {5}},
+  };
+  Query q(&Data_Base());
+  auto run = [&](const Text& t) {
+    q.SQL.Clear();
+    for (const std::string& line : t.lines) q.SQL.Add(line);
+    q.Open();
+    std::vector<int64_t> rows;
+    for (; !q.Eof(); q.Next()) rows.push_back(q.FieldByName("V").AsInteger());
+    q.Close();
+    EXPECT_EQ(t.rows, rows) << q.SQL.Text();
+  };
+  Connection& connection = db_.connection();
+  for (int round = 0; round < 4; ++round) {
+    if (round == 2) connection.ForgetStatements();
+    const uint64_t prepared = connection.PrepareCount();
+    for (size_t i = 0; i < texts.size(); ++i) run(texts[round % 2 ? texts.size() - 1 - i : i]);
+    // The texts again in an order of their own: 1, 0, 1, 3, 2, 3 ...
+    for (size_t i = 0; i + 1 < texts.size(); i += 2) {
+      run(texts[i + 1]);
+      run(texts[i]);
+      run(texts[i + 1]);
+    }
+    const bool first_round = round == 0 || round == 2;
+    EXPECT_EQ(first_round ? prepared + texts.size() : prepared, connection.PrepareCount()) << round;
+  }
+}
+
 TEST_F(QueryTest, EngineErrorsReachTheCaller) {
   Query q(&Data_Base());
   q.SQL.Add("select * from kemto.nao_existe");

@@ -6,6 +6,7 @@
 
 #include "frame/data_module.h"
 #include "platform/errors.h"
+#include "platform/text.h"
 #include "returns/return_fixture.h"
 #include "returns/return_run.h"
 
@@ -53,6 +54,31 @@ TEST(ReturnRecord, PositionsCountCharactersAndShortLinesReadEmpty) {
     EXPECT_EQ(c.field, r.Field(c.pos, c.len));
   }
   EXPECT_EQ("", Record("").Field(1, 3));
+}
+
+// One record reading line after line (its room kept from one to the next): every piece is the
+// characters a cut of the line's text gives, whatever characters of two and three bytes fall
+// across its words, after a longer line and after a plain one.
+TEST(ReturnRecord, EachLineReadIntoOneRecordCountsItsOwnCharacters) {
+  const std::vector<std::string> lines = {
+      "12345678É€ção ABCDEFGHéü 3€€€€€€€€x",
+      "1234567É",
+      "ÉÉÉÉÉÉÉÉÉÉÉ",
+      "plain ascii line of some length, no accents",
+      "€1234567890123456",
+      "",
+      "a€",
+  };
+  Record r;
+  for (const std::string& line : lines) {
+    std::string text = line;
+    r.Exchange(text);
+    const int length = static_cast<int>(kb::Utf8Length(line));
+    ASSERT_EQ(static_cast<size_t>(length), r.Length()) << line;
+    for (int pos = 1; pos <= length + 1; ++pos)
+      for (int len = 0; len <= length + 1 - pos + 1; ++len)
+        ASSERT_EQ(kb::Utf8Copy(line, pos, len), r.Raw(pos, len)) << line << " " << pos << "," << len;
+  }
 }
 
 class ReturnRunTest : public ReturnReaderTest {

@@ -665,7 +665,9 @@ Prepared::~Prepared() {
 Connection::Impl::~Impl() {
   for (sqlite3_stmt* q : version_queries)
     if (q) sqlite3_finalize(q);
-  last_statement = nullptr;
+  for (KeptExec& k : kept_exec)
+    for (sqlite3_stmt* q : k.statements) sqlite3_finalize(q);
+  ForgetRecent();
   cache.clear();
   raw_cache.clear();
   if (db) sqlite3_close_v2(db);
@@ -876,7 +878,9 @@ void Connection::Impl::TypeByValues(const Prepared& p, ResultRows* out) {
   out->typed = p.typed_defs;
 }
 
-ResultRows::Own& ResultRows::MakeOwn() { return own.emplace(); }
+// Out of line: GCC, inlining the optional's construction into every caller, warns of members it
+// takes for uninitialized there.
+[[gnu::noinline]] ResultRows::Own& ResultRows::MakeOwn() { return own.emplace(); }
 
 RowStore& ResultRows::OwnRows() {
   Own& o = Owned();
@@ -957,14 +961,44 @@ void Connection::Impl::EndTransaction(bool committed) {
   }
 }
 
+int Connection::Impl::ExecKept(std::string_view sql, std::string* message) {
+  auto kept = std::find_if(kept_exec.begin(), kept_exec.end(), [&](const KeptExec& k) { return k.sql == sql; });
+  if (kept == kept_exec.end()) {
+    KeptExec k{std::string(sql), {}};
+    const char* rest = k.sql.c_str();
+    while (*rest) {
+      sqlite3_stmt* statement = nullptr;
+      const int rc = sqlite3_prepare_v2(db, rest, -1, &statement, &rest);
+      if (rc != SQLITE_OK) {
+        if (message) *message = sqlite3_errmsg(db);
+        for (sqlite3_stmt* q : k.statements) sqlite3_finalize(q);
+        return rc;
+      }
+      if (statement) k.statements.push_back(statement);  // none for blanks or a comment
+    }
+    kept = kept_exec.insert(kept_exec.end(), std::move(k));
+  }
+  for (sqlite3_stmt* statement : kept->statements) {
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+      if (message) *message = sqlite3_errmsg(db);
+      sqlite3_reset(statement);
+      return rc;
+    }
+    sqlite3_reset(statement);
+  }
+  return SQLITE_OK;
+}
+
 void Connection::Impl::EndStatement(const char* sql, bool committed) {
   ++transaction;
-  char* err = nullptr;
-  const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+  std::string err;
+  const int rc = ExecKept(sql, &err);
   if (rc != SQLITE_OK) {
     ++generation;  // whatever the engine kept of the transaction, its rows are not taken back
-    std::string msg = err ? err : (committed ? "commit failed" : "rollback failed");
-    sqlite3_free(err);
+    std::string msg = !err.empty() ? err : (committed ? "commit failed" : "rollback failed");
     // A failed commit leaves the transaction open (to be committed again or rolled back),
     // unless the engine rolled it back by itself.
     if (sqlite3_get_autocommit(db)) EndTransaction(false);
@@ -998,11 +1032,10 @@ void Connection::Impl::Begin() {
   // earlier one stay as good as the checks of Unchanged say.
   ++transaction;
   static const std::string kBegin = std::string("BEGIN; SAVEPOINT ") + kStartSavepoint;
-  char* err = nullptr;
-  const int rc = sqlite3_exec(db, kBegin.c_str(), nullptr, nullptr, &err);
+  std::string err;
+  const int rc = ExecKept(kBegin, &err);
   if (rc != SQLITE_OK) {
-    std::string msg = err ? err : "begin failed";
-    sqlite3_free(err);
+    std::string msg = !err.empty() ? err : "begin failed";
     NoteEndedByEngine();
     Raise(rc, msg);
   }
@@ -1020,8 +1053,8 @@ void Connection::Impl::Rollback() {
       RunRaw("UPDATE KEMTO.KB_SEQUENCE SET LAST_NUMBER = MAX(LAST_NUMBER, ?2) WHERE SEQUENCE_NAME = ?1",
              {Variant(name), Variant(last)}, nullptr);
   };
-  const std::string back = std::string("ROLLBACK TO ") + kStartSavepoint;
-  if (sqlite3_exec(db, back.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) {
+  static const std::string back = std::string("ROLLBACK TO ") + kStartSavepoint;
+  if (ExecKept(back, nullptr) == SQLITE_OK) {
     // Still inside the transaction, which holds its locks: nobody takes a number meanwhile.
     keep();
     EndStatement("COMMIT", false);
@@ -1131,14 +1164,17 @@ size_t SqlTextHash::operator()(const StringList& lines) const {
 }
 
 bool SqlTextEqual::operator()(const StringList& lines, const std::string& text) const {
+  const char* t = text.data();
+  const size_t n = text.size();
   size_t pos = 0;
   for (const auto& line : lines) {
-    if (text.compare(pos, line.size(), line) != 0) return false;
-    pos += line.size();
-    if (text.compare(pos, 2, "\r\n") != 0) return false;
+    const size_t length = line.size();
+    if (n - pos < length + 2 || std::memcmp(t + pos, line.data(), length) != 0) return false;
+    pos += length;
+    if (t[pos] != '\r' || t[pos + 1] != '\n') return false;
     pos += 2;
   }
-  return pos == text.size();
+  return pos == n;
 }
 
 CachedStatement& Connection::Impl::FindCached(const StringList& sql) {
@@ -1155,9 +1191,21 @@ CachedStatement& Connection::Impl::FindCached(const StringList& sql) {
     }
     it = cache.emplace(std::move(text), std::move(c)).first;
   }
-  last_statement = it->second.get();
-  last_text = sql.lines();
-  return *last_statement;
+  for (size_t i = kRecent - 1; i > 0; --i) recent[i] = recent[i - 1];
+  recent[0] = Recent{&it->first, it->second.get()};
+  return *it->second;
+}
+
+CachedStatement* Connection::Impl::FindRecent(const StringList& sql) {
+  const SqlTextEqual same;
+  for (size_t i = 0; i < kRecent && recent[i].statement; ++i) {
+    if (!same(sql, *recent[i].text)) continue;
+    const Recent found = recent[i];
+    for (; i > 0; --i) recent[i] = recent[i - 1];
+    recent[0] = found;
+    return found.statement;
+  }
+  return nullptr;
 }
 
 void Connection::Impl::RunAlone(CachedStatement& alone, const Query::ParamList& params, ResultRows* out) {
@@ -1174,7 +1222,8 @@ void Connection::Impl::RunAlone(CachedStatement& alone, const Query::ParamList& 
     fresh.translation = dialect::Translate(sql.Text(), &schema);
     return RunAlone(fresh, params, out);
   }
-  CachedStatement& c = last_statement && sql.lines() == last_text ? *last_statement : FindCached(sql);
+  CachedStatement* recent_statement = FindRecent(sql);
+  CachedStatement& c = recent_statement ? *recent_statement : FindCached(sql);
   if (&c == uncached.get()) {
     CachedStatement alone = std::move(*uncached);
     uncached.reset();
@@ -1456,8 +1505,7 @@ void Connection::SetStatementCache(bool on) {
 
 void Connection::ForgetStatements() {
   impl_->cache_epoch = NewCacheEpoch();
-  impl_->last_statement = nullptr;
-  impl_->last_text.clear();
+  impl_->ForgetRecent();
   impl_->cache.clear();
   impl_->raw_cache.clear();
 }

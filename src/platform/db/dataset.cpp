@@ -92,15 +92,22 @@ void DataSet::Close() {
   }
 }
 
-void DataSet::MapOntoDefinedFields(const std::vector<FieldDef>& defs, RowStore&& rows) {
-  // The result's columns onto the fields defined by hand, by name.
+void DataSet::MapOntoDefinedFields(const Defs& given, RowStore&& rows) {
+  // The result's columns onto the fields defined by hand, by name (found again only for other
+  // columns than last time: the fields' definitions forget the mapping when they change).
   const std::vector<FieldDef>& own = *defs_;
-  std::vector<int> source(own.size(), -1);
-  for (size_t f = 0; f < own.size(); ++f) {
-    for (size_t c = 0; c < defs.size(); ++c)
-      if (SameName(own[f].name, defs[c].name)) source[f] = static_cast<int>(c);
-    if (source[f] < 0) throw EDatabaseError(Name + ": Field '" + own[f].name + "' not found");
+  const std::vector<FieldDef>& defs = *given;
+  if (!mapped_from_ || (mapped_from_ != given && *mapped_from_ != defs)) {
+    mapped_from_.reset();
+    mapped_source_.assign(own.size(), -1);
+    for (size_t f = 0; f < own.size(); ++f) {
+      for (size_t c = 0; c < defs.size(); ++c)
+        if (SameName(own[f].name, defs[c].name)) mapped_source_[f] = static_cast<int>(c);
+      if (mapped_source_[f] < 0) throw EDatabaseError(Name + ": Field '" + own[f].name + "' not found");
+    }
+    mapped_from_ = given;
   }
+  const std::vector<int>& source = mapped_source_;
   RowStore mapped;
   std::vector<const uint8_t*> columns(defs.size()), cells(own.size());
   for (int r = 0; r < rows.size(); ++r) {
@@ -122,7 +129,7 @@ void DataSet::MapOntoDefinedFields(const std::vector<FieldDef>& defs, RowStore&&
   if (given == defs_) {
     if (&rows != &rows_) rows_ = std::move(rows);
   } else if (persistent_fields_) {
-    MapOntoDefinedFields(*given, std::move(rows));
+    MapOntoDefinedFields(given, std::move(rows));
   } else {
     // The columns of the last opening again (a query reopened): the ones held stay.
     if (spare_defs_ && (spare_defs_ == given || *spare_defs_ == *given)) {
@@ -300,6 +307,7 @@ void DataSet::DefineField(const std::string& name, FieldType type, int size) {
   persistent_fields_ = true;
   defs->push_back(FieldDef{name, type, size});
   defs_ = std::move(defs);
+  mapped_from_.reset();
   field_objs_.clear();
   for (size_t i = 0; i < defs_->size(); ++i) field_objs_.emplace_back(this, static_cast<int>(i));
 }
@@ -309,6 +317,7 @@ void DataSet::ClearFieldDefs() {
   defs_ = NoDefs();
   field_objs_.clear();
   persistent_fields_ = false;
+  mapped_from_.reset();
 }
 
 void DataSet::Insert() {

@@ -391,7 +391,12 @@ class DataSet {
   // The dataset's rows become `rows` (which takes the ones before).
   void SetResult(Defs defs, RowStore&& rows);
   // SetResult's rows for fields defined by hand: each field takes its column of the result.
-  void MapOntoDefinedFields(const std::vector<FieldDef>& defs, RowStore&& rows);
+  void MapOntoDefinedFields(const Defs& given, RowStore&& rows);
+  // The column each field defined by hand takes, found for the result columns `mapped_from_`
+  // (held, so never another's at their address) and the fields then defined: a query reopened
+  // on the same statement finds its columns by name once.
+  Defs mapped_from_;
+  std::vector<int> mapped_source_;
   Database* db_;
   Defs defs_ = NoDefs();
   bool persistent_fields_ = false;

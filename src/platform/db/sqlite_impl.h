@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -162,10 +163,22 @@ struct Connection::Impl {
   sqlite3* db = nullptr;
   std::unordered_map<std::string, std::unique_ptr<CachedStatement>, SqlTextHash, SqlTextEqual> cache;
   std::unordered_map<std::string, std::unique_ptr<Prepared>> raw_cache;  // plain SQLite texts
-  // The statement of the text run last: the same text again (a lookup run once per item) finds
-  // it without hashing. Forgotten when the cache is emptied.
-  std::vector<std::string> last_text;
-  CachedStatement* last_statement = nullptr;
+  // The statements of the texts run last, the latest first, each with its text as the cache
+  // keys it: one of these texts again (a lookup run once per item, between the openings of a
+  // form's own queries) finds its statement by comparing the lines with the text, without
+  // hashing them or copying them. Forgotten when the cache is emptied (the cache lets go of no
+  // statement otherwise).
+  struct Recent {
+    const std::string* text = nullptr;
+    CachedStatement* statement = nullptr;
+  };
+  static constexpr size_t kRecent = 4;
+  Recent recent[kRecent];
+  void ForgetRecent() {
+    for (Recent& r : recent) r = Recent{};
+  }
+  // The statement of one of the recent texts (moved to the front), else null.
+  CachedStatement* FindRecent(const StringList& sql);
   // A statement FindCached translated but does not keep (see there), run once.
   std::unique_ptr<CachedStatement> uncached;
   // Names this cache among every connection's, and moves on whenever it is emptied: a statement's
@@ -247,6 +260,16 @@ struct Connection::Impl {
   void EndTransaction(bool committed);
   // Runs COMMIT or ROLLBACK, then the work of the transaction's end.
   void EndStatement(const char* sql, bool committed);
+  // Runs an engine text of statements that give no rows (a transaction's start or end), as
+  // sqlite3_exec runs it, on statements prepared once for the text and kept for the next time
+  // (a transaction is started and ended again and again with the same few texts). Gives the
+  // engine's code; on a failure, its message in `message` (when given).
+  int ExecKept(std::string_view sql, std::string* message);
+  struct KeptExec {
+    std::string sql;
+    std::vector<sqlite3_stmt*> statements;
+  };
+  std::vector<KeptExec> kept_exec;
 
   // Commit inside a block: ends the session's transaction and, when one was open, opens the
   // next one (as Oracle does), so the host's later Commit or Rollback still finds one.

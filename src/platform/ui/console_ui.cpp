@@ -22,15 +22,19 @@ namespace {
 // Line ends of the messages (CR, CR LF) as the terminal's.
 std::string TerminalText(const std::string& text) {
   std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      out += '\n';
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      out += text[i];
+  out.reserve(text.size());
+  // The text between CRs as it stands; each CR, or CR LF, an LF.
+  for (size_t start = 0;;) {
+    const size_t cr = text.find('\r', start);
+    if (cr == std::string::npos) {
+      out.append(text, start, std::string::npos);
+      return out;
     }
+    out.append(text, start, cr - start);
+    out += '\n';
+    start = cr + 1;
+    if (start < text.size() && text[start] == '\n') ++start;
   }
-  return out;
 }
 
 std::string Upper(std::string s) {
