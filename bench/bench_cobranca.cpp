@@ -269,14 +269,15 @@ void BM_CobrancaComandoComparison(benchmark::State& state) {
     const std::string relatorio_retorno = Bytes(a.relatorio), csv = Bytes(a.csv);
     // Each command and its floors in turns, the best time of each (the machine is shared), on
     // one processor: five rounds, more for a small file (a run of a few milliseconds is easily
-    // caught by another program), so that every size is timed over some hundred milliseconds.
+    // caught by another program), so that every size is timed over some hundred milliseconds;
+    // one in a smoke run.
     // The floor of a command is its input read and what it writes written (the bank file's
     // lines, the report, the CSV); the file floor leaves the report and the CSV out: the input
     // read and the bank file's lines written (for the return, its own lines written again).
     Tempo remessa, piso_remessa, arquivo_remessa, retorno, piso_retorno, arquivo_retorno;
     {
       kbbench::OnThisProcessor um;
-      const int rounds = std::max(5, 100'000 / n);
+      const int rounds = kbbench::Smoke() ? 1 : std::max(5, 100'000 / n);
       for (int round = 0; round < rounds; ++round) {
         Medir(remessa, [&] { return Remessa(a); });
         Medir(piso_remessa,

@@ -15,7 +15,7 @@
 
 namespace {
 
-const int kLookups = kbbench::Size(100000, 10000);
+const int kLookups = kbbench::Size(100000, 5000);  // in a smoke run, one slice of the comparison
 constexpr int kRows = 1000;
 
 const char kLookup[] = "select /*PRG #7326*/ tipo_pessoa, razao_social from kemto_mat.fornecedor where codigo_fornecedor = :codigo";
