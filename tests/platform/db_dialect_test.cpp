@@ -132,6 +132,12 @@ TEST_F(DialectTest, RownumInTheSelectListNumbersTheRows) {
   q.ParamByName("sequencial").SetAsFloat(8);
   q.Open();
   EXPECT_TRUE(q.IsEmpty());
+  // A plain query numbers its rows as they are read: the engine gathers them in no table of
+  // its own for a window (once per item looked up, that was most of a lookup's time).
+  const kb::db::dialect::PlainSql plain = Translate(q.SQL.Text()).steps.at(0).plain;
+  EXPECT_EQ(std::vector<int>{0}, plain.numbered);
+  EXPECT_EQ(std::string::npos, plain.sql.find("OVER")) << plain.sql;
+  EXPECT_TRUE(Translate("select rownum, x from (select rownum x from dual)").steps.at(0).plain.numbered.empty());
 }
 
 // A column is named as the statement named it: by its alias, its column, or the expression as

@@ -540,6 +540,32 @@ constexpr int kColumnsOnStack = 16;
   ReadLaterRow(stmt, p, rows, types, values, kinds, sizes);
 }
 
+namespace {
+
+// A row of a query whose ROWNUM columns are numbered as its rows are read (ascending in
+// `numbered`): `number` there, the statement's values elsewhere.
+[[gnu::noinline]] void ReadNumberedRow(sqlite3_stmt* stmt, const Prepared& p, const std::vector<int>& numbered,
+                                       int64_t number, RowStore& rows, ValueTypes* types) {
+  const int n = static_cast<int>(p.defs.size());
+  size_t next = 0;
+  for (int c = 0; c < n; ++c) {
+    Variant::Type type = Variant::Type::Int;
+    if (next < numbered.size() && numbered[next] == c) {
+      rows.AddInt(number);
+      ++next;
+    } else {
+      sqlite3_value* v = sqlite3_column_value(stmt, c);
+      const int kind = sqlite3_value_type(v);
+      const int size = kind == SQLITE_TEXT || kind == SQLITE_BLOB ? sqlite3_value_bytes(v) : 0;
+      type = ReadCell(v, kind, size, p, c, rows);
+    }
+    if (types) NoteType(type, types[c]);
+  }
+  rows.EndRow();
+}
+
+}  // namespace
+
 Variant ReadValue(sqlite3_value* v) {
   switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
@@ -842,12 +868,14 @@ int64_t Connection::Impl::DataVersion(size_t schema) {
     value_types.resize(n);
     types = value_types.data();
   }
+  int64_t number = 0;  // the rows this run has read
   for (;;) {
     int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) Fail();
     if (!collect || !out) continue;
-    ReadRow(stmt, p, out->Rows(), types);
+    if (plain.numbered.empty()) ReadRow(stmt, p, out->Rows(), types);
+    else ReadNumberedRow(stmt, p, plain.numbered, ++number, out->Rows(), types);
   }
   if (!out) return;
   if (!collect) {

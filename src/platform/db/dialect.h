@@ -38,6 +38,9 @@ struct PlainSql {
   std::string sql;
   std::vector<std::string> param_names;
   std::vector<ParamConversion> conversions;
+  // The columns (from 0) that give ROWNUM: the text holds 0 there, and each row read takes its
+  // own number in the result, from 1.
+  std::vector<int> numbered;
 };
 
 // What the rewrite knows of the tables and views a statement names (their columns' declared

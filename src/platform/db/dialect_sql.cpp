@@ -335,6 +335,7 @@ class Parser {
       p.sql += "?" + std::to_string(it - slots.begin() + 1);
       i = close;
     }
+    p.numbered = numbered_;
     for (const auto& [name, conversion] : slots) {
       p.param_names.push_back(name);
       p.conversions.push_back(conversion);
@@ -347,6 +348,7 @@ class Parser {
   // ---- statements
 
   std::string StatementText() {
+    if (AtWord("SELECT")) top_select_ = pos_;
     if (AtQueryStart() || AtSym("(")) return Query(nullptr);
     if (AtWord("INSERT")) return Insert();
     if (AtWord("UPDATE")) return Update();
@@ -538,6 +540,7 @@ class Parser {
 
   std::string Select(std::vector<OutCol>* cols, bool compound, bool order_here) {
     Depth depth(*this);
+    const bool top = pos_ == top_select_;
     ExpectWord("SELECT");
     std::string head = "SELECT ";
     bool distinct = false;
@@ -562,8 +565,15 @@ class Parser {
     scope.items = &items;
     scope.clause = Scope::Clause::List;
     std::string list;
+    // Each bare ROWNUM of the list: where its text starts, and its column.
+    std::vector<std::pair<size_t, int>> rownum_at;
     for (;;) {
-      list += (list.empty() ? "" : ", ") + SelectItem(scope, items);
+      if (!list.empty()) list += ", ";
+      const size_t at = list.size();
+      const int column = static_cast<int>(items.size());
+      bool bare_rownum = false;
+      list += SelectItem(scope, items, &bare_rownum);
+      if (bare_rownum) rownum_at.emplace_back(at, column);
       if (!AcceptSym(",")) break;
     }
     if (from_at < end_) {
@@ -591,6 +601,19 @@ class Parser {
     if (AtWord("FOR")) Unsupported("FOR UPDATE");
 
     if (cols) *cols = items;
+    // The statement's own query, giving its rows in the order they pass the WHERE clause: its
+    // ROWNUM columns are numbered as the rows are read (PlainSql::numbered), not by a window
+    // function over rows the engine would first gather into a table of their own. Only when
+    // every ROWNUM of the statement is one of them and no window function orders the rows.
+    static constexpr std::string_view kWindow = "ROW_NUMBER() OVER ()";
+    if (top && !compound && order.empty() && group.empty() && having.empty() && !distinct &&
+        !scope.aggregate && windows_ == 0 && !rownum_at.empty() &&
+        rownum_at.size() == static_cast<size_t>(rownums_) &&
+        std::all_of(rownum_at.begin(), rownum_at.end(),
+                    [&](const auto& r) { return list.compare(r.first, kWindow.size(), kWindow) == 0; })) {
+      for (size_t k = rownum_at.size(); k-- > 0;) list.replace(rownum_at[k].first, kWindow.size(), "0");
+      for (const auto& [at, column] : rownum_at) numbered_.push_back(column);
+    }
     std::string from_text = from.empty() ? "" : " FROM " + from;
     if (limit != kNoLimit) {
       const std::string bound = " LIMIT " + std::to_string(limit);
@@ -638,7 +661,8 @@ class Parser {
     return end_;
   }
 
-  std::string SelectItem(Scope& scope, std::vector<OutCol>& items) {
+  // `bare_rownum` tells an item that is ROWNUM alone (its text starts with its window).
+  std::string SelectItem(Scope& scope, std::vector<OutCol>& items, bool* bare_rownum) {
     if (AcceptSym("*")) {
       for (const Source& s : scope.sources) items.insert(items.end(), s.cols.begin(), s.cols.end());
       return "*";
@@ -666,6 +690,7 @@ class Parser {
     OutCol col;
     col.ty = e.ty;
     col.not_null = e.not_null;
+    *bare_rownum = e.rownum;
     if (Alias(sql, key)) {
       col.name = key;
       items.push_back(col);
@@ -1600,6 +1625,7 @@ class Parser {
     Scope* s = scopes_.empty() ? nullptr : scopes_.back();
     if (!s || s->clause != Scope::Clause::List) Unsupported("ROWNUM fora da lista de colunas e de um limite do WHERE");
     ++pos_;
+    ++rownums_;
     Ex e;
     e.sql = "ROW_NUMBER() OVER ()";
     e.ty = Ty::Integer;
@@ -1767,6 +1793,7 @@ class Parser {
   std::string Over() {
     ExpectWord("OVER");
     ExpectSym("(");
+    ++windows_;
     std::string out = "OVER (";
     if (AcceptWord("PARTITION")) {
       ExpectWord("BY");
@@ -1960,6 +1987,11 @@ class Parser {
   SchemaInfo* schema_;
   int depth_ = 0;
   bool complete_ = true;
+  // The statement's first token when it is a SELECT (else none); how many ROWNUM and window
+  // functions it holds; the columns its query numbers as its rows are read.
+  size_t top_select_ = SIZE_MAX;
+  int rownums_ = 0, windows_ = 0;
+  std::vector<int> numbered_;
   std::vector<Occurrence> params_;
   std::vector<Scope*> scopes_;
   std::vector<std::pair<std::string, std::vector<OutCol>>> ctes_;
