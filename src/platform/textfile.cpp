@@ -169,14 +169,31 @@ void TextFileReader::Reset(const std::string& path, uint64_t max_bytes, size_t m
   line_ = 0;
   InputFile input(path);
   unread_ = input.size();
+  max_bytes_ = max_bytes;
+  opened_size_ = unread_;
+  from_start_ = true;
   file_ = ::fdopen(input.Release(), "rb");
   if (!file_) throw EInOutError("Cannot open file \"" + path + "\": " + Reason(errno));
   std::setvbuf(file_, nullptr, _IONBF, 0);  // the buffer is our own
 }
 
+void TextFileReader::Rewind() {
+  if (!file_) throw EInOutError("File not open for reading: \"" + path_ + "\"");
+  line_ = 0;
+  pos_ = 0;
+  if (end_ && from_start_) return;  // every byte read is still in the buffer
+  if (std::fseek(file_, 0, SEEK_SET) != 0) throw EInOutError("Cannot read file \"" + path_ + "\": " + Reason(errno));
+  buffer_.clear();
+  end_ = false;
+  left_ = max_bytes_;
+  unread_ = opened_size_;
+  from_start_ = true;
+}
+
 bool TextFileReader::Fill() {
   if (end_) return false;
   ++fills_;
+  if (pos_ > 0) from_start_ = false;
   buffer_.erase(0, pos_);
   pos_ = 0;
   // Up to a buffer's size with the bytes kept, so the buffer is allocated once for the file

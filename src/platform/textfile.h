@@ -86,6 +86,9 @@ class TextFileReader {
   // until the next read or Eof; false at the end of the file. ELineTooLong as ReadLn.
   bool ReadBytes(std::string_view& line);
   bool Eof();
+  // Back to the start of the same open file (not of whatever the path names now), with the
+  // limits Reset gave: a file read to its end in one buffer is read again from that buffer.
+  void Rewind();
   void Close();
   bool IsOpen() const { return file_ != nullptr; }
   // The bytes read ahead of the line ReadBytes gave last, in the same buffer right after it and
@@ -103,6 +106,8 @@ class TextFileReader {
   bool end_ = false;    // the file has no more bytes
   uint64_t left_ = 0;   // bytes that may still be read
   uint64_t unread_ = 0;  // bytes of the file's size when opened not yet read (max: unknown)
+  uint64_t max_bytes_ = 0, opened_size_ = 0;  // as Reset found them
+  bool from_start_ = true;  // the buffer starts at the file's first byte
   uint64_t line_ = 0;   // lines read so far
   size_t max_line_ = kMaxLineLength;
   uint64_t fills_ = 0;

@@ -262,11 +262,11 @@ void ReturnRun::Begin(const std::string& not_a_return_file) {
   } catch (const ELineTooLong&) {
     Refuse(not_a_return_file_);
   }
-  file_.Close();
   // A line answers an item at most once: the answered items' table is made for them all.
   answered_.Reserve(static_cast<size_t>(lines_));
   f.Repaint();
-  file_.Reset(path);
+  // The lines counted are the lines read: the same file, even if the path names another by now.
+  file_.Rewind();
   line_number_ = 0;
 }
 

@@ -138,6 +138,41 @@ TEST_F(RuntimeFiles, LinesAreFoundWhereverTheReadsOfTheFileEnd) {
   EXPECT_TRUE(r.Eof());
 }
 
+TEST_F(RuntimeFiles, ARewoundReaderReadsTheSameFileAgain) {
+  // A file in one buffer, one of several buffers, and one cut by the reader's byte limit: read
+  // to the end, to the middle, or not at all, each is read again line for line from its start,
+  // also after its path was given to another file.
+  std::string big;
+  for (int i = 0; i < 3000; ++i) big += std::string(40 + i % 90, static_cast<char>('a' + i % 26)) + "\r\n";
+  const std::pair<const char*, std::string> kFiles[] = {{"SMALL.TXT", "first\r\nsecond\nlast"}, {"BIG.TXT", big}};
+  for (const auto& [name, bytes] : kFiles) {
+    for (const uint64_t limit : {UINT64_MAX, uint64_t{70000}}) {
+      for (const int before : {-1, 1, 0}) {  // lines read before rewinding (-1: all)
+        WriteBytes(name, bytes);
+        TextFileReader r;
+        r.Reset(Path(name), limit);
+        std::vector<std::string> first;
+        std::string line;
+        for (int i = 0; (before < 0 || i < before) && r.ReadLn(line); ++i) first.push_back(line);
+        std::filesystem::rename(Path(name), Path("OLD.TXT"));
+        WriteBytes(name, "another file\r\n");
+        r.Rewind();
+        std::vector<std::string> again;
+        while (r.ReadLn(line)) again.push_back(line);
+        std::vector<std::string> expected = SplitLines(bytes.substr(0, std::min<uint64_t>(limit, bytes.size())));
+        EXPECT_EQ(expected.size(), again.size()) << name << " " << limit << " " << before;
+        EXPECT_EQ(expected, again) << name << " " << limit << " " << before;
+        if (before < 0) {
+          EXPECT_EQ(expected, first) << name << " " << limit;
+        }
+        std::filesystem::remove(Path("OLD.TXT"));
+      }
+    }
+  }
+  TextFileReader closed;
+  EXPECT_THROW(closed.Rewind(), EInOutError);
+}
+
 TEST_F(RuntimeFiles, ReadersTakeNoLineLongerThanTheLimitNorMoreThanTheirBytes) {
   // A line of the limit passes, one byte more is refused by its number, also with no end at all
   // (a device gives no line ends: memory stays bounded).
