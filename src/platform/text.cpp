@@ -178,6 +178,33 @@ size_t Utf8Length(std::string_view utf8) {
 
 size_t Utf8Offset(std::string_view utf8, size_t count) { return OffsetOf(utf8, count); }
 
+size_t Utf8CharacterStarts(std::string_view utf8, uint32_t* starts) {
+  // Each byte's offset is written at the next place, which only a starting byte moves on: no
+  // branch on the bytes.
+  const char* p = utf8.data();
+  const size_t n = utf8.size();
+  size_t count = 0;
+  size_t b = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight bytes at a time: the high bit of each byte of `continuation` tells that byte's kind.
+    for (; b + 8 <= n; b += 8) {
+      uint64_t word;
+      std::memcpy(&word, p + b, 8);
+      const uint64_t continuation = word & ~(word << 1) & 0x8080808080808080ull;
+      for (unsigned j = 0; j < 8; ++j) {
+        starts[count] = static_cast<uint32_t>(b + j);
+        count += 1 - ((continuation >> (8 * j + 7)) & 1);
+      }
+    }
+  }
+  for (; b < n; ++b) {
+    const unsigned c = static_cast<unsigned char>(p[b]);
+    starts[count] = static_cast<uint32_t>(b);
+    count += 1 - ((c >> 7) & ~(c >> 6) & 1);
+  }
+  return count;
+}
+
 
 std::string Utf8Copy(std::string_view utf8, long start, long count) {
   if (count <= 0) return {};

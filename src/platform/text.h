@@ -31,6 +31,9 @@ inline bool IsAscii(std::string_view text) {
   for (; i < n; ++i) bits |= static_cast<unsigned char>(p[i]);
   return !(bits & 0x8080808080808080ull);
 }
+// The byte offset of each character of a valid UTF-8 text (each byte that is no continuation
+// byte, 10xxxxxx), written from `starts` on (room for utf8.size() of them); returns how many.
+size_t Utf8CharacterStarts(std::string_view utf8, uint32_t* starts);
 // Copy(s, start, count) of the ERP's platform, 1-based, in characters; out-of-range parts are
 // empty.
 std::string Utf8Copy(std::string_view utf8, long start, long count);

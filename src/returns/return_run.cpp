@@ -3,7 +3,6 @@
 #include "returns/return_run.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -26,33 +25,9 @@ void Record::Exchange(std::string& line) {
   line_.swap(line);
   chars_ = 0;
   if (IsAscii(line_)) return;  // the common case: each byte a character
-  const char* p = line_.data();
-  const size_t n = line_.size();
-  // A character starts at every byte that is not a UTF-8 continuation byte (10xxxxxx): each
-  // byte's offset is written at the next place, which only a starting byte moves on. The room
-  // is kept from line to line (only a longer line grows it).
-  if (offsets_.size() < n) offsets_.resize(n);
-  uint32_t* offset = offsets_.data();
-  size_t count = 0;
-  size_t b = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    // Eight bytes at a time: the high bit of each byte of `continuation` tells that byte's kind.
-    for (; b + 8 <= n; b += 8) {
-      uint64_t word;
-      std::memcpy(&word, p + b, 8);
-      const uint64_t continuation = word & ~(word << 1) & 0x8080808080808080ull;
-      for (unsigned j = 0; j < 8; ++j) {
-        offset[count] = static_cast<uint32_t>(b + j);
-        count += 1 - ((continuation >> (8 * j + 7)) & 1);
-      }
-    }
-  }
-  for (; b < n; ++b) {
-    const unsigned c = static_cast<unsigned char>(p[b]);
-    offset[count] = static_cast<uint32_t>(b);
-    count += 1 - ((c >> 7) & ~(c >> 6) & 1);
-  }
-  chars_ = count;
+  // The room is kept from line to line (only a longer line grows it).
+  if (offsets_.size() < line_.size()) offsets_.resize(line_.size());
+  chars_ = Utf8CharacterStarts(line_, offsets_.data());
 }
 
 size_t Record::Length() const { return chars_ ? chars_ : line_.size(); }

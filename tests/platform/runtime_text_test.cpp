@@ -23,6 +23,28 @@ TEST(RuntimeText, LengthsAndCutsCountCharactersNotBytes) {
   EXPECT_FALSE(IsAscii("São"));
 }
 
+TEST(RuntimeText, CharacterStartsAreEveryCharactersFirstByte) {
+  // Characters of one to four bytes at every place of texts longer than a word of eight.
+  const char* kChars[] = {"a", "ã", "€", "😀"};
+  for (int length = 0; length <= 20; ++length) {
+    for (const char* c : kChars) {
+      for (int at = 0; at < length; ++at) {
+        std::string text;
+        std::vector<uint32_t> expected;
+        for (int i = 0; i < length; ++i) {
+          expected.push_back(static_cast<uint32_t>(text.size()));
+          text += i == at ? c : (i % 3 ? "b" : "ç");
+        }
+        std::vector<uint32_t> starts(text.size() + 1);
+        const size_t n = Utf8CharacterStarts(text, starts.data());
+        starts.resize(n);
+        EXPECT_EQ(expected, starts) << text;
+        EXPECT_EQ(Utf8Length(text), n) << text;
+      }
+    }
+  }
+}
+
 TEST(RuntimeText, PadAndCutWithAccentedText) {
   struct Case {
     const char* in;
