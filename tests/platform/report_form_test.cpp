@@ -7,6 +7,7 @@
 #include <cmath>
 #include <tuple>
 
+#include "platform/datetime.h"
 #include "platform/errors.h"
 #include "platform/image/jpeg.h"
 #include "platform/image/qrcode.h"
@@ -290,7 +291,15 @@ std::unique_ptr<FormReport> Amostra() {
   return f;
 }
 
+// The library's clock fixed for a test: a PDF holds its creation time, to the second, and two
+// renders compared must not fall on either side of a second's end.
+struct FixedClock {
+  FixedClock() { Clock::SetFixed(EncodeDateTime({2026, 12, 14, 9, 5, 7, 0})); }
+  ~FixedClock() { Clock::Reset(); }
+};
+
 TEST(FormReportPdf, A4PagesTextWherePlacedAndTheSameBytesTwice) {
+  FixedClock clock;
   auto f = Amostra();
   const std::string pdf = f->RenderPdf();
   EXPECT_EQ(pdf, f->RenderPdf());
@@ -308,6 +317,7 @@ TEST(FormReportPdf, A4PagesTextWherePlacedAndTheSameBytesTwice) {
 // elements in its own bands, and what is changed, removed or added in it leaves the form it was
 // copied from as it was (a form built once from its design and copied for every title).
 TEST(FormReportCopy, DrawsTheSameAndChangesOnlyItself) {
+  FixedClock clock;
   auto f = Amostra();
   FormBand& b = f->GetBand("b");
   auto& memo = b.Add<FormMemo>("obs", 10, 130, 300, 40);
