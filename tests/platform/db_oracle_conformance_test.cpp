@@ -313,6 +313,7 @@ const Case kCases[] = {
      "ROWNUM Pseudocolumn"},
     {"SELECT ROWNUM + 10, ROWNUM FROM KEMTO.KB_ORACLE WHERE ID > 1", "11|1; 12|2", "ROWNUM Pseudocolumn (in an expression)"},
     {"SELECT ROWNUM, ID FROM KEMTO.KB_ORACLE WHERE ID = 4", "", "ROWNUM Pseudocolumn (no row)"},
+    {"ROWNUM", "1", "ROWNUM Pseudocolumn"},
     {"SELECT COUNT(*) FROM (SELECT ID FROM KEMTO.KB_ORACLE ORDER BY ID DESC) WHERE ROWNUM <= 2", "2", "ROWNUM Pseudocolumn"},
     {"SELECT A.ID FROM KEMTO.KB_ORACLE A, KEMTO.KB_ORACLE B WHERE ROWNUM <= 1 ORDER BY 1", "ERROR forma não suportada", "ROWNUM Pseudocolumn (a join: not taken here)"},
 
