@@ -470,6 +470,14 @@ inline Variant::Type ReadCell(sqlite3_value* v, int kind, int size, const Prepar
   }
 }
 
+// Appends the value of column c of the statement's row, read alone, and returns its type.
+inline Variant::Type ReadColumn(sqlite3_stmt* stmt, const Prepared& p, int c, RowStore& rows) {
+  sqlite3_value* v = sqlite3_column_value(stmt, c);
+  const int kind = sqlite3_value_type(v);
+  const int size = kind == SQLITE_TEXT || kind == SQLITE_BLOB ? sqlite3_value_bytes(v) : 0;
+  return ReadCell(v, kind, size, p, c, rows);
+}
+
 inline void NoteType(Variant::Type type, ValueTypes& types) {
   if (types.first == Variant::Type::Null)
     types.first = type;
@@ -524,10 +532,7 @@ constexpr int kColumnsOnStack = 16;
   if (rows.empty()) {
     // The first row of a result has no text before it to share: its values go straight in.
     for (int c = 0; c < n; ++c) {
-      sqlite3_value* v = sqlite3_column_value(stmt, c);
-      const int kind = sqlite3_value_type(v);
-      const int size = kind == SQLITE_TEXT || kind == SQLITE_BLOB ? sqlite3_value_bytes(v) : 0;
-      const Variant::Type type = ReadCell(v, kind, size, p, c, rows);
+      const Variant::Type type = ReadColumn(stmt, p, c, rows);
       if (types) NoteType(type, types[c]);
     }
     rows.EndRow();
@@ -554,10 +559,7 @@ namespace {
       rows.AddInt(number);
       ++next;
     } else {
-      sqlite3_value* v = sqlite3_column_value(stmt, c);
-      const int kind = sqlite3_value_type(v);
-      const int size = kind == SQLITE_TEXT || kind == SQLITE_BLOB ? sqlite3_value_bytes(v) : 0;
-      type = ReadCell(v, kind, size, p, c, rows);
+      type = ReadColumn(stmt, p, c, rows);
     }
     if (types) NoteType(type, types[c]);
   }
@@ -1219,8 +1221,7 @@ CachedStatement& Connection::Impl::FindCached(const StringList& sql) {
     }
     it = cache.emplace(std::move(text), std::move(c)).first;
   }
-  for (size_t i = kRecent - 1; i > 0; --i) recent[i] = recent[i - 1];
-  recent[0] = Recent{&it->first, it->second.get()};
+  MakeRecent(kRecent - 1, Recent{&it->first, it->second.get()});
   return *it->second;
 }
 
@@ -1229,8 +1230,7 @@ CachedStatement* Connection::Impl::FindRecent(const StringList& sql) {
   for (size_t i = 0; i < kRecent && recent[i].statement; ++i) {
     if (!same(sql, *recent[i].text)) continue;
     const Recent found = recent[i];
-    for (; i > 0; --i) recent[i] = recent[i - 1];
-    recent[0] = found;
+    MakeRecent(i, found);
     return found.statement;
   }
   return nullptr;

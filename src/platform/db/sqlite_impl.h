@@ -179,6 +179,11 @@ struct Connection::Impl {
   }
   // The statement of one of the recent texts (moved to the front), else null.
   CachedStatement* FindRecent(const StringList& sql);
+  // `r` first, the ones before place `at` one place on (the one at `at` is let go of).
+  void MakeRecent(size_t at, Recent r) {
+    for (; at > 0; --at) recent[at] = recent[at - 1];
+    recent[0] = r;
+  }
   // A statement FindCached translated but does not keep (see there), run once.
   std::unique_ptr<CachedStatement> uncached;
   // Names this cache among every connection's, and moves on whenever it is emptied: a statement's
