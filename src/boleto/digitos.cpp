@@ -125,12 +125,12 @@ uint64_t PesarBlocos(uint64_t soma) {
   return ((pares * 0x0009000700050003ULL) >> 48) + ((impares * 0x0008000600040002ULL) >> 48);
 }
 
-}  // namespace
-
-bool RestoPesos9(const char* p, size_t n, int& resto) {
-  // The blocks of eight from the right carry the weights 9 down to 2, place by place: they are
-  // added place by place, then weighted once. The n % 8 characters before them carry, from the
-  // left, n % 8 + 1 down to 2.
+// The remainder of weights 2 to 9 from the right over the n digits at p, eight at a time:
+// false at a non-digit. The blocks of eight from the right carry the weights 9 down to 2, place
+// by place: they are added place by place (at most 9 a block in each byte), then weighted once.
+// The n % 8 characters before them carry, from the left, n % 8 + 1 down to 2. Inlined into its
+// two callers, one of them with n known.
+[[gnu::always_inline]] inline bool Pesos9(const char* p, size_t n, int& resto) {
   constexpr uint64_t kUns = 0x0101010101010101ULL;
   uint64_t soma = 0;
   size_t fim = n;
@@ -149,26 +149,13 @@ bool RestoPesos9(const char* p, size_t n, int& resto) {
   return true;
 }
 
-bool RestoCodigo43(const char* p, int& resto) {
-  // Weights 2 to 9 from the right repeat every eight characters, so the five blocks of eight
-  // from the fourth character on carry the same weights, 9 down to 2, place by place: their
-  // digits are added place by place first (at most 45 a byte), then weighted once. The first
-  // three characters carry 4, 3 and 2.
-  constexpr uint64_t kUns = 0x0101010101010101ULL;
-  uint64_t soma = 0;
-  for (size_t inicio = 3; inicio < 43; inicio += 8) {
-    const auto w = Palavra<uint64_t>(p + inicio);
-    if (!SoDigitos(w)) return false;
-    soma += w - kUns * '0';
-  }
-  const unsigned a = static_cast<unsigned char>(p[0]) - static_cast<unsigned>('0');
-  const unsigned b = static_cast<unsigned char>(p[1]) - static_cast<unsigned>('0');
-  const unsigned c = static_cast<unsigned char>(p[2]) - static_cast<unsigned>('0');
-  if (a > 9 || b > 9 || c > 9) return false;
-  const uint64_t s = PesarBlocos(soma) + 4 * a + 3 * b + 2 * c;
-  resto = static_cast<int>(s % 11);
-  return true;
-}
+}  // namespace
+
+bool RestoPesos9(const char* p, size_t n, int& resto) { return Pesos9(p, n, resto); }
+
+// The barcode's 43 characters: five blocks of eight after the first three, which carry 4, 3
+// and 2.
+bool RestoCodigo43(const char* p, int& resto) { return Pesos9(p, 43, resto); }
 
 std::string DigitoModulo10(std::string_view digitos) { return Texto(Modulo10(digitos)); }
 
