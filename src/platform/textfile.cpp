@@ -5,6 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -32,14 +36,24 @@ thread_local std::string spare_write_buffer;
 
 std::string Reason(int err) { return std::strerror(err); }
 
-// Index of the first CR or LF from `from` on, or npos. Eight bytes are looked at at once: a
-// word holds a CR or an LF when the word XOR a word of that byte has a zero byte, which
-// (w - 0x01..01) & ~w & 0x80..80 tells exactly; the word that does is then read byte by byte.
+// Index of the first CR or LF from `from` on, or npos. Sixteen bytes are compared at once
+// where the processor has SSE2 (every x86-64 has): the mask of bytes equal to CR or LF gives the
+// first by its lowest bit. Then eight at once: a word holds a CR or an LF when the word XOR a
+// word of that byte has a zero byte, which (w - 0x01..01) & ~w & 0x80..80 tells exactly; the
+// word that does is then read byte by byte.
 size_t FindLineEnd(std::string_view text, size_t from) {
   constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
   const char* p = text.data();
   const size_t n = text.size();
   size_t i = from;
+#if defined(__SSE2__)
+  const __m128i lf16 = _mm_set1_epi8('\n'), cr16 = _mm_set1_epi8('\r');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const int ends = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(w, lf16), _mm_cmpeq_epi8(w, cr16)));
+    if (ends) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(ends)));
+  }
+#endif
   for (; i + 8 <= n; i += 8) {
     uint64_t w;
     std::memcpy(&w, p + i, 8);
