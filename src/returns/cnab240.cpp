@@ -125,31 +125,16 @@ const Segment* DetailSegment(const Member& m, const Record& r) {
   return segment;
 }
 
-// The items of the file's details looked up ahead, when the lookup is the items' own: the file
-// read once more for their references.
-void LookUpAhead(const Member& m, ReturnRun& run, const StringList& sql) {
-  if (run.lines() < static_cast<int>(ReturnRun::kAheadFrom)) return;
-  const StringList range = ItemRangeSql(m.sql);
-  if (range.Empty()) return;
-  std::vector<double> keys;
-  try {
-    TextFileReader file;
-    file.Reset(run.form().Edit2->Text);
-    std::string line;
-    Record record;
-    while (file.ReadLn(line)) {
-      record.Exchange(line);
-      if (record.Field(8, 1) != "3") continue;
-      const Segment* segment = DetailSegment(m, record);
-      if (!segment) continue;
-      double number = 0;
-      if (ReferenceNumber(m.reference, record.Field(segment->reference.at, segment->reference.len), number))
-        keys.push_back(number);
-    }
-  } catch (const Exception&) {
-    return;  // each line is looked up alone, and meets the fault itself
-  }
-  run.LookUpAhead(sql, range, keys);
+// The reference numbers of the file's details, for the items looked up ahead: taken from the
+// lines as they are counted (as the file holds them; a reference that is no number there is
+// none in the decoded line either).
+void AddAheadKey(const Member& m, const Record& record, std::vector<double>& keys) {
+  if (!record.Is(8, "3")) return;
+  const Segment* segment = DetailSegment(m, record);
+  if (!segment) return;
+  double number = 0;
+  if (ReferenceNumber(m.reference, record.Field(segment->reference.at, segment->reference.len), number))
+    keys.push_back(number);
 }
 
 }  // namespace
@@ -164,7 +149,14 @@ bool IsFileHeader(const Record& header) {
 void Run(const Member& m, ReturnForm*& form) {
   if (m.kind != Kind::Payments) form->tipo_arquivo_retorno = 1;
   ReturnRun run(form);
-  run.Begin(kMsgLeiaute);
+  // The items of the file's details looked up ahead, when the lookup is the items' own.
+  const StringList range = ItemRangeSql(m.sql);
+  std::vector<double> keys;
+  if (range.Empty()) {
+    run.Begin(kMsgLeiaute);
+  } else {
+    run.Begin(kMsgLeiaute, [&](const Record& line) { AddAheadKey(m, line, keys); });
+  }
 
   Record record;
   run.ReadLine(record);  // the file header
@@ -178,7 +170,7 @@ void Run(const Member& m, ReturnForm*& form) {
     return lines;
   }();
 
-  LookUpAhead(m, run, sql);
+  if (run.lines() >= static_cast<int>(ReturnRun::kAheadFrom) && !range.Empty()) run.LookUpAhead(sql, range, keys);
 
   std::string forma_pagamento;  // of the current batch; empty before the first batch header
   bool payment_seen = false;

@@ -30,6 +30,11 @@ void Record::Exchange(std::string& line) {
   chars_ = Utf8CharacterStarts(line_, offsets_.data());
 }
 
+void Record::AssignBytes(std::string_view bytes) {
+  line_.assign(bytes);
+  chars_ = 0;
+}
+
 size_t Record::Length() const { return chars_ ? chars_ : line_.size(); }
 
 std::string Record::Raw(int pos, int len) const { return std::string(View(pos, len)); }
@@ -216,7 +221,8 @@ void ReturnRun::EndOwnTransaction() {
   if (connection.InTransaction()) connection.Commit();
 }
 
-void ReturnRun::Begin(const std::string& not_a_return_file) {
+void ReturnRun::Begin(const std::string& not_a_return_file,
+                      const std::function<void(const Record&)>& each_line) {
   not_a_return_file_ = not_a_return_file;
   ReturnForm& f = form();
   // Until the end rule says otherwise there is nothing to process: a run that ends early never
@@ -233,7 +239,16 @@ void ReturnRun::Begin(const std::string& not_a_return_file) {
   std::string_view line;
   lines_ = 0;
   try {
-    while (file_.ReadBytes(line)) ++lines_;
+    if (each_line) {
+      Record record;
+      while (file_.ReadBytes(line)) {
+        ++lines_;
+        record.AssignBytes(line);
+        each_line(record);
+      }
+    } else {
+      while (file_.ReadBytes(line)) ++lines_;
+    }
   } catch (const ELineTooLong&) {
     Refuse(not_a_return_file_);
   }
@@ -417,84 +432,89 @@ void ReturnRun::WriteRow(const ResultRow& row, double item_key) {
     columns_.reserve(kColumnCount);
     for (const char* name : kColumnNames) columns_.push_back(&q.FieldByName(name));
   }
-  q.Append();
-  try {
-    auto number = [this](Column c, const std::optional<double>& v) {
-      if (v) columns_[c]->SetAsFloat(*v);
-    };
-    auto text = [this](Column c, const std::string& v) {
-      if (!v.empty()) columns_[c]->SetAsString(v);
-    };
-    auto date = [this](Column c, const std::optional<TDateTime>& v) {
-      if (v) columns_[c]->SetAsDateTime(*v);
-    };
-    number(kId, row.id);
-    text(kSituacao, row.situacao);
-    text(kCgc, row.cgc);
-    text(kFornecedor, row.fornecedor);
-    number(kBanco, row.banco);
-    text(kAgencia, row.agencia);
-    text(kDigitoAgencia, row.digito_agencia);
-    number(kContaCorrente, row.conta_corrente);
-    text(kDigitoContaCorrente, row.digito_conta_corrente);
-    text(kNumeroPagamento, row.numero_pagamento);
-    number(kValorDocumento, row.valor_documento);
-    number(kValorPagamento, row.valor_pagamento);
-    number(kTipoDocumento, row.tipo_documento);
-    number(kFormaPagamento, row.forma_pagamento);
-    date(kDataVencimento, row.data_vencimento);
-    date(kDataPagamento, row.data_pagamento);
-    for (int i = 0; i < 5; ++i) text(static_cast<Column>(kIr1 + i), row.ir[i]);
-    text(kNumeroTitulo, row.numero_titulo);
-    text(kTipo, row.tipo);
-    number(kCodigoBanco, row.codigo_banco);
-    number(kIdTituloPagarModalidade, row.id_titulo_pagar_modalidade);
-    number(kProcessar, row.processar);
-    number(kAgendamento, row.agendamento);
+  // The row is made whole and added in one step; a value that does not convert to its column
+  // raises before anything is added.
+  std::vector<Variant>& values = values_;  // its room kept from row to row
+  if (values.size() != static_cast<size_t>(q.FieldCount())) values.resize(static_cast<size_t>(q.FieldCount()));
+  for (Variant& v : values)
+    if (!v.IsNull()) v = Variant();
+  auto put = [this, &q, &values](Column c, Variant&& v) {
+    const int field = columns_[c]->Index();
+    if (v.type() == Variant::Type::String) q.Stored(field, v);
+    values[static_cast<size_t>(field)] = std::move(v);
+  };
+  auto number = [&](Column c, const std::optional<double>& v) {
+    if (v) put(c, columns_[c]->ValueOfFloat(*v));
+  };
+  auto text = [&](Column c, const std::string& v) {
+    if (!v.empty()) put(c, columns_[c]->ValueOfString(v));
+  };
+  auto date = [&](Column c, const std::optional<TDateTime>& v) {
+    if (v) put(c, columns_[c]->ValueOfDateTime(*v));
+  };
+  number(kId, row.id);
+  text(kSituacao, row.situacao);
+  text(kCgc, row.cgc);
+  text(kFornecedor, row.fornecedor);
+  number(kBanco, row.banco);
+  text(kAgencia, row.agencia);
+  text(kDigitoAgencia, row.digito_agencia);
+  number(kContaCorrente, row.conta_corrente);
+  text(kDigitoContaCorrente, row.digito_conta_corrente);
+  text(kNumeroPagamento, row.numero_pagamento);
+  number(kValorDocumento, row.valor_documento);
+  number(kValorPagamento, row.valor_pagamento);
+  number(kTipoDocumento, row.tipo_documento);
+  number(kFormaPagamento, row.forma_pagamento);
+  date(kDataVencimento, row.data_vencimento);
+  date(kDataPagamento, row.data_pagamento);
+  for (int i = 0; i < 5; ++i) text(static_cast<Column>(kIr1 + i), row.ir[i]);
+  text(kNumeroTitulo, row.numero_titulo);
+  text(kTipo, row.tipo);
+  number(kCodigoBanco, row.codigo_banco);
+  number(kIdTituloPagarModalidade, row.id_titulo_pagar_modalidade);
+  number(kProcessar, row.processar);
+  number(kAgendamento, row.agendamento);
 
-    // The summary of the destination, from the columns as the dataset gives them back: a text
-    // as the row holds it, any other value as its text.
-    std::string& total = total_;  // its room kept from row to row
-    total.clear();
-    auto back = [this, &q, &total](Column c) {
-      std::string_view view;
-      if (q.CurrentText(columns_[c]->Index(), &view)) {
-        total += view;
-      } else if (!q.CurrentValue(columns_[c]->Index()).IsNull()) {
-        total += q.CurrentValue(columns_[c]->Index()).AsString();
-      }
-    };
-    auto literal = [&total](std::string_view text) { total += text; };
-    if (row.campo_total_form) {
-      for (const ResultRow::TotalPiece& piece : *row.campo_total_form) {
-        if (piece.column) {
-          back(ColumnNamed(piece.column));
-        } else {
-          literal(piece.text);
-        }
-      }
-      if (!row.campo_total_form->empty()) columns_[kCampoTotal]->SetAsString(total);
-    } else {
-      back(kBanco);
-      literal("/");
-      if (row.account_form) {
-        back(kAgencia);
-        literal("-");
-        back(kDigitoAgencia);
-        literal("/");
-        back(kContaCorrente);
-        literal("-");
-        back(kDigitoContaCorrente);
-      } else {
-        back(kFornecedor);
-      }
-      columns_[kCampoTotal]->SetAsString(total);
+  // The summary of the destination, from the columns as the row keeps them: a text as it
+  // stands, any other value as its text.
+  std::string& total = total_;  // its room kept from row to row
+  total.clear();
+  auto back = [this, &values, &total](Column c) {
+    const Variant& v = values[static_cast<size_t>(columns_[c]->Index())];
+    if (v.type() == Variant::Type::String || v.type() == Variant::Type::Blob) {
+      total += v.TextView();
+    } else if (!v.IsNull()) {
+      total += v.AsString();
     }
-    q.Post();
-  } catch (...) {
-    q.Cancel();
-    throw;
+  };
+  auto literal = [&total](std::string_view text) { total += text; };
+  if (row.campo_total_form) {
+    for (const ResultRow::TotalPiece& piece : *row.campo_total_form) {
+      if (piece.column) {
+        back(ColumnNamed(piece.column));
+      } else {
+        literal(piece.text);
+      }
+    }
+    if (!row.campo_total_form->empty()) text(kCampoTotal, total);
+  } else {
+    back(kBanco);
+    literal("/");
+    if (row.account_form) {
+      back(kAgencia);
+      literal("-");
+      back(kDigitoAgencia);
+      literal("/");
+      back(kContaCorrente);
+      literal("-");
+      back(kDigitoContaCorrente);
+    } else {
+      back(kFornecedor);
+    }
+    text(kCampoTotal, total);
   }
+  q.AppendRow(values);
   if (row.situacao == kStatusRejeitado) rejected_ = true;
   answered_.Add(row.tipo, item_key);
 }

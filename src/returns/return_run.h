@@ -4,8 +4,9 @@
 #pragma once
 
 #include <array>
-#include <memory>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,9 @@ class Record {
   // The same, exchanging buffers: `line` is left with the record's former line, whose room
   // the next read reuses.
   void Exchange(std::string& line);
+  // A line as the file holds it, not decoded: each byte a character (Windows-1252), so that
+  // positions are those of the decoded line; a field of it is a field's bytes.
+  void AssignBytes(std::string_view bytes);
 
   const std::string& Line() const { return line_; }
   size_t Length() const;  // in characters
@@ -158,8 +162,11 @@ class ReturnRun {
   // file. Raises EInOutError when the file cannot be opened or read. A line longer than any
   // layout's (past TextFileReader::kMaxLineLength) means the file is no return file: the run is
   // refused with the reader's message for a file that is not of its layout (here or when such
-  // a line is read later).
-  void Begin(const std::string& not_a_return_file = kMsgNaoERetorno);
+  // a line is read later). `each_line`, when given, sees every line as it is counted, as the
+  // file holds it (Record::AssignBytes): what a reader needs of the whole file before it reads
+  // it is found in the same pass.
+  void Begin(const std::string& not_a_return_file = kMsgNaoERetorno,
+             const std::function<void(const Record&)>& each_line = {});
   int lines() const { return lines_; }  // n
 
   // The next line of the file; false at its end. An end of file met here still leaves an empty
@@ -237,6 +244,7 @@ class ReturnRun {
   TextFileReader file_;
   std::string line_;  // the room the next line is read into
   std::string total_;  // the room CAMPO_TOTAL is built in
+  std::vector<Variant> values_;  // the room a result row is made in
   std::string not_a_return_file_ = kMsgNaoERetorno;
   int lines_ = 0;
   int line_number_ = 0;

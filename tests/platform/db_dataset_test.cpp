@@ -66,6 +66,45 @@ TEST_F(MemTest, InsertGoesBeforeTheCurrentRowAppendAtTheEnd) {
   EXPECT_EQ(3, t.RecordCount());
 }
 
+// A row given whole is the row Append, the assignments and Post make: the same conversions to
+// each field's type, a text cut to its field's size, an empty text null; an edit row under way
+// is posted first, and a value that does not convert adds nothing.
+TEST_F(MemTest, ARowGivenWholeIsTheRowOfItsAssignments) {
+  auto& code = t.FieldByName("CODIGO");
+  auto& name = t.FieldByName("NOME");
+  auto& valor = t.FieldByName("VALOR");
+  auto& data = t.FieldByName("DATA");
+  t.Append();
+  code.SetAsString("7");
+  name.SetAsString("São Paulo");
+  valor.SetAsString("1234,56");
+  data.SetAsDateTime(kb::EncodeDate(2024, 3, 5));
+  t.Post();
+  std::vector<Variant> row{code.ValueOfString("7"), name.ValueOfString("São Paulo"),
+                           valor.ValueOfString("1234,56"), data.ValueOfDateTime(kb::EncodeDate(2024, 3, 5))};
+  t.Append();  // under way: posted before the row given whole
+  code.SetAsInteger(8);
+  t.AppendRow(row);
+  EXPECT_EQ(Variant::FromText("São P"), row[1]);  // left as the row keeps it
+  ASSERT_EQ(3, t.RecordCount());
+  EXPECT_EQ(3, t.RecNo());
+  EXPECT_FALSE(t.Eof());
+  for (int f = 0; f < t.FieldCount(); ++f) EXPECT_EQ(t.RawValue(0, f), t.RawValue(2, f)) << f;
+  EXPECT_EQ(8, t.RawValue(1, 0).AsInteger());
+  EXPECT_EQ(DataSetState::Browse, t.State());
+
+  std::vector<Variant> empty{Variant(), name.ValueOfString(""), Variant::FromText(""), Variant()};
+  t.AppendRow(empty);
+  EXPECT_TRUE(t.FieldByName("NOME").IsNull());
+  EXPECT_TRUE(t.FieldByName("VALOR").IsNull());
+  EXPECT_THROW(code.ValueOfString("x"), kb::EConvertError);
+  std::vector<Variant> narrow{Variant()};
+  EXPECT_THROW(t.AppendRow(narrow), kb::EDatabaseError);
+  EXPECT_EQ(4, t.RecordCount());
+  t.Close();
+  EXPECT_THROW(t.AppendRow(row), kb::EDatabaseError);
+}
+
 TEST_F(MemTest, DeleteKeepsTheCursorOnARow) {
   Add(1, "a");
   Add(2, "b");

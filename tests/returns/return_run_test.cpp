@@ -97,9 +97,10 @@ class ReturnRunTest : public ReturnReaderTest {
   }
   // A segment A of item `reference`, paid, with its amount and date fields overridable.
   static std::string SegmentA(const char* reference, const char* amount = "000000000000100",
-                              const char* date = "15082025", const char* bank = "001") {
-    return Line({{1, bank}, {4, "0001"}, {8, "3"}, {14, "A"}, {21, "001"}, {74, reference},
-                 {94, date}, {120, amount}, {155, date}, {163, amount}, Codes({"00"})});
+                              const char* date = "15082025", const char* bank = "001",
+                              const char* favorecido = "") {
+    return Line({{1, bank}, {4, "0001"}, {8, "3"}, {14, "A"}, {21, "001"}, {44, favorecido},
+                 {74, reference}, {94, date}, {120, amount}, {155, date}, {163, amount}, Codes({"00"})});
   }
 };
 
@@ -251,7 +252,8 @@ TEST_F(ReturnRunTest, LookupThatFailsInTheDatabaseIsReported) {
 
 // A file of many items close together has them looked up ahead with one statement over their
 // range: its rows are those the lookup of each item gives (files too short to look ahead), an
-// item missing, one already returned and one answered twice included.
+// item missing, one already returned and one answered twice included. Favored names with
+// accents before the reference leave its place where it is.
 TEST_F(ReturnRunTest, ManyItemsLookedUpAheadGiveTheRowsOfTheirOwnLookups) {
   Script("WITH RECURSIVE N(I) AS (SELECT 1000 UNION ALL SELECT I + 1 FROM N WHERE I < 1399) "
          "INSERT INTO KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, SEQUENCIAL_PAGAMENTO, "
@@ -259,8 +261,10 @@ TEST_F(ReturnRunTest, ManyItemsLookedUpAheadGiveTheRowsOfTheirOwnLookups) {
          "CASE WHEN I % 3 = 0 THEN NULL ELSE 800000 + I END, CASE I WHEN 1007 THEN 'O' WHEN 1008 THEN 'P' END "
          "FROM N WHERE I <> 1005");
   std::vector<std::string> details;
-  for (int item = 1000; item <= 1399; ++item) details.push_back(SegmentA(std::to_string(item).c_str()));
-  details.push_back(SegmentA("1010"));  // answered once
+  for (int item = 1000; item <= 1399; ++item)
+    details.push_back(SegmentA(std::to_string(item).c_str(), "000000000000100", "15082025", "001",
+                               item % 2 ? "JOÃO Nº 1 — CONCEIÇÃO" : "MARIA ª"));
+  details.push_back(details[10]);  // item 1010 again: answered once
   auto file = [&](size_t first, size_t last, const std::string& name) {
     std::vector<std::string> lines = {Header(), Batch()};
     lines.insert(lines.end(), details.begin() + static_cast<std::ptrdiff_t>(first),

@@ -33,34 +33,35 @@ void Field::SetValue(const Variant& v) {
   owner_->SetRawValue(index_, v);
 }
 
-void Field::SetAsString(const std::string& v) {
-  if (v.empty()) return owner_->SetRawValue(index_, Variant());
+Variant Field::ValueOfString(const std::string& v) const {
+  if (v.empty()) return Variant();
   switch (DataType()) {
-    case FieldType::Integer:
-      return owner_->SetRawValue(index_, Variant(StrToInt(v)));
-    case FieldType::Float:
-      return owner_->SetRawValue(index_, Variant(StrToFloat(v)));
-    case FieldType::DateTime:
-      return owner_->SetRawValue(index_, Variant::FromDateTime(StrToDate(v)));
-    default:
-      return owner_->SetRawValue(index_, Variant::FromText(v));
+    case FieldType::Integer: return Variant(StrToInt(v));
+    case FieldType::Float: return Variant(StrToFloat(v));
+    case FieldType::DateTime: return Variant::FromDateTime(StrToDate(v));
+    default: return Variant::FromText(v);
   }
 }
 
-void Field::SetAsFloat(double v) {
-  if (DataType() == FieldType::String) return owner_->SetRawValue(index_, Variant(FloatToStr(v)));
-  owner_->SetRawValue(index_, Variant(v));
+Variant Field::ValueOfFloat(double v) const {
+  if (DataType() == FieldType::String) return Variant(FloatToStr(v));
+  return Variant(v);
 }
+
+Variant Field::ValueOfDateTime(TDateTime v) const {
+  if (DataType() == FieldType::String) return Variant(DateTimeToStr(v));
+  return Variant::FromDateTime(v);
+}
+
+void Field::SetAsString(const std::string& v) { owner_->SetRawValue(index_, ValueOfString(v)); }
+void Field::SetAsFloat(double v) { owner_->SetRawValue(index_, ValueOfFloat(v)); }
 
 void Field::SetAsInteger(int64_t v) {
   if (DataType() == FieldType::String) return owner_->SetRawValue(index_, Variant(IntToStr(v)));
   owner_->SetRawValue(index_, Variant(v));
 }
 
-void Field::SetAsDateTime(TDateTime v) {
-  if (DataType() == FieldType::String) return owner_->SetRawValue(index_, Variant(DateTimeToStr(v)));
-  owner_->SetRawValue(index_, Variant::FromDateTime(v));
-}
+void Field::SetAsDateTime(TDateTime v) { owner_->SetRawValue(index_, ValueOfDateTime(v)); }
 
 void Field::Clear() { owner_->SetRawValue(index_, Variant()); }
 
@@ -441,21 +442,32 @@ const Variant& DataSet::CachedValue(int field) const {
 void DataSet::SetRawValue(int field, Variant v) {
   if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
     throw EDatabaseError(Name + ": Dataset not in edit or insert mode");
-  const FieldDef& def = defs_->at(field);
   Variant& value = edit_row_.at(field);
-  if (v.type() == Variant::Type::String) {
-    const std::string_view text = v.TextView();
-    if (text.empty()) {
-      value = Variant();
-    } else if (def.size > 0 && text.size() > static_cast<size_t>(def.size) &&
-               Utf8Length(text) > static_cast<size_t>(def.size)) {
-      value = Variant::FromText(Utf8Left(text, def.size));
-    } else {
-      value = std::move(v);
-    }
-    return;
-  }
+  Stored(field, v);
   value = std::move(v);
+}
+
+void DataSet::Stored(int field, Variant& v) const {
+  if (v.type() != Variant::Type::String) return;
+  const int size = defs_->at(field).size;
+  const std::string_view text = v.TextView();
+  if (text.empty()) {
+    v = Variant();
+  } else if (size > 0 && text.size() > static_cast<size_t>(size) && Utf8Length(text) > static_cast<size_t>(size)) {
+    v = Variant::FromText(Utf8Left(text, size));
+  }
+}
+
+void DataSet::AppendRow(std::vector<Variant>& values) {
+  if (!Active()) throw EDatabaseError(Name + ": Cannot perform this operation on a closed dataset");
+  if (values.size() != defs_->size()) throw EDatabaseError(Name + ": a row needs one value per field");
+  if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Post();
+  for (size_t f = 0; f < values.size(); ++f)
+    if (values[f].type() == Variant::Type::String) Stored(static_cast<int>(f), values[f]);
+  rows_.Append(values);
+  cursor_ = RecordCount() - 1;
+  eof_ = bof_ = false;
+  Notify();
 }
 
 // ---------------------------------------------------------------------------------------------

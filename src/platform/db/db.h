@@ -275,6 +275,11 @@ class Field {
   void SetAsInteger(int64_t v);
   void SetAsDateTime(TDateTime v);
   void Clear();
+  // The value each assignment above gives the field, converted to its type (before the
+  // dataset's rule for texts: DataSet::Stored), for a row given whole (DataSet::AppendRow).
+  Variant ValueOfString(const std::string& v) const;
+  Variant ValueOfFloat(double v) const;
+  Variant ValueOfDateTime(TDateTime v) const;
 
  private:
   DataSet* owner_;
@@ -357,6 +362,13 @@ class DataSet {
   // Editing.
   void Insert();  // new row before the current one
   void Append();  // new row at the end
+  // A new row at the end in one step, with one value for each field: the row Append, the
+  // assignment of each value (SetRawValue) and Post make, without an edit row between. The
+  // values are left as the row keeps them (Stored). The cursor moves to the new row.
+  void AppendRow(std::vector<Variant>& values);
+  // A value as an assignment to the field keeps it: an empty text is null, and a text longer
+  // than a sized field is cut to its size.
+  void Stored(int field, Variant& v) const;
   void Edit();
   void Post();
   void Cancel();
