@@ -310,13 +310,16 @@ std::string FormatCurrency(double value, int decimals) {
 }
 
 bool TryStrToFloat(const std::string& text, double& out) {
-  // Plain digits (up to 15, blanks around them) are a whole number, exactly.
-  const size_t a = text.find_first_not_of(' ');
-  if (a != std::string::npos) {
-    const size_t b = text.find_last_not_of(' ') + 1;
-    if (b - a <= 15 && std::all_of(text.begin() + a, text.begin() + b, IsDigit)) {
-      int64_t whole = 0;
-      for (size_t k = a; k < b; ++k) whole = whole * 10 + (text[k] - '0');
+  // Plain digits (up to 15, blanks around them) are a whole number, exactly: read in one pass
+  // (a return file's amounts and codes are all of this kind).
+  size_t a = 0, b = text.size();
+  while (a < b && text[a] == ' ') ++a;
+  while (b > a && text[b - 1] == ' ') --b;
+  if (a < b && b - a <= 15) {
+    int64_t whole = 0;
+    size_t k = a;
+    for (; k < b && IsDigit(text[k]); ++k) whole = whole * 10 + (text[k] - '0');
+    if (k == b) {
       out = static_cast<double>(whole);
       return true;
     }

@@ -440,7 +440,7 @@ void ReturnRun::WriteRow(const ResultRow& row, double item_key) {
     if (!v.IsNull()) v = Variant();
   auto put = [this, &q, &values](Column c, Variant&& v) {
     const int field = columns_[c]->Index();
-    if (v.type() == Variant::Type::String) q.Stored(field, v);
+    q.Stored(field, v);
     values[static_cast<size_t>(field)] = std::move(v);
   };
   auto number = [&](Column c, const std::optional<double>& v) {

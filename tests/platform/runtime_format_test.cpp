@@ -133,12 +133,15 @@ TEST(RuntimeFormat, StrToFloatReadsTheDecimalComma) {
     double want;
   };
   const Case kCases[] = {{"1,5", 1.5},   {" -2,25 ", -2.25}, {"+3", 3},     {",5", 0.5},
-                         {"7,", 7},      {"1,5E3", 1500},    {"2e-2", 0.02}, {"0", 0}};
+                         {"7,", 7},      {"1,5E3", 1500},    {"2e-2", 0.02}, {"0", 0},
+                         // plain digits, read as a whole number up to 15 of them, and beyond
+                         {" 000000000012345 ", 12345}, {"999999999999999", 999999999999999.0},
+                         {"1234567890123456", 1234567890123456.0}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);
     EXPECT_DOUBLE_EQ(c.want, StrToFloat(c.text));
   }
-  for (const char* bad : {"abc", "", " ", "1.5", "1,5,0", "1 000", "1E", "-", ",", "1e999", "\t1"}) {
+  for (const char* bad : {"abc", "", " ", "1.5", "1,5,0", "1 000", "1E", "-", ",", "1e999", "\t1", "12a", "1 2", "00000000000001x"}) {
     SCOPED_TRACE(bad);
     double out = 0;
     EXPECT_FALSE(TryStrToFloat(bad, out));

@@ -447,9 +447,8 @@ void DataSet::SetRawValue(int field, Variant v) {
   value = std::move(v);
 }
 
-void DataSet::Stored(int field, Variant& v) const {
-  if (v.type() != Variant::Type::String) return;
-  const int size = defs_->at(field).size;
+void DataSet::StoredText(int field, Variant& v) const {
+  const int size = defs_->at(static_cast<size_t>(field)).size;
   const std::string_view text = v.TextView();
   if (text.empty()) {
     v = Variant();
@@ -463,7 +462,7 @@ void DataSet::AppendRow(std::vector<Variant>& values) {
   if (values.size() != defs_->size()) throw EDatabaseError(Name + ": a row needs one value per field");
   if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Post();
   for (size_t f = 0; f < values.size(); ++f)
-    if (values[f].type() == Variant::Type::String) Stored(static_cast<int>(f), values[f]);
+    Stored(static_cast<int>(f), values[f]);
   rows_.Append(values);
   cursor_ = RecordCount() - 1;
   eof_ = bof_ = false;

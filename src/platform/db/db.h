@@ -368,7 +368,13 @@ class DataSet {
   void AppendRow(std::vector<Variant>& values);
   // A value as an assignment to the field keeps it: an empty text is null, and a text longer
   // than a sized field is cut to its size.
-  void Stored(int field, Variant& v) const;
+  void Stored(int field, Variant& v) const {
+    if (v.type() != Variant::Type::String) return;
+    const size_t bytes = v.TextView().size();
+    const int size = defs_->at(static_cast<size_t>(field)).size;
+    // Most texts are neither empty nor over their field's size in bytes: kept as they are.
+    if (bytes == 0 || (size > 0 && bytes > static_cast<size_t>(size))) StoredText(field, v);
+  }
   void Edit();
   void Post();
   void Cancel();
@@ -448,6 +454,7 @@ class DataSet {
 
  private:
   const uint8_t* CurrentCell(int field) const;
+  void StoredText(int field, Variant& v) const;  // Stored's rule for a text that may change
   Field* FindFieldByName(std::string_view name);  // FindField's comparison with each column's name
   const Variant& CachedValue(int field) const;
   mutable uint64_t stamp_ = 0;  // moves on with each row the slots are for
