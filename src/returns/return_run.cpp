@@ -425,96 +425,129 @@ Column ColumnNamed(const char* name) {
 }
 }  // namespace
 
+namespace {
+// The value a row gives one of its columns: a number, a text or a date, or none (the column stays
+// null).
+struct ColumnValue {
+  enum Kind { kNone, kNumber, kText, kDate } kind = kNone;
+  double number = 0;
+  std::string_view text;
+};
+
+ColumnValue ValueOf(const ResultRow& row, Column c, std::string_view campo_total) {
+  auto number = [](const std::optional<double>& v) {
+    return v ? ColumnValue{ColumnValue::kNumber, *v, {}} : ColumnValue{};
+  };
+  auto text = [](std::string_view v) { return v.empty() ? ColumnValue{} : ColumnValue{ColumnValue::kText, 0, v}; };
+  auto date = [](const std::optional<TDateTime>& v) {
+    return v ? ColumnValue{ColumnValue::kDate, *v, {}} : ColumnValue{};
+  };
+  switch (c) {
+    case kId: return number(row.id);
+    case kSituacao: return text(row.situacao);
+    case kCgc: return text(row.cgc);
+    case kFornecedor: return text(row.fornecedor);
+    case kBanco: return number(row.banco);
+    case kAgencia: return text(row.agencia);
+    case kDigitoAgencia: return text(row.digito_agencia);
+    case kContaCorrente: return number(row.conta_corrente);
+    case kDigitoContaCorrente: return text(row.digito_conta_corrente);
+    case kNumeroPagamento: return text(row.numero_pagamento);
+    case kValorDocumento: return number(row.valor_documento);
+    case kValorPagamento: return number(row.valor_pagamento);
+    case kTipoDocumento: return number(row.tipo_documento);
+    case kFormaPagamento: return number(row.forma_pagamento);
+    case kDataVencimento: return date(row.data_vencimento);
+    case kDataPagamento: return date(row.data_pagamento);
+    case kIr1: case kIr2: case kIr3: case kIr4: case kIr5: return text(row.ir[c - kIr1]);
+    case kNumeroTitulo: return text(row.numero_titulo);
+    case kTipo: return text(row.tipo);
+    case kCodigoBanco: return number(row.codigo_banco);
+    case kIdTituloPagarModalidade: return number(row.id_titulo_pagar_modalidade);
+    case kProcessar: return number(row.processar);
+    case kAgendamento: return number(row.agendamento);
+    case kCampoTotal: return text(campo_total);
+    case kColumnCount: break;
+  }
+  return {};
+}
+}  // namespace
+
 void ReturnRun::WriteRow(const ResultRow& row, double item_key) {
   db::Query& q = *form().Q_Retorno;
   if (columns_.empty()) {
     // Raises EDatabaseError naming a column the host's dataset lacks.
     columns_.reserve(kColumnCount);
     for (const char* name : kColumnNames) columns_.push_back(&q.FieldByName(name));
+    field_columns_.assign(static_cast<size_t>(q.FieldCount()), -1);
+    for (int c = 0; c < kColumnCount; ++c) field_columns_[static_cast<size_t>(columns_[c]->Index())] = c;
   }
-  // The row is made whole and added in one step; a value that does not convert to its column
-  // raises before anything is added.
-  std::vector<Variant>& values = values_;  // its room kept from row to row
-  if (values.size() != static_cast<size_t>(q.FieldCount())) values.resize(static_cast<size_t>(q.FieldCount()));
-  for (Variant& v : values)
-    if (!v.IsNull()) v = Variant();
-  auto put = [this, &q, &values](Column c, Variant&& v) {
-    const int field = columns_[c]->Index();
-    q.Stored(field, v);
-    values[static_cast<size_t>(field)] = std::move(v);
-  };
-  auto number = [&](Column c, const std::optional<double>& v) {
-    if (v) put(c, columns_[c]->ValueOfFloat(*v));
-  };
-  auto text = [&](Column c, const std::string& v) {
-    if (!v.empty()) put(c, columns_[c]->ValueOfString(v));
-  };
-  auto date = [&](Column c, const std::optional<TDateTime>& v) {
-    if (v) put(c, columns_[c]->ValueOfDateTime(*v));
-  };
-  number(kId, row.id);
-  text(kSituacao, row.situacao);
-  text(kCgc, row.cgc);
-  text(kFornecedor, row.fornecedor);
-  number(kBanco, row.banco);
-  text(kAgencia, row.agencia);
-  text(kDigitoAgencia, row.digito_agencia);
-  number(kContaCorrente, row.conta_corrente);
-  text(kDigitoContaCorrente, row.digito_conta_corrente);
-  text(kNumeroPagamento, row.numero_pagamento);
-  number(kValorDocumento, row.valor_documento);
-  number(kValorPagamento, row.valor_pagamento);
-  number(kTipoDocumento, row.tipo_documento);
-  number(kFormaPagamento, row.forma_pagamento);
-  date(kDataVencimento, row.data_vencimento);
-  date(kDataPagamento, row.data_pagamento);
-  for (int i = 0; i < 5; ++i) text(static_cast<Column>(kIr1 + i), row.ir[i]);
-  text(kNumeroTitulo, row.numero_titulo);
-  text(kTipo, row.tipo);
-  number(kCodigoBanco, row.codigo_banco);
-  number(kIdTituloPagarModalidade, row.id_titulo_pagar_modalidade);
-  number(kProcessar, row.processar);
-  number(kAgendamento, row.agendamento);
 
   // The summary of the destination, from the columns as the row keeps them: a text as it
   // stands, any other value as its text.
   std::string& total = total_;  // its room kept from row to row
   total.clear();
-  auto back = [this, &values, &total](Column c) {
-    const Variant& v = values[static_cast<size_t>(columns_[c]->Index())];
-    if (v.type() == Variant::Type::String || v.type() == Variant::Type::Blob) {
-      total += v.TextView();
-    } else if (!v.IsNull()) {
-      total += v.AsString();
+  auto back = [this, &q, &row](Column c, std::string& out) {
+    const ColumnValue v = ValueOf(row, c, {});
+    const db::Field& field = *columns_[c];
+    if (v.kind == ColumnValue::kText && q.KeepsText(field.Index(), v.text)) {
+      out += v.text;
+      return;
+    }
+    Variant kept;
+    switch (v.kind) {
+      case ColumnValue::kNone: return;
+      case ColumnValue::kNumber: kept = field.ValueOfFloat(v.number); break;
+      case ColumnValue::kText: kept = field.ValueOfString(std::string(v.text)); break;
+      case ColumnValue::kDate: kept = field.ValueOfDateTime(v.number); break;
+    }
+    q.Stored(field.Index(), kept);
+    if (kept.type() == Variant::Type::String || kept.type() == Variant::Type::Blob) {
+      out += kept.TextView();
+    } else if (!kept.IsNull()) {
+      out += kept.AsString();
     }
   };
   auto literal = [&total](std::string_view text) { total += text; };
   if (row.campo_total_form) {
     for (const ResultRow::TotalPiece& piece : *row.campo_total_form) {
       if (piece.column) {
-        back(ColumnNamed(piece.column));
+        back(ColumnNamed(piece.column), total);
       } else {
         literal(piece.text);
       }
     }
-    if (!row.campo_total_form->empty()) text(kCampoTotal, total);
+    // An empty form leaves the column empty.
+    if (row.campo_total_form->empty()) total.clear();
   } else {
-    back(kBanco);
+    back(kBanco, total);
     literal("/");
     if (row.account_form) {
-      back(kAgencia);
+      back(kAgencia, total);
       literal("-");
-      back(kDigitoAgencia);
+      back(kDigitoAgencia, total);
       literal("/");
-      back(kContaCorrente);
+      back(kContaCorrente, total);
       literal("-");
-      back(kDigitoContaCorrente);
+      back(kDigitoContaCorrente, total);
     } else {
-      back(kFornecedor);
+      back(kFornecedor, total);
     }
-    text(kCampoTotal, total);
   }
-  q.AppendRow(values);
+
+  // The row is written field after field into the result; a value that does not convert to its
+  // column raises, and nothing is added.
+  db::DataSet::NewRow out(q);
+  for (const int c : field_columns_) {
+    const ColumnValue v = c < 0 ? ColumnValue{} : ValueOf(row, static_cast<Column>(c), total);
+    switch (v.kind) {
+      case ColumnValue::kNone: out.Null(); break;
+      case ColumnValue::kNumber: out.Float(v.number); break;
+      case ColumnValue::kText: out.Text(v.text); break;
+      case ColumnValue::kDate: out.DateTime(v.number); break;
+    }
+  }
+  out.End();
   if (row.situacao == kStatusRejeitado) rejected_ = true;
   answered_.Add(row.tipo, item_key);
 }

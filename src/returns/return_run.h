@@ -223,6 +223,8 @@ class ReturnRun {
  private:
   // The columns of Q_Retorno, found once a run (in the order of WriteRow).
   std::vector<db::Field*> columns_;
+  // For each field of Q_Retorno, the column of WriteRow it is (-1: none of them).
+  std::vector<int> field_columns_;
   // The lookups of the run, one per text, and the one used last.
   std::vector<std::unique_ptr<db::Lookup>> lookups_;
   db::Lookup* last_lookup_ = nullptr;
@@ -244,7 +246,6 @@ class ReturnRun {
   TextFileReader file_;
   std::string line_;  // the room the next line is read into
   std::string total_;  // the room CAMPO_TOTAL is built in
-  std::vector<Variant> values_;  // the room a result row is made in
   std::string not_a_return_file_ = kMsgNaoERetorno;
   int lines_ = 0;
   int line_number_ = 0;

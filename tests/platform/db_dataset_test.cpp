@@ -66,10 +66,11 @@ TEST_F(MemTest, InsertGoesBeforeTheCurrentRowAppendAtTheEnd) {
   EXPECT_EQ(3, t.RecordCount());
 }
 
-// A row given whole is the row Append, the assignments and Post make: the same conversions to
-// each field's type, a text cut to its field's size, an empty text null; an edit row under way
-// is posted first, and a value that does not convert adds nothing.
-TEST_F(MemTest, ARowGivenWholeIsTheRowOfItsAssignments) {
+// A row written straight into the rows is the row Append, the assignments and Post make: the
+// same conversions to each field's type, a text cut to its field's size, an empty text null, the
+// fields not given null; an edit row under way is posted first, and a row that raises or is not
+// ended is not added.
+TEST_F(MemTest, ARowWrittenWholeIsTheRowOfItsAssignments) {
   auto& code = t.FieldByName("CODIGO");
   auto& name = t.FieldByName("NOME");
   auto& valor = t.FieldByName("VALOR");
@@ -77,32 +78,54 @@ TEST_F(MemTest, ARowGivenWholeIsTheRowOfItsAssignments) {
   t.Append();
   code.SetAsString("7");
   name.SetAsString("São Paulo");
-  valor.SetAsString("1234,56");
+  valor.SetAsFloat(1234.56);
   data.SetAsDateTime(kb::EncodeDate(2024, 3, 5));
   t.Post();
-  std::vector<Variant> row{code.ValueOfString("7"), name.ValueOfString("São Paulo"),
-                           valor.ValueOfString("1234,56"), data.ValueOfDateTime(kb::EncodeDate(2024, 3, 5))};
-  t.Append();  // under way: posted before the row given whole
+  t.Append();  // under way: posted before the new row
   code.SetAsInteger(8);
-  t.AppendRow(row);
-  EXPECT_EQ(Variant::FromText("São P"), row[1]);  // left as the row keeps it
+  {
+    MemDataSet::NewRow row(t);
+    row.Text("7");
+    row.Text("São Paulo");
+    row.Float(1234.56);
+    row.DateTime(kb::EncodeDate(2024, 3, 5));
+    row.End();
+  }
   ASSERT_EQ(3, t.RecordCount());
   EXPECT_EQ(3, t.RecNo());
   EXPECT_FALSE(t.Eof());
+  EXPECT_EQ(DataSetState::Browse, t.State());
   for (int f = 0; f < t.FieldCount(); ++f) EXPECT_EQ(t.RawValue(0, f), t.RawValue(2, f)) << f;
   EXPECT_EQ(8, t.RawValue(1, 0).AsInteger());
-  EXPECT_EQ(DataSetState::Browse, t.State());
 
-  std::vector<Variant> empty{Variant(), name.ValueOfString(""), Variant::FromText(""), Variant()};
-  t.AppendRow(empty);
-  EXPECT_TRUE(t.FieldByName("NOME").IsNull());
-  EXPECT_TRUE(t.FieldByName("VALOR").IsNull());
-  EXPECT_THROW(code.ValueOfString("x"), kb::EConvertError);
-  std::vector<Variant> narrow{Variant()};
-  EXPECT_THROW(t.AppendRow(narrow), kb::EDatabaseError);
+  {
+    MemDataSet::NewRow row(t);
+    row.Float(9);
+    row.Text("");
+    row.End();  // VALOR and DATA not given
+  }
+  EXPECT_EQ(9, code.AsInteger());
+  EXPECT_TRUE(name.IsNull());
+  EXPECT_TRUE(valor.IsNull());
+  EXPECT_TRUE(data.IsNull());
+
+  // A typed field given a text that is no number, a value past the last field, a row not ended.
+  auto raises = [&](auto&& write) {
+    MemDataSet::NewRow row(t);
+    write(row);
+  };
+  EXPECT_THROW(raises([](MemDataSet::NewRow& row) { row.Text("x"); }), kb::EConvertError);
+  EXPECT_THROW(raises([](MemDataSet::NewRow& row) {
+                 for (int f = 0; f < 5; ++f) row.Null();
+               }),
+               kb::EDatabaseError);
+  raises([](MemDataSet::NewRow& row) { row.Text("10"); });
   EXPECT_EQ(4, t.RecordCount());
+  Add(11, "b");  // a row added after those not added is whole
+  EXPECT_EQ(11, t.RawValue(4, 0).AsInteger());
+  EXPECT_EQ("b", t.RawValue(4, 1).AsString());
   t.Close();
-  EXPECT_THROW(t.AppendRow(row), kb::EDatabaseError);
+  EXPECT_THROW(MemDataSet::NewRow{t}, kb::EDatabaseError);
 }
 
 TEST_F(MemTest, DeleteKeepsTheCursorOnARow) {

@@ -457,16 +457,60 @@ void DataSet::StoredText(int field, Variant& v) const {
   }
 }
 
-void DataSet::AppendRow(std::vector<Variant>& values) {
-  if (!Active()) throw EDatabaseError(Name + ": Cannot perform this operation on a closed dataset");
-  if (values.size() != defs_->size()) throw EDatabaseError(Name + ": a row needs one value per field");
-  if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Post();
-  for (size_t f = 0; f < values.size(); ++f)
-    Stored(static_cast<int>(f), values[f]);
-  rows_.Append(values);
-  cursor_ = RecordCount() - 1;
-  eof_ = bof_ = false;
-  Notify();
+DataSet::NewRow::NewRow(DataSet& ds) : ds_(ds) {
+  if (!ds.Active()) throw EDatabaseError(ds.Name + ": Cannot perform this operation on a closed dataset");
+  if (ds.state_ == DataSetState::Edit || ds.state_ == DataSetState::Insert) ds.Post();
+}
+
+DataSet::NewRow::~NewRow() {
+  if (!ended_) ds_.rows_.AbandonRow();
+}
+
+const FieldDef& DataSet::NewRow::Next() {
+  const std::vector<FieldDef>& defs = *ds_.defs_;
+  if (ended_ || field_ >= defs.size()) throw EDatabaseError(ds_.Name + ": a row has one value per field");
+  return defs[field_++];
+}
+
+void DataSet::NewRow::Add(Variant v) {
+  ds_.Stored(static_cast<int>(field_ - 1), v);
+  ds_.rows_.Add(v);
+}
+
+void DataSet::NewRow::Null() {
+  Next();
+  ds_.rows_.AddNull();
+}
+
+void DataSet::NewRow::Float(double v) {
+  const FieldDef& def = Next();
+  if (def.type == FieldType::String) return Add(ds_.Entry(static_cast<int>(field_ - 1)).field.ValueOfFloat(v));
+  ds_.rows_.AddDouble(v);
+}
+
+void DataSet::NewRow::Text(std::string_view v) {
+  const FieldDef& def = Next();
+  const int field = static_cast<int>(field_ - 1);
+  if (ds_.KeepsText(field, v)) return ds_.rows_.AddText(v);
+  if (v.empty()) return ds_.rows_.AddNull();
+  if (def.type == FieldType::String) return Add(Variant::FromText(v));  // cut as an assignment cuts it
+  Add(ds_.Entry(field).field.ValueOfString(std::string(v)));
+}
+
+void DataSet::NewRow::DateTime(TDateTime v) {
+  const FieldDef& def = Next();
+  if (def.type == FieldType::String) return Add(ds_.Entry(static_cast<int>(field_ - 1)).field.ValueOfDateTime(v));
+  ds_.rows_.AddDateTime(v);
+}
+
+void DataSet::NewRow::End() {
+  if (ended_) throw EDatabaseError(ds_.Name + ": the row was added already");
+  while (field_ < ds_.defs_->size()) Null();
+  ds_.rows_.EndRow();
+  ended_ = true;
+  ds_.cursor_ = ds_.RecordCount() - 1;
+  ds_.eof_ = ds_.bof_ = false;
+  ds_.Notify();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -276,7 +276,7 @@ class Field {
   void SetAsDateTime(TDateTime v);
   void Clear();
   // The value each assignment above gives the field, converted to its type (before the
-  // dataset's rule for texts: DataSet::Stored), for a row given whole (DataSet::AppendRow).
+  // dataset's rule for texts: DataSet::Stored).
   Variant ValueOfString(const std::string& v) const;
   Variant ValueOfFloat(double v) const;
   Variant ValueOfDateTime(TDateTime v) const;
@@ -362,10 +362,39 @@ class DataSet {
   // Editing.
   void Insert();  // new row before the current one
   void Append();  // new row at the end
-  // A new row at the end in one step, with one value for each field: the row Append, the
-  // assignment of each value (SetRawValue) and Post make, without an edit row between. The
-  // values are left as the row keeps them (Stored). The cursor moves to the new row.
-  void AppendRow(std::vector<Variant>& values);
+  // A new row at the end written straight into the rows, field after field in their order: the
+  // row Append, an assignment to each field (SetAsFloat, SetAsString, SetAsDateTime, or none for
+  // a null) and Post make, without an edit row between. Making one posts an edit row under way.
+  // A value that does not convert raises; a row not ended (a raise, or no End) is not added.
+  // Nothing else may change the dataset while one is being written.
+  class NewRow {
+   public:
+    explicit NewRow(DataSet& ds);
+    ~NewRow();
+    NewRow(const NewRow&) = delete;
+    NewRow& operator=(const NewRow&) = delete;
+    // The next field's value.
+    void Null();
+    void Float(double v);
+    void Text(std::string_view v);
+    void DateTime(TDateTime v);
+    // Adds the row (the fields after the last given are null) and moves the cursor to it.
+    void End();
+
+   private:
+    // The field the next value is for; raises when every field has its value.
+    const FieldDef& Next();
+    void Add(Variant v);  // a value as an assignment keeps it (Stored)
+    DataSet& ds_;
+    size_t field_ = 0;
+    bool ended_ = false;
+  };
+  // Whether the field keeps a text assigned to it as it stands: a text field, the text not empty
+  // and within the field's size in bytes (Stored then changes nothing).
+  bool KeepsText(int field, std::string_view v) const {
+    const FieldDef& def = defs_->at(static_cast<size_t>(field));
+    return def.type == FieldType::String && !v.empty() && (def.size <= 0 || v.size() <= static_cast<size_t>(def.size));
+  }
   // A value as an assignment to the field keeps it: an empty text is null, and a text longer
   // than a sized field is cut to its size.
   void Stored(int field, Variant& v) const {

@@ -97,6 +97,12 @@ class RowStore {
   void AddBlob(std::string_view v) { AddBytes(kBlob, v); }
   void Add(const Variant& v);
   void EndRow();
+  // Drops the row being built (nothing of it is kept).
+  void AbandonRow() {
+    building_ = 0;
+    reserved_ = false;
+    ++row_stamp_;
+  }
 
   void Append(const std::vector<Variant>& values);
   void Insert(int at, const std::vector<Variant>& values);
