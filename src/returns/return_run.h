@@ -199,8 +199,9 @@ class ReturnRun {
   // tracking code of a title's modality).
   std::optional<Item> LookUp(const StringList& sql, const char* param, const std::string& value);
 
-  // Appends one row to Q_Retorno with the row's values, builds CAMPO_TOTAL from the values
-  // as the dataset gives them back, and posts it. Counts a "REJEITADO" row, and notes that the
+  // Adds one row to Q_Retorno with the row's values (as assignments to its fields would keep
+  // them), CAMPO_TOTAL built from the values as the dataset keeps them. A value that does not
+  // convert to its field raises and adds nothing. Counts a "REJEITADO" row, and notes that the
   // item (of the row's TIPO, by its key) has its row.
   void WriteRow(const ResultRow& row, double item_key);
   // True when an earlier record of this run gave the item a row: a layout that carries the

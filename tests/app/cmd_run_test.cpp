@@ -323,6 +323,60 @@ TEST_F(CmdRunTest, ASpoolerThatFailsLeavesTheTitlesUnprintedAndFailsTheRun) {
 
 // A NUL byte of a return line never reaches the result rows nor their CSV: the line is left
 // out and named.
+// A return of many items close together, its payees' names accented, read by the command: the
+// items are looked up ahead with one statement, and the CSV holds the rows the same lines give
+// in files too short for that (each item looked up alone), in the same order.
+TEST_F(CmdRunTest, AReturnOfManyItemsGivesTheRowsItsPartsGive) {
+  kb::db::Connection::OpenFolder(dir_.string())
+      ->ExecScript("WITH RECURSIVE N(I) AS (SELECT 5000 UNION ALL SELECT I + 1 FROM N WHERE I < 5399) "
+                   "INSERT INTO KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, "
+                   "SEQUENCIAL_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, ID_TITULO_PAGAR_MODALIDADE) "
+                   "SELECT I, 1, 700000 + I, CASE WHEN I % 4 = 0 THEN NULL ELSE 900000 + I END FROM N");
+  // Itaú's lines as the bank writes them (Windows-1252): a segment A for each item.
+  auto line = [](std::vector<std::pair<int, std::string>> fields) {
+    std::string l(240, ' ');
+    for (const auto& [at, text] : fields) l.replace(static_cast<size_t>(at - 1), text.size(), text);
+    return l + "\r\n";
+  };
+  auto detail = [&](int item) {
+    const std::string n = std::to_string(item);
+    return line({{1, "3410001300001A000"}, {18, "341"}, {21, "0123450000000123456"},
+                 {44, item % 2 ? "JO\xC3O N\xBA 1 \x97 CONCEI\xC7\xC3O" : "MARIA \xAA"}, {74, n},
+                 {94, "15082025"}, {120, "000000000010000"}, {155, "15082025"},
+                 {163, "000000000010050"}, {231, "00"}});
+  };
+  auto file = [&](int first, int last, const std::string& name) {
+    std::string bytes = line({{1, "34100000"}, {18, "212345678000195"}, {143, "2"}}) +
+                        line({{1, "34100011C2001040"}});
+    for (int item = first; item <= last; ++item) bytes += detail(item);
+    bytes += line({{1, "34100015"}}) + line({{1, "34199999"}});
+    const std::string path = (dir_ / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  };
+  // The CSV's rows without their first column (the detail's place in its own file).
+  auto rows = [&](const std::string& ret) {
+    const std::string csv = ret + ".csv";
+    const Saida s = Roda("run ex_processar_retorno_itau " + Dir() + " --arquivo '" + ret +
+                         "' --csv '" + csv + "'");
+    EXPECT_EQ(0, s.rc) << s.texto;
+    std::ifstream in(csv, std::ios::binary);
+    std::vector<std::string> out;
+    std::string l;
+    std::getline(in, l);  // the header
+    while (std::getline(in, l)) out.push_back(l.substr(l.find(',')));
+    return out;
+  };
+  const std::vector<std::string> whole = rows(file(5000, 5399, "todos.ret"));
+  ASSERT_EQ(400u, whole.size());
+  std::vector<std::string> parts = rows(file(5000, 5199, "parte1.ret"));
+  const std::vector<std::string> second = rows(file(5200, 5399, "parte2.ret"));
+  parts.insert(parts.end(), second.begin(), second.end());
+  EXPECT_EQ(parts, whole);
+  EXPECT_NE(std::string::npos, whole[1].find("JOÃO Nº 1 — CONCEIÇÃO")) << whole[1];
+  EXPECT_NE(std::string::npos, whole[1].find("705001")) << whole[1];
+}
+
 TEST_F(CmdRunTest, AReturnLineWithNulBytesIsLeftOutOfTheCsv) {
   std::ifstream in(KB_GOLDEN_DIR "/returns/itau.ret", std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), {});
