@@ -170,7 +170,8 @@ void Run(const Member& m, ReturnForm*& form) {
     return lines;
   }();
 
-  if (run.lines() >= static_cast<int>(ReturnRun::kAheadFrom) && !range.Empty()) run.LookUpAhead(sql, range, keys);
+  if (run.lines() >= static_cast<int>(ReturnRun::kAheadFrom) && !range.Empty())
+    run.LookUpAhead(sql, range, keys);
 
   std::string forma_pagamento;  // of the current batch; empty before the first batch header
   bool payment_seen = false;
