@@ -239,15 +239,12 @@ void ReturnRun::Begin(const std::string& not_a_return_file,
   std::string_view line;
   lines_ = 0;
   try {
-    if (each_line) {
-      Record record;
-      while (file_.ReadBytes(line)) {
-        ++lines_;
-        record.AssignBytes(line);
-        each_line(record);
-      }
-    } else {
-      while (file_.ReadBytes(line)) ++lines_;
+    Record record;
+    while (file_.ReadBytes(line)) {
+      ++lines_;
+      if (!each_line) continue;
+      record.AssignBytes(line);
+      each_line(record);
     }
   } catch (const ELineTooLong&) {
     Refuse(not_a_return_file_);

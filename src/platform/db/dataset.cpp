@@ -466,14 +466,13 @@ DataSet::NewRow::~NewRow() {
   if (!ended_) ds_.rows_.AbandonRow();
 }
 
-const FieldDef& DataSet::NewRow::Next() {
-  const std::vector<FieldDef>& defs = *ds_.defs_;
-  if (ended_ || field_ >= defs.size()) throw EDatabaseError(ds_.Name + ": a row has one value per field");
-  return defs[field_++];
+int DataSet::NewRow::Next() {
+  if (ended_ || field_ >= ds_.defs_->size()) throw EDatabaseError(ds_.Name + ": a row has one value per field");
+  return static_cast<int>(field_++);
 }
 
-void DataSet::NewRow::Add(Variant v) {
-  ds_.Stored(static_cast<int>(field_ - 1), v);
+void DataSet::NewRow::Add(int field, Variant v) {
+  ds_.Stored(field, v);
   ds_.rows_.Add(v);
 }
 
@@ -483,23 +482,22 @@ void DataSet::NewRow::Null() {
 }
 
 void DataSet::NewRow::Float(double v) {
-  const FieldDef& def = Next();
-  if (def.type == FieldType::String) return Add(ds_.Entry(static_cast<int>(field_ - 1)).field.ValueOfFloat(v));
+  const int field = Next();
+  if ((*ds_.defs_)[field].type == FieldType::String) return Add(field, ds_.Entry(field).field.ValueOfFloat(v));
   ds_.rows_.AddDouble(v);
 }
 
 void DataSet::NewRow::Text(std::string_view v) {
-  const FieldDef& def = Next();
-  const int field = static_cast<int>(field_ - 1);
+  const int field = Next();
   if (ds_.KeepsText(field, v)) return ds_.rows_.AddText(v);
   if (v.empty()) return ds_.rows_.AddNull();
-  if (def.type == FieldType::String) return Add(Variant::FromText(v));  // cut as an assignment cuts it
-  Add(ds_.Entry(field).field.ValueOfString(std::string(v)));
+  if ((*ds_.defs_)[field].type == FieldType::String) return Add(field, Variant::FromText(v));  // cut as an assignment cuts it
+  Add(field, ds_.Entry(field).field.ValueOfString(std::string(v)));
 }
 
 void DataSet::NewRow::DateTime(TDateTime v) {
-  const FieldDef& def = Next();
-  if (def.type == FieldType::String) return Add(ds_.Entry(static_cast<int>(field_ - 1)).field.ValueOfDateTime(v));
+  const int field = Next();
+  if ((*ds_.defs_)[field].type == FieldType::String) return Add(field, ds_.Entry(field).field.ValueOfDateTime(v));
   ds_.rows_.AddDateTime(v);
 }
 

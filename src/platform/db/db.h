@@ -383,8 +383,8 @@ class DataSet {
 
    private:
     // The field the next value is for; raises when every field has its value.
-    const FieldDef& Next();
-    void Add(Variant v);  // a value as an assignment keeps it (Stored)
+    int Next();
+    void Add(int field, Variant v);  // a value as an assignment keeps it (Stored)
     DataSet& ds_;
     size_t field_ = 0;
     bool ended_ = false;
