@@ -4,9 +4,11 @@
 #include "platform/format.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -309,22 +311,48 @@ std::string FormatCurrency(double value, int decimals) {
   return "R$ " + number;
 }
 
-bool TryStrToFloat(const std::string& text, double& out) {
-  // Plain digits (up to 15, blanks around them) are a whole number, exactly: read in one pass
-  // (a return file's amounts and codes are all of this kind).
+namespace {
+
+// Whether the eight bytes of w (read in memory order) are all digits, and their number.
+bool EightDigits(uint64_t w) {
+  return ((w & 0xF0F0F0F0F0F0F0F0ULL) |
+          (((w + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) >> 4)) == 0x3333333333333333ULL;
+}
+uint64_t EightDigitsValue(uint64_t w) {
+  uint64_t v = w - 0x3030303030303030ULL;
+  v = v * 10 + (v >> 8);  // each pair of digits in the low byte of its two
+  v = ((v & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32)) +
+       ((v >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32))) >>
+      32;
+  return static_cast<uint32_t>(v);
+}
+
+}  // namespace
+
+bool TryStrToFloat(std::string_view text, double& out) {
+  // Plain digits (up to 15, blanks around them) are a whole number, exactly: read in one pass,
+  // eight at a time where the bytes' order allows (a return file's amounts and codes are all
+  // of this kind).
   size_t a = 0, b = text.size();
   while (a < b && text[a] == ' ') ++a;
   while (b > a && text[b - 1] == ' ') --b;
   if (a < b && b - a <= 15) {
-    int64_t whole = 0;
+    uint64_t whole = 0;
     size_t k = a;
-    for (; k < b && IsDigit(text[k]); ++k) whole = whole * 10 + (text[k] - '0');
+    if constexpr (std::endian::native == std::endian::little) {
+      uint64_t w;
+      if (b - k >= 8 && (std::memcpy(&w, text.data() + k, 8), EightDigits(w))) {
+        whole = EightDigitsValue(w);
+        k += 8;
+      }
+    }
+    for (; k < b && IsDigit(text[k]); ++k) whole = whole * 10 + static_cast<uint64_t>(text[k] - '0');
     if (k == b) {
       out = static_cast<double>(whole);
       return true;
     }
   }
-  const std::string t = Trimmed(text);
+  const std::string_view t = text.substr(a, b - a);
   size_t i = 0;
   std::string plain;
   if (i < t.size() && (t[i] == '+' || t[i] == '-')) plain += t[i++];

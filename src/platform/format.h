@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kb {
 
@@ -30,7 +31,7 @@ std::string FormatCurrency(double value, int decimals = 2);
 // "'x' is not a valid integer value").
 double StrToFloat(const std::string& text);
 int64_t StrToInt(const std::string& text);
-bool TryStrToFloat(const std::string& text, double& out);
+bool TryStrToFloat(std::string_view text, double& out);
 bool TryStrToInt(const std::string& text, int64_t& out);
 int64_t StrToIntDef(const std::string& text, int64_t fallback);
 

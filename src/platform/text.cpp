@@ -268,10 +268,14 @@ std::string LowerCaseAscii(std::string_view utf8) {
   return out;
 }
 
-std::string Trim(std::string_view utf8) {
-  const size_t first = utf8.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(utf8.substr(first, utf8.find_last_not_of(' ') - first + 1));
+std::string Trim(std::string_view utf8) { return std::string(TrimView(utf8)); }
+
+std::string_view TrimView(std::string_view utf8) {
+  const char* first = utf8.data();
+  const char* last = first + utf8.size();
+  while (first < last && *first == ' ') ++first;
+  while (last > first && last[-1] == ' ') --last;
+  return std::string_view(first, static_cast<size_t>(last - first));
 }
 
 std::string TrimLeft(std::string_view utf8) {

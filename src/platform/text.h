@@ -72,6 +72,8 @@ std::string LowerCaseAscii(std::string_view utf8);
 
 // Blanks are U+0020 only.
 std::string Trim(std::string_view utf8);
+// The same as a view of the text.
+std::string_view TrimView(std::string_view utf8);
 std::string TrimLeft(std::string_view utf8);
 std::string TrimRight(std::string_view utf8);
 

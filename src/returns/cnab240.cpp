@@ -13,7 +13,7 @@ namespace kb::returns::cnab240 {
 namespace {
 
 const Segment* FindSegment(const Member& m, const Record& r) {
-  const std::string code = r.Field(14, 1);
+  const std::string_view code = r.FieldView(14, 1);
   if (code.size() != 1) return nullptr;
   for (const Segment& s : m.segments)
     if (s.code == code[0] && (!s.form || r.Is(18, s.form))) return &s;
@@ -21,9 +21,9 @@ const Segment* FindSegment(const Member& m, const Record& r) {
 }
 
 bool IsJ52(J52 rule, const Record& r) {
-  if (r.Field(18, 2) != "52") return false;
+  if (r.FieldView(18, 2) != "52") return false;
   switch (rule) {
-    case J52::BlankMovement: return r.Field(15, 1).empty();
+    case J52::BlankMovement: return r.FieldView(15, 1).empty();
     case J52::Any: return true;
     case J52::None: return false;
   }
@@ -59,7 +59,7 @@ bool AnyCode(const std::array<std::string, 5>& ir, const char* code) {
 
 // The status of a matched row from its payment date and codes.
 void SetStatus(const Member& m, const Record& r, const Segment& s, ResultRow& row) {
-  const std::string pagamento = r.Field(s.pagamento.at, s.pagamento.len);
+  const std::string_view pagamento = r.FieldView(s.pagamento.at, s.pagamento.len);
   if (pagamento == "00000000") return;
   bool ok = false;
   switch (m.status) {
@@ -89,32 +89,33 @@ ResultRow BuildRow(const Member& m, const Record& r, const Segment& s, int k,
                    const std::string& forma_pagamento, const std::array<std::string, 5>& ir,
                    const Item& item) {
   auto field = [&r](Pos p) { return r.Field(p.at, p.len); };
+  auto view = [&r](Pos p) { return r.FieldView(p.at, p.len); };  // a field only converted
   ResultRow row;
   row.id = k;
   row.fornecedor = field(s.fornecedor);
-  row.banco = convert::Number("BANCO", field(s.banco));
+  row.banco = convert::Number("BANCO", view(s.banco));
   row.account_form = s.destination == Destination::Account ||
                      (s.destination == Destination::AccountOfBank && row.banco &&
                       *row.banco == s.account_bank);
   if (row.account_form) {
     row.agencia = field(s.agencia);
     row.digito_agencia = field(s.digito_agencia);
-    row.conta_corrente = convert::Number("CONTA_CORRENTE", field(s.conta_corrente));
+    row.conta_corrente = convert::Number("CONTA_CORRENTE", view(s.conta_corrente));
     row.digito_conta_corrente = field(s.digito_conta_corrente);
   }
   row.numero_pagamento = NumeroPagamento(m.reference, reference, number);
   row.tipo = "D";
   row.tipo_documento = 0;
   row.forma_pagamento = convert::Number("FORMA_PAGAMENTO", forma_pagamento);
-  row.valor_documento = convert::Amount("VALOR_DOCUMENTO", field(s.valor_documento));
-  row.valor_pagamento = convert::Amount("VALOR_PAGAMENTO", field(s.valor_pagamento));
+  row.valor_documento = convert::Amount("VALOR_DOCUMENTO", view(s.valor_documento));
+  row.valor_pagamento = convert::Amount("VALOR_PAGAMENTO", view(s.valor_pagamento));
   row.ir = ir;
   row.numero_titulo = item.sequencial_titulo_pagar.AsString();
   if (!item.id_titulo_pagar_modalidade.IsNull())
     row.id_titulo_pagar_modalidade = item.id_titulo_pagar_modalidade.AsFloat();
-  row.data_vencimento = convert::DateOrEmpty(field(s.vencimento));
+  row.data_vencimento = convert::DateOrEmpty(view(s.vencimento));
   SetStatus(m, r, s, row);
-  row.codigo_banco = convert::Number("CODIGO_BANCO", r.Field(1, 3));
+  row.codigo_banco = convert::Number("CODIGO_BANCO", r.FieldView(1, 3));
   return row;
 }
 
@@ -177,9 +178,9 @@ void Run(const Member& m, ReturnForm*& form) {
   bool payment_seen = false;
   int k = 0;  // details looked up
   while (k < run.lines() - 2 && run.ReadLine(record)) {
-    const std::string tipo = record.Field(8, 1);
+    const std::string_view tipo = record.FieldView(8, 1);
     if (tipo == "1") {
-      forma_pagamento = record.Field(12, 2);
+      forma_pagamento = record.FieldView(12, 2);
       continue;
     }
     if (tipo != "3") continue;

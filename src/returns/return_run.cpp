@@ -51,31 +51,33 @@ std::string_view Record::View(int pos, int len) const {
   return std::string_view(line_).substr(from, to - from);
 }
 
-std::string Record::Field(int pos, int len) const { return Trim(View(pos, len)); }
+std::string Record::Field(int pos, int len) const { return std::string(FieldView(pos, len)); }
+
+std::string_view Record::FieldView(int pos, int len) const { return TrimView(View(pos, len)); }
 
 // ---------------------------------------------------------------------------------------------
 // Conversions
 
 namespace convert {
 
-std::optional<double> Number(const char* column, const std::string& text) {
+std::optional<double> Number(const char* column, std::string_view text) {
   if (text.empty()) return std::nullopt;
   double value = 0;
   if (!TryStrToFloat(text, value))
-    throw EConvertError(std::string(column) + ": '" + text + "' não é um número válido");
+    throw EConvertError(std::string(column) + ": '" + std::string(text) + "' não é um número válido");
   return value;
 }
 
-double Amount(const char* column, const std::string& text) {
+double Amount(const char* column, std::string_view text) {
   double value = 0;
   if (!TryStrToFloat(text, value))
-    throw EConvertError(std::string(column) + ": '" + text + "' não é um valor válido");
+    throw EConvertError(std::string(column) + ": '" + std::string(text) + "' não é um valor válido");
   return value / 100;
 }
 
 namespace {
 // DDMMYYYY read as the short date text "DD/MM/YYYY" reads: eight digits straight away.
-bool TryDate(const std::string& text, TDateTime& value) {
+bool TryDate(std::string_view text, TDateTime& value) {
   if (text.size() == 8 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     auto number = [&](size_t at, size_t n) {
       int v = 0;
@@ -93,20 +95,20 @@ bool TryDate(const std::string& text, TDateTime& value) {
 }
 }  // namespace
 
-TDateTime Date(const char* column, const std::string& text) {
+TDateTime Date(const char* column, std::string_view text) {
   TDateTime value = 0;
   if (!TryDate(text, value))
-    throw EConvertError(std::string(column) + ": '" + text + "' não é uma data válida");
+    throw EConvertError(std::string(column) + ": '" + std::string(text) + "' não é uma data válida");
   return value;
 }
 
-std::optional<TDateTime> DateOrEmpty(const std::string& text) {
+std::optional<TDateTime> DateOrEmpty(std::string_view text) {
   TDateTime value = 0;
   if (text == "00000000" || !TryDate(text, value)) return std::nullopt;
   return value;
 }
 
-bool Reference(const std::string& text, double& out) { return TryStrToFloat(text, out); }
+bool Reference(std::string_view text, double& out) { return TryStrToFloat(text, out); }
 
 double AmountOfParts(const char* column, const std::string& integer, const std::string& decimals) {
   const std::string text = integer + kDecimalSeparator + decimals;

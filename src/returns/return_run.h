@@ -47,6 +47,8 @@ class Record {
   std::string Raw(int pos, int len) const;
   // The same, trimmed of blanks at both ends (how every field is used).
   std::string Field(int pos, int len) const;
+  // The same as a view of the record's line, valid until the record changes.
+  std::string_view FieldView(int pos, int len) const;
   bool Is(int pos, std::string_view text) const { return View(pos, static_cast<int>(text.size())) == text; }
 
  private:
@@ -259,15 +261,15 @@ class ReturnRun {
 // a message that names the column and the text.
 namespace convert {
 // A number; an empty text gives no value (the column stays empty).
-std::optional<double> Number(const char* column, const std::string& text);
+std::optional<double> Number(const char* column, std::string_view text);
 // Digits with two implied decimals, in reais.
-double Amount(const char* column, const std::string& text);
+double Amount(const char* column, std::string_view text);
 // DDMMYYYY; raises when it is not a valid date.
-TDateTime Date(const char* column, const std::string& text);
+TDateTime Date(const char* column, std::string_view text);
 // DDMMYYYY; empty for "00000000" or a text that does not convert.
-std::optional<TDateTime> DateOrEmpty(const std::string& text);
+std::optional<TDateTime> DateOrEmpty(std::string_view text);
 // The reference as a number; false when it is not one.
-bool Reference(const std::string& text, double& out);
+bool Reference(std::string_view text, double& out);
 // An amount written as an integer part and two decimals in fields of their own, joined with the
 // decimal comma as the reader's number settings read it ("123" and "45" give 123.45).
 double AmountOfParts(const char* column, const std::string& integer, const std::string& decimals);
