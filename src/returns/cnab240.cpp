@@ -83,14 +83,13 @@ void SetStatus(const Member& m, const Record& r, const Segment& s, ResultRow& ro
   }
 }
 
-// The result row of a matched detail. Raises EConvertError when a field does not convert.
-ResultRow BuildRow(const Member& m, const Record& r, const Segment& s, int k,
-                   const std::string& reference, double number,
-                   const std::string& forma_pagamento, const std::array<std::string, 5>& ir,
-                   const Item& item) {
+// The result row of a matched detail, into a new row. Raises EConvertError when a field does
+// not convert.
+void BuildRow(const Member& m, const Record& r, const Segment& s, int k,
+              const std::string& reference, double number, const std::string& forma_pagamento,
+              std::array<std::string, 5>&& ir, const Item& item, ResultRow& row) {
   auto field = [&r](Pos p) { return r.Field(p.at, p.len); };
   auto view = [&r](Pos p) { return r.FieldView(p.at, p.len); };  // a field only converted
-  ResultRow row;
   row.id = k;
   row.fornecedor = field(s.fornecedor);
   row.banco = convert::Number("BANCO", view(s.banco));
@@ -109,14 +108,13 @@ ResultRow BuildRow(const Member& m, const Record& r, const Segment& s, int k,
   row.forma_pagamento = convert::Number("FORMA_PAGAMENTO", forma_pagamento);
   row.valor_documento = convert::Amount("VALOR_DOCUMENTO", view(s.valor_documento));
   row.valor_pagamento = convert::Amount("VALOR_PAGAMENTO", view(s.valor_pagamento));
-  row.ir = ir;
+  row.ir = std::move(ir);
   row.numero_titulo = item.sequencial_titulo_pagar.AsString();
   if (!item.id_titulo_pagar_modalidade.IsNull())
     row.id_titulo_pagar_modalidade = item.id_titulo_pagar_modalidade.AsFloat();
   row.data_vencimento = convert::DateOrEmpty(view(s.vencimento));
   SetStatus(m, r, s, row);
   row.codigo_banco = convert::Number("CODIGO_BANCO", r.FieldView(1, 3));
-  return row;
 }
 
 // The segment of a detail whose item is looked up (a J-52 the member passes over is none).
@@ -207,7 +205,7 @@ void Run(const Member& m, ReturnForm*& form) {
 
     ResultRow row;
     try {
-      row = BuildRow(m, record, *segment, k, reference, number, forma_pagamento, ir, *item);
+      BuildRow(m, record, *segment, k, reference, number, forma_pagamento, std::move(ir), *item, row);
     } catch (const EConvertError& e) {
       run.Skip(std::string("segmento ") + segment->code + ", referência " + reference + ": " +
                e.what());
