@@ -330,24 +330,36 @@ uint64_t EightDigitsValue(uint64_t w) {
 }  // namespace
 
 bool TryStrToFloat(std::string_view text, double& out) {
-  // Plain digits (up to 15, blanks around them) are a whole number, exactly: read in one pass,
-  // eight at a time where the bytes' order allows (a return file's amounts and codes are all
-  // of this kind).
+  // Plain digits (up to 15, blanks around them) are a whole number, exactly: read at once, as
+  // two words of eight where the bytes' order allows, else one by one (a return file's amounts
+  // and codes are all of this kind).
   size_t a = 0, b = text.size();
   while (a < b && text[a] == ' ') ++a;
   while (b > a && text[b - 1] == ' ') --b;
   if (a < b && b - a <= 15) {
-    uint64_t whole = 0;
-    size_t k = a;
+    const char* p = text.data() + a;
+    const size_t n = b - a;
     if constexpr (std::endian::native == std::endian::little) {
-      uint64_t w;
-      if (b - k >= 8 && (std::memcpy(&w, text.data() + k, 8), EightDigits(w))) {
-        whole = EightDigitsValue(w);
-        k += 8;
+      if (n >= 8) {
+        // The first eight and the last eight, which overlap by 16 - n: those bytes of the last
+        // eight are read as zeros.
+        static constexpr uint64_t kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+        uint64_t head, tail;
+        std::memcpy(&head, p, 8);
+        std::memcpy(&tail, p + n - 8, 8);
+        const unsigned shared = 8 * static_cast<unsigned>(16 - n);
+        const uint64_t low = shared >= 64 ? ~uint64_t{0} : (uint64_t{1} << shared) - 1;
+        tail = (tail & ~low) | (0x3030303030303030ULL & low);
+        if (EightDigits(head) && EightDigits(tail)) {
+          out = static_cast<double>(EightDigitsValue(head) * kPow10[n - 8] + EightDigitsValue(tail));
+          return true;
+        }
       }
     }
-    for (; k < b && IsDigit(text[k]); ++k) whole = whole * 10 + static_cast<uint64_t>(text[k] - '0');
-    if (k == b) {
+    uint64_t whole = 0;
+    size_t k = 0;
+    for (; k < n && IsDigit(p[k]); ++k) whole = whole * 10 + static_cast<uint64_t>(p[k] - '0');
+    if (k == n) {
       out = static_cast<double>(whole);
       return true;
     }

@@ -271,10 +271,16 @@ std::string LowerCaseAscii(std::string_view utf8) {
 std::string Trim(std::string_view utf8) { return std::string(TrimView(utf8)); }
 
 std::string_view TrimView(std::string_view utf8) {
+  // A fixed-width field is often mostly blanks (a short name or number in a wide field): they
+  // are passed over eight at a time, then one by one.
+  constexpr uint64_t kBlanks = 0x2020202020202020ULL;
   const char* first = utf8.data();
   const char* last = first + utf8.size();
-  while (first < last && *first == ' ') ++first;
+  uint64_t w;
+  while (last - first >= 8 && (std::memcpy(&w, last - 8, 8), w == kBlanks)) last -= 8;
   while (last > first && last[-1] == ' ') --last;
+  while (last - first >= 8 && (std::memcpy(&w, first, 8), w == kBlanks)) first += 8;
+  while (first < last && *first == ' ') ++first;
   return std::string_view(first, static_cast<size_t>(last - first));
 }
 

@@ -137,15 +137,18 @@ TEST(RuntimeFormat, StrToFloatReadsTheDecimalComma) {
                          // plain digits, read as a whole number up to 15 of them, and beyond
                          {" 000000000012345 ", 12345}, {"999999999999999", 999999999999999.0},
                          {"1234567890123456", 1234567890123456.0},
-                         // eight digits read at once, then the rest one by one
+                         // 8 to 15 digits read as two words of eight, which overlap
                          {"12345678", 12345678}, {"00000009", 9}, {"123456789012345", 123456789012345.0},
+                         {"123456789", 123456789}, {"1234567890", 1234567890}, {"99999999999999", 99999999999999.0},
+                         {"7", 7}, {"1234567", 1234567},
                          {" 90817263 ", 90817263}, {"12345678,5", 12345678.5}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);
     EXPECT_DOUBLE_EQ(c.want, StrToFloat(c.text));
   }
   for (const char* bad : {"abc", "", " ", "1.5", "1,5,0", "1 000", "1E", "-", ",", "1e999", "\t1", "12a", "1 2", "00000000000001x",
-                          "1234567:", "/2345678", "1234567\xFA", "\xFA" "1234567", "12345678x"}) {
+                          "1234567:", "/2345678", "1234567\xFA", "\xFA" "1234567", "12345678x",
+                          "123456789012a45", "12345678901234:", "1234567x9"}) {
     SCOPED_TRACE(bad);
     double out = 0;
     EXPECT_FALSE(TryStrToFloat(bad, out));

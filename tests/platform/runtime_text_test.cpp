@@ -94,6 +94,21 @@ TEST(RuntimeText, TrimRemovesOnlyU0020) {
   EXPECT_EQ("a b", Trim("  a b  "));
   EXPECT_EQ("", Trim("    "));
   EXPECT_EQ("\ta\t", Trim(" \ta\t "));
+  // Fields of a fixed width: blanks passed over eight at a time, then one by one.
+  struct Case {
+    std::string in, want;
+  };
+  const Case kCases[] = {{std::string(30, ' '), ""},
+                         {std::string(17, ' ') + "x" + std::string(23, ' '), "x"},
+                         {"FORNECEDOR 1" + std::string(18, ' '), "FORNECEDOR 1"},
+                         {std::string(8, ' ') + "a        b" + std::string(8, ' '), "a        b"},
+                         {"        \t       ", "\t"},
+                         {"abcdefgh", "abcdefgh"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(c.want, Trim(c.in));
+    EXPECT_EQ(c.want, TrimView(c.in));
+  }
   EXPECT_EQ("a  ", TrimLeft("  a  "));
   EXPECT_EQ("  a", TrimRight("  a  "));
 }

@@ -457,7 +457,7 @@ void DataSet::StoredText(int field, Variant& v) const {
   }
 }
 
-DataSet::NewRow::NewRow(DataSet& ds) : ds_(ds) {
+DataSet::NewRow::NewRow(DataSet& ds) : ds_(ds), defs_(ds.defs_->data()), count_(ds.defs_->size()) {
   if (!ds.Active()) throw EDatabaseError(ds.Name + ": Cannot perform this operation on a closed dataset");
   if (ds.state_ == DataSetState::Edit || ds.state_ == DataSetState::Insert) ds.Post();
 }
@@ -467,7 +467,7 @@ DataSet::NewRow::~NewRow() {
 }
 
 int DataSet::NewRow::Next() {
-  if (ended_ || field_ >= ds_.defs_->size()) throw EDatabaseError(ds_.Name + ": a row has one value per field");
+  if (ended_ || field_ >= count_) throw EDatabaseError(ds_.Name + ": a row has one value per field");
   return static_cast<int>(field_++);
 }
 
@@ -483,27 +483,28 @@ void DataSet::NewRow::Null() {
 
 void DataSet::NewRow::Float(double v) {
   const int field = Next();
-  if ((*ds_.defs_)[field].type == FieldType::String) return Add(field, ds_.Entry(field).field.ValueOfFloat(v));
+  if (defs_[field].type == FieldType::String) return Add(field, ds_.Entry(field).field.ValueOfFloat(v));
   ds_.rows_.AddDouble(v);
 }
 
 void DataSet::NewRow::Text(std::string_view v) {
   const int field = Next();
-  if (ds_.KeepsText(field, v)) return ds_.rows_.AddText(v);
+  const FieldDef& def = defs_[field];
+  if (KeepsText(def, v)) return ds_.rows_.AddText(v);
   if (v.empty()) return ds_.rows_.AddNull();
-  if ((*ds_.defs_)[field].type == FieldType::String) return Add(field, Variant::FromText(v));  // cut as an assignment cuts it
+  if (def.type == FieldType::String) return Add(field, Variant::FromText(v));  // cut as an assignment cuts it
   Add(field, ds_.Entry(field).field.ValueOfString(std::string(v)));
 }
 
 void DataSet::NewRow::DateTime(TDateTime v) {
   const int field = Next();
-  if ((*ds_.defs_)[field].type == FieldType::String) return Add(field, ds_.Entry(field).field.ValueOfDateTime(v));
+  if (defs_[field].type == FieldType::String) return Add(field, ds_.Entry(field).field.ValueOfDateTime(v));
   ds_.rows_.AddDateTime(v);
 }
 
 void DataSet::NewRow::End() {
   if (ended_) throw EDatabaseError(ds_.Name + ": the row was added already");
-  while (field_ < ds_.defs_->size()) Null();
+  while (field_ < count_) Null();
   ds_.rows_.EndRow();
   ended_ = true;
   ds_.cursor_ = ds_.RecordCount() - 1;

@@ -386,13 +386,15 @@ class DataSet {
     int Next();
     void Add(int field, Variant v);  // a value as an assignment keeps it (Stored)
     DataSet& ds_;
+    const FieldDef* defs_;  // the dataset's fields, which do not change while a row is written
+    size_t count_;
     size_t field_ = 0;
     bool ended_ = false;
   };
   // Whether the field keeps a text assigned to it as it stands: a text field, the text not empty
   // and within the field's size in bytes (Stored then changes nothing).
-  bool KeepsText(int field, std::string_view v) const {
-    const FieldDef& def = defs_->at(static_cast<size_t>(field));
+  bool KeepsText(int field, std::string_view v) const { return KeepsText(defs_->at(static_cast<size_t>(field)), v); }
+  static bool KeepsText(const FieldDef& def, std::string_view v) {
     return def.type == FieldType::String && !v.empty() && (def.size <= 0 || v.size() <= static_cast<size_t>(def.size));
   }
   // A value as an assignment to the field keeps it: an empty text is null, and a text longer
