@@ -3,6 +3,8 @@
 #include "returns/cnab240.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 
 #include "common/rotinas.h"
 #include "platform/errors.h"
@@ -136,6 +138,26 @@ void AddAheadKey(const Member& m, const Record& record, std::vector<double>& key
     keys.push_back(number);
 }
 
+// A member's item lookup as the run gives it to the database, and the same items over a range
+// (ItemRangeSql): made once a process for each lookup text, as every run of the member asks
+// for the same.
+struct Statements {
+  StringList lookup, range;
+};
+const Statements& StatementsOf(const std::vector<std::string>& lookup) {
+  static std::mutex mutex;
+  static std::map<std::vector<std::string>, Statements> made;
+  const std::lock_guard<std::mutex> lock(mutex);
+  auto it = made.find(lookup);
+  if (it == made.end()) {
+    Statements s;
+    for (const std::string& line : lookup) s.lookup.Add(line);
+    s.range = ItemRangeSql(lookup);
+    it = made.emplace(lookup, std::move(s)).first;
+  }
+  return it->second;
+}
+
 }  // namespace
 
 bool IsFileHeader(const Record& header) {
@@ -148,8 +170,10 @@ bool IsFileHeader(const Record& header) {
 void Run(const Member& m, ReturnForm*& form) {
   if (m.kind != Kind::Payments) form->tipo_arquivo_retorno = 1;
   ReturnRun run(form);
+  const Statements& statements = StatementsOf(m.sql);
+  const StringList& sql = statements.lookup;
   // The items of the file's details looked up ahead, when the lookup is the items' own.
-  const StringList range = ItemRangeSql(m.sql);
+  const StringList& range = statements.range;
   std::vector<double> keys;
   if (range.Empty()) {
     run.Begin(kMsgLeiaute);
@@ -162,12 +186,6 @@ void Run(const Member& m, ReturnForm*& form) {
   if (run.lines() > 0 && !IsFileHeader(record)) run.Refuse(kMsgLeiaute);
   if (m.refuses_remittance && record.Is(143, "1")) run.Refuse(kMsgArquivoRemessa);
   if (m.kind == Kind::Payments) run.SetKind(0, kCaptionPagamentos);
-
-  const StringList sql = [&m] {
-    StringList lines;
-    for (const std::string& line : m.sql) lines.Add(line);
-    return lines;
-  }();
 
   if (run.lines() >= static_cast<int>(ReturnRun::kAheadFrom) && !range.Empty())
     run.LookUpAhead(sql, range, keys);
