@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/text.h"
 
 namespace kb {
 
@@ -225,12 +226,6 @@ std::string SpecialText(double value) {
   return value < 0 ? "-INF" : "INF";
 }
 
-std::string Trimmed(const std::string& text) {
-  const size_t a = text.find_first_not_of(' ');
-  if (a == std::string::npos) return {};
-  return text.substr(a, text.find_last_not_of(' ') - a + 1);
-}
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
@@ -333,12 +328,10 @@ bool TryStrToFloat(std::string_view text, double& out) {
   // Plain digits (up to 15, blanks around them) are a whole number, exactly: read at once, as
   // two words of eight where the bytes' order allows, else one by one (a return file's amounts
   // and codes are all of this kind).
-  size_t a = 0, b = text.size();
-  while (a < b && text[a] == ' ') ++a;
-  while (b > a && text[b - 1] == ' ') --b;
-  if (a < b && b - a <= 15) {
-    const char* p = text.data() + a;
-    const size_t n = b - a;
+  const std::string_view t = TrimView(text);
+  if (!t.empty() && t.size() <= 15) {
+    const char* p = t.data();
+    const size_t n = t.size();
     if constexpr (std::endian::native == std::endian::little) {
       if (n >= 8) {
         // The first eight and the last eight, which overlap by 16 - n: those bytes of the last
@@ -364,7 +357,6 @@ bool TryStrToFloat(std::string_view text, double& out) {
       return true;
     }
   }
-  const std::string_view t = text.substr(a, b - a);
   size_t i = 0;
   std::string plain;
   if (i < t.size() && (t[i] == '+' || t[i] == '-')) plain += t[i++];
@@ -403,7 +395,7 @@ double StrToFloat(const std::string& text) {
 }
 
 bool TryStrToInt(const std::string& text, int64_t& out) {
-  const std::string t = Trimmed(text);
+  const std::string_view t = TrimView(text);
   size_t i = 0;
   bool negative = false;
   if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';

@@ -486,11 +486,11 @@ void ReturnRun::WriteRow(const ResultRow& row, double item_key) {
   // stands, any other value as its text.
   std::string& total = total_;  // its room kept from row to row
   total.clear();
-  auto back = [this, &q, &row](Column c, std::string& out) {
+  auto back = [this, &q, &row, &total](Column c) {
     const ColumnValue v = ValueOf(row, c, {});
     const db::Field& field = *columns_[c];
     if (v.kind == ColumnValue::kText && q.KeepsText(field.Index(), v.text)) {
-      out += v.text;
+      total += v.text;
       return;
     }
     Variant kept;
@@ -502,35 +502,33 @@ void ReturnRun::WriteRow(const ResultRow& row, double item_key) {
     }
     q.Stored(field.Index(), kept);
     if (kept.type() == Variant::Type::String || kept.type() == Variant::Type::Blob) {
-      out += kept.TextView();
+      total += kept.TextView();
     } else if (!kept.IsNull()) {
-      out += kept.AsString();
+      total += kept.AsString();
     }
   };
   auto literal = [&total](std::string_view text) { total += text; };
   if (row.campo_total_form) {
     for (const ResultRow::TotalPiece& piece : *row.campo_total_form) {
       if (piece.column) {
-        back(ColumnNamed(piece.column), total);
+        back(ColumnNamed(piece.column));
       } else {
         literal(piece.text);
       }
     }
-    // An empty form leaves the column empty.
-    if (row.campo_total_form->empty()) total.clear();
   } else {
-    back(kBanco, total);
+    back(kBanco);
     literal("/");
     if (row.account_form) {
-      back(kAgencia, total);
+      back(kAgencia);
       literal("-");
-      back(kDigitoAgencia, total);
+      back(kDigitoAgencia);
       literal("/");
-      back(kContaCorrente, total);
+      back(kContaCorrente);
       literal("-");
-      back(kDigitoContaCorrente, total);
+      back(kDigitoContaCorrente);
     } else {
-      back(kFornecedor, total);
+      back(kFornecedor);
     }
   }
 
