@@ -145,20 +145,43 @@ size_t AnsweredItems::SlotOf(double key, size_t mask) {
   return static_cast<size_t>((bits << 3) | low) & mask;
 }
 
+bool AnsweredItems::InTable(const Kind& kind, double key) {
+  if (kind.count == 0) return false;
+  const size_t mask = kind.slots.size() - 1;
+  for (size_t i = SlotOf(key, mask);; i = (i + 1) & mask) {
+    const double slot = kind.slots[i];
+    if (std::isnan(slot)) return false;
+    if (slot == key) return true;
+  }
+}
+
+bool AnsweredItems::DenseBit(double key, size_t& bit) const {
+  if (!(key >= dense_first_) || key - dense_first_ >= static_cast<double>(dense_count_)) return false;
+  const double offset = key - dense_first_;
+  if (offset != std::floor(offset)) return false;
+  bit = static_cast<size_t>(offset);
+  return true;
+}
+
 bool AnsweredItems::Contains(std::string_view tipo, double key) const {
+  if (key == 0) key = 0;  // -0 and 0 are one key
   for (const Kind& kind : kinds_) {
     if (kind.tipo != tipo) continue;
-    const size_t mask = kind.slots.size() - 1;
-    for (size_t i = SlotOf(key, mask);; i = (i + 1) & mask) {
-      const double slot = kind.slots[i];
-      if (std::isnan(slot)) return false;
-      if (slot == key) return true;
-    }
+    size_t bit = 0;
+    if (DenseBit(key, bit) && (kind.dense[bit / 64] >> (bit % 64) & 1)) return true;
+    return InTable(kind, key);
   }
   return false;
 }
 
 void AnsweredItems::Reserve(size_t keys) { reserve_ = keys; }
+
+void AnsweredItems::Dense(double first, size_t count) {
+  if (first == 0) first = 0;
+  dense_first_ = first;
+  dense_count_ = count;
+  for (Kind& kind : kinds_) kind.dense.assign((count + 63) / 64, 0);
+}
 
 namespace {
 // Slots for `keys` keys at most half full (a probe then ends soon at a free slot).
@@ -169,33 +192,48 @@ size_t SlotsFor(size_t keys) {
 }
 }  // namespace
 
+AnsweredItems::Kind& AnsweredItems::KindOf(std::string_view tipo) {
+  auto kind = std::find_if(kinds_.begin(), kinds_.end(), [&](const Kind& k) { return k.tipo == tipo; });
+  if (kind != kinds_.end()) return *kind;
+  Kind& added = kinds_.emplace_back();
+  added.tipo = tipo;
+  added.dense.assign((dense_count_ + 63) / 64, 0);
+  return added;
+}
+
 bool AnsweredItems::Add(std::string_view tipo, double key) {
   if (key == 0) key = 0;
-  auto kind = std::find_if(kinds_.begin(), kinds_.end(), [&](const Kind& k) { return k.tipo == tipo; });
-  if (kind == kinds_.end()) {
-    kinds_.push_back({std::string(tipo), std::vector<double>(SlotsFor(reserve_), std::nan("")), 0});
-    kind = kinds_.end() - 1;
+  Kind& kind = KindOf(tipo);
+  size_t bit = 0;
+  if (DenseBit(key, bit)) {
+    uint64_t& word = kind.dense[bit / 64];
+    const uint64_t mask = uint64_t{1} << (bit % 64);
+    // A key the table took before the range was set is still that key.
+    if ((word & mask) || InTable(kind, key)) return false;
+    word |= mask;
+    return true;
   }
+  if (kind.slots.empty()) kind.slots.assign(SlotsFor(reserve_), std::nan(""));
   // One probe: it ends at the key (not new) or at the free slot it takes.
-  size_t mask = kind->slots.size() - 1;
+  size_t mask = kind.slots.size() - 1;
   size_t i = SlotOf(key, mask);
-  for (; !std::isnan(kind->slots[i]); i = (i + 1) & mask)
-    if (kind->slots[i] == key) return false;
-  if (2 * (kind->count + 1) > kind->slots.size()) {
-    std::vector<double> old(2 * kind->slots.size(), std::nan(""));
-    old.swap(kind->slots);
-    mask = kind->slots.size() - 1;
+  for (; !std::isnan(kind.slots[i]); i = (i + 1) & mask)
+    if (kind.slots[i] == key) return false;
+  if (2 * (kind.count + 1) > kind.slots.size()) {
+    std::vector<double> old(2 * kind.slots.size(), std::nan(""));
+    old.swap(kind.slots);
+    mask = kind.slots.size() - 1;
     for (double k : old) {
       if (std::isnan(k)) continue;
       size_t j = SlotOf(k, mask);
-      while (!std::isnan(kind->slots[j])) j = (j + 1) & mask;
-      kind->slots[j] = k;
+      while (!std::isnan(kind.slots[j])) j = (j + 1) & mask;
+      kind.slots[j] = k;
     }
     i = SlotOf(key, mask);
-    while (!std::isnan(kind->slots[i])) i = (i + 1) & mask;
+    while (!std::isnan(kind.slots[i])) i = (i + 1) & mask;
   }
-  kind->slots[i] = key;
-  ++kind->count;
+  kind.slots[i] = key;
+  ++kind.count;
   return true;
 }
 
@@ -332,6 +370,7 @@ void ReturnRun::LookUpAhead(const StringList& sql, const StringList& range_sql,
     ahead_for_ = &sql;
     ahead_first_ = *low;
     ahead_rows_ = std::move(rows);
+    answered_.Dense(ahead_first_, ahead_rows_.size());
   } catch (const Exception&) {
     // Each key is looked up alone, and meets the fault itself.
   }

@@ -128,7 +128,8 @@ inline constexpr const char* kMsgArquivoRemessa =
     "Atenção! Não pode ser processado no Retorno um arquivo de Remessa!";
 
 // The items a run has answered: for each kind of row (a run has one or two), the keys in an
-// open-addressed table, so that a lookup or an addition costs no allocation and no tree walk.
+// open-addressed table, so that a lookup or an addition costs no allocation and no tree walk;
+// the whole keys of one range (Dense) as a bit each, in key order.
 class AnsweredItems {
  public:
   bool Contains(std::string_view tipo, double key) const;
@@ -136,16 +137,28 @@ class AnsweredItems {
   bool Add(std::string_view tipo, double key);
   // Room for this many keys of each kind, so that the table does not grow while they come.
   void Reserve(size_t keys);
+  // The whole keys from `first` to `first + count - 1` are kept as bits, in key order: a file of
+  // one payment's items (the range its items were looked up over) answers its keys without a
+  // probe of the table, and consecutive keys share their cache line. Any other key, before or
+  // after, goes to the table.
+  void Dense(double first, size_t count);
 
  private:
   struct Kind {
     std::string tipo;
-    std::vector<double> slots;  // NaN marks a free slot (a key is never NaN)
+    std::vector<double> slots;  // NaN marks a free slot (a key is never NaN); none until a key
     size_t count = 0;
+    std::vector<uint64_t> dense;  // a bit for each key of the dense range
   };
   static size_t SlotOf(double key, size_t mask);
+  static bool InTable(const Kind& kind, double key);
+  Kind& KindOf(std::string_view tipo);
+  // The key's bit in the dense range; false when the key lies outside it.
+  bool DenseBit(double key, size_t& bit) const;
   std::vector<Kind> kinds_;
   size_t reserve_ = 0;
+  double dense_first_ = 0;
+  size_t dense_count_ = 0;
 };
 
 // The state of one run over the host's return form. The form is reached through the host's

@@ -36,6 +36,34 @@ TEST(ReturnAnsweredItems, KeysOfEachKindStayFoundAsTheTableGrows) {
   EXPECT_FALSE(answered.Contains("A", 7.0));
 }
 
+// Keys of a dense range and keys outside it, added before and after the range is set: each is
+// added once and found, whichever way it is kept; a fraction inside the range and the keys
+// just past its ends are keys of the table.
+TEST(ReturnAnsweredItems, KeysOfTheDenseRangeAndOfTheTableAreOneSet) {
+  AnsweredItems answered;
+  answered.Reserve(100);
+  EXPECT_TRUE(answered.Add("D", 105.0));  // before the range: in the table
+  answered.Dense(-2.0, 200);              // keys -2 to 197
+  EXPECT_FALSE(answered.Add("D", 105.0));
+  EXPECT_TRUE(answered.Contains("D", 105.0));
+  const double keys[] = {-2.0, -0.0, 1.0, 63.0, 64.0, 197.0, 198.0, -3.0, 10.5, 1e15};
+  for (const double key : keys) {
+    SCOPED_TRACE(key);
+    EXPECT_FALSE(answered.Contains("D", key));
+    EXPECT_TRUE(answered.Add("D", key));
+    EXPECT_FALSE(answered.Add("D", key));
+    EXPECT_TRUE(answered.Contains("D", key));
+    EXPECT_FALSE(answered.Contains("C", key));
+  }
+  EXPECT_TRUE(answered.Contains("D", 0.0));  // -0 is the key 0
+  EXPECT_FALSE(answered.Add("D", 0.0));
+  for (const double key : {-1.0, 2.0, 62.0, 65.0, 196.0, 10.0, 11.0})
+    EXPECT_FALSE(answered.Contains("D", key)) << key;
+  EXPECT_TRUE(answered.Add("C", 64.0));  // a kind first met after the range was set
+  EXPECT_TRUE(answered.Contains("C", 64.0));
+  EXPECT_FALSE(answered.Contains("C", 63.0));
+}
+
 TEST(ReturnRecord, PositionsCountCharactersAndShortLinesReadEmpty) {
   const Record r("001AÉ3  x  ");
   struct Case {
