@@ -260,14 +260,9 @@ std::string FormatFloat(const std::string& mask, double value) {
   return minus ? "-" + body : body;
 }
 
-std::string FloatToStr(double value) {
-  // A whole number of up to 15 digits is its digits (as the decimal path below writes it).
-  if (value == std::trunc(value) && std::fabs(value) < 1e15) {
-    if (value == 0) return "0";
-    char digits[24];
-    const char* end = std::to_chars(digits, digits + sizeof digits, static_cast<int64_t>(value)).ptr;
-    return std::string(digits, static_cast<size_t>(end - digits));
-  }
+namespace {
+// FloatToStr of any number but a whole one of up to 15 digits.
+std::string FractionText(double value) {
   if (!std::isfinite(value)) return SpecialText(value);
   const Decimal d = ToDecimal15(value);
   if (d.IsZero()) return "0";
@@ -285,6 +280,24 @@ std::string FloatToStr(double value) {
   if (static_cast<int>(d.digits.size()) > d.exponent) {
     out += kDecimalSeparator + d.digits.substr(d.exponent);
   }
+  return out;
+}
+}  // namespace
+
+void AppendFloatToStr(std::string& out, double value) {
+  // A whole number of up to 15 digits is its digits (as the decimal path writes it); -0 is 0.
+  if (std::fabs(value) < 1e15 && value == static_cast<double>(static_cast<int64_t>(value))) {
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, static_cast<int64_t>(value)).ptr;
+    out.append(digits, static_cast<size_t>(end - digits));
+    return;
+  }
+  out += FractionText(value);
+}
+
+std::string FloatToStr(double value) {
+  std::string out;
+  AppendFloatToStr(out, value);
   return out;
 }
 

@@ -17,6 +17,8 @@ constexpr char kThousandSeparator = '.';
 std::string FormatFloat(const std::string& mask, double value);
 // Shortest text of a number: up to 15 significant digits, decimal comma, no thousands.
 std::string FloatToStr(double value);
+// The same, appended to `out`.
+void AppendFloatToStr(std::string& out, double value);
 std::string IntToStr(int64_t value);
 // Fixed-point text with the given decimals ("1234,50"), rounded as FormatFloat.
 std::string FloatToStrF2(double value, int decimals);

@@ -472,42 +472,41 @@ struct ColumnValue {
   std::string_view text;
 };
 
-ColumnValue ValueOf(const ResultRow& row, Column c, std::string_view campo_total) {
-  auto number = [](const std::optional<double>& v) {
-    return v ? ColumnValue{ColumnValue::kNumber, *v, {}} : ColumnValue{};
-  };
-  auto text = [](std::string_view v) { return v.empty() ? ColumnValue{} : ColumnValue{ColumnValue::kText, 0, v}; };
-  auto date = [](const std::optional<TDateTime>& v) {
-    return v ? ColumnValue{ColumnValue::kDate, *v, {}} : ColumnValue{};
-  };
-  switch (c) {
-    case kId: return number(row.id);
-    case kSituacao: return text(row.situacao);
-    case kCgc: return text(row.cgc);
-    case kFornecedor: return text(row.fornecedor);
-    case kBanco: return number(row.banco);
-    case kAgencia: return text(row.agencia);
-    case kDigitoAgencia: return text(row.digito_agencia);
-    case kContaCorrente: return number(row.conta_corrente);
-    case kDigitoContaCorrente: return text(row.digito_conta_corrente);
-    case kNumeroPagamento: return text(row.numero_pagamento);
-    case kValorDocumento: return number(row.valor_documento);
-    case kValorPagamento: return number(row.valor_pagamento);
-    case kTipoDocumento: return number(row.tipo_documento);
-    case kFormaPagamento: return number(row.forma_pagamento);
-    case kDataVencimento: return date(row.data_vencimento);
-    case kDataPagamento: return date(row.data_pagamento);
-    case kIr1: case kIr2: case kIr3: case kIr4: case kIr5: return text(row.ir[c - kIr1]);
-    case kNumeroTitulo: return text(row.numero_titulo);
-    case kTipo: return text(row.tipo);
-    case kCodigoBanco: return number(row.codigo_banco);
-    case kIdTituloPagarModalidade: return number(row.id_titulo_pagar_modalidade);
-    case kProcessar: return number(row.processar);
-    case kAgendamento: return number(row.agendamento);
-    case kCampoTotal: return text(campo_total);
-    case kColumnCount: break;
-  }
-  return {};
+ColumnValue Number(const std::optional<double>& v) {
+  return v ? ColumnValue{ColumnValue::kNumber, *v, {}} : ColumnValue{};
+}
+ColumnValue Text(std::string_view v) { return v.empty() ? ColumnValue{} : ColumnValue{ColumnValue::kText, 0, v}; }
+ColumnValue Date(const std::optional<TDateTime>& v) {
+  return v ? ColumnValue{ColumnValue::kDate, *v, {}} : ColumnValue{};
+}
+
+// The values a row gives its columns, each in its column's place; CAMPO_TOTAL is left as none
+// (it is made of the others).
+void ValuesOf(const ResultRow& row, ColumnValue (&v)[kColumnCount]) {
+  v[kId] = Number(row.id);
+  v[kSituacao] = Text(row.situacao);
+  v[kCgc] = Text(row.cgc);
+  v[kFornecedor] = Text(row.fornecedor);
+  v[kBanco] = Number(row.banco);
+  v[kAgencia] = Text(row.agencia);
+  v[kDigitoAgencia] = Text(row.digito_agencia);
+  v[kContaCorrente] = Number(row.conta_corrente);
+  v[kDigitoContaCorrente] = Text(row.digito_conta_corrente);
+  v[kNumeroPagamento] = Text(row.numero_pagamento);
+  v[kValorDocumento] = Number(row.valor_documento);
+  v[kValorPagamento] = Number(row.valor_pagamento);
+  v[kTipoDocumento] = Number(row.tipo_documento);
+  v[kFormaPagamento] = Number(row.forma_pagamento);
+  v[kDataVencimento] = Date(row.data_vencimento);
+  v[kDataPagamento] = Date(row.data_pagamento);
+  for (int i = 0; i < 5; ++i) v[kIr1 + i] = Text(row.ir[static_cast<size_t>(i)]);
+  v[kNumeroTitulo] = Text(row.numero_titulo);
+  v[kTipo] = Text(row.tipo);
+  v[kCodigoBanco] = Number(row.codigo_banco);
+  v[kIdTituloPagarModalidade] = Number(row.id_titulo_pagar_modalidade);
+  v[kProcessar] = Number(row.processar);
+  v[kAgendamento] = Number(row.agendamento);
+  v[kCampoTotal] = {};
 }
 }  // namespace
 
@@ -521,15 +520,22 @@ void ReturnRun::WriteRow(const ResultRow& row, double item_key) {
     for (int c = 0; c < kColumnCount; ++c) field_columns_[static_cast<size_t>(columns_[c]->Index())] = c;
   }
 
+  ColumnValue values[kColumnCount];
+  ValuesOf(row, values);
+
   // The summary of the destination, from the columns as the row keeps them: a text as it
   // stands, any other value as its text.
   std::string& total = total_;  // its room kept from row to row
   total.clear();
-  auto back = [this, &q, &row, &total](Column c) {
-    const ColumnValue v = ValueOf(row, c, {});
+  auto back = [this, &q, &values, &total](Column c) {
+    const ColumnValue& v = values[c];
     const db::Field& field = *columns_[c];
     if (v.kind == ColumnValue::kText && q.KeepsText(field.Index(), v.text)) {
       total += v.text;
+      return;
+    }
+    if (v.kind == ColumnValue::kNumber && field.DataType() != db::FieldType::String) {
+      AppendFloatToStr(total, v.number);  // the number as it stands, read back as its text
       return;
     }
     Variant kept;
@@ -570,12 +576,17 @@ void ReturnRun::WriteRow(const ResultRow& row, double item_key) {
       back(kFornecedor);
     }
   }
+  values[kCampoTotal] = Text(total);
 
   // The row is written field after field into the result; a value that does not convert to its
   // column raises, and nothing is added.
   db::DataSet::NewRow out(q);
   for (const int c : field_columns_) {
-    const ColumnValue v = c < 0 ? ColumnValue{} : ValueOf(row, static_cast<Column>(c), total);
+    if (c < 0) {
+      out.Null();
+      continue;
+    }
+    const ColumnValue& v = values[c];
     switch (v.kind) {
       case ColumnValue::kNone: out.Null(); break;
       case ColumnValue::kNumber: out.Float(v.number); break;

@@ -119,10 +119,18 @@ TEST(RuntimeFormat, FloatToStrGivesTheShortestTextOf15Digits) {
       {0.00001, "1E-5"},
       {-2.5e-7, "-2,5E-7"},
       {42, "42"},
+      {-0.0, "0"},
+      {-7, "-7"},
+      {-999999999999999.0, "-999999999999999"},
+      {-1e15, "-1E15"},
+      {4503599627370496.5, "4,5035996273705E15"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.want);
     EXPECT_EQ(c.want, FloatToStr(c.value));
+    std::string appended = "x/";  // the append form leaves what stands before
+    AppendFloatToStr(appended, c.value);
+    EXPECT_EQ(std::string("x/") + c.want, appended);
   }
   EXPECT_EQ("-9223372036854775808", IntToStr(INT64_MIN));
 }

@@ -466,9 +466,8 @@ DataSet::NewRow::~NewRow() {
   if (!ended_) ds_.rows_.AbandonRow();
 }
 
-int DataSet::NewRow::Next() {
-  if (ended_ || field_ >= count_) throw EDatabaseError(ds_.Name + ": a row has one value per field");
-  return static_cast<int>(field_++);
+void DataSet::NewRow::NoMoreFields() const {
+  throw EDatabaseError(ds_.Name + ": a row has one value per field");
 }
 
 void DataSet::NewRow::Add(int field, Variant v) {
@@ -476,30 +475,14 @@ void DataSet::NewRow::Add(int field, Variant v) {
   ds_.rows_.Add(v);
 }
 
-void DataSet::NewRow::Null() {
-  Next();
-  ds_.rows_.AddNull();
+void DataSet::NewRow::Converted(int field, double v, Variant (Field::*convert)(double) const) {
+  Add(field, (ds_.Entry(field).field.*convert)(v));
 }
 
-void DataSet::NewRow::Float(double v) {
-  const int field = Next();
-  if (defs_[field].type == FieldType::String) return Add(field, ds_.Entry(field).field.ValueOfFloat(v));
-  ds_.rows_.AddDouble(v);
-}
-
-void DataSet::NewRow::Text(std::string_view v) {
-  const int field = Next();
-  const FieldDef& def = defs_[field];
-  if (KeepsText(def, v)) return ds_.rows_.AddText(v);
+void DataSet::NewRow::OtherText(int field, std::string_view v) {
   if (v.empty()) return ds_.rows_.AddNull();
-  if (def.type == FieldType::String) return Add(field, Variant::FromText(v));  // cut as an assignment cuts it
+  if (defs_[field].type == FieldType::String) return Add(field, Variant::FromText(v));  // cut as an assignment cuts it
   Add(field, ds_.Entry(field).field.ValueOfString(std::string(v)));
-}
-
-void DataSet::NewRow::DateTime(TDateTime v) {
-  const int field = Next();
-  if (defs_[field].type == FieldType::String) return Add(field, ds_.Entry(field).field.ValueOfDateTime(v));
-  ds_.rows_.AddDateTime(v);
 }
 
 void DataSet::NewRow::End() {

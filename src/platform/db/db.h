@@ -373,17 +373,40 @@ class DataSet {
     ~NewRow();
     NewRow(const NewRow&) = delete;
     NewRow& operator=(const NewRow&) = delete;
-    // The next field's value.
-    void Null();
-    void Float(double v);
-    void Text(std::string_view v);
-    void DateTime(TDateTime v);
+    // The next field's value. The usual value (a number into a number field, a text its text
+    // field keeps as it stands) goes straight into the row; any other is converted as an
+    // assignment converts it.
+    void Null() {
+      Next();
+      ds_.rows_.AddNull();
+    }
+    void Float(double v) {
+      const int field = Next();
+      if (defs_[field].type == FieldType::String) [[unlikely]] return Converted(field, v, &Field::ValueOfFloat);
+      ds_.rows_.AddDouble(v);
+    }
+    void Text(std::string_view v) {
+      const int field = Next();
+      if (KeepsText(defs_[field], v)) [[likely]] return ds_.rows_.AddText(v);
+      OtherText(field, v);
+    }
+    void DateTime(TDateTime v) {
+      const int field = Next();
+      if (defs_[field].type == FieldType::String) [[unlikely]] return Converted(field, v, &Field::ValueOfDateTime);
+      ds_.rows_.AddDateTime(v);
+    }
     // Adds the row (the fields after the last given are null) and moves the cursor to it.
     void End();
 
    private:
     // The field the next value is for; raises when every field has its value.
-    int Next();
+    int Next() {
+      if (ended_ || field_ >= count_) [[unlikely]] NoMoreFields();
+      return static_cast<int>(field_++);
+    }
+    [[noreturn, gnu::cold]] void NoMoreFields() const;
+    void Converted(int field, double v, Variant (Field::*convert)(double) const);
+    void OtherText(int field, std::string_view v);
     void Add(int field, Variant v);  // a value as an assignment keeps it (Stored)
     DataSet& ds_;
     const FieldDef* defs_;  // the dataset's fields, which do not change while a row is written

@@ -330,8 +330,6 @@ void RowStore::AddValues(const std::vector<Variant>& values) {
   building_ += static_cast<size_t>(at - start);
 }
 
-void RowStore::AddText(std::string_view v) { AddLiteralText(v); }
-
 void RowStore::BeginRow(size_t max_bytes) {
   Reserve(max_bytes);
   reserved_ = true;

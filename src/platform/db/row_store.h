@@ -85,7 +85,7 @@ class RowStore {
   void AddInt(int64_t v);
   void AddDouble(double v);
   void AddDateTime(TDateTime v);
-  void AddText(std::string_view v);
+  void AddText(std::string_view v) { AddLiteralText(v); }
   // Rows read column by column: BeginRow reserves room for the row (at most `max_bytes`), so that
   // a text of column `column` may refer to an equal text just before it.
   void BeginRow(size_t max_bytes);
