@@ -341,7 +341,9 @@ bool TryStrToFloat(std::string_view text, double& out) {
   // Plain digits (up to 15, blanks around them) are a whole number, exactly: read at once, as
   // two words of eight where the bytes' order allows, else one by one (a return file's amounts
   // and codes are all of this kind).
-  const std::string_view t = TrimView(text);
+  // A field's text is most often trimmed already: it is then taken as it stands.
+  const bool trimmed = text.empty() || (text.front() != ' ' && text.back() != ' ');
+  const std::string_view t = trimmed ? text : TrimView(text);
   if (!t.empty() && t.size() <= 15) {
     const char* p = t.data();
     const size_t n = t.size();

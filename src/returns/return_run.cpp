@@ -35,6 +35,18 @@ void Record::AssignBytes(std::string_view bytes) {
   chars_ = 0;
 }
 
+void Record::AssignDecoded(std::string_view bytes, bool ascii) {
+  chars_ = 0;
+  if (ascii) {  // the common case: each byte a character, the same in both encodings
+    line_.assign(bytes);
+    return;
+  }
+  line_.clear();
+  AppendDecodedCp1252(bytes, line_);
+  if (offsets_.size() < line_.size()) offsets_.resize(line_.size());
+  chars_ = Utf8CharacterStarts(line_, offsets_.data());
+}
+
 size_t Record::Length() const { return chars_ ? chars_ : line_.size(); }
 
 std::string Record::Raw(int pos, int len) const { return std::string(View(pos, len)); }
@@ -297,11 +309,39 @@ void ReturnRun::Begin(const std::string& not_a_return_file,
   line_number_ = 0;
 }
 
+namespace {
+// What a line's bytes hold, looked at eight at a time in one pass: a byte past ASCII, a NUL.
+struct LineBytes {
+  bool high = false, nul = false;
+};
+LineBytes Classify(std::string_view bytes) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+  const char* p = bytes.data();
+  const size_t n = bytes.size();
+  uint64_t any = 0, zero = 0;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    any |= w;
+    zero |= (w - kOnes) & ~w & kHigh;  // not 0 exactly when the word holds a 0 byte
+  }
+  LineBytes b;
+  for (; i < n; ++i) {
+    any |= static_cast<unsigned char>(p[i]);
+    b.nul = b.nul || p[i] == '\0';
+  }
+  b.high = (any & kHigh) != 0;
+  b.nul = b.nul || zero != 0;
+  return b;
+}
+}  // namespace
+
 bool ReturnRun::ReadLine(Record& record) {
-  std::string& line = line_;
+  std::string_view bytes;
   bool read = false;
   try {
-    read = file_.IsOpen() && file_.ReadLn(line);
+    read = file_.IsOpen() && file_.ReadBytes(bytes);
   } catch (const ELineTooLong&) {
     Refuse(not_a_return_file_);
   }
@@ -310,13 +350,14 @@ bool ReturnRun::ReadLine(Record& record) {
     return false;
   }
   ++line_number_;
-  if (line.find('\0') != std::string::npos) {
+  const LineBytes kind = Classify(bytes);
+  if (kind.nul) [[unlikely]] {
     // A NUL byte is damage, not text: the line is read as empty, so it answers no item, and it
     // is named at the end among the lines left out.
     Skip("o registro contém bytes nulos (0x00) e não pode ser lido");
-    line.clear();
+    bytes = {};
   }
-  record.Exchange(line);
+  record.AssignDecoded(bytes, !kind.high);
   return true;
 }
 
@@ -467,17 +508,18 @@ namespace {
 // The value a row gives one of its columns: a number, a text or a date, or none (the column stays
 // null).
 struct ColumnValue {
-  enum Kind { kNone, kNumber, kText, kDate } kind = kNone;
-  double number = 0;
+  enum Kind { kNone, kNumber, kText, kDate } kind;
+  double number;
   std::string_view text;
 };
+constexpr ColumnValue kNoValue{ColumnValue::kNone, 0, {}};
 
 ColumnValue Number(const std::optional<double>& v) {
-  return v ? ColumnValue{ColumnValue::kNumber, *v, {}} : ColumnValue{};
+  return v ? ColumnValue{ColumnValue::kNumber, *v, {}} : kNoValue;
 }
-ColumnValue Text(std::string_view v) { return v.empty() ? ColumnValue{} : ColumnValue{ColumnValue::kText, 0, v}; }
+ColumnValue Text(std::string_view v) { return v.empty() ? kNoValue : ColumnValue{ColumnValue::kText, 0, v}; }
 ColumnValue Date(const std::optional<TDateTime>& v) {
-  return v ? ColumnValue{ColumnValue::kDate, *v, {}} : ColumnValue{};
+  return v ? ColumnValue{ColumnValue::kDate, *v, {}} : kNoValue;
 }
 
 // The values a row gives its columns, each in its column's place; CAMPO_TOTAL is left as none
@@ -506,7 +548,7 @@ void ValuesOf(const ResultRow& row, ColumnValue (&v)[kColumnCount]) {
   v[kIdTituloPagarModalidade] = Number(row.id_titulo_pagar_modalidade);
   v[kProcessar] = Number(row.processar);
   v[kAgendamento] = Number(row.agendamento);
-  v[kCampoTotal] = {};
+  v[kCampoTotal] = kNoValue;
 }
 }  // namespace
 

@@ -40,6 +40,9 @@ class Record {
   // A line as the file holds it, not decoded: each byte a character (Windows-1252), so that
   // positions are those of the decoded line; a field of it is a field's bytes.
   void AssignBytes(std::string_view bytes);
+  // A line as the file holds it, decoded from Windows-1252; `ascii` tells that every byte is
+  // plain ASCII (the line is then its bytes).
+  void AssignDecoded(std::string_view bytes, bool ascii);
 
   const std::string& Line() const { return line_; }
   size_t Length() const;  // in characters
@@ -260,7 +263,6 @@ class ReturnRun {
 
   ReturnForm*& form_;
   TextFileReader file_;
-  std::string line_;  // the room the next line is read into
   std::string total_;  // the room CAMPO_TOTAL is built in
   std::string not_a_return_file_ = kMsgNaoERetorno;
   int lines_ = 0;
