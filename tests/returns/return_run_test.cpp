@@ -242,21 +242,37 @@ TEST_F(ReturnRunTest, DamagedRecordsAreSkippedAndReported) {
 }
 
 // A NUL byte is damage, not text: none of the line's fields reach the result rows; the line
-// is named among those left out.
+// is named among those left out, wherever the byte stands (the line is looked at eight bytes at
+// a time, its last bytes one by one) and whatever else the line holds.
 TEST_F(ReturnRunTest, ALineWithNulBytesIsLeftOutAndNamed) {
-  std::string damaged = SegmentA("102", "000000000000100", "15082025", "341");
-  damaged[50] = '\0';
-  const std::string path = WriteFile({Header("341"), Batch("341"),
-                                      SegmentA("101", "000000000000100", "15082025", "341"),
-                                      damaged, Trailer("341"), FileTrailer("341")});
-  ui.ExpectMessage(ui::MsgDlgType::Warning,
-                   "Atenção! 1 registro(s) do arquivo de retorno não puderam ser lidos e ficaram "
-                   "fora do resultado:\n"
-                   "Linha 4: o registro contém bytes nulos (0x00) e não pode ser lido");
-  Read(&ProcessarRetornoItau, path);
-  const std::vector<Row> rows = Rows();
-  ASSERT_EQ(1u, rows.size());
-  EXPECT_EQ("101", rows[0].numero_pagamento);
+  const std::string line = SegmentA("102", "000000000000100", "15082025", "341");
+  auto with_nul = [](std::string text, size_t at) {
+    text[at] = '\0';
+    return text;
+  };
+  std::string accented = line;
+  accented.replace(44, 1, "É");  // a byte past ASCII in the file
+  const std::pair<const char*, std::string> cases[] = {
+      {"first byte", with_nul(line, 0)},
+      {"inside a word", with_nul(line, 50)},
+      {"last byte", with_nul(line, line.size() - 1)},
+      {"among the last bytes of a shorter line", with_nul(line.substr(0, 237), 236)},
+      {"beside an accented letter", with_nul(accented, 60)},
+  };
+  for (const auto& [what, damaged] : cases) {
+    SCOPED_TRACE(what);
+    const std::string path = WriteFile({Header("341"), Batch("341"),
+                                        SegmentA("101", "000000000000100", "15082025", "341"),
+                                        damaged, Trailer("341"), FileTrailer("341")});
+    ui.ExpectMessage(ui::MsgDlgType::Warning,
+                     "Atenção! 1 registro(s) do arquivo de retorno não puderam ser lidos e ficaram "
+                     "fora do resultado:\n"
+                     "Linha 4: o registro contém bytes nulos (0x00) e não pode ser lido");
+    Read(&ProcessarRetornoItau, path);
+    const std::vector<Row> rows = Rows();
+    ASSERT_EQ(1u, rows.size());
+    EXPECT_EQ("101", rows[0].numero_pagamento);
+  }
 }
 
 TEST_F(ReturnRunTest, UnreadableRecordOfAnUnknownItemIsNoConcern) {
