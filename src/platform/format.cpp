@@ -284,7 +284,7 @@ std::string FractionText(double value) {
 }
 }  // namespace
 
-void AppendFloatToStr(std::string& out, double value) {
+[[gnu::hot]] void AppendFloatToStr(std::string& out, double value) {
   // A whole number of up to 15 digits is its digits (as the decimal path writes it); -0 is 0.
   if (std::fabs(value) < 1e15 && value == static_cast<double>(static_cast<int64_t>(value))) {
     char digits[24];
@@ -301,7 +301,7 @@ std::string FloatToStr(double value) {
   return out;
 }
 
-std::string IntToStr(int64_t value) { return std::to_string(value); }
+[[gnu::hot]] std::string IntToStr(int64_t value) { return std::to_string(value); }
 
 std::string FloatToStrF2(double value, int decimals) {
   if (decimals <= 0) return FormatFloat("0", value);
@@ -337,7 +337,7 @@ uint64_t EightDigitsValue(uint64_t w) {
 
 }  // namespace
 
-bool TryStrToFloat(std::string_view text, double& out) {
+[[gnu::hot]] bool TryStrToFloat(std::string_view text, double& out) {
   // Plain digits (up to 15, blanks around them) are a whole number, exactly: read at once, as
   // two words of eight where the bytes' order allows, else one by one (a return file's amounts
   // and codes are all of this kind).

@@ -41,7 +41,7 @@ std::string Reason(int err) { return std::strerror(err); }
 // first by its lowest bit. Then eight at once: a word holds a CR or an LF when the word XOR a
 // word of that byte has a zero byte, which (w - 0x01..01) & ~w & 0x80..80 tells exactly; the
 // word that does is then read byte by byte.
-size_t FindLineEnd(std::string_view text, size_t from) {
+[[gnu::hot]] size_t FindLineEnd(std::string_view text, size_t from) {
   constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
   const char* p = text.data();
   const size_t n = text.size();
@@ -204,7 +204,7 @@ void TextFileReader::Rewind() {
   from_start_ = true;
 }
 
-bool TextFileReader::Fill() {
+[[gnu::hot]] bool TextFileReader::Fill() {
   if (end_) return false;
   ++fills_;
   if (pos_ > 0) from_start_ = false;
@@ -234,7 +234,7 @@ bool TextFileReader::Fill() {
   return got > 0;
 }
 
-bool TextFileReader::ReadBytes(std::string_view& line) {
+[[gnu::hot]] bool TextFileReader::ReadBytes(std::string_view& line) {
   if (!file_) throw EInOutError("File not open for reading: \"" + path_ + "\"");
   size_t scanned = 0;  // bytes from pos_ on known to hold no line end
   for (;;) {

@@ -14,7 +14,7 @@ namespace kb::returns::cnab240 {
 
 namespace {
 
-const Segment* FindSegment(const Member& m, const Record& r) {
+[[gnu::hot]] const Segment* FindSegment(const Member& m, const Record& r) {
   const std::string_view code = r.FieldView(14, 1);
   if (code.size() != 1) return nullptr;
   for (const Segment& s : m.segments)
@@ -22,7 +22,7 @@ const Segment* FindSegment(const Member& m, const Record& r) {
   return nullptr;
 }
 
-bool IsJ52(J52 rule, const Record& r) {
+[[gnu::hot]] bool IsJ52(J52 rule, const Record& r) {
   if (r.FieldView(18, 2) != "52") return false;
   switch (rule) {
     case J52::BlankMovement: return r.FieldView(15, 1).empty();
@@ -33,7 +33,7 @@ bool IsJ52(J52 rule, const Record& r) {
 }
 
 // The number looked up for the reference; false when the member finds no item for it.
-bool ReferenceNumber(Reference rule, const std::string& reference, double& out) {
+[[gnu::hot]] bool ReferenceNumber(Reference rule, const std::string& reference, double& out) {
   switch (rule) {
     case Reference::Digits:
       return convert::Reference(common::SomenteNumeros(reference), out);
@@ -46,7 +46,7 @@ bool ReferenceNumber(Reference rule, const std::string& reference, double& out) 
   return false;
 }
 
-std::string NumeroPagamento(Reference rule, const std::string& reference, double number) {
+[[gnu::hot]] std::string NumeroPagamento(Reference rule, const std::string& reference, double number) {
   switch (rule) {
     case Reference::Digits: return common::SomenteNumeros(reference);
     case Reference::DigitsValue: return FloatToStr(number);
@@ -55,12 +55,12 @@ std::string NumeroPagamento(Reference rule, const std::string& reference, double
   return reference;
 }
 
-bool AnyCode(const std::array<std::string, 5>& ir, const char* code) {
+[[gnu::hot]] bool AnyCode(const std::array<std::string, 5>& ir, const char* code) {
   return std::find(ir.begin(), ir.end(), code) != ir.end();
 }
 
 // The status of a matched row from its payment date and codes.
-void SetStatus(const Member& m, const Record& r, const Segment& s, ResultRow& row) {
+[[gnu::hot]] void SetStatus(const Member& m, const Record& r, const Segment& s, ResultRow& row) {
   const std::string_view pagamento = r.FieldView(s.pagamento.at, s.pagamento.len);
   if (pagamento == "00000000") return;
   bool ok = false;
@@ -87,7 +87,7 @@ void SetStatus(const Member& m, const Record& r, const Segment& s, ResultRow& ro
 
 // The result row of a matched detail, into a new row. Raises EConvertError when a field does
 // not convert.
-void BuildRow(const Member& m, const Record& r, const Segment& s, int k,
+[[gnu::hot]] void BuildRow(const Member& m, const Record& r, const Segment& s, int k,
               const std::string& reference, double number, const std::string& forma_pagamento,
               std::array<std::string, 5>&& ir, const Item& item, ResultRow& row) {
   auto field = [&r](Pos p) { return r.Field(p.at, p.len); };
@@ -120,7 +120,7 @@ void BuildRow(const Member& m, const Record& r, const Segment& s, int k,
 }
 
 // The segment of a detail whose item is looked up (a J-52 the member passes over is none).
-const Segment* DetailSegment(const Member& m, const Record& r) {
+[[gnu::hot]] const Segment* DetailSegment(const Member& m, const Record& r) {
   const Segment* segment = FindSegment(m, r);
   if (!segment || (segment->code == 'J' && IsJ52(m.j52, r))) return nullptr;
   return segment;
@@ -129,7 +129,7 @@ const Segment* DetailSegment(const Member& m, const Record& r) {
 // The reference numbers of the file's details, for the items looked up ahead: taken from the
 // lines as they are counted (as the file holds them; a reference that is no number there is
 // none in the decoded line either).
-void AddAheadKey(const Member& m, const Record& record, std::vector<double>& keys) {
+[[gnu::hot]] void AddAheadKey(const Member& m, const Record& record, std::vector<double>& keys) {
   if (!record.Is(8, "3")) return;
   const Segment* segment = DetailSegment(m, record);
   if (!segment) return;
@@ -167,7 +167,7 @@ bool IsFileHeader(const Record& header) {
          }) && header.Is(4, "0000") && header.Is(8, "0");
 }
 
-void Run(const Member& m, ReturnForm*& form) {
+[[gnu::hot]] void Run(const Member& m, ReturnForm*& form) {
   if (m.kind != Kind::Payments) form->tipo_arquivo_retorno = 1;
   ReturnRun run(form);
   const Statements& statements = StatementsOf(m.sql);

@@ -35,7 +35,7 @@ void Record::AssignBytes(std::string_view bytes) {
   chars_ = 0;
 }
 
-void Record::AssignDecoded(std::string_view bytes, bool ascii) {
+[[gnu::hot]] void Record::AssignDecoded(std::string_view bytes, bool ascii) {
   chars_ = 0;
   if (ascii) {  // the common case: each byte a character, the same in both encodings
     line_.assign(bytes);
@@ -47,11 +47,11 @@ void Record::AssignDecoded(std::string_view bytes, bool ascii) {
   chars_ = Utf8CharacterStarts(line_, offsets_.data());
 }
 
-size_t Record::Length() const { return chars_ ? chars_ : line_.size(); }
+[[gnu::hot]] size_t Record::Length() const { return chars_ ? chars_ : line_.size(); }
 
 std::string Record::Raw(int pos, int len) const { return std::string(View(pos, len)); }
 
-std::string_view Record::View(int pos, int len) const {
+[[gnu::hot]] std::string_view Record::View(int pos, int len) const {
   if (len <= 0) return {};
   const size_t start = static_cast<size_t>(std::max(pos, 1) - 1);
   const size_t length = Length();
@@ -63,64 +63,70 @@ std::string_view Record::View(int pos, int len) const {
   return std::string_view(line_).substr(from, to - from);
 }
 
-std::string Record::Field(int pos, int len) const { return std::string(FieldView(pos, len)); }
+[[gnu::hot]] std::string Record::Field(int pos, int len) const { return std::string(FieldView(pos, len)); }
 
-std::string_view Record::FieldView(int pos, int len) const { return TrimView(View(pos, len)); }
+[[gnu::hot]] std::string_view Record::FieldView(int pos, int len) const { return TrimView(View(pos, len)); }
 
 // ---------------------------------------------------------------------------------------------
 // Conversions
 
 namespace convert {
 
-std::optional<double> Number(const char* column, std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  double value = 0;
-  if (!TryStrToFloat(text, value))
-    throw EConvertError(std::string(column) + ": '" + std::string(text) + "' não é um número válido");
-  return value;
-}
-
-double Amount(const char* column, std::string_view text) {
-  double value = 0;
-  if (!TryStrToFloat(text, value))
-    throw EConvertError(std::string(column) + ": '" + std::string(text) + "' não é um valor válido");
-  return value / 100;
-}
-
 namespace {
-// DDMMYYYY read as the short date text "DD/MM/YYYY" reads: eight digits straight away.
-bool TryDate(std::string_view text, TDateTime& value) {
-  if (text.size() == 8 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    auto number = [&](size_t at, size_t n) {
-      int v = 0;
-      for (size_t k = at; k < at + n; ++k) v = v * 10 + (text[k] - '0');
-      return v;
-    };
-    const int day = number(0, 2), month = number(2, 2), year = number(4, 4);
-    if (!IsValidDate(year, month, day)) return false;
-    value = EncodeDate(year, month, day);
-    return true;
-  }
+// The conversion error of a field: the column, the text and what it is not.
+[[noreturn, gnu::cold]] void Refuse(const char* column, std::string_view text, const char* not_a) {
+  throw EConvertError(std::string(column) + ": '" + std::string(text) + "' não é " + not_a);
+}
+
+// DDMMYYYY in any other form than eight digits, read as the short date text "DD/MM/YYYY" reads.
+[[gnu::cold]] bool TryShortDate(std::string_view text, TDateTime& value) {
   const std::string short_date =
       Utf8Copy(text, 1, 2) + "/" + Utf8Copy(text, 3, 2) + "/" + Utf8Copy(text, 5, 4);
   return TryStrToDate(short_date, value);
 }
+
+// DDMMYYYY read as the short date text "DD/MM/YYYY" reads: eight digits straight away.
+[[gnu::hot]] bool TryDate(std::string_view text, TDateTime& value) {
+  if (text.size() != 8 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return TryShortDate(text, value);
+  auto number = [&](size_t at, size_t n) {
+    int v = 0;
+    for (size_t k = at; k < at + n; ++k) v = v * 10 + (text[k] - '0');
+    return v;
+  };
+  const int day = number(0, 2), month = number(2, 2), year = number(4, 4);
+  if (!IsValidDate(year, month, day)) return false;
+  value = EncodeDate(year, month, day);
+  return true;
+}
 }  // namespace
 
-TDateTime Date(const char* column, std::string_view text) {
-  TDateTime value = 0;
-  if (!TryDate(text, value))
-    throw EConvertError(std::string(column) + ": '" + std::string(text) + "' não é uma data válida");
+[[gnu::hot]] std::optional<double> Number(const char* column, std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  double value = 0;
+  if (!TryStrToFloat(text, value)) Refuse(column, text, "um número válido");
   return value;
 }
 
-std::optional<TDateTime> DateOrEmpty(std::string_view text) {
+[[gnu::hot]] double Amount(const char* column, std::string_view text) {
+  double value = 0;
+  if (!TryStrToFloat(text, value)) Refuse(column, text, "um valor válido");
+  return value / 100;
+}
+
+[[gnu::hot]] TDateTime Date(const char* column, std::string_view text) {
+  TDateTime value = 0;
+  if (!TryDate(text, value)) Refuse(column, text, "uma data válida");
+  return value;
+}
+
+[[gnu::hot]] std::optional<TDateTime> DateOrEmpty(std::string_view text) {
   TDateTime value = 0;
   if (text == "00000000" || !TryDate(text, value)) return std::nullopt;
   return value;
 }
 
-bool Reference(std::string_view text, double& out) { return TryStrToFloat(text, out); }
+[[gnu::hot]] bool Reference(std::string_view text, double& out) { return TryStrToFloat(text, out); }
 
 double AmountOfParts(const char* column, const std::string& integer, const std::string& decimals) {
   const std::string text = integer + kDecimalSeparator + decimals;
@@ -157,7 +163,7 @@ size_t AnsweredItems::SlotOf(double key, size_t mask) {
   return static_cast<size_t>((bits << 3) | low) & mask;
 }
 
-bool AnsweredItems::InTable(const Kind& kind, double key) {
+[[gnu::hot]] bool AnsweredItems::InTable(const Kind& kind, double key) {
   if (kind.count == 0) return false;
   const size_t mask = kind.slots.size() - 1;
   for (size_t i = SlotOf(key, mask);; i = (i + 1) & mask) {
@@ -167,7 +173,7 @@ bool AnsweredItems::InTable(const Kind& kind, double key) {
   }
 }
 
-bool AnsweredItems::DenseBit(double key, size_t& bit) const {
+[[gnu::hot]] bool AnsweredItems::DenseBit(double key, size_t& bit) const {
   if (!(key >= dense_first_) || key - dense_first_ >= static_cast<double>(dense_count_)) return false;
   const double offset = key - dense_first_;
   if (offset != std::floor(offset)) return false;
@@ -175,7 +181,7 @@ bool AnsweredItems::DenseBit(double key, size_t& bit) const {
   return true;
 }
 
-bool AnsweredItems::Contains(std::string_view tipo, double key) const {
+[[gnu::hot]] bool AnsweredItems::Contains(std::string_view tipo, double key) const {
   if (key == 0) key = 0;  // -0 and 0 are one key
   for (const Kind& kind : kinds_) {
     if (kind.tipo != tipo) continue;
@@ -204,7 +210,7 @@ size_t SlotsFor(size_t keys) {
 }
 }  // namespace
 
-AnsweredItems::Kind& AnsweredItems::KindOf(std::string_view tipo) {
+[[gnu::hot]] AnsweredItems::Kind& AnsweredItems::KindOf(std::string_view tipo) {
   auto kind = std::find_if(kinds_.begin(), kinds_.end(), [&](const Kind& k) { return k.tipo == tipo; });
   if (kind != kinds_.end()) return *kind;
   Kind& added = kinds_.emplace_back();
@@ -213,7 +219,7 @@ AnsweredItems::Kind& AnsweredItems::KindOf(std::string_view tipo) {
   return added;
 }
 
-bool AnsweredItems::Add(std::string_view tipo, double key) {
+[[gnu::hot]] bool AnsweredItems::Add(std::string_view tipo, double key) {
   if (key == 0) key = 0;
   Kind& kind = KindOf(tipo);
   size_t bit = 0;
@@ -314,7 +320,7 @@ namespace {
 struct LineBytes {
   bool high = false, nul = false;
 };
-LineBytes Classify(std::string_view bytes) {
+[[gnu::hot]] LineBytes Classify(std::string_view bytes) {
   constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
   const char* p = bytes.data();
   const size_t n = bytes.size();
@@ -337,7 +343,7 @@ LineBytes Classify(std::string_view bytes) {
 }
 }  // namespace
 
-bool ReturnRun::ReadLine(Record& record) {
+[[gnu::hot]] bool ReturnRun::ReadLine(Record& record) {
   std::string_view bytes;
   bool read = false;
   try {
@@ -377,7 +383,7 @@ void ReturnRun::BeginReading() {
 
 namespace {
 // A key the rows looked up ahead may answer: a whole number a double holds exactly.
-bool WholeKey(double key) {
+[[gnu::hot]] bool WholeKey(double key) {
   return key > -9007199254740992.0 && key < 9007199254740992.0 && key == std::floor(key);
 }
 }  // namespace
@@ -417,7 +423,7 @@ void ReturnRun::LookUpAhead(const StringList& sql, const StringList& range_sql,
   }
 }
 
-std::optional<Item> ReturnRun::LookUp(const StringList& sql, double sequencial) {
+[[gnu::hot]] std::optional<Item> ReturnRun::LookUp(const StringList& sql, double sequencial) {
   if (ahead_ && ahead_for_ == &sql && WholeKey(sequencial) && sequencial >= ahead_first_ &&
       sequencial - ahead_first_ < static_cast<double>(ahead_rows_.size())) {
     const int32_t row = ahead_rows_[static_cast<size_t>(sequencial - ahead_first_)];
@@ -524,7 +530,7 @@ ColumnValue Date(const std::optional<TDateTime>& v) {
 
 // The values a row gives its columns, each in its column's place; CAMPO_TOTAL is left as none
 // (it is made of the others).
-void ValuesOf(const ResultRow& row, ColumnValue (&v)[kColumnCount]) {
+[[gnu::hot]] void ValuesOf(const ResultRow& row, ColumnValue (&v)[kColumnCount]) {
   v[kId] = Number(row.id);
   v[kSituacao] = Text(row.situacao);
   v[kCgc] = Text(row.cgc);
@@ -552,7 +558,7 @@ void ValuesOf(const ResultRow& row, ColumnValue (&v)[kColumnCount]) {
 }
 }  // namespace
 
-void ReturnRun::WriteRow(const ResultRow& row, double item_key) {
+[[gnu::hot]] void ReturnRun::WriteRow(const ResultRow& row, double item_key) {
   db::Query& q = *form().Q_Retorno;
   if (columns_.empty()) {
     // Raises EDatabaseError naming a column the host's dataset lacks.
@@ -643,7 +649,7 @@ void ReturnRun::WriteRow(const ResultRow& row, double item_key) {
 
 void ReturnRun::Skip(const std::string& reason) { skipped_.push_back({line_number_, reason}); }
 
-void ReturnRun::SetKind(int tipo, const char* caption) {
+[[gnu::hot]] void ReturnRun::SetKind(int tipo, const char* caption) {
   form().tipo_arquivo_retorno = tipo;
   form().Label8->Caption = caption;
 }
