@@ -197,7 +197,7 @@ void TextFileReader::Rewind() {
   pos_ = 0;
   if (end_ && from_start_) return;  // every byte read is still in the buffer
   if (std::fseek(file_, 0, SEEK_SET) != 0) throw EInOutError("Cannot read file \"" + path_ + "\": " + Reason(errno));
-  buffer_.clear();
+  size_ = 0;
   end_ = false;
   left_ = max_bytes_;
   unread_ = opened_size_;
@@ -208,13 +208,15 @@ void TextFileReader::Rewind() {
   if (end_) return false;
   ++fills_;
   if (pos_ > 0) from_start_ = false;
-  buffer_.erase(0, pos_);
+  // The bytes not yet taken move to the front.
+  const size_t kept = size_ - pos_;
+  if (kept > 0 && pos_ > 0) std::memmove(buffer_.get(), buffer_.get() + pos_, kept);
+  size_ = kept;
   pos_ = 0;
-  // Up to a buffer's size with the bytes kept, so the buffer is allocated once for the file
-  // (a line longer than the buffer grows it).
-  const size_t kept = buffer_.size();
-  // No more than the file held when opened and a byte over (which tells that it grew since, and
-  // is then read on a buffer at a time): a small file zero-fills no whole buffer before the read.
+  // Up to a buffer's size with the bytes kept, so the buffer is allocated once for the file (a
+  // line longer than the buffer grows it), and no more than the file held when opened and a byte
+  // over (which tells that it grew since, and is then read on a buffer at a time): a small file
+  // takes no whole buffer.
   const size_t room = kept < kBufferSize ? kBufferSize - kept : kBufferSize;
   const uint64_t expected = unread_ == UINT64_MAX ? unread_ : unread_ + 1;
   const size_t want = static_cast<size_t>(std::min({uint64_t{room}, left_, expected}));
@@ -222,9 +224,14 @@ void TextFileReader::Rewind() {
     end_ = true;
     return false;
   }
-  buffer_.resize(kept + want);
-  const size_t got = std::fread(buffer_.data() + kept, 1, want, file_);
-  buffer_.resize(kept + got);
+  if (kept + want > room_) {
+    auto bigger = std::make_unique_for_overwrite<char[]>(kept + want);
+    if (kept > 0) std::memcpy(bigger.get(), buffer_.get(), kept);
+    buffer_ = std::move(bigger);
+    room_ = kept + want;
+  }
+  const size_t got = std::fread(buffer_.get() + kept, 1, want, file_);
+  size_ = kept + got;
   left_ -= got;
   unread_ = got > unread_ ? UINT64_MAX : unread_ - got;
   if (got < want) {
@@ -238,7 +245,7 @@ void TextFileReader::Rewind() {
   if (!file_) throw EInOutError("File not open for reading: \"" + path_ + "\"");
   size_t scanned = 0;  // bytes from pos_ on known to hold no line end
   for (;;) {
-    const std::string_view rest = std::string_view(buffer_).substr(pos_);
+    const std::string_view rest = Bytes().substr(pos_);
     const size_t end = FindLineEnd(rest, scanned);
     if ((end == std::string_view::npos ? rest.size() : end) > max_line_)
       throw LineTooLong(line_ + 1, path_, max_line_);
@@ -246,8 +253,8 @@ void TextFileReader::Rewind() {
       scanned = rest.size();
       if (Fill()) continue;
       if (rest.empty()) return false;
-      line = std::string_view(buffer_).substr(pos_);  // a last line without an end
-      pos_ = buffer_.size();
+      line = Bytes().substr(pos_);  // a last line without an end
+      pos_ = size_;
       ++line_;
       return true;
     }
@@ -275,13 +282,13 @@ bool TextFileReader::ReadLn(std::string& line) {
 
 bool TextFileReader::Eof() {
   if (!file_) return true;
-  return pos_ == buffer_.size() && !Fill();
+  return pos_ == size_ && !Fill();
 }
 
 void TextFileReader::Close() {
   if (file_) std::fclose(file_);
   file_ = nullptr;
-  buffer_.clear();
+  size_ = 0;
   pos_ = 0;
   end_ = false;
 }

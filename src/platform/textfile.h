@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <istream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,15 +94,19 @@ class TextFileReader {
   bool IsOpen() const { return file_ != nullptr; }
   // The bytes read ahead of the line ReadBytes gave last, in the same buffer right after it and
   // valid as that line is; and how often the buffer was filled (each fill moves its bytes).
-  std::string_view Unread() const { return std::string_view(buffer_).substr(pos_); }
+  std::string_view Unread() const { return Bytes().substr(pos_); }
   uint64_t fills() const { return fills_; }
 
  private:
   // Reads more of the file after the bytes not yet read; false at the end of the file.
   bool Fill();
+  std::string_view Bytes() const { return {buffer_.get(), size_}; }
   std::FILE* file_ = nullptr;
   std::string path_;
-  std::string buffer_;  // bytes read from the file; those from pos_ on are not yet taken
+  // The bytes read from the file, size_ of them in room_ kept from fill to fill (a read writes
+  // over it: it is never cleared first); those from pos_ on are not yet taken.
+  std::unique_ptr<char[]> buffer_;
+  size_t size_ = 0, room_ = 0;
   size_t pos_ = 0;
   bool end_ = false;    // the file has no more bytes
   uint64_t left_ = 0;   // bytes that may still be read

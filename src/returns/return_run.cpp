@@ -67,6 +67,9 @@ std::string Record::Raw(int pos, int len) const { return std::string(View(pos, l
 
 [[gnu::hot]] std::string_view Record::FieldView(int pos, int len) const { return TrimView(View(pos, len)); }
 
+ResultRow::ResultRow() = default;
+ResultRow::~ResultRow() = default;
+
 // ---------------------------------------------------------------------------------------------
 // Conversions
 

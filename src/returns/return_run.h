@@ -73,6 +73,15 @@ struct Pos {
 // The values of one result row of Q_Retorno as a reader decides them. An empty text or an
 // empty optional leaves the column as the newly inserted row has it.
 struct ResultRow {
+  // Made and let go out of line: a reader's loop holds one a record, and its members' code stays
+  // in one place.
+  ResultRow();
+  ~ResultRow();
+  ResultRow(const ResultRow&) = default;
+  ResultRow& operator=(const ResultRow&) = default;
+  ResultRow(ResultRow&&) = default;
+  ResultRow& operator=(ResultRow&&) = default;
+
   std::optional<double> id;
   std::string situacao;
   std::string cgc;
