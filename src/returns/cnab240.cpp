@@ -33,12 +33,12 @@ namespace {
 }
 
 // The number looked up for the reference; false when the member finds no item for it.
-[[gnu::hot]] bool ReferenceNumber(Reference rule, const std::string& reference, double& out) {
+[[gnu::hot]] bool ReferenceNumber(Reference rule, std::string_view reference, double& out) {
   switch (rule) {
     case Reference::Digits:
-      return convert::Reference(common::SomenteNumeros(reference), out);
+      return convert::Reference(common::SomenteNumeros(std::string(reference)), out);
     case Reference::DigitsValue:
-      if (!convert::Reference(common::SomenteNumeros(reference), out)) out = 0;
+      if (!convert::Reference(common::SomenteNumeros(std::string(reference)), out)) out = 0;
       return true;
     case Reference::Plain:
       return convert::Reference(reference, out);
@@ -134,7 +134,7 @@ namespace {
   const Segment* segment = DetailSegment(m, record);
   if (!segment) return;
   double number = 0;
-  if (ReferenceNumber(m.reference, record.Field(segment->reference.at, segment->reference.len), number))
+  if (ReferenceNumber(m.reference, record.FieldView(segment->reference.at, segment->reference.len), number))
     keys.push_back(number);
 }
 
