@@ -516,12 +516,8 @@ Column ColumnNamed(const char* name) {
 namespace {
 // The value a row gives one of its columns: a number, a text or a date, or none (the column stays
 // null).
-struct ColumnValue {
-  enum Kind { kNone, kNumber, kText, kDate } kind;
-  double number;
-  std::string_view text;
-};
-constexpr ColumnValue kNoValue{ColumnValue::kNone, 0, {}};
+using ColumnValue = db::DataSet::NewRow::Value;
+constexpr ColumnValue kNoValue{ColumnValue::kNull, 0, {}};
 
 ColumnValue Number(const std::optional<double>& v) {
   return v ? ColumnValue{ColumnValue::kNumber, *v, {}} : kNoValue;
@@ -531,33 +527,34 @@ ColumnValue Date(const std::optional<TDateTime>& v) {
   return v ? ColumnValue{ColumnValue::kDate, *v, {}} : kNoValue;
 }
 
-// The values a row gives its columns, each in its column's place; CAMPO_TOTAL is left as none
-// (it is made of the others).
-[[gnu::hot]] void ValuesOf(const ResultRow& row, ColumnValue (&v)[kColumnCount]) {
-  v[kId] = Number(row.id);
-  v[kSituacao] = Text(row.situacao);
-  v[kCgc] = Text(row.cgc);
-  v[kFornecedor] = Text(row.fornecedor);
-  v[kBanco] = Number(row.banco);
-  v[kAgencia] = Text(row.agencia);
-  v[kDigitoAgencia] = Text(row.digito_agencia);
-  v[kContaCorrente] = Number(row.conta_corrente);
-  v[kDigitoContaCorrente] = Text(row.digito_conta_corrente);
-  v[kNumeroPagamento] = Text(row.numero_pagamento);
-  v[kValorDocumento] = Number(row.valor_documento);
-  v[kValorPagamento] = Number(row.valor_pagamento);
-  v[kTipoDocumento] = Number(row.tipo_documento);
-  v[kFormaPagamento] = Number(row.forma_pagamento);
-  v[kDataVencimento] = Date(row.data_vencimento);
-  v[kDataPagamento] = Date(row.data_pagamento);
-  for (int i = 0; i < 5; ++i) v[kIr1 + i] = Text(row.ir[static_cast<size_t>(i)]);
-  v[kNumeroTitulo] = Text(row.numero_titulo);
-  v[kTipo] = Text(row.tipo);
-  v[kCodigoBanco] = Number(row.codigo_banco);
-  v[kIdTituloPagarModalidade] = Number(row.id_titulo_pagar_modalidade);
-  v[kProcessar] = Number(row.processar);
-  v[kAgendamento] = Number(row.agendamento);
-  v[kCampoTotal] = kNoValue;
+// The values a row gives its columns, each at its column's field (field_of: for each column, the
+// index of its field); CAMPO_TOTAL is left as none (it is made of the others).
+[[gnu::hot]] void ValuesOf(const ResultRow& row, ColumnValue* out, const int* field_of) {
+  auto v = [out, field_of](Column c) -> ColumnValue& { return out[field_of[c]]; };
+  v(kId) = Number(row.id);
+  v(kSituacao) = Text(row.situacao);
+  v(kCgc) = Text(row.cgc);
+  v(kFornecedor) = Text(row.fornecedor);
+  v(kBanco) = Number(row.banco);
+  v(kAgencia) = Text(row.agencia);
+  v(kDigitoAgencia) = Text(row.digito_agencia);
+  v(kContaCorrente) = Number(row.conta_corrente);
+  v(kDigitoContaCorrente) = Text(row.digito_conta_corrente);
+  v(kNumeroPagamento) = Text(row.numero_pagamento);
+  v(kValorDocumento) = Number(row.valor_documento);
+  v(kValorPagamento) = Number(row.valor_pagamento);
+  v(kTipoDocumento) = Number(row.tipo_documento);
+  v(kFormaPagamento) = Number(row.forma_pagamento);
+  v(kDataVencimento) = Date(row.data_vencimento);
+  v(kDataPagamento) = Date(row.data_pagamento);
+  for (int i = 0; i < 5; ++i) v(static_cast<Column>(kIr1 + i)) = Text(row.ir[static_cast<size_t>(i)]);
+  v(kNumeroTitulo) = Text(row.numero_titulo);
+  v(kTipo) = Text(row.tipo);
+  v(kCodigoBanco) = Number(row.codigo_banco);
+  v(kIdTituloPagarModalidade) = Number(row.id_titulo_pagar_modalidade);
+  v(kProcessar) = Number(row.processar);
+  v(kAgendamento) = Number(row.agendamento);
+  v(kCampoTotal) = kNoValue;
 }
 }  // namespace
 
@@ -567,19 +564,35 @@ ColumnValue Date(const std::optional<TDateTime>& v) {
     // Raises EDatabaseError naming a column the host's dataset lacks.
     columns_.reserve(kColumnCount);
     for (const char* name : kColumnNames) columns_.push_back(&q.FieldByName(name));
-    field_columns_.assign(static_cast<size_t>(q.FieldCount()), -1);
-    for (int c = 0; c < kColumnCount; ++c) field_columns_[static_cast<size_t>(columns_[c]->Index())] = c;
+    fields_ = static_cast<size_t>(q.FieldCount());
+    std::vector<bool> ours(fields_, false);
+    for (const db::Field* field : columns_) {
+      column_fields_.push_back(field->Index());
+      ours[static_cast<size_t>(field->Index())] = true;
+    }
+    for (size_t f = 0; f < fields_; ++f)
+      if (!ours[f]) other_fields_.push_back(static_cast<int>(f));
   }
 
-  ColumnValue values[kColumnCount];
-  ValuesOf(row, values);
+  // The row's values in the order of the fields, on the stack for a result of the usual size.
+  constexpr size_t kOnStack = 64;
+  ColumnValue on_stack[kOnStack];
+  std::vector<ColumnValue> on_heap;
+  ColumnValue* values = on_stack;
+  if (fields_ > kOnStack) {
+    on_heap.resize(fields_);
+    values = on_heap.data();
+  }
+  for (const int f : other_fields_) values[f] = kNoValue;
+  ValuesOf(row, values, column_fields_.data());
+  auto value = [this, values](Column c) -> ColumnValue& { return values[column_fields_[c]]; };
 
   // The summary of the destination, from the columns as the row keeps them: a text as it
   // stands, any other value as its text.
   std::string& total = total_;  // its room kept from row to row
   total.clear();
-  auto back = [this, &q, &values, &total](Column c) {
-    const ColumnValue& v = values[c];
+  auto back = [this, &q, &value, &total](Column c) {
+    const ColumnValue& v = value(c);
     const db::Field& field = *columns_[c];
     if (v.kind == ColumnValue::kText && q.KeepsText(field.Index(), v.text)) {
       total += v.text;
@@ -591,7 +604,7 @@ ColumnValue Date(const std::optional<TDateTime>& v) {
     }
     Variant kept;
     switch (v.kind) {
-      case ColumnValue::kNone: return;
+      case ColumnValue::kNull: return;
       case ColumnValue::kNumber: kept = field.ValueOfFloat(v.number); break;
       case ColumnValue::kText: kept = field.ValueOfString(std::string(v.text)); break;
       case ColumnValue::kDate: kept = field.ValueOfDateTime(v.number); break;
@@ -627,24 +640,12 @@ ColumnValue Date(const std::optional<TDateTime>& v) {
       back(kFornecedor);
     }
   }
-  values[kCampoTotal] = Text(total);
+  value(kCampoTotal) = Text(total);
 
-  // The row is written field after field into the result; a value that does not convert to its
-  // column raises, and nothing is added.
+  // The row is written into the result whole; a value that does not convert to its field raises,
+  // and nothing is added.
   db::DataSet::NewRow out(q);
-  for (const int c : field_columns_) {
-    if (c < 0) {
-      out.Null();
-      continue;
-    }
-    const ColumnValue& v = values[c];
-    switch (v.kind) {
-      case ColumnValue::kNone: out.Null(); break;
-      case ColumnValue::kNumber: out.Float(v.number); break;
-      case ColumnValue::kText: out.Text(v.text); break;
-      case ColumnValue::kDate: out.DateTime(v.number); break;
-    }
-  }
+  out.Values(values, fields_);
   out.End();
   if (row.situacao == kStatusRejeitado) rejected_ = true;
   answered_.Add(row.tipo, item_key);

@@ -251,8 +251,11 @@ class ReturnRun {
  private:
   // The columns of Q_Retorno, found once a run (in the order of WriteRow).
   std::vector<db::Field*> columns_;
-  // For each field of Q_Retorno, the column of WriteRow it is (-1: none of them).
-  std::vector<int> field_columns_;
+  // The fields of Q_Retorno: how many, the field of each column of WriteRow, and the fields that
+  // are none of them (they stay null).
+  size_t fields_ = 0;
+  std::vector<int> column_fields_;
+  std::vector<int> other_fields_;
   // The lookups of the run, one per text, and the one used last.
   std::vector<std::unique_ptr<db::Lookup>> lookups_;
   db::Lookup* last_lookup_ = nullptr;

@@ -66,6 +66,62 @@ TEST_F(MemTest, InsertGoesBeforeTheCurrentRowAppendAtTheEnd) {
   EXPECT_EQ(3, t.RecordCount());
 }
 
+// The values of a row given at once are the row their calls one by one give: the usual values
+// in place, the others converted (a number into a text field, a text into a number field, a text
+// cut to its field's size or past the short form, an empty text null), the fields not given
+// null; more values than fields, or one that does not convert, add no row.
+TEST_F(MemTest, ARowsValuesGivenAtOnceAreTheRowOfTheirCalls) {
+  using Value = MemDataSet::NewRow::Value;
+  const double day = kb::EncodeDate(2024, 3, 5);
+  const std::string long_text(300, 'x');
+  auto number = [](double v) { return Value{Value::kNumber, v, {}}; };
+  auto text = [](std::string_view v) { return Value{Value::kText, 0, v}; };
+  const Value null{Value::kNull, 0, {}};
+  const Value date{Value::kDate, day, {}};
+  const std::vector<std::vector<Value>> rows = {
+      {text("7"), text("São Paulo"), number(1234.56), date},
+      {number(9), text(""), null, null},
+      {text("10"), number(12.5), text("3,25"), number(day)},
+      {number(-1), text(long_text)},
+      {text("8"), date, null, text("05/03/2024")},
+  };
+  for (const std::vector<Value>& values : rows) {
+    SCOPED_TRACE(t.RecordCount());
+    {
+      MemDataSet::NewRow row(t);
+      for (const Value& v : values) {
+        switch (v.kind) {
+          case Value::kNull: row.Null(); break;
+          case Value::kNumber: row.Float(v.number); break;
+          case Value::kText: row.Text(v.text); break;
+          case Value::kDate: row.DateTime(v.number); break;
+        }
+      }
+      row.End();
+    }
+    {
+      MemDataSet::NewRow row(t);
+      row.Values(values.data(), values.size());
+      row.End();
+    }
+    const int one = t.RecordCount() - 2, other = t.RecordCount() - 1;
+    for (int f = 0; f < t.FieldCount(); ++f) EXPECT_EQ(t.RawValue(one, f), t.RawValue(other, f)) << f;
+  }
+  EXPECT_EQ("São P", t.RawValue(1, 1).AsString());
+  EXPECT_EQ("12,5", t.RawValue(5, 1).AsString());
+  EXPECT_EQ("xxxxx", t.RawValue(7, 1).AsString());
+
+  const int before = t.RecordCount();
+  const std::vector<Value> too_many(5, null);
+  EXPECT_THROW(MemDataSet::NewRow(t).Values(too_many.data(), too_many.size()), kb::EDatabaseError);
+  const Value not_a_number[] = {text("7"), text("ok"), text("y")};  // "y" into VALOR
+  EXPECT_THROW(MemDataSet::NewRow(t).Values(not_a_number, 3), kb::EConvertError);
+  EXPECT_EQ(before, t.RecordCount());
+  Add(11, "b");  // a row added after those not added is whole
+  EXPECT_EQ(11, t.RawValue(before, 0).AsInteger());
+  EXPECT_EQ("b", t.RawValue(before, 1).AsString());
+}
+
 // A row written straight into the rows is the row Append, the assignments and Post make: the
 // same conversions to each field's type, a text cut to its field's size, an empty text null, the
 // fields not given null; an edit row under way is posted first, and a row that raises or is not

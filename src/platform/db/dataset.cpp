@@ -485,6 +485,64 @@ void DataSet::NewRow::OtherText(int field, std::string_view v) {
   Add(field, ds_.Entry(field).field.ValueOfString(std::string(v)));
 }
 
+namespace {
+// The room the values take at most in a row (RowStore::OpenCells).
+size_t CellBytes(const DataSet::NewRow::Value* values, size_t n) {
+  size_t bytes = 0;
+  for (size_t i = 0; i < n; ++i)
+    bytes += values[i].kind == DataSet::NewRow::Value::kText ? 5 + values[i].text.size() : 9;
+  return bytes;
+}
+}  // namespace
+
+[[gnu::hot]] void DataSet::NewRow::Values(const Value* values, size_t n) {
+  if (ended_ || n > count_ - field_) NoMoreFields();
+  RowStore& rows = ds_.rows_;
+  const FieldDef* const defs = defs_;
+  size_t field = field_;
+  uint8_t* at = rows.OpenCells(CellBytes(values, n));
+  for (size_t i = 0; i < n; ++i, ++field) {
+    const Value& v = values[i];
+    const FieldDef& def = defs[field];
+    switch (v.kind) {
+      case Value::kNull:
+        at = RowStore::PutNull(at);
+        continue;
+      case Value::kNumber:
+        if (def.type == FieldType::String) break;
+        at = RowStore::PutDouble(at, v.number);
+        continue;
+      case Value::kText:
+        if (KeepsText(def, v.text)) {
+          at = RowStore::PutText(at, v.text);
+          continue;
+        }
+        if (v.text.empty()) {
+          at = RowStore::PutNull(at);
+          continue;
+        }
+        break;
+      case Value::kDate:
+        if (def.type == FieldType::String) break;
+        at = RowStore::PutDateTime(at, v.number);
+        continue;
+    }
+    // A value converted to its field (a number into a text field, a text into a number field):
+    // as its own call gives it, the cells before it taken into the row first.
+    rows.CloseCells(at);
+    field_ = field;
+    switch (v.kind) {
+      case Value::kNumber: Float(v.number); break;
+      case Value::kText: Text(v.text); break;
+      case Value::kDate: DateTime(v.number); break;
+      case Value::kNull: break;
+    }
+    at = rows.OpenCells(CellBytes(values + i + 1, n - i - 1));
+  }
+  rows.CloseCells(at);
+  field_ = field;
+}
+
 void DataSet::NewRow::End() {
   if (ended_) throw EDatabaseError(ds_.Name + ": the row was added already");
   while (field_ < count_) Null();

@@ -395,6 +395,14 @@ class DataSet {
       if (defs_[field].type == FieldType::String) [[unlikely]] return Converted(field, v, &Field::ValueOfDateTime);
       ds_.rows_.AddDateTime(v);
     }
+    // The values of the next fields, one a field, as the calls above give them one after the
+    // other, in one pass over the row's room.
+    struct Value {
+      enum Kind : uint8_t { kNull, kNumber, kText, kDate } kind;
+      double number;  // a number or a date
+      std::string_view text;
+    };
+    void Values(const Value* values, size_t n);
     // Adds the row (the fields after the last given are null) and moves the cursor to it.
     void End();
 

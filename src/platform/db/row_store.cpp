@@ -259,13 +259,8 @@ uint8_t* RowStore::PutDateTime(uint8_t* at, TDateTime v) {
   return PutFixed(at, kDateTime, &v, 8);
 }
 
-uint8_t* RowStore::PutText(uint8_t* at, std::string_view v) {
+uint8_t* RowStore::PutLongText(uint8_t* at, std::string_view v) {
   const size_t n = v.size();
-  if (n < 256 - kShortText) {
-    *at = static_cast<uint8_t>(kShortText + n);
-    CopySmall(at + 1, v.data(), n);
-    return at + 1 + n;
-  }
   if (n <= 255) {
     at[0] = kText8;
     at[1] = static_cast<uint8_t>(n);

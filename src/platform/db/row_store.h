@@ -96,6 +96,25 @@ class RowStore {
   }
   void AddBlob(std::string_view v) { AddBytes(kBlob, v); }
   void Add(const Variant& v);
+  // Cells of the row being built written at a cursor of the caller's, in one pass: OpenCells
+  // gives room for `max_bytes` more and where they start, each Put writes a cell and returns
+  // where the next goes, CloseCells takes the cells up to `end` into the row. Nothing else adds
+  // to the row between them. A text takes at most 5 bytes more than its own, any other cell 9.
+  uint8_t* OpenCells(size_t max_bytes) { return Reserve(max_bytes); }
+  void CloseCells(const uint8_t* end) { building_ = static_cast<size_t>(end - free_); }
+  static uint8_t* PutNull(uint8_t* at) {
+    *at = kNull;
+    return at + 1;
+  }
+  static uint8_t* PutDouble(uint8_t* at, double v);
+  static uint8_t* PutDateTime(uint8_t* at, TDateTime v);
+  static uint8_t* PutText(uint8_t* at, std::string_view v) {
+    const size_t n = v.size();
+    if (n >= 256 - kShortText) [[unlikely]] return PutLongText(at, v);
+    *at = static_cast<uint8_t>(kShortText + n);
+    CopySmall(at + 1, v.data(), n);
+    return at + 1 + n;
+  }
   void EndRow();
   // Drops the row being built (nothing of it is kept).
   void AbandonRow() {
@@ -196,9 +215,7 @@ class RowStore {
   void AddValues(const std::vector<Variant>& values);
   static uint8_t* PutFixed(uint8_t* at, uint8_t tag, const void* v, size_t n);
   static uint8_t* PutInt(uint8_t* at, int64_t v);
-  static uint8_t* PutDouble(uint8_t* at, double v);
-  static uint8_t* PutDateTime(uint8_t* at, TDateTime v);
-  static uint8_t* PutText(uint8_t* at, std::string_view v);
+  static uint8_t* PutLongText(uint8_t* at, std::string_view v);
   static uint8_t* PutBytes(uint8_t* at, uint8_t tag, std::string_view v);
   static uint8_t* Put(uint8_t* at, const Variant& v);
 
