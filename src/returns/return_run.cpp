@@ -25,6 +25,10 @@ void Record::Exchange(std::string& line) {
   line_.swap(line);
   chars_ = 0;
   if (IsAscii(line_)) return;  // the common case: each byte a character
+  CountCharacters();
+}
+
+void Record::CountCharacters() {
   // The room is kept from line to line (only a longer line grows it).
   if (offsets_.size() < line_.size()) offsets_.resize(line_.size());
   chars_ = Utf8CharacterStarts(line_, offsets_.data());
@@ -43,8 +47,7 @@ void Record::AssignBytes(std::string_view bytes) {
   }
   line_.clear();
   AppendDecodedCp1252(bytes, line_);
-  if (offsets_.size() < line_.size()) offsets_.resize(line_.size());
-  chars_ = Utf8CharacterStarts(line_, offsets_.data());
+  CountCharacters();
 }
 
 [[gnu::hot]] size_t Record::Length() const { return chars_ ? chars_ : line_.size(); }

@@ -56,6 +56,8 @@ class Record {
 
  private:
   std::string_view View(int pos, int len) const;
+  // The offsets of the characters of a line that is not plain ASCII.
+  void CountCharacters();
   std::string line_;
   // The byte offset of each character, the first chars_ of them; chars_ is 0 for a plain ASCII
   // line (each byte a character).

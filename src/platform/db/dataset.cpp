@@ -480,7 +480,6 @@ void DataSet::NewRow::Converted(int field, double v, Variant (Field::*convert)(d
 }
 
 void DataSet::NewRow::OtherText(int field, std::string_view v) {
-  if (v.empty()) return ds_.rows_.AddNull();
   if (defs_[field].type == FieldType::String) return Add(field, Variant::FromText(v));  // cut as an assignment cuts it
   Add(field, ds_.Entry(field).field.ValueOfString(std::string(v)));
 }
@@ -527,14 +526,14 @@ size_t CellBytes(const DataSet::NewRow::Value* values, size_t n) {
         at = RowStore::PutDateTime(at, v.number);
         continue;
     }
-    // A value converted to its field (a number into a text field, a text into a number field):
-    // as its own call gives it, the cells before it taken into the row first.
+    // A value converted to its field (a number into a text field, a text into a number field),
+    // the cells before it taken into the row first.
     rows.CloseCells(at);
-    field_ = field;
+    const int f = static_cast<int>(field);
     switch (v.kind) {
-      case Value::kNumber: Float(v.number); break;
-      case Value::kText: Text(v.text); break;
-      case Value::kDate: DateTime(v.number); break;
+      case Value::kNumber: Converted(f, v.number, &Field::ValueOfFloat); break;
+      case Value::kText: OtherText(f, v.text); break;
+      case Value::kDate: Converted(f, v.number, &Field::ValueOfDateTime); break;
       case Value::kNull: break;
     }
     at = rows.OpenCells(CellBytes(values + i + 1, n - i - 1));

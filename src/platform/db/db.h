@@ -373,30 +373,15 @@ class DataSet {
     ~NewRow();
     NewRow(const NewRow&) = delete;
     NewRow& operator=(const NewRow&) = delete;
-    // The next field's value. The usual value (a number into a number field, a text its text
-    // field keeps as it stands) goes straight into the row; any other is converted as an
-    // assignment converts it.
-    void Null() {
-      Next();
-      ds_.rows_.AddNull();
-    }
-    void Float(double v) {
-      const int field = Next();
-      if (defs_[field].type == FieldType::String) [[unlikely]] return Converted(field, v, &Field::ValueOfFloat);
-      ds_.rows_.AddDouble(v);
-    }
-    void Text(std::string_view v) {
-      const int field = Next();
-      if (KeepsText(defs_[field], v)) [[likely]] return ds_.rows_.AddText(v);
-      OtherText(field, v);
-    }
-    void DateTime(TDateTime v) {
-      const int field = Next();
-      if (defs_[field].type == FieldType::String) [[unlikely]] return Converted(field, v, &Field::ValueOfDateTime);
-      ds_.rows_.AddDateTime(v);
-    }
-    // The values of the next fields, one a field, as the calls above give them one after the
-    // other, in one pass over the row's room.
+    // The next field's value: as Values gives it.
+    void Null() { One({Value::kNull, 0, {}}); }
+    void Float(double v) { One({Value::kNumber, v, {}}); }
+    void Text(std::string_view v) { One({Value::kText, 0, v}); }
+    void DateTime(TDateTime v) { One({Value::kDate, v, {}}); }
+    // The values of the next fields, one a field, in one pass over the row's room. The usual
+    // value (a number into a number field, a text its text field keeps as it stands, an empty
+    // text as null) goes straight into the row; any other is converted as an assignment
+    // converts it.
     struct Value {
       enum Kind : uint8_t { kNull, kNumber, kText, kDate } kind;
       double number;  // a number or a date
@@ -407,11 +392,8 @@ class DataSet {
     void End();
 
    private:
-    // The field the next value is for; raises when every field has its value.
-    int Next() {
-      if (ended_ || field_ >= count_) [[unlikely]] NoMoreFields();
-      return static_cast<int>(field_++);
-    }
+    void One(const Value& v) { Values(&v, 1); }
+    // Raises: every field has its value.
     [[noreturn, gnu::cold]] void NoMoreFields() const;
     void Converted(int field, double v, Variant (Field::*convert)(double) const);
     void OtherText(int field, std::string_view v);
