@@ -5,6 +5,7 @@
 #include "platform/db/erp_objects.h"
 #include "platform/db/sql_functions.h"
 #include "platform/format.h"
+#include "platform/text.h"
 #include "support/db_fixture.h"
 
 namespace {
@@ -329,6 +330,57 @@ TEST(DialectTranslate, SetRoleKeepsThePasswordAsWritten) {
   EXPECT_EQ(Step::Kind::SetRole, t.steps[0].kind);
   EXPECT_EQ("KEMTO_USER", t.steps[0].role);
   EXPECT_EQ("pa'ss word", t.steps[0].password);
+}
+
+// The override table matches a statement with blanks and comments ignored and words in any case;
+// one word changed, missing or added, or a literal's case changed, is another statement.
+TEST(DialectTranslate, OverrideTableMatchesTheTextNotItsLayout) {
+  using kb::db::dialect::FindOverride;
+  const std::string kOuterJoin =
+      "SELECT L.*, P.NUMERO_TITULO, F.RAZAO_SOCIAL "
+      "FROM KEMTO_FIN.LOG_REMESSA_PAGFOR L, KEMTO_FIN.TITULO_PAGAR P, KEMTO_MAT.FORNECEDOR F "
+      "WHERE L.SEQUENCIAL_TITULO_PAGAR = P.SEQUENCIAL_TITULO_PAGAR (+) "
+      "AND P.CODIGO_FORNECEDOR = F.CODIGO_FORNECEDOR (+)";
+  struct Case {
+    std::string sql;
+    bool found;
+  };
+  const Case kCases[] = {
+      {kOuterJoin, true},
+      {kOuterJoin + " ;", true},
+      {kb::LowerCaseAscii(kOuterJoin), true},
+      {"select l.*,p.numero_titulo,f.razao_social\r\n  from kemto_fin.log_remessa_pagfor l , "
+       "kemto_fin.titulo_pagar p,/* o fornecedor */kemto_mat.fornecedor f -- os três\n"
+       "where l.sequencial_titulo_pagar=p.sequencial_titulo_pagar(+) and "
+       "p.codigo_fornecedor = f.codigo_fornecedor( + )",
+       true},
+      {kOuterJoin + " AND 1 = 1", false},
+      {kOuterJoin.substr(0, kOuterJoin.find(" AND")), false},
+      {"SELECT L.*, P.NUMERO_TITULO FROM KEMTO_FIN.LOG_REMESSA_PAGFOR L", false},
+      {"select * from kemto_fin.log_remessa_pagfor", false},
+      {"SELECT 'L.*, P.NUMERO_TITULO, F.RAZAO_SOCIAL FROM KEMTO_FIN.LOG_REMESSA_PAGFOR L' FROM DUAL",
+       false},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(c.found, FindOverride(c.sql) != nullptr) << c.sql;
+}
+
+// Blanks are the "C" locale's six, and each two-character operator is one symbol.
+TEST(DialectTranslate, TokensOfBlanksAndOperators) {
+  using kb::db::dialect::Tokenize;
+  const auto texts = [](const std::string& sql) {
+    std::string out;
+    for (const auto& t : Tokenize(sql)) out += (t.space_before ? " [" : "[") + t.text + "]";
+    return out;
+  };
+  const std::pair<const char*, const char*> kCases[] = {
+      {"a||b<=c>=d<>e!=f^=g:=h=>i", "[a][||][b][<=][c][>=][d][<>][e][!=][f][^=][g][:=][h][=>][i]"},
+      {"a<b>c=d!e|f^g:", "[a][<][b][>][c][=][d][!][e][|][f][^][g][:]"},
+      {"a\tb\nc\vd\fe\rf g", "[a] [b] [c] [d] [e] [f] [g]"},
+      {"x\xc2\xa0y", "[x\xc2\xa0y]"},  // a byte past ASCII is part of a word
+      {"<", "[<]"},
+      {"1.5e+3 .5 a$#_1", "[1.5e+3] [.5] [a$#_1]"},
+  };
+  for (const auto& [sql, tokens] : kCases) EXPECT_EQ(tokens, texts(sql)) << sql;
 }
 
 TEST(DialectTranslate, UnterminatedTextIsRefused) {

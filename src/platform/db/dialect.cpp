@@ -6,7 +6,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
-#include <map>
+#include <vector>
 #include <set>
 
 #include "platform/db/dialect_rewrite.h"
@@ -17,9 +17,30 @@
 namespace kb::db::dialect {
 namespace {
 
-bool IsWordStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
+// The classes of characters a statement's text is split by, as the "C" locale has them: the
+// same for a host that runs under another locale.
+bool IsBlank(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+bool IsWordStart(unsigned char c) { return IsLetter(c) || c == '_' || c >= 0x80; }
 bool IsWordChar(unsigned char c) {
-  return std::isalnum(c) || c == '_' || c == '$' || c == '#' || c >= 0x80;
+  return IsLetter(c) || IsDigit(c) || c == '_' || c == '$' || c == '#' || c >= 0x80;
+}
+
+// The length of the symbol at the start of s: 2 for "||", "<=", ">=", "<>", "!=", "^=", ":="
+// and "=>", else 1.
+size_t SymbolLength(std::string_view s) {
+  if (s.size() < 2) return 1;
+  switch (s[0]) {
+    case '|': return s[1] == '|' ? 2 : 1;
+    case '<': return s[1] == '=' || s[1] == '>' ? 2 : 1;
+    case '>':
+    case '!':
+    case '^':
+    case ':': return s[1] == '=' ? 2 : 1;
+    case '=': return s[1] == '>' ? 2 : 1;
+    default: return 1;
+  }
 }
 
 std::string Upper(std::string_view s) { return UpperCaseAscii(s); }
@@ -173,11 +194,12 @@ const Override kOverrides[] = {
 
 std::vector<Token> Tokenize(std::string_view s) {
   std::vector<Token> out;
+  out.reserve(s.size() / 6 + 4);  // a token and its blank take about six characters
   bool space = false;
   size_t i = 0, n = s.size();
   while (i < n) {
     unsigned char c = s[i];
-    if (std::isspace(c)) {
+    if (IsBlank(c)) {
       space = true;
       ++i;
       continue;
@@ -211,12 +233,12 @@ std::vector<Token> Tokenize(std::string_view s) {
         ++i;
       }
       kind = c == '\'' ? TokenKind::String : TokenKind::Quoted;
-    } else if (std::isdigit(c) || (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
-      while (i < n && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == '.')) ++i;
+    } else if (IsDigit(c) || (c == '.' && i + 1 < n && IsDigit(static_cast<unsigned char>(s[i + 1])))) {
+      while (i < n && (IsDigit(static_cast<unsigned char>(s[i])) || s[i] == '.')) ++i;
       if (i < n && (s[i] == 'e' || s[i] == 'E') && i + 1 < n &&
-          (std::isdigit(static_cast<unsigned char>(s[i + 1])) || s[i + 1] == '-' || s[i + 1] == '+')) {
+          (IsDigit(static_cast<unsigned char>(s[i + 1])) || s[i + 1] == '-' || s[i + 1] == '+')) {
         i += 2;
-        while (i < n && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+        while (i < n && IsDigit(static_cast<unsigned char>(s[i]))) ++i;
       }
       kind = TokenKind::Number;
     } else if (IsWordStart(c)) {
@@ -229,10 +251,7 @@ std::vector<Token> Tokenize(std::string_view s) {
       space = false;
       continue;
     } else {
-      static const char* kTwo[] = {"||", "<=", ">=", "<>", "!=", "^=", ":=", "=>"};
-      i += 1;
-      for (const char* two : kTwo)
-        if (s.substr(start, 2) == two) i = start + 2;
+      i += SymbolLength(s.substr(start));
       kind = TokenKind::Symbol;
     }
     out.push_back(Token{kind, std::string(s.substr(start, i - start)), space});
@@ -277,14 +296,44 @@ std::string OverrideKey(std::string_view sql) {
   return key;
 }
 
+namespace {
+
+struct OverrideEntry {
+  std::string key;
+  std::vector<std::string> words;  // the entry's words, upper-cased, the longest first
+  const char* replacement;
+};
+
+}  // namespace
+
 const char* FindOverride(const std::string& oracle_sql) {
-  static const std::map<std::string, const char*> table = [] {
-    std::map<std::string, const char*> m;
-    for (const auto& o : kOverrides) m[OverrideKey(o.oracle)] = o.replacement;
-    return m;
+  static const std::vector<OverrideEntry> table = [] {
+    std::vector<OverrideEntry> entries;
+    for (const auto& o : kOverrides) {
+      OverrideEntry e{OverrideKey(o.oracle), {}, o.replacement};
+      for (const Token& t : Tokenize(o.oracle))
+        if (t.kind == TokenKind::Word) e.words.push_back(Upper(t.text));
+      std::sort(e.words.begin(), e.words.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() > b.size() : a < b;
+      });
+      e.words.erase(std::unique(e.words.begin(), e.words.end()), e.words.end());
+      entries.push_back(std::move(e));
+    }
+    return entries;
   }();
-  auto it = table.find(OverrideKey(oracle_sql));
-  return it == table.end() ? nullptr : it->second;
+  // A text whose key is an entry's holds each of the entry's words as it is written, in any
+  // case (a word is a piece of the text, upper-cased in the key): a statement that lacks one of
+  // them for every entry, which is nearly every statement, is not tokenized for its key.
+  const std::string upper = Upper(oracle_sql);
+  const auto holds_all = [&](const OverrideEntry& e) {
+    return std::all_of(e.words.begin(), e.words.end(),
+                       [&](const std::string& w) { return upper.find(w) != std::string::npos; });
+  };
+  if (std::none_of(table.begin(), table.end(), holds_all)) return nullptr;
+  const std::string key = OverrideKey(oracle_sql);
+  for (const OverrideEntry& e : table)
+    if (e.key == key) return e.replacement;
+  return nullptr;
 }
 
 Translation Translate(const std::string& oracle_sql, SchemaInfo* schema) {

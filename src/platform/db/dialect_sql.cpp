@@ -23,6 +23,7 @@
 
 #include "platform/datetime.h"
 #include "platform/db/dialect_rewrite.h"
+#include "platform/db/names.h"
 #include "platform/db/sql_functions.h"
 #include "platform/errors.h"
 #include "platform/text.h"
@@ -439,9 +440,7 @@ class Parser {
     return &cols;
   }
 
-  static bool SameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && UpperCaseAscii(a) == UpperCaseAscii(b);
-  }
+  static bool SameName(const std::string& a, const std::string& b) { return kb::db::SameName(a, b); }
 
   // ---- queries
 
