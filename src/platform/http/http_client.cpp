@@ -17,6 +17,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/settings.h"
+#include "platform/system_library.h"
 #include "platform/text.h"
 
 namespace kb::http {
@@ -33,9 +34,28 @@ void TlsCredentials::ClearClientCredentials() {
 
 namespace {
 
-struct GlobalInit {
-  GlobalInit() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+// The routines of libcurl this client calls, from the library opened at the first request
+// (set up once, as libcurl asks before any other of its calls).
+struct Curl {
+  SystemLibrary library{"libcurl.so.4"};
+#define KB_CURL(name) decltype(&::curl_##name) name = library.Routine<decltype(&::curl_##name)>("curl_" #name)
+  KB_CURL(global_init);
+  KB_CURL(easy_init);
+  KB_CURL(easy_setopt);
+  KB_CURL(easy_perform);
+  KB_CURL(easy_getinfo);
+  KB_CURL(easy_strerror);
+  KB_CURL(easy_cleanup);
+  KB_CURL(slist_append);
+  KB_CURL(slist_free_all);
+#undef KB_CURL
+  Curl() { global_init(CURL_GLOBAL_DEFAULT); }
 };
+
+const Curl& CurlLibrary() {
+  static const Curl curl;
+  return curl;
+}
 
 std::string Lower(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -187,7 +207,7 @@ size_t WriteHeader(char* data, size_t size, size_t n, void* userdata) {
 
 }  // namespace
 
-HttpClient::HttpClient() { static GlobalInit init; }
+HttpClient::HttpClient() = default;
 HttpClient::~HttpClient() = default;
 
 void HttpClient::Clear() {
@@ -241,7 +261,16 @@ bool HttpClient::Send(const std::string& method, const std::string& url) {
     }
   }
 
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+  const Curl* api = nullptr;
+  try {
+    api = &CurlLibrary();
+  } catch (const Exception& e) {
+    last_error = CURLE_FAILED_INIT;
+    last_error_text = e.what();
+    transport_error = TransportError::kOther;
+    return false;
+  }
+  std::unique_ptr<CURL, decltype(&::curl_easy_cleanup)> curl(api->easy_init(), api->easy_cleanup);
   if (!curl) {
     last_error = CURLE_FAILED_INIT;
     last_error_text = "HTTP client cannot start";
@@ -250,82 +279,82 @@ bool HttpClient::Send(const std::string& method, const std::string& url) {
   }
   CURL* h = curl.get();
   char error_buffer[CURL_ERROR_SIZE] = {0};
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
-  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(h, CURLOPT_SSL_SESSIONID_CACHE, 0L);
-  if (!tls.ca_bundle_file.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, tls.ca_bundle_file.c_str());
+  api->easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
+  api->easy_setopt(h, CURLOPT_URL, url.c_str());
+  api->easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  api->easy_setopt(h, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+  api->easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  api->easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  api->easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  api->easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  api->easy_setopt(h, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+  if (!tls.ca_bundle_file.empty()) api->easy_setopt(h, CURLOPT_CAINFO, tls.ca_bundle_file.c_str());
   if (tls.HasClientCredentials()) {
-    curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, SslContextCallback);
-    curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &creds);
+    api->easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, SslContextCallback);
+    api->easy_setopt(h, CURLOPT_SSL_CTX_DATA, &creds);
   }
-  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, total_ms);
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, std::min(connect_ms, total_ms));
+  api->easy_setopt(h, CURLOPT_TIMEOUT_MS, total_ms);
+  api->easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, std::min(connect_ms, total_ms));
   std::string proxy_address, proxy_login;
   if (!proxy.host.empty()) {
     proxy_address = proxy.host + (proxy.port.empty() ? "" : ":" + proxy.port);
-    curl_easy_setopt(h, CURLOPT_PROXY, proxy_address.c_str());
+    api->easy_setopt(h, CURLOPT_PROXY, proxy_address.c_str());
     if (!proxy.user.empty()) {
-      curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, proxy.user.c_str());
-      curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, proxy.pass.Reveal().c_str());
+      api->easy_setopt(h, CURLOPT_PROXYUSERNAME, proxy.user.c_str());
+      api->easy_setopt(h, CURLOPT_PROXYPASSWORD, proxy.pass.Reveal().c_str());
     }
   } else {
-    curl_easy_setopt(h, CURLOPT_PROXY, "");  // no proxy from the environment either
+    api->easy_setopt(h, CURLOPT_PROXY, "");  // no proxy from the environment either
   }
   if (!user.empty()) {
-    curl_easy_setopt(h, CURLOPT_USERNAME, user.c_str());
-    curl_easy_setopt(h, CURLOPT_PASSWORD, password.Reveal().c_str());
+    api->easy_setopt(h, CURLOPT_USERNAME, user.c_str());
+    api->easy_setopt(h, CURLOPT_PASSWORD, password.Reveal().c_str());
   }
 
   const bool has_body = !request_body.empty() || method == "POST" || method == "PUT" ||
                         method == "PATCH";
   if (method == "GET" && request_body.empty()) {
-    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    api->easy_setopt(h, CURLOPT_HTTPGET, 1L);
   } else if (method == "HEAD") {
-    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    api->easy_setopt(h, CURLOPT_NOBODY, 1L);
   } else {
     if (has_body) {
-      curl_easy_setopt(h, CURLOPT_POSTFIELDS, request_body.data());
-      curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_body.size()));
+      api->easy_setopt(h, CURLOPT_POSTFIELDS, request_body.data());
+      api->easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_body.size()));
     }
-    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
+    api->easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
   }
 
   curl_slist* headers = nullptr;
-  for (const auto& line : request_headers) headers = curl_slist_append(headers, line.c_str());
+  for (const auto& line : request_headers) headers = api->slist_append(headers, line.c_str());
   std::string content_type;
   if (!mime_type.empty() || !request_body.empty()) {
     content_type = "Content-Type: " + mime_type;
-    headers = curl_slist_append(headers, mime_type.empty() ? "Content-Type:" : content_type.c_str());
+    headers = api->slist_append(headers, mime_type.empty() ? "Content-Type:" : content_type.c_str());
   }
-  headers = curl_slist_append(headers, "Expect:");
-  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> header_list(headers,
-                                                                          curl_slist_free_all);
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+  headers = api->slist_append(headers, "Expect:");
+  std::unique_ptr<curl_slist, decltype(&::curl_slist_free_all)> header_list(headers,
+                                                                            api->slist_free_all);
+  api->easy_setopt(h, CURLOPT_HTTPHEADER, headers);
 
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, WriteBody);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
-  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, WriteHeader);
-  curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
+  api->easy_setopt(h, CURLOPT_WRITEFUNCTION, WriteBody);
+  api->easy_setopt(h, CURLOPT_WRITEDATA, this);
+  api->easy_setopt(h, CURLOPT_HEADERFUNCTION, WriteHeader);
+  api->easy_setopt(h, CURLOPT_HEADERDATA, this);
 
-  const CURLcode rc = curl_easy_perform(h);
+  const CURLcode rc = api->easy_perform(h);
   long code = 0;
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
+  api->easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
   result_code = static_cast<int>(code);
   if (rc != CURLE_OK) {
     last_error = rc;
-    last_error_text = error_buffer[0] ? error_buffer : curl_easy_strerror(rc);
+    last_error_text = error_buffer[0] ? error_buffer : api->easy_strerror(rc);
     transport_error = Classify(rc);
     if (transport_error == TransportError::kTimeout) {
       // The connect time-out covers the TLS handshake too: a connection not yet made (or not
       // yet secured) ended by that one.
       curl_off_t made_us = 0;
-      curl_easy_getinfo(h, Lower(url).rfind("https:", 0) == 0 ? CURLINFO_APPCONNECT_TIME_T
+      api->easy_getinfo(h, Lower(url).rfind("https:", 0) == 0 ? CURLINFO_APPCONNECT_TIME_T
                                                                : CURLINFO_CONNECT_TIME_T,
                         &made_us);
       timed_out_after_ms = made_us > 0 ? total_ms : std::min(connect_ms, total_ms);

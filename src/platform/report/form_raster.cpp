@@ -12,6 +12,7 @@
 #include "platform/image/jpeg.h"
 #include "platform/pdf/pdf.h"
 #include "platform/report/form_report.h"
+#include "platform/system_library.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Fontconfig, under cairo's text, keeps its font caches for the life of the process and never
@@ -24,7 +25,65 @@ namespace kb::report {
 
 namespace {
 
-using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+// The routines of cairo this raster calls, from the library opened at the first page drawn.
+struct Cairo {
+  SystemLibrary library{"libcairo.so.2"};
+#define KB_CAIRO(name) decltype(&::cairo_##name) name = library.Routine<decltype(&::cairo_##name)>("cairo_" #name)
+  KB_CAIRO(clip);
+  KB_CAIRO(create);
+  KB_CAIRO(destroy);
+  KB_CAIRO(fill);
+  KB_CAIRO(font_options_create);
+  KB_CAIRO(font_options_destroy);
+  KB_CAIRO(font_options_set_antialias);
+  KB_CAIRO(font_options_set_hint_metrics);
+  KB_CAIRO(font_options_set_hint_style);
+  KB_CAIRO(get_source);
+  KB_CAIRO(identity_matrix);
+  KB_CAIRO(image_surface_create);
+  KB_CAIRO(image_surface_get_data);
+  KB_CAIRO(image_surface_get_format);
+  KB_CAIRO(image_surface_get_height);
+  KB_CAIRO(image_surface_get_stride);
+  KB_CAIRO(image_surface_get_width);
+  KB_CAIRO(line_to);
+  KB_CAIRO(mask);
+  KB_CAIRO(move_to);
+  KB_CAIRO(paint);
+  KB_CAIRO(pattern_destroy);
+  KB_CAIRO(pattern_get_surface);
+  KB_CAIRO(pattern_set_filter);
+  KB_CAIRO(pop_group);
+  KB_CAIRO(push_group_with_content);
+  KB_CAIRO(rectangle);
+  KB_CAIRO(restore);
+  KB_CAIRO(save);
+  KB_CAIRO(scale);
+  KB_CAIRO(select_font_face);
+  KB_CAIRO(set_dash);
+  KB_CAIRO(set_font_options);
+  KB_CAIRO(set_font_size);
+  KB_CAIRO(set_line_width);
+  KB_CAIRO(set_source_rgb);
+  KB_CAIRO(set_source_surface);
+  KB_CAIRO(show_text);
+  KB_CAIRO(stroke);
+  KB_CAIRO(surface_destroy);
+  KB_CAIRO(surface_flush);
+  KB_CAIRO(surface_get_device_offset);
+  KB_CAIRO(surface_get_type);
+  KB_CAIRO(surface_mark_dirty);
+  KB_CAIRO(translate);
+  KB_CAIRO(user_to_device);
+#undef KB_CAIRO
+};
+
+const Cairo& Cr() {
+  static const Cairo cairo;
+  return cairo;
+}
+
+using Surface = std::unique_ptr<cairo_surface_t, decltype(&::cairo_surface_destroy)>;
 
 // An encoded picture as a cairo surface; nullptr when it cannot be decoded.
 Surface Decode(const std::string& bytes) {
@@ -43,12 +102,12 @@ Surface Decode(const std::string& bytes) {
       rgb = std::move(img.rgb);
     }
   } catch (const EConvertError&) {
-    return Surface(nullptr, &cairo_surface_destroy);
+    return Surface(nullptr, Cr().surface_destroy);
   }
-  Surface s(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h), &cairo_surface_destroy);
-  cairo_surface_flush(s.get());
-  unsigned char* data = cairo_image_surface_get_data(s.get());
-  const int stride = cairo_image_surface_get_stride(s.get());
+  Surface s(Cr().image_surface_create(CAIRO_FORMAT_RGB24, w, h), Cr().surface_destroy);
+  Cr().surface_flush(s.get());
+  unsigned char* data = Cr().image_surface_get_data(s.get());
+  const int stride = Cr().image_surface_get_stride(s.get());
   for (int y = 0; y < h; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
     for (int x = 0; x < w; ++x) {
@@ -58,7 +117,7 @@ Surface Decode(const std::string& bytes) {
                static_cast<unsigned char>(rgb[i + 2]);
     }
   }
-  cairo_surface_mark_dirty(s.get());
+  Cr().surface_mark_dirty(s.get());
   return s;
 }
 
@@ -84,17 +143,17 @@ class Grid {
 };
 
 void Box(cairo_t* cr, double x, double y, double w, double h) {
-  cairo_rectangle(cr, x, y, w, h);
+  Cr().rectangle(cr, x, y, w, h);
 }
 
 void DrawText(cairo_t* cr, const DisplayItem& item) {
-  cairo_select_font_face(cr, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL,
+  Cr().select_font_face(cr, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL,
                          item.font.Bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, item.font.Size / pdf::kPointsPerPixel);
-  cairo_set_source_rgb(cr, 0, 0, 0);
+  Cr().set_font_size(cr, item.font.Size / pdf::kPointsPerPixel);
+  Cr().set_source_rgb(cr, 0, 0, 0);
   if (item.word_spacing == 0) {
-    cairo_move_to(cr, item.text_x, item.baseline);
-    cairo_show_text(cr, item.text.c_str());
+    Cr().move_to(cr, item.text_x, item.baseline);
+    Cr().show_text(cr, item.text.c_str());
     return;
   }
   // Justified: every word where the layout's widths put it.
@@ -106,8 +165,8 @@ void DrawText(cairo_t* cr, const DisplayItem& item) {
     if (end == std::string::npos) end = item.text.size();
     const std::string word = item.text.substr(start, end - start);
     if (!word.empty()) {
-      cairo_move_to(cr, x, item.baseline);
-      cairo_show_text(cr, word.c_str());
+      Cr().move_to(cr, x, item.baseline);
+      Cr().show_text(cr, word.c_str());
     }
     x += FormTextWidth(word, item.font);
     if (end == item.text.size()) break;
@@ -132,19 +191,19 @@ constexpr double kCapHeight = 0.718;  // of the em, Arial's (Helvetica's) capita
 
 // The ink of a text in its clip box, as a group of alpha values, drawn with the options.
 cairo_pattern_t* Ink(cairo_t* cr, const DisplayItem& item, const cairo_font_options_t* options) {
-  cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
-  cairo_set_font_options(cr, options);
+  Cr().push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
+  Cr().set_font_options(cr, options);
   DrawText(cr, item);
-  return cairo_pop_group(cr);
+  return Cr().pop_group(cr);
 }
 
 cairo_surface_t* AlphaOf(cairo_pattern_t* group) {
   cairo_surface_t* s = nullptr;
-  if (cairo_pattern_get_surface(group, &s) != CAIRO_STATUS_SUCCESS ||
-      cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE ||
-      cairo_image_surface_get_format(s) != CAIRO_FORMAT_A8)
+  if (Cr().pattern_get_surface(group, &s) != CAIRO_STATUS_SUCCESS ||
+      Cr().surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE ||
+      Cr().image_surface_get_format(s) != CAIRO_FORMAT_A8)
     return nullptr;
-  cairo_surface_flush(s);
+  Cr().surface_flush(s);
   return s;
 }
 
@@ -155,30 +214,30 @@ void DrawTextOneBit(cairo_t* cr, const DisplayItem& item, const TextInk& ink) {
   cairo_pattern_t* grey = Ink(cr, item, ink.grey);
   cairo_surface_t* h = AlphaOf(hinted);
   cairo_surface_t* g = AlphaOf(grey);
-  if (h && g && cairo_image_surface_get_width(h) == cairo_image_surface_get_width(g) &&
-      cairo_image_surface_get_height(h) == cairo_image_surface_get_height(g)) {
+  if (h && g && Cr().image_surface_get_width(h) == Cr().image_surface_get_width(g) &&
+      Cr().image_surface_get_height(h) == Cr().image_surface_get_height(g)) {
     // The device row of the capitals' top, in the group's rows.
     double dx = 0, ox = 0, oy = 0;
-    cairo_surface_get_device_offset(h, &ox, &oy);
+    Cr().surface_get_device_offset(h, &ox, &oy);
     double top = item.baseline - kCapHeight * item.font.Size / pdf::kPointsPerPixel;
-    cairo_user_to_device(cr, &dx, &top);
+    Cr().user_to_device(cr, &dx, &top);
     const int cap_row = static_cast<int>(std::ceil(top + oy));
-    unsigned char* hd = cairo_image_surface_get_data(h);
-    const unsigned char* gd = cairo_image_surface_get_data(g);
-    const int hs = cairo_image_surface_get_stride(h), gs = cairo_image_surface_get_stride(g);
-    const int w = cairo_image_surface_get_width(h), rows = cairo_image_surface_get_height(h);
+    unsigned char* hd = Cr().image_surface_get_data(h);
+    const unsigned char* gd = Cr().image_surface_get_data(g);
+    const int hs = Cr().image_surface_get_stride(h), gs = Cr().image_surface_get_stride(g);
+    const int w = Cr().image_surface_get_width(h), rows = Cr().image_surface_get_height(h);
     for (int y = 0; y < rows; ++y)
       for (int x = 0; x < w; ++x) {
         unsigned char& a = hd[static_cast<size_t>(y) * hs + x];
         const bool accent = y < cap_row && gd[static_cast<size_t>(y) * gs + x] >= kAccentInk;
         a = a >= 128 || accent ? 255 : 0;
       }
-    cairo_surface_mark_dirty(h);
+    Cr().surface_mark_dirty(h);
   }
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_mask(cr, hinted);
-  cairo_pattern_destroy(hinted);
-  cairo_pattern_destroy(grey);
+  Cr().set_source_rgb(cr, 0, 0, 0);
+  Cr().mask(cr, hinted);
+  Cr().pattern_destroy(hinted);
+  Cr().pattern_destroy(grey);
 }
 
 }  // namespace
@@ -188,58 +247,58 @@ image::Bitmap FormRaster(const PreparedForm& form, size_t page, int out_width, i
   if (page >= form.pages.size()) throw Exception("The form has no page " + std::to_string(page + 1));
   if (out_width <= 0 || out_height <= 0 || src_width <= 0 || src_height <= 0)
     return image::Bitmap(std::max(out_width, 0), std::max(out_height, 0));
-  Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, out_width, out_height),
-                  &cairo_surface_destroy);
-  std::unique_ptr<cairo_t, decltype(&cairo_destroy)> holder(cairo_create(surface.get()),
-                                                            &cairo_destroy);
+  Surface surface(Cr().image_surface_create(CAIRO_FORMAT_RGB24, out_width, out_height),
+                  Cr().surface_destroy);
+  std::unique_ptr<cairo_t, decltype(&::cairo_destroy)> holder(Cr().create(surface.get()),
+                                                            Cr().destroy);
   cairo_t* cr = holder.get();
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  cairo_scale(cr, out_width / src_width, out_height / src_height);
-  cairo_translate(cr, -src_x, -src_y);
-  using Options = std::unique_ptr<cairo_font_options_t, decltype(&cairo_font_options_destroy)>;
-  Options hinted(cairo_font_options_create(), &cairo_font_options_destroy);
-  cairo_font_options_set_antialias(hinted.get(), CAIRO_ANTIALIAS_NONE);
-  cairo_font_options_set_hint_style(hinted.get(), CAIRO_HINT_STYLE_FULL);
-  cairo_font_options_set_hint_metrics(hinted.get(), CAIRO_HINT_METRICS_OFF);
-  Options grey(cairo_font_options_create(), &cairo_font_options_destroy);
-  cairo_font_options_set_antialias(grey.get(), CAIRO_ANTIALIAS_GRAY);
-  cairo_font_options_set_hint_style(grey.get(), CAIRO_HINT_STYLE_NONE);
-  cairo_font_options_set_hint_metrics(grey.get(), CAIRO_HINT_METRICS_OFF);
+  Cr().set_source_rgb(cr, 1, 1, 1);
+  Cr().paint(cr);
+  Cr().scale(cr, out_width / src_width, out_height / src_height);
+  Cr().translate(cr, -src_x, -src_y);
+  using Options = std::unique_ptr<cairo_font_options_t, decltype(&::cairo_font_options_destroy)>;
+  Options hinted(Cr().font_options_create(), Cr().font_options_destroy);
+  Cr().font_options_set_antialias(hinted.get(), CAIRO_ANTIALIAS_NONE);
+  Cr().font_options_set_hint_style(hinted.get(), CAIRO_HINT_STYLE_FULL);
+  Cr().font_options_set_hint_metrics(hinted.get(), CAIRO_HINT_METRICS_OFF);
+  Options grey(Cr().font_options_create(), Cr().font_options_destroy);
+  Cr().font_options_set_antialias(grey.get(), CAIRO_ANTIALIAS_GRAY);
+  Cr().font_options_set_hint_style(grey.get(), CAIRO_HINT_STYLE_NONE);
+  Cr().font_options_set_hint_metrics(grey.get(), CAIRO_HINT_METRICS_OFF);
   const TextInk ink{hinted.get(), grey.get()};
 
   std::map<const std::string*, Surface> decoded;
   for (const DisplayItem& item : form.pages[page].items) {
-    cairo_save(cr);
+    Cr().save(cr);
     switch (item.kind) {
       case DisplayItem::Kind::Text: {
         Box(cr, item.x, item.y, item.w, item.h);
-        cairo_clip(cr);
+        Cr().clip(cr);
         DrawTextOneBit(cr, item, ink);
         break;
       }
       case DisplayItem::Kind::Line: {
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_set_line_width(cr, item.pen);
+        Cr().set_source_rgb(cr, 0, 0, 0);
+        Cr().set_line_width(cr, item.pen);
         if (item.dashed) {
           const double dash = 3;
-          cairo_set_dash(cr, &dash, 1, 0);
+          Cr().set_dash(cr, &dash, 1, 0);
         }
-        cairo_move_to(cr, item.x, item.y);
-        cairo_line_to(cr, item.x + item.w, item.y + item.h);
-        cairo_stroke(cr);
+        Cr().move_to(cr, item.x, item.y);
+        Cr().line_to(cr, item.x + item.w, item.y + item.h);
+        Cr().stroke(cr);
         break;
       }
       case DisplayItem::Kind::Fill:
-        cairo_set_source_rgb(cr, item.white ? 1 : 0, item.white ? 1 : 0, item.white ? 1 : 0);
+        Cr().set_source_rgb(cr, item.white ? 1 : 0, item.white ? 1 : 0, item.white ? 1 : 0);
         Box(cr, item.x, item.y, item.w, item.h);
-        cairo_fill(cr);
+        Cr().fill(cr);
         break;
       case DisplayItem::Kind::Picture: {
         if (item.picture.Empty()) break;
         if (item.clip) {
           Box(cr, item.clip_x, item.clip_y, item.clip_w, item.clip_h);
-          cairo_clip(cr);
+          Cr().clip(cr);
         }
         const double sx = item.w / item.picture.Width(), sy = item.h / item.picture.Height();
         if (item.picture.Pixels()) {
@@ -247,35 +306,35 @@ image::Bitmap FormRaster(const PreparedForm& form, size_t page, int out_width, i
           const double kx = out_width / src_width, ky = out_height / src_height;
           const Grid gx(std::round((item.x - src_x) * kx), sx * kx);
           const Grid gy(std::round((item.y - src_y) * ky), sy * ky);
-          cairo_identity_matrix(cr);
-          cairo_set_source_rgb(cr, 0, 0, 0);
+          Cr().identity_matrix(cr);
+          Cr().set_source_rgb(cr, 0, 0, 0);
           for (const image::PixelRect& r : *item.picture.Rectangles()) {
             const double x = gx.Edge(r.x), y = gy.Edge(r.y);
             Box(cr, x, y, gx.Edge(r.x + r.w) - x, gy.Edge(r.y + r.h) - y);
           }
-          cairo_fill(cr);
+          Cr().fill(cr);
           break;
         }
         const std::string* bytes = item.picture.Encoded();
         auto it = decoded.find(bytes);
         if (it == decoded.end()) it = decoded.emplace(bytes, Decode(*bytes)).first;
         if (!it->second) break;
-        cairo_translate(cr, item.x, item.y);
-        cairo_scale(cr, sx, sy);
-        cairo_set_source_surface(cr, it->second.get(), 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        Cr().translate(cr, item.x, item.y);
+        Cr().scale(cr, sx, sy);
+        Cr().set_source_surface(cr, it->second.get(), 0, 0);
+        Cr().pattern_set_filter(Cr().get_source(cr), CAIRO_FILTER_GOOD);
         Box(cr, 0, 0, item.picture.Width(), item.picture.Height());
-        cairo_fill(cr);
+        Cr().fill(cr);
         break;
       }
     }
-    cairo_restore(cr);
+    Cr().restore(cr);
   }
-  cairo_surface_flush(surface.get());
+  Cr().surface_flush(surface.get());
 
   image::Bitmap out(out_width, out_height);
-  const unsigned char* data = cairo_image_surface_get_data(surface.get());
-  const int stride = cairo_image_surface_get_stride(surface.get());
+  const unsigned char* data = Cr().image_surface_get_data(surface.get());
+  const int stride = Cr().image_surface_get_stride(surface.get());
   for (int y = 0; y < out_height; ++y) {
     const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
     for (int x = 0; x < out_width; ++x) {
