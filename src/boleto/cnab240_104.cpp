@@ -27,6 +27,7 @@ using namespace arquivo;  // NOLINT: the tables read as the layout
 using record::Blanks;
 using record::Fn;
 using record::Join;
+using record::LazyRecord;
 using record::Record;
 using record::Value;
 using record::When;
@@ -151,7 +152,7 @@ Record Segmento(const char* segmento, int primeiro) {
   };
 }
 
-const Record kHeaderArquivo = Join({
+const LazyRecord kHeaderArquivo([] { return Join({
     Record{
         {"001-003", "104"},
         {"004-007", "0000"},
@@ -178,9 +179,9 @@ const Record kHeaderArquivo = Join({
                          A(20, "REMESSA-TESTE"), Blanks())},
         {"212-240", Blanks()},
     },
-});
+}); });
 
-const Record kHeaderLote = Join({
+const LazyRecord kHeaderLote([] { return Join({
     Record{
         {"001-003", "104"},
         {"004-007", "0001"},
@@ -203,7 +204,7 @@ const Record kHeaderLote = Join({
         {"192-199", DataDoArquivo("ddmmyyyy")},
         {"200-240", Blanks()},
     },
-});
+}); });
 
 bool ComJuros(Contexto& c) { return c.titulo->ValorMoraJuros > Currency(); }
 bool ComDesconto(Contexto& c) { return c.titulo->ValorDesconto > Currency(); }
@@ -216,7 +217,7 @@ Value DataOuZeros(TDateTime TkbTitulo::*data) {
               "00000000");
 }
 
-const Record kSegmentoP = Join({
+const LazyRecord kSegmentoP([] { return Join({
     Segmento("P", 1),
     ContaCedente(18),
     Record{
@@ -260,9 +261,9 @@ const Record kSegmentoP = Join({
         {"228-229", "09"},
         {"230-240", Blanks()},
     },
-});
+}); });
 
-const Record kSegmentoQ = Join({
+const LazyRecord kSegmentoQ([] { return Join({
     Segmento("Q", 2),
     Record{
         {"018-018", InscricaoSacado("1", "2", "9")},
@@ -277,9 +278,9 @@ const Record kSegmentoQ = Join({
         {"155-169", Zeros()},
         {"170-240", Blanks()},
     },
-});
+}); });
 
-const Record kTrailerLote = {
+const LazyRecord kTrailerLote([] { return Record{
     {"001-003", "104"},
     {"004-007", "0001"},
     {"008-008", "5"},
@@ -290,9 +291,9 @@ const Record kTrailerLote = {
     {"047-069", Blanks()},
     {"070-092", Zeros()},
     {"093-240", Blanks()},
-};
+}; });
 
-const Record kTrailerArquivo = {
+const LazyRecord kTrailerArquivo([] { return Record{
     {"001-003", "104"},
     {"004-007", "9999"},
     {"008-008", "9"},
@@ -301,7 +302,7 @@ const Record kTrailerArquivo = {
     {"024-029", Contagem(6, "quantidade de registros do arquivo",
                          [](Contexto& c) -> long long { return c.linhas + 1; })},
     {"030-240", Blanks()},
-};
+}; });
 
 [[noreturn]] void TituloDeOutroBanco(const TkbTitulo& t) {
   throw Exception(Mensagem("O título (Nosso Número: %s) não pertence ao banco %s (%s)",
@@ -402,8 +403,8 @@ std::unique_ptr<EscritorRemessa> EscritorCNAB240(const TkbCobranca& ACobranca) {
     if (BancoDoTitulo(t) != "104") TituloDeOutroBanco(t);
   };
   return std::make_unique<EscritorDeTabelas>(
-      ACobranca, 240, std::vector{&kHeaderArquivo, &kHeaderLote},
-      std::vector{&kSegmentoP, &kSegmentoQ}, std::vector{&kTrailerLote, &kTrailerArquivo},
+      ACobranca, 240, std::vector{&kHeaderArquivo.get(), &kHeaderLote.get()},
+      std::vector{&kSegmentoP.get(), &kSegmentoQ.get()}, std::vector{&kTrailerLote.get(), &kTrailerArquivo.get()},
       [do_banco](const TkbTitulo& t) {
         do_banco(t);
         if (!*CodigoMovimento(t.TipoOcorrencia)) OcorrenciaInvalida(t);
@@ -516,9 +517,9 @@ bool LerRetornoCNAB240(TkbCobranca& ACobranca, const StringList& Retorno) {
 }
 
 Registros RegistrosCnab240() {
-  return {{"header de arquivo", &kHeaderArquivo}, {"header de lote", &kHeaderLote},
-          {"segmento P", &kSegmentoP},             {"segmento Q", &kSegmentoQ},
-          {"trailer de lote", &kTrailerLote},      {"trailer de arquivo", &kTrailerArquivo}};
+  return {{"header de arquivo", &kHeaderArquivo.get()}, {"header de lote", &kHeaderLote.get()},
+          {"segmento P", &kSegmentoP.get()},             {"segmento Q", &kSegmentoQ.get()},
+          {"trailer de lote", &kTrailerLote.get()},      {"trailer de arquivo", &kTrailerArquivo.get()}};
 }
 
 }  // namespace kb::boleto::banco104

@@ -19,6 +19,7 @@ namespace {
 using namespace arquivo;  // NOLINT: the tables read as the layout
 using record::Blanks;
 using record::Fn;
+using record::LazyRecord;
 using record::Record;
 using record::Zeros;
 
@@ -26,7 +27,7 @@ constexpr const char* kNome = "Caixa Econ. Federal";
 constexpr const char* kAgencia = "Cedente.ContaBancaria.CodigoAgencia";
 constexpr const char* kConta = "Cedente.ContaBancaria.NumeroConta";
 
-const Record kHeader = {
+const LazyRecord kHeader([] { return Record{
     {"001-011", "01REMESSA01"},
     {"012-026", A(15, "COBRANCA")},
     {"027-030", Digitos(4, kAgencia, DaContaCedente(&TkbContaBancaria::CodigoAgencia))},
@@ -40,9 +41,9 @@ const Record kHeader = {
     {"101-389", Blanks()},
     {"390-394", NumeroDoArquivo(5)},
     {"395-400", "000001"},
-};
+}; });
 
-const Record kDetalhe = {
+const LazyRecord kDetalhe([] { return Record{
     {"001-001", "1"},
     {"002-003", InscricaoCedente("01", "02", "03")},
     {"004-017", Documento(14, "Cedente.NumeroCPFCGC", DoCedente(&TkbCedente::NumeroCPFCGC))},
@@ -88,7 +89,7 @@ const Record kDetalhe = {
     {"394-394", "1"},
     {"395-400", Contagem(6, "número do registro",
                          [](Contexto& c) -> long long { return c.indice + 2; })},
-};
+}; });
 
 const Record& kTrailer = TrailerCnab400();
 
@@ -167,7 +168,7 @@ bool LerRetornoCNAB400(TkbCobranca& ACobranca, const StringList& Retorno) {
 }
 
 Registros RegistrosCnab400() {
-  return {{"header", &kHeader}, {"detalhe", &kDetalhe}, {"trailer", &kTrailer}};
+  return {{"header", &kHeader.get()}, {"detalhe", &kDetalhe.get()}, {"trailer", &kTrailer}};
 }
 
 }  // namespace kb::boleto::banco104

@@ -19,6 +19,7 @@ namespace {
 using namespace arquivo;  // NOLINT: the tables read as the layout
 using record::Blanks;
 using record::Fn;
+using record::LazyRecord;
 using record::Record;
 using record::Zeros;
 
@@ -60,7 +61,7 @@ const char* CodigoEspecie(TEspecieDocumento e) {
   }
 }
 
-const Record kHeader = {
+const LazyRecord kHeader([] { return Record{
     {"001-011", "01REMESSA01"},
     {"012-026", A(15, "COBRANCA")},
     {"027-030", Digitos(4, kAgencia, DaContaCedente(&TkbContaBancaria::CodigoAgencia))},
@@ -76,9 +77,9 @@ const Record kHeader = {
     {"095-100", DataDoArquivo("ddmmyy")},
     {"101-394", Blanks()},
     {"395-400", "000001"},
-};
+}; });
 
-const Record kDetalhe = {
+const LazyRecord kDetalhe([] { return Record{
     {"001-001", "1"},
     {"002-003", InscricaoCedente("01", "02", "03")},
     {"004-017", Documento(14, "Cedente.NumeroCPFCGC", DoCedente(&TkbCedente::NumeroCPFCGC))},
@@ -121,7 +122,7 @@ const Record kDetalhe = {
     {"352-394", Blanks()},
     {"395-400", Contagem(6, "número do registro",
                          [](Contexto& c) -> long long { return c.indice + 2; })},
-};
+}; });
 
 const Record& kTrailer = TrailerCnab400();
 
@@ -215,7 +216,7 @@ std::unique_ptr<LeitorRetorno> Leitor(const PluginBanco& self, TkbCobranca& ACob
 }
 
 Registros RegistrosCnab400() {
-  return {{"header", &kHeader}, {"detalhe", &kDetalhe}, {"trailer", &kTrailer}};
+  return {{"header", &kHeader.get()}, {"detalhe", &kDetalhe.get()}, {"trailer", &kTrailer}};
 }
 
 }  // namespace kb::boleto::cnab400_341

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "common/rotinas.h"
@@ -230,11 +231,43 @@ Value Number(NumberSource source) {
 // ---------------------------------------------------------------------------------------------
 // Fields and records.
 
+namespace {
+
+// A whole number as "%d" reads one, from the start of `s`: blanks first, a sign, at least one
+// digit. Moves `s` past it; false when there is none (or it is not an int).
+bool ReadWhole(std::string_view& s, int& value) {
+  size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r'))) ++i;
+  const bool negative = i < s.size() && s[i] == '-';
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  const size_t digits = i;
+  long long v = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+    v = v * 10 + (s[i] - '0');
+    if (v > 1LL << 31) return false;
+  }
+  if (i == digits) return false;
+  v = negative ? -v : v;
+  if (v > INT32_MAX || v < INT32_MIN) return false;
+  value = static_cast<int>(v);
+  s.remove_prefix(i);
+  return true;
+}
+
+// The positions "first-last", read as "%d-%d" with nothing after them (every layout is made
+// when the program starts: no scanf for its thousands of fields).
+bool ReadPositions(std::string_view s, int& a, int& b) {
+  if (!ReadWhole(s, a) || s.empty() || s.front() != '-') return false;
+  s.remove_prefix(1);
+  return ReadWhole(s, b) && s.empty();
+}
+
+}  // namespace
+
 Field::Field(std::string positions_text, Value v)
     : positions(std::move(positions_text)), value(std::move(v)) {
   int a = 0, b = 0;
-  char rest = 0;
-  if (std::sscanf(positions.c_str(), "%d-%d%c", &a, &b, &rest) == 2 && a >= 1 && b >= a) {
+  if (ReadPositions(positions, a, b) && a >= 1 && b >= a) {
     first = a;
     width = b - a + 1;
   }

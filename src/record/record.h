@@ -9,6 +9,8 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -200,6 +202,28 @@ struct Field {
 };
 
 using Record = std::vector<Field>;
+
+// A record table built the first time it is read, not when the program starts: the program
+// holds the tables of every layout and a command writes or reads those of one (building them
+// all took half of each command's start). Reads as the Record it holds; built once, also when
+// two threads read it first at the same time.
+class LazyRecord {
+ public:
+  constexpr explicit LazyRecord(Record (*build)()) : build_(build) {}
+  LazyRecord(const LazyRecord&) = delete;
+  LazyRecord& operator=(const LazyRecord&) = delete;
+
+  const Record& get() const {
+    std::call_once(built_, [this] { record_.emplace(build_()); });
+    return *record_;
+  }
+  operator const Record&() const { return get(); }  // NOLINT: read as the record it holds
+
+ private:
+  Record (*build_)();
+  mutable std::once_flag built_;
+  mutable std::optional<Record> record_;
+};
 
 // Joins record parts (a common part and one of its forms).
 Record Join(std::initializer_list<Record> parts);

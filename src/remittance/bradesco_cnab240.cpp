@@ -96,7 +96,7 @@ Record Empresa(Value convenio) {
   };
 }
 
-const Record kHeaderArquivo = Join({
+const LazyRecord kHeaderArquivo([] { return Join({
     cnab240::FileControl(kBanco, "0"),
     Record{{"009-017", Blanks()}},
     Empresa(Q_Parametro("codigo_convenio_pagamento") | S(20)),
@@ -113,9 +113,9 @@ const Record kHeaderArquivo = Join({
         {"192-211", Blanks()},
         {"212-240", Blanks()},
     },
-});
+}); });
 
-const Record kHeaderLote = Join({
+const LazyRecord kHeaderLote([] { return Join({
     cnab240::BatchControl(kBanco, "1"),
     Record{
         {"009-009", "C"},
@@ -137,32 +137,32 @@ const Record kHeaderLote = Join({
         {"223-224", "01"},
         {"225-240", Blanks()},
     },
-});
+}); });
 
-const Record kTrailerLote = Override(cnab240::StandardBatchTrailer(kBanco), {
+const LazyRecord kTrailerLote([] { return Override(cnab240::StandardBatchTrailer(kBanco), {
     {"042-059", Zeros()},
     {"060-065", "000000"},
-});
+}); });
 
-const Record kTrailerArquivo = Override(cnab240::StandardFileTrailer(kBanco), {
+const LazyRecord kTrailerArquivo([] { return Override(cnab240::StandardFileTrailer(kBanco), {
     {"030-035", "000000"},
-});
+}); });
 
 // ---------------------------------------------------------------------------------------------
 // Segments A and B (credit and PIX transfer).
 
-const Record kAInicio = Join({Inicio("A"), Record{{"018-020", Fn(CodigoCompensacao)}}});
+const LazyRecord kAInicio([] { return Join({Inicio("A"), Record{{"018-020", Fn(CodigoCompensacao)}}}); });
 
-const Record kContaFavorecido = {
+const LazyRecord kContaFavorecido([] { return Record{
     {"021-023", Q_Arquivo("codigo_banco_fornecedor") | Z(3)},
     {"024-028", Q_Arquivo("codigo_agencia_fornecedor") | Z(5)},
     {"029-029", Q_Arquivo("digito_agencia_fornecedor") | Cut(1) | S(1)},
     {"030-041", Q_Arquivo("conta_corrente") | Z(12)},
     {"042-042", Q_Arquivo("digito_conta_corrente") | Trimmed | CharAt(1) | S(1)},
     {"043-043", Q_Arquivo("digito_conta_corrente") | Trimmed | CharAt(2) | S(1)},
-};
+}; });
 
-const Record kAPagamento = {
+const LazyRecord kAPagamento([] { return Record{
     {"044-073", Q_Arquivo("razao_social_favorecido") | Cut(30) | Upper | S(30) | Folded},
     {"074-093", TipoEChave()},
     {"094-101", Date(DateOf(Q_Pagamento("data_pagamento")))},
@@ -172,9 +172,9 @@ const Record kAPagamento = {
     {"135-154", Blanks()},
     {"155-162", Zeros()},
     {"163-177", Zeros()},
-};
+}; });
 
-const Record kAFim = {
+const LazyRecord kAFim([] { return Record{
     {"218-219", When([](Context& ctx) { return Modalidade(ctx) == "03"; },
                      Q_Arquivo("finalidade_doc") | Z(2), Blanks())},
     {"220-224", When([](Context& ctx) { return In(Modalidade(ctx), {"41", "43", "44"}); },
@@ -184,30 +184,30 @@ const Record kAFim = {
     {"227-229", Blanks()},
     {"230-230", "0"},
     {"231-240", Blanks()},
-};
+}; });
 
-const Record kSegmentoA = Join({
+const LazyRecord kSegmentoA([] { return Join({
     kAInicio, kContaFavorecido, kAPagamento, Record{{"178-217", Blanks()}}, kAFim,
-});
+}); });
 
-const Record kSegmentoAPix = Join({
+const LazyRecord kSegmentoAPix([] { return Join({
     kAInicio,
     Record{{"021-043", Blanks()}},
     kAPagamento,
     Record{{"178-217", Q_Arquivo("INFORMACAO_PIX") | S(40)}},
     kAFim,
-});
+}); });
 
-const Record kBInicio = {
+const LazyRecord kBInicio([] { return Record{
     {"018-018", PersonKind(Q_Arquivo("tipo_pessoa_favorecido"))},
     {"019-032", Q_Arquivo("cnpj_favorecido") | Digits | Cut(14) | Z(14)},
-};
+}; });
 
 Value Logradouro() {
   return Q_Arquivo("endereco_fornecedor") | Folded | Cut(30) | Upper | S(30);
 }
 
-const Record kSegmentoB = Join({
+const LazyRecord kSegmentoB([] { return Join({
     cnab240::DetailControl(kBanco, "B"),
     Record{{"015-017", Blanks()}},
     kBInicio,
@@ -233,9 +233,9 @@ const Record kSegmentoB = Join({
         {"226-226", "0"},
         {"227-240", Blanks()},
     },
-});
+}); });
 
-const Record kSegmentoBPix = Join({
+const LazyRecord kSegmentoBPix([] { return Join({
     cnab240::DetailControl(kBanco, "B"),
     Record{{"015-017", Q_Arquivo("TIPO_CHAVE") | S(3)}},
     kBInicio,
@@ -246,12 +246,12 @@ const Record kSegmentoBPix = Join({
         {"128-226", Q_Arquivo("CHAVE_PIX") | S(99)},
         {"227-240", Blanks()},
     },
-});
+}); });
 
 // ---------------------------------------------------------------------------------------------
 // Segment J (boleto and PIX).
 
-const Record kJFim = Join({
+const LazyRecord kJFim([] { return Join({
     cnab240::SegmentoJValores(Q_Arquivo("DATA_VENCIMENTO_ORIGINAL")),
     Record{
         {"183-202", TipoEChave()},
@@ -260,17 +260,17 @@ const Record kJFim = Join({
         {"225-230", Blanks()},
         {"231-240", Blanks()},
     },
-});
+}); });
 
-const Record kSegmentoJ = Join({
+const LazyRecord kSegmentoJ([] { return Join({
     Inicio("J"),
     Record{{"018-061", Fn([](Context& ctx) {
                          return febraban::BoletoBarCode(febraban::BoletoPartsOf(*ctx.arquivo));
                        }) | Folded | Upper | Z(44)}},
     kJFim,
-});
+}); });
 
-const Record kSegmentoJPix = Join({Inicio("J"), Record{{"018-061", Zeros()}}, kJFim});
+const LazyRecord kSegmentoJPix([] { return Join({Inicio("J"), Record{{"018-061", Zeros()}}, kJFim}); });
 
 // ---------------------------------------------------------------------------------------------
 // Kinds and checks.

@@ -75,7 +75,7 @@ std::string FoldText(const std::string& text) { return common::TiraAcentos(text)
 // ---------------------------------------------------------------------------------------------
 // Header.
 
-const Record kHeader = {
+const LazyRecord kHeader([] { return Record{
     {"001-001", "0"},
     {"002-009", Q_Parametro("identificacao_empresa") | Z(8)},
     {"010-010", "2"},
@@ -95,7 +95,7 @@ const Record kHeader = {
     {"181-260", Blanks()},
     {"261-494", Blanks()},
     {"495-500", "000001"},
-};
+}; });
 
 // ---------------------------------------------------------------------------------------------
 // Transaction.
@@ -185,7 +185,7 @@ NumberSource Sequencia() {
 
 // The transaction with the supplier at 002-095 (the second version's, and the first version's
 // when the item names no favoured party).
-const Record kTransacao = {
+const LazyRecord kTransacao([] { return Record{
     {"001-001", "1"},
     {"002-002", PersonKind(Q_Arquivo("tipo_pessoa"))},
     {"003-017", When([](Ctx& ctx) { return TextOf(ctx, kTipoPessoa) == "F"; },
@@ -248,11 +248,11 @@ const Record kTransacao = {
     {"480-486", Q_Parametro("conta_complementar") | Z(7)},
     {"487-494", Blanks()},
     {"495-500", Number(Sequencia()) | Z(6)},
-};
+}; });
 
 // The first version's transaction for an item that names a favoured party: the favoured party
 // at 002-095, without address.
-const Record kTransacaoFavorecido = Override(kTransacao, {
+const LazyRecord kTransacaoFavorecido([] { return Override(kTransacao, {
     {"002-002", PersonKind(Q_Arquivo("tipo_pessoa_favorecido"))},
     {"003-017", When([](Ctx& ctx) { return TextOf(ctx, kTipoPessoaFavorecido) == "F"; },
                      Q_Arquivo("cpf_favorecido"),
@@ -260,15 +260,15 @@ const Record kTransacaoFavorecido = Override(kTransacao, {
     {"018-047", Q_Arquivo("razao_social_favorecido") | Cut(30) | Upper | S(30) | Folded},
     {"048-087", Blanks()},
     {"088-095", Zeros()},
-});
+}); });
 
-const Record kTrailer = {
+const LazyRecord kTrailer([] { return Record{
     {"001-001", "9"},
     {"002-007", Number(Sequencia()) | Z(6)},
     {"008-024", Amount(17, Num(&FileTotals::valor_total_gerado))},
     {"025-494", Blanks()},
     {"495-500", Number([](Ctx& ctx) { return ctx.totals->qtde_registros_detalhe + 2; }) | Z(6)},
-};
+}; });
 
 // ---------------------------------------------------------------------------------------------
 // The writers.
@@ -277,7 +277,7 @@ class PagFor : public SequentialLayout {
  public:
   explicit PagFor(PagForVersao versao) : versao_(versao) {}
 
-  const Record* Header() const override { return &kHeader; }
+  const Record* Header() const override { return &kHeader.get(); }
   const Record& Trailer() const override { return kTrailer; }
 
   const Record& ItemRecord(Ctx& ctx) const override {
@@ -309,10 +309,10 @@ const SequentialLayout& BradescoPagForLayout(PagForVersao versao) {
 
 std::vector<std::pair<std::string, const record::Record*>> BradescoPagForRecords() {
   return {
-      {"header", &kHeader},
-      {"transação", &kTransacao},
-      {"transação do favorecido", &kTransacaoFavorecido},
-      {"trailer", &kTrailer},
+      {"header", &kHeader.get()},
+      {"transação", &kTransacao.get()},
+      {"transação do favorecido", &kTransacaoFavorecido.get()},
+      {"trailer", &kTrailer.get()},
   };
 }
 

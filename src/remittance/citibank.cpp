@@ -27,7 +27,7 @@ const Column kDataPagamento = Q_Pagamento("data_pagamento");
 // The payee is a Citibank account holder (the bank's text compared as it is).
 bool NoCitibank(Ctx& ctx) { return ValueOf(ctx, kBanco).AsString() == "745"; }
 
-const Record kPay = {
+const LazyRecord kPay([] { return Record{
     {"001-003", "PAY"},
     {"004-006", "076"},
     {"007-016", Q_Parametro("numero_conta") | Cut(10) | Z(10)},
@@ -65,17 +65,17 @@ const Record kPay = {
     {"446-448", Q_Arquivo("codigo_filial") | Cut(3) | Z(3)},
     {"449-498", Q_Arquivo("linha_digitavel_boleto") | Cut(50) | Z(50)},
     {"499-600", Blanks()},
-};
+}; });
 
 // Written after the last "PAY", from the last item's row.
-const Record kTrl = {
+const LazyRecord kTrl([] { return Record{
     {"001-003", "TRL"},
     {"004-018", Q_Arquivo("qtd_pagamentos") | Cut(15) | Z(15)},
     {"019-033", Amount(15, Num(&FileTotals::valor_total_gerado))},
     {"034-048", Zeros()},
     {"049-063", Q_Arquivo("qtd_pagamentos") | Cut(15) | Z(15)},
     {"064-100", Blanks()},
-};
+}; });
 
 class Citibank : public SequentialLayout {
  public:
@@ -105,7 +105,7 @@ const Citibank kCitibank;
 const SequentialLayout& CitibankLayout() { return kCitibank; }
 
 std::vector<CitibankRecord> CitibankRecords() {
-  return {{"PAY", &kPay, 600}, {"TRL", &kTrl, 100}};
+  return {{"PAY", &kPay.get(), 600}, {"TRL", &kTrl.get(), 100}};
 }
 
 std::vector<std::string> CitibankItemFaults(record::Row& item) {

@@ -140,13 +140,13 @@ std::string PercentualSimples(Context& ctx) {
   return FormatFloat("0000000", std::nearbyint(percentual));
 }
 
-const Record kFormaComum = {
+const LazyRecord kFormaComum([] { return Record{
     {"111-116", Q_Arquivo("codigo_receita_tributo") | Cut(6) | S(6)},
     {"117-118", Q_Arquivo("tipo_contribuinte") | Cut(2) | Z(2)},
     {"119-132", Q_Arquivo("id_contribuinte") | Digits | Cut(14) | Z(14)},
-};
+}; });
 
-const Record kFormaDarf = {
+const LazyRecord kFormaDarf([] { return Record{
     {"133-134", Q_Lote("modalidade_pagamento") | Cut(2) | S(2)},
     {"135-142", Q_Arquivo("exercicio") | Cut(8) | Z(8)},
     {"143-159", Q_Arquivo("numero_referencia_tributo") | Cut(17) | S(17)},
@@ -155,18 +155,18 @@ const Record kFormaDarf = {
     {"190-204", JurosEOutrasEntidades(15)},
     {"205-212", Vencimento()},
     {"213-230", Blanks()},
-};
+}; });
 
-const Record kFormaGps = {
+const LazyRecord kFormaGps([] { return Record{
     {"133-134", Q_Lote("modalidade_pagamento") | Cut(2) | S(2)},
     {"135-140", Q_Arquivo("exercicio") | Cut(6) | Z(6)},
     {"141-155", Valor(15)},
     {"156-170", Amount(15, Num(Q_Arquivo("valor_outras_entidades")))},
     {"171-185", "000000000000000"},
     {"186-230", Blanks()},
-};
+}; });
 
-const Record kFormaDarfSimples = {
+const LazyRecord kFormaDarfSimples([] { return Record{
     {"133-134", Q_Lote("modalidade_pagamento") | Cut(2) | S(2)},
     {"135-142", Q_Arquivo("exercicio") | Cut(8) | Z(8)},
     {"143-157", Amount(15, Num(Q_Arquivo("valor_receita_bruta_acumulada")))},
@@ -175,9 +175,9 @@ const Record kFormaDarfSimples = {
     {"180-194", Amount(15, Num(Q_Arquivo("MULTA")))},
     {"195-209", JurosEOutrasEntidades(15)},
     {"210-230", Blanks()},
-};
+}; });
 
-const Record kFormaDarj = {
+const LazyRecord kFormaDarj([] { return Record{
     {"133-140", Q_Arquivo("inscricao_estadual_tributo") | Digits | Cut(8) | Z(8)},
     {"141-156", Q_Arquivo("numero_titulo") | Digits | Cut(16) | Z(16)},
     {"157-171", Valor(15)},
@@ -186,9 +186,9 @@ const Record kFormaDarj = {
     {"202-216", Amount(15, Num(Q_Arquivo("MULTA")))},
     {"217-224", Vencimento()},
     {"225-230", Q_Arquivo("exercicio") | Cut(6) | Z(6)},
-};
+}; });
 
-const Record kFormaGare = {
+const LazyRecord kFormaGare([] { return Record{
     {"133-134", Q_Lote("modalidade_pagamento") | Cut(2) | Z(2)},
     {"135-142", Vencimento()},
     {"143-154", Q_Arquivo("inscricao_estadual_tributo") | Digits | Cut(12) | Z(12)},
@@ -199,7 +199,7 @@ const Record kFormaGare = {
     {"202-215", JurosEOutrasEntidades(14)},
     {"216-229", Amount(14, Num(Q_Arquivo("MULTA")))},
     {"230-230", Blanks()},
-};
+}; });
 
 // 001-176 of W and of the reduced W.
 Record WInicio(const Value& banco) {
@@ -236,11 +236,11 @@ Record SegmentoJ52PixQrCode(Value banco) {
 
 Record SegmentoN(Value banco, const std::string& forma) {
   const Record* bloco = nullptr;
-  if (forma == "16") bloco = &kFormaDarf;
-  if (forma == "17") bloco = &kFormaGps;
-  if (forma == "18") bloco = &kFormaDarfSimples;
-  if (forma == "21") bloco = &kFormaDarj;
-  if (forma == "22" || forma == "23" || forma == "24") bloco = &kFormaGare;
+  if (forma == "16") bloco = &kFormaDarf.get();
+  if (forma == "17") bloco = &kFormaGps.get();
+  if (forma == "18") bloco = &kFormaDarfSimples.get();
+  if (forma == "21") bloco = &kFormaDarj.get();
+  if (forma == "22" || forma == "23" || forma == "24") bloco = &kFormaGare.get();
   if (!bloco) throw Exception("Segmento N sem a forma \"" + forma + "\"");
   return SegmentoN(std::move(banco), *bloco);
 }

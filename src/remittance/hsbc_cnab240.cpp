@@ -70,7 +70,7 @@ Record Empresa(Value digito_conta) {
   };
 }
 
-const Record kHeaderArquivo = Join({
+const LazyRecord kHeaderArquivo([] { return Join({
     Record(FileControl(kBanco, "0")),
     Record{{"009-017", Blanks()}},
     Empresa(Q_Parametro("digito_conta_HSBC") | Upper | S(1)),
@@ -87,10 +87,10 @@ const Record kHeaderArquivo = Join({
         {"175-177", "Y2K"},
         {"178-240", Blanks()},
     },
-});
+}); });
 
 // 010-011: boleto batches are given "01" whatever their purpose.
-const Record kHeaderLote = Join({
+const LazyRecord kHeaderLote([] { return Join({
     Record(BatchControl(kBanco, "1")),
     Record{
         {"009-009", "C"},
@@ -111,10 +111,10 @@ const Record kHeaderLote = Join({
         {"223-223", "N"},
         {"224-240", Blanks()},
     },
-});
+}); });
 
 // The batch record count and the sum of the amounts paid; boleto batches carry zeros at 043-057.
-const Record kTrailerLote = Join({
+const LazyRecord kTrailerLote([] { return Join({
     Record(BatchControl(kBanco, "5")),
     Record{
         {"009-017", Blanks()},
@@ -123,10 +123,10 @@ const Record kTrailerLote = Join({
         {"027-041", Amount(15, Num(&Counters::batch_amount_sum))},
         {"042-240", Blanks()},
     },
-});
-const Record kTrailerLoteBoleto = Override(kTrailerLote, {{"043-057", Zeros()}});
+}); });
+const LazyRecord kTrailerLoteBoleto([] { return Override(kTrailerLote, {{"043-057", Zeros()}}); });
 
-const Record kTrailerArquivo = StandardFileTrailer(kBanco);
+const LazyRecord kTrailerArquivo([] { return StandardFileTrailer(kBanco); });
 
 // ---------------------------------------------------------------------------------------------
 // Segments A, B and D.
@@ -143,7 +143,7 @@ bool ContaZerada(Context& ctx) {
 }
 bool ContaUns(Context& ctx) { return ItemModality(ctx) == "07"; }
 
-const Record kSegmentoA = Join({
+const LazyRecord kSegmentoA([] { return Join({
     Detalhe("A"),
     Record{
         {"018-020", Q_Arquivo("CODIGO_COMPENSACAO") | Cut(3) | Upper | S(3) | Folded},
@@ -168,7 +168,7 @@ const Record kSegmentoA = Join({
         {"230-230", "0"},
         {"231-240", Blanks()},
     },
-});
+}); });
 
 // The CEP as typed, "NNNNN-NNN": its five digits and its three.
 std::string CepPartes(Context& ctx) {
@@ -176,7 +176,7 @@ std::string CepPartes(Context& ctx) {
   return EspacosDireita(Utf8Copy(cep, 1, 5), 5) + EspacosDireita(Utf8Copy(cep, 7, 3), 3);
 }
 
-const Record kSegmentoB = Join({
+const LazyRecord kSegmentoB([] { return Join({
     Record(DetailControl(kBanco, "B")),
     Record{
         {"015-017", Blanks()},
@@ -185,7 +185,7 @@ const Record kSegmentoB = Join({
     },
     Override(SegmentoBEndereco(), {{"118-125", Fn(CepPartes)}}),
     Record{{"128-240", Blanks()}},
-});
+}); });
 
 // The due date's month and year (MMYYYY).
 std::string Competencia(Context& ctx) {
@@ -193,7 +193,7 @@ std::string Competencia(Context& ctx) {
   return FormatDateTime("mmyyyy", vencimento);
 }
 
-const Record kSegmentoD = Join({
+const LazyRecord kSegmentoD([] { return Join({
     Record(DetailControl(kBanco, "D")),
     Record{
         {"015-039", Blanks()},
@@ -205,7 +205,7 @@ const Record kSegmentoD = Join({
         {"094-108", Amount(15, Num(&ItemAmounts::additions))},
         {"109-240", Blanks()},
     },
-});
+}); });
 
 // ---------------------------------------------------------------------------------------------
 // Segment J (boleto).
@@ -216,7 +216,7 @@ double AcrescimosJ(Context& ctx) {
   return ctx.amounts.discounts > 0 || !(ctx.amounts.additions > 0) ? 0 : ctx.amounts.additions;
 }
 
-const Record kSegmentoJ = Join({
+const LazyRecord kSegmentoJ([] { return Join({
     Detalhe("J"),
     Record{
         // The bar code from its parts as stored; its check digit is not worked out again.
@@ -244,7 +244,7 @@ const Record kSegmentoJ = Join({
         {"225-225", "N"},
         {"226-240", Blanks()},
     },
-});
+}); });
 
 // ---------------------------------------------------------------------------------------------
 // The member.
@@ -287,15 +287,15 @@ const cnab240::Bank& HsbcCnab240Bank() { return kHsbc; }
 
 std::vector<std::pair<std::string, const record::Record*>> HsbcCnab240Records() {
   return {
-      {"header de arquivo", &kHeaderArquivo},
-      {"header de lote", &kHeaderLote},
-      {"trailer de lote", &kTrailerLote},
-      {"trailer de lote de boletos", &kTrailerLoteBoleto},
-      {"trailer de arquivo", &kTrailerArquivo},
-      {"segmento A", &kSegmentoA},
-      {"segmento B", &kSegmentoB},
-      {"segmento D", &kSegmentoD},
-      {"segmento J", &kSegmentoJ},
+      {"header de arquivo", &kHeaderArquivo.get()},
+      {"header de lote", &kHeaderLote.get()},
+      {"trailer de lote", &kTrailerLote.get()},
+      {"trailer de lote de boletos", &kTrailerLoteBoleto.get()},
+      {"trailer de arquivo", &kTrailerArquivo.get()},
+      {"segmento A", &kSegmentoA.get()},
+      {"segmento B", &kSegmentoB.get()},
+      {"segmento D", &kSegmentoD.get()},
+      {"segmento J", &kSegmentoJ.get()},
   };
 }
 

@@ -69,7 +69,7 @@ Record Detalhe(const char* segmento) {
 // ---------------------------------------------------------------------------------------------
 // File and batch records.
 
-const Record kHeaderArquivo = Join({
+const LazyRecord kHeaderArquivo([] { return Join({
     Record(FileControl(kBanco, "0")),
     Record{
         {"009-014", Blanks()},
@@ -92,9 +92,9 @@ const Record kHeaderArquivo = Join({
         {"167-171", Zeros()},
         {"172-240", Blanks()},
     },
-});
+}); });
 
-const Record kHeaderLote = Join({
+const LazyRecord kHeaderLote([] { return Join({
     Record(BatchControl(kBanco, "1")),
     Record{
         {"009-009", "C"},
@@ -123,12 +123,12 @@ const Record kHeaderLote = Join({
         {"223-230", Blanks()},
         {"231-240", Blanks()},
     },
-});
+}); });
 
 // Tax batches (last segment N...): the sums of the principals (the nominal), of the additions
 // and of the totals the bank collects (VALOR_BRUTO); at 038-051 an IPVA batch sums its
 // discounts and a GPS batch repeats its principals.
-const Record kTrailerLoteTributos = Join({
+const LazyRecord kTrailerLoteTributos([] { return Join({
     BatchControl(kBanco, "5"),
     Record{
         {"009-017", Blanks()},
@@ -147,19 +147,19 @@ const Record kTrailerLoteTributos = Join({
         {"066-079", Amount(14, Num(&Counters::batch_amount_sum))},
         {"080-240", Blanks()},
     },
-});
+}); });
 
 // Bill batches (last segment O).
-const Record kTrailerLoteContas = Override(StandardBatchTrailer(kBanco), {
+const LazyRecord kTrailerLoteContas([] { return Override(StandardBatchTrailer(kBanco), {
     {"042-056", Amount(15, Num(&Counters::batch_amount_sum))},
-});
+}); });
 
 // Every other batch (A/B, J, J-52, or none written yet).
-const Record kTrailerLote = Override(StandardBatchTrailer(kBanco), {
+const LazyRecord kTrailerLote([] { return Override(StandardBatchTrailer(kBanco), {
     {"042-059", Value("0") | Z(18)},
-});
+}); });
 
-const Record kTrailerArquivo = StandardFileTrailer(kBanco);
+const LazyRecord kTrailerArquivo([] { return StandardFileTrailer(kBanco); });
 
 // ---------------------------------------------------------------------------------------------
 // Segments A and B (credit).
@@ -190,7 +190,7 @@ std::string ContaFavorecido(Context& ctx) {
   return text;
 }
 
-const Record kSegmentoA = Join({
+const LazyRecord kSegmentoA([] { return Join({
     Detalhe("A"),
     Record{
         {"018-043", Fn(ContaFavorecido)},
@@ -219,14 +219,14 @@ const Record kSegmentoA = Join({
         {"230-230", "0"},
         {"231-240", Blanks()},
     },
-});
+}); });
 
 // The supplier's address, in segment B of credits, boletos and taxes alike.
-const Record kEnderecoFornecedor = SegmentoBEndereco();
+const LazyRecord kEnderecoFornecedor([] { return SegmentoBEndereco(); });
 
 // GravaSegmentoBPix: the payee's inscription and address, and the PIX key (modality 45) or the
 // supplier's e-mail.
-const Record kSegmentoB = Join({
+const LazyRecord kSegmentoB([] { return Join({
     Record(DetailControl(kBanco, "B")),
     Record{
         {"015-017", When(IsPixTransfer, Q_Arquivo("tipo_chave") | S(3), Blanks())},
@@ -240,25 +240,25 @@ const Record kSegmentoB = Join({
         {"228-230", Blanks()},
         {"231-240", Blanks()},
     },
-});
+}); });
 
 // ---------------------------------------------------------------------------------------------
 // Segments J and J-52 (boleto and PIX QR code).
 
-const Record kSegmentoJInicio = Detalhe("J");
+const LazyRecord kSegmentoJInicio([] { return Detalhe("J"); });
 
 // The bar code of a boleto, from its parts.
-const Record kCodigoBarras = {
+const LazyRecord kCodigoBarras([] { return Record{
     {"018-020", Q_Arquivo("codigo_banco_fornecedor") | Z(3)},
     {"021-021", "9"},
     {"022-022", Q_Arquivo("DIGITO_CODIGO_BARRA") | Cut(1) | Z(1)},
     {"023-026", Q_Arquivo("fator_vencimento") | Z(4)},
     {"027-036", Amount(10, Num(Q_Arquivo("VALOR_DOCUMENTO")))},
     {"037-061", Q_Arquivo("campo_livre") | Folded | Upper | S(25)},
-};
-const Record kSemCodigoBarras = {{"018-061", Zeros()}};
+}; });
+const LazyRecord kSemCodigoBarras([] { return Record{{"018-061", Zeros()}}; });
 
-const Record kSegmentoJFim = Join({
+const LazyRecord kSegmentoJFim([] { return Join({
     SegmentoJValores(Q_Arquivo("data_vencimento_sem_formato")),
     Record{
         {"183-202", Q_Arquivo("sequencial_item_pagamento") | Cut(20) | Upper | S(20) | Folded},
@@ -266,31 +266,31 @@ const Record kSegmentoJFim = Join({
         {"216-230", Blanks()},
         {"231-240", Blanks()},
     },
-});
+}); });
 
-const Record kSegmentoJ = Join({kSegmentoJInicio, kCodigoBarras, kSegmentoJFim});
-const Record kSegmentoJPix = Join({kSegmentoJInicio, kSemCodigoBarras, kSegmentoJFim});
+const LazyRecord kSegmentoJ([] { return Join({kSegmentoJInicio, kCodigoBarras, kSegmentoJFim}); });
+const LazyRecord kSegmentoJPix([] { return Join({kSegmentoJInicio, kSemCodigoBarras, kSegmentoJFim}); });
 
-const Record kSegmentoJ52Inicio = Join({Detalhe("J"), SegmentoJ52Partes()});
+const LazyRecord kSegmentoJ52Inicio([] { return Join({Detalhe("J"), SegmentoJ52Partes()}); });
 
-const Record kSegmentoJ52 = Join({
+const LazyRecord kSegmentoJ52([] { return Join({
     kSegmentoJ52Inicio,
     SegmentoJ52Sacador(),
     Record{{"188-240", Blanks()}},
-});
+}); });
 
-const Record kSegmentoJ52Pix = Join({
+const LazyRecord kSegmentoJ52Pix([] { return Join({
     kSegmentoJ52Inicio,
     Record{
         {"132-208", Q_Arquivo("PIX_QRCODE") | S(77)},
         {"209-240", Q_Arquivo("CHAVE_PIX") | S(32)},
     },
-});
+}); });
 
 // ---------------------------------------------------------------------------------------------
 // Segment O (bill by its digitable line).
 
-const Record kSegmentoO = Join({
+const LazyRecord kSegmentoO([] { return Join({
     Detalhe("O"),
     Record{
         {"018-065", Q_Arquivo("linha_digitavel_boleto") | Cut(48) | S(48)},
@@ -307,22 +307,22 @@ const Record kSegmentoO = Join({
         {"216-230", Blanks()},
         {"231-240", Blanks()},
     },
-});
+}); });
 
 // ---------------------------------------------------------------------------------------------
 // Segment N (tax without bar code), its five forms, and the tax segment B.
 
-const Record kSegmentoNInicio = Detalhe("N");
+const LazyRecord kSegmentoNInicio([] { return Detalhe("N"); });
 
-const Record kSegmentoNFim = {
+const LazyRecord kSegmentoNFim([] { return Record{
     {"166-195", Q_Arquivo("nome_contribuinte") | Cut(30) | Upper | S(30) | Folded},
     {"196-215", Q_Arquivo("sequencial_item_pagamento") | Trimmed | S(20)},
     {"216-230", Blanks()},
     {"231-240", Blanks()},
-};
+}; });
 
 // GPS (modality 17).
-const Record kFormaN1 = {
+const LazyRecord kFormaN1([] { return Record{
     {"018-019", "01"},
     {"020-023", Q_Arquivo("codigo_parametro_pag_inss") | Cut(4) | Z(4)},
     {"024-029", Q_Arquivo("exercicio") | Cut(6) | Z(6)},
@@ -334,10 +334,10 @@ const Record kFormaN1 = {
     {"100-107", Date(DateOf(Q_Pagamento("data_pagamento")))},
     {"108-115", Blanks()},
     {"116-165", Blanks()},
-};
+}; });
 
 // DARF (modality 16).
-const Record kFormaN2 = {
+const LazyRecord kFormaN2([] { return Record{
     {"018-019", "02"},
     {"020-023", Q_Arquivo("codigo_receita_tributo") | Cut(4) | S(4)},
     {"024-024", Q_Arquivo("tipo_contribuinte") | Cut(1) | Z(1)},
@@ -351,7 +351,7 @@ const Record kFormaN2 = {
     {"120-127", Date(DateOf(Q_Arquivo("data_vencimento_sem_formato")))},
     {"128-135", Date(DateOf(Q_Pagamento("data_pagamento")))},
     {"136-165", Blanks()},
-};
+}; });
 
 // DARF Simples (modality 18): the percentage is the nominal value over the accumulated gross
 // revenue, in hundredths of a percent, rounded half to even.
@@ -362,7 +362,7 @@ std::string PercentualSimples(Context& ctx) {
   return FormatFloat("0000", std::nearbyint(ctx.amounts.nominal / receita * 10000));
 }
 
-const Record kFormaN3 = {
+const LazyRecord kFormaN3([] { return Record{
     {"018-019", "03"},
     {"020-023", Q_Arquivo("codigo_receita_tributo") | Cut(4) | S(4)},
     {"024-024", Q_Arquivo("tipo_contribuinte") | Cut(1) | Z(1)},
@@ -378,10 +378,10 @@ const Record kFormaN3 = {
     {"120-127", Date(DateOf(Q_Arquivo("data_vencimento_sem_formato")))},
     {"128-135", Date(DateOf(Q_Pagamento("data_pagamento")))},
     {"136-165", Blanks()},
-};
+}; });
 
 // GARE-SP ICMS (modality 22).
-const Record kFormaN5 = {
+const LazyRecord kFormaN5([] { return Record{
     {"018-019", "05"},
     {"020-023", Q_Arquivo("codigo_receita_tributo") | Cut(4) | S(4)},
     {"024-024", Q_Arquivo("tipo_contribuinte") | Cut(1) | Z(1)},
@@ -397,10 +397,10 @@ const Record kFormaN5 = {
     {"139-146", Date(DateOf(Q_Arquivo("data_vencimento_sem_formato")))},
     {"147-154", Date(DateOf(Q_Pagamento("data_pagamento")))},
     {"155-165", Blanks()},
-};
+}; });
 
 // IPVA (modality 25) and DPVAT (27).
-const Record kFormaIpvaDpvat = {
+const LazyRecord kFormaIpvaDpvat([] { return Record{
     {"018-019", Fn([](Context& ctx) { return std::string(Modality(ctx) == "25" ? "07" : "08"); })},
     {"020-023", Blanks()},
     {"024-024", Q_Arquivo("tipo_contribuinte") | Cut(1) | Z(1)},
@@ -417,31 +417,31 @@ const Record kFormaIpvaDpvat = {
     {"109-116", Date(DateOf(Q_Arquivo("data_vencimento_sem_formato")))},
     {"117-124", Date(DateOf(Q_Pagamento("data_pagamento")))},
     {"125-165", Blanks()},
-};
+}; });
 
-const Record kSegmentoN1 = Join({kSegmentoNInicio, kFormaN1, kSegmentoNFim});
-const Record kSegmentoN2 = Join({kSegmentoNInicio, kFormaN2, kSegmentoNFim});
-const Record kSegmentoN3 = Join({kSegmentoNInicio, kFormaN3, kSegmentoNFim});
-const Record kSegmentoN5 = Join({kSegmentoNInicio, kFormaN5, kSegmentoNFim});
-const Record kSegmentoNIpvaDpvat = Join({kSegmentoNInicio, kFormaIpvaDpvat, kSegmentoNFim});
+const LazyRecord kSegmentoN1([] { return Join({kSegmentoNInicio, kFormaN1, kSegmentoNFim}); });
+const LazyRecord kSegmentoN2([] { return Join({kSegmentoNInicio, kFormaN2, kSegmentoNFim}); });
+const LazyRecord kSegmentoN3([] { return Join({kSegmentoNInicio, kFormaN3, kSegmentoNFim}); });
+const LazyRecord kSegmentoN5([] { return Join({kSegmentoNInicio, kFormaN5, kSegmentoNFim}); });
+const LazyRecord kSegmentoNIpvaDpvat([] { return Join({kSegmentoNInicio, kFormaIpvaDpvat, kSegmentoNFim}); });
 
-const Record kSegmentoBTributoInicio = Join({
+const LazyRecord kSegmentoBTributoInicio([] { return Join({
     Record(DetailControl(kBanco, "B")),
     Record{
         {"015-032", Blanks()},
     },
     kEnderecoFornecedor,
-});
-const Record kSegmentoBTributoFim = {{"167-240", Blanks()}};
+}); });
+const LazyRecord kSegmentoBTributoFim([] { return Record{{"167-240", Blanks()}}; });
 
-const Record kSegmentoBTributo = Join({
+const LazyRecord kSegmentoBTributo([] { return Join({
     kSegmentoBTributoInicio,
     Record{{"128-166", Blanks()}},
     kSegmentoBTributoFim,
-});
+}); });
 
 // GARE: the phone, the additions and the fees.
-const Record kSegmentoBTributoGare = Join({
+const LazyRecord kSegmentoBTributoGare([] { return Join({
     kSegmentoBTributoInicio,
     Record{
         {"128-138", Q_Arquivo("FONE_FORNECEDOR") | Digits | Folded | Cut(11) | Upper | S(11)},
@@ -449,7 +449,7 @@ const Record kSegmentoBTributoGare = Join({
         {"153-166", Amount(14, Num(Q_Arquivo("valor_honorario")))},
     },
     kSegmentoBTributoFim,
-});
+}); });
 
 // ---------------------------------------------------------------------------------------------
 // The member.
@@ -521,12 +521,12 @@ class ItauBank : public Bank {
 
   static void Tax(Writer& writer, Context& ctx, const std::string& m) {
     Counters& c = ctx.counters;
-    const Record* n = &kSegmentoNIpvaDpvat;
+    const Record* n = &kSegmentoNIpvaDpvat.get();
     const char* kind = "N_IPVA_DPVAT";
-    if (m == "17") n = &kSegmentoN1, kind = "N1";
-    if (m == "16") n = &kSegmentoN2, kind = "N2";
-    if (m == "18") n = &kSegmentoN3, kind = "N3";
-    if (m == "22") n = &kSegmentoN5, kind = "N5";
+    if (m == "17") n = &kSegmentoN1.get(), kind = "N1";
+    if (m == "16") n = &kSegmentoN2.get(), kind = "N2";
+    if (m == "18") n = &kSegmentoN3.get(), kind = "N3";
+    if (m == "22") n = &kSegmentoN5.get(), kind = "N5";
     c.last_segment = kind;
     ctx.totals->valor_total_gerado += ctx.amounts.valor_bruto;
     c.batch_nominal_sum += ctx.amounts.nominal;
@@ -545,26 +545,26 @@ const cnab240::Bank& ItauCnab240Bank() { return kItau; }
 
 std::vector<std::pair<std::string, const record::Record*>> ItauCnab240Records() {
   return {
-      {"header de arquivo", &kHeaderArquivo},
-      {"header de lote", &kHeaderLote},
-      {"trailer de lote", &kTrailerLote},
-      {"trailer de lote de contas", &kTrailerLoteContas},
-      {"trailer de lote de tributos", &kTrailerLoteTributos},
-      {"trailer de arquivo", &kTrailerArquivo},
-      {"segmento A", &kSegmentoA},
-      {"segmento B", &kSegmentoB},
-      {"segmento J", &kSegmentoJ},
-      {"segmento J PIX", &kSegmentoJPix},
-      {"segmento J-52", &kSegmentoJ52},
-      {"segmento J-52 PIX", &kSegmentoJ52Pix},
-      {"segmento O", &kSegmentoO},
-      {"segmento N GPS", &kSegmentoN1},
-      {"segmento N DARF", &kSegmentoN2},
-      {"segmento N DARF Simples", &kSegmentoN3},
-      {"segmento N GARE", &kSegmentoN5},
-      {"segmento N IPVA/DPVAT", &kSegmentoNIpvaDpvat},
-      {"segmento B de tributo", &kSegmentoBTributo},
-      {"segmento B de tributo GARE", &kSegmentoBTributoGare},
+      {"header de arquivo", &kHeaderArquivo.get()},
+      {"header de lote", &kHeaderLote.get()},
+      {"trailer de lote", &kTrailerLote.get()},
+      {"trailer de lote de contas", &kTrailerLoteContas.get()},
+      {"trailer de lote de tributos", &kTrailerLoteTributos.get()},
+      {"trailer de arquivo", &kTrailerArquivo.get()},
+      {"segmento A", &kSegmentoA.get()},
+      {"segmento B", &kSegmentoB.get()},
+      {"segmento J", &kSegmentoJ.get()},
+      {"segmento J PIX", &kSegmentoJPix.get()},
+      {"segmento J-52", &kSegmentoJ52.get()},
+      {"segmento J-52 PIX", &kSegmentoJ52Pix.get()},
+      {"segmento O", &kSegmentoO.get()},
+      {"segmento N GPS", &kSegmentoN1.get()},
+      {"segmento N DARF", &kSegmentoN2.get()},
+      {"segmento N DARF Simples", &kSegmentoN3.get()},
+      {"segmento N GARE", &kSegmentoN5.get()},
+      {"segmento N IPVA/DPVAT", &kSegmentoNIpvaDpvat.get()},
+      {"segmento B de tributo", &kSegmentoBTributo.get()},
+      {"segmento B de tributo GARE", &kSegmentoBTributoGare.get()},
   };
 }
 

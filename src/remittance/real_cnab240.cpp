@@ -72,7 +72,7 @@ Value Nominal(int n) { return Amount(n, Num(&ItemAmounts::nominal)); }
 Value Juros(int n) { return Amount(n, Num(Q_Arquivo("VALOR_MORA"))); }
 
 // Vehicle taxes and fees (25 IPVA, 26 licensing, 27 DPVAT), 133-230.
-const Record kFormaVeiculos = {
+const LazyRecord kFormaVeiculos([] { return Record{
     {"133-134", Q_Lote("modalidade_pagamento") | Cut(2) | S(2)},
     {"135-138", Q_Arquivo("exercicio") | Cut(4) | Z(4)},
     {"139-147", Q_Arquivo("renavam") | Digits | Folded | Cut(9) | Z(9)},
@@ -82,7 +82,7 @@ const Record kFormaVeiculos = {
     {"162-162", Q_Arquivo("numero_parcela_notificacao") | Cut(1) | S(1)},
     {"163-163", When([](Context& ctx) { return ModalidadeLote(ctx) == "26"; }, "1", Blanks())},
     {"164-230", Blanks()},
-};
+}; });
 
 // Segment N in the form of the batch modality: Banco do Brasil's with the revenue code blank
 // padded, the nominal value as the principal and the interest alone.

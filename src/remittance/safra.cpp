@@ -61,7 +61,7 @@ NumberSource Sequencia() {
 // ---------------------------------------------------------------------------------------------
 // Header and trailer.
 
-const Record kHeader = {
+const LazyRecord kHeader([] { return Record{
     {"001-001", "0"},
     {"002-002", "1"},
     {"003-009", "REMESSA"},
@@ -80,9 +80,9 @@ const Record kHeader = {
     {"388-388", "S"},
     {"389-394", Q_Pagamento("numero_pagamento") | Cut(6) | Z(6)},
     {"395-400", "000001"},
-};
+}; });
 
-const Record kTrailer = {
+const LazyRecord kTrailer([] { return Record{
     {"001-001", "9"},
     {"002-124", Blanks()},
     {"125-139", Amount(15, Num(&FileTotals::valor_total_gerado))},
@@ -94,13 +94,13 @@ const Record kTrailer = {
     {"365-379", Amount(15, Num(&FileTotals::valor_total_gerado))},
     {"380-394", Blanks()},
     {"395-400", Number(Sequencia()) | Z(6)},
-};
+}; });
 
 // ---------------------------------------------------------------------------------------------
 // Detail.
 
 // 001-142 and 395-400, the same in every form; 143-394 is the form's.
-const Record kDetalheInicio = {
+const LazyRecord kDetalheInicio([] { return Record{
     {"001-001", "1"},
     {"002-003", Q_Parametro("TIPO_INSCRICAO_EMPRESA") | Z(2)},
     // Digits only: the parameters may hold the CNPJ as it is typed.
@@ -134,26 +134,26 @@ const Record kDetalheInicio = {
                      Amount(13, Num(&ItemAmounts::valor_bruto)),
                      Amount(13, Num(&ItemAmounts::nominal)))},
     {"140-142", Q_Arquivo("modalidade_pagamento") | Cut(3) | S(3)},
-};
+}; });
 
 // 264-293 of every form.
-const Record kFavorecido = {
+const LazyRecord kFavorecido([] { return Record{
     {"264-293", Fn([](Ctx& ctx) {
        return TextOf(ctx, FavorecidoInformado(ctx) ? kRazaoSocialFavorecido : kRazaoSocialFornecedor);
      }) | Cut(30) | Upper | S(30) | Folded},
-};
+}; });
 
 // 361-383 of every form.
-const Record kPagamento = {
+const LazyRecord kPagamento([] { return Record{
     {"361-366", DataCurta(DateOf(Q_Arquivo("data_pagamento_sem_formato")))},
     {"367-379", Amount(13, Num(&ItemAmounts::valor_bruto))},
     {"380-383", "R$  "},
-};
+}; });
 
-const Record kSequencia = {{"395-400", Number(Sequencia()) | Z(6)}};
+const LazyRecord kSequencia([] { return Record{{"395-400", Number(Sequencia()) | Z(6)}}; });
 
 // 248-383 of the forms without a boleto: no discounts, no additions.
-const Record kSemCobranca = Join({
+const LazyRecord kSemCobranca([] { return Join({
     Record{{"248-263", Zeros()}},
     kFavorecido,
     Record{
@@ -161,9 +161,9 @@ const Record kSemCobranca = Join({
         {"348-360", Zeros()},
     },
     kPagamento,
-});
+}); });
 
-const Record kCredito = Join({
+const LazyRecord kCredito([] { return Join({
     kDetalheInicio,
     Record{
         {"143-145", Q_Arquivo("codigo_banco_fornecedor") | Z(3)},
@@ -183,9 +183,9 @@ const Record kCredito = Join({
         {"393-394", Blanks()},
     },
     kSequencia,
-});
+}); });
 
-const Record kCheque = Join({
+const LazyRecord kCheque([] { return Join({
     kDetalheInicio,
     Record{
         {"143-165", Zeros()},
@@ -196,9 +196,9 @@ const Record kCheque = Join({
     kSemCobranca,
     Record{{"384-394", Blanks()}},
     kSequencia,
-});
+}); });
 
-const Record kCobranca = Join({
+const LazyRecord kCobranca([] { return Join({
     kDetalheInicio,
     Record{
         {"143-145", Q_Arquivo("codigo_banco_fornecedor") | Cut(3) | Z(3)},
@@ -221,11 +221,11 @@ const Record kCobranca = Join({
     kPagamento,
     Record{{"384-394", Blanks()}},
     kSequencia,
-});
+}); });
 
 class Safra : public SequentialLayout {
  public:
-  const Record* Header() const override { return &kHeader; }
+  const Record* Header() const override { return &kHeader.get(); }
   const Record& Trailer() const override { return kTrailer; }
 
   const Record& ItemRecord(Ctx& ctx) const override {
@@ -256,11 +256,11 @@ const SequentialLayout& SafraLayout() { return kSafra; }
 
 std::vector<std::pair<std::string, const record::Record*>> SafraRecords() {
   return {
-      {"header", &kHeader},
-      {"detalhe CC, DOC, TED", &kCredito},
-      {"detalhe CHQ", &kCheque},
-      {"detalhe de cobrança", &kCobranca},
-      {"trailer", &kTrailer},
+      {"header", &kHeader.get()},
+      {"detalhe CC, DOC, TED", &kCredito.get()},
+      {"detalhe CHQ", &kCheque.get()},
+      {"detalhe de cobrança", &kCobranca.get()},
+      {"trailer", &kTrailer.get()},
   };
 }
 

@@ -84,7 +84,7 @@ Value IdentificacaoEmpresa() { return Q_Parametro("identificacao_empresa") | Z(2
 // File and batch records.
 
 // 018-102 of the file and batch headers: the company's inscription, agreement and account.
-const Record kEmpresa = {
+const LazyRecord kEmpresa([] { return Record{
     {"018-018", Number(Num(Q_Parametro("tipo_inscricao_empresa"))) | Z(1)},
     {"019-032", Q_Parametro("cnpj_empresa") | Digits | Cut(14) | Z(14)},
     {"033-052", Q_Parametro("codigo_convenio_santander") | Z(20)},
@@ -94,9 +94,9 @@ const Record kEmpresa = {
     {"071-071", Q_Parametro("digito_conta") | Cut(1) | Upper | Z(1)},
     {"072-072", Blanks()},
     {"073-102", Q_Parametro("razao_social_empresa") | Cut(30) | Upper | Folded | S(30) | Folded},
-};
+}; });
 
-const Record kHeaderArquivo = Join({
+const LazyRecord kHeaderArquivo([] { return Join({
     Record(FileControl(kBanco, "0")),
     Record{{"009-017", Blanks()}},
     kEmpresa,
@@ -112,11 +112,11 @@ const Record kHeaderArquivo = Join({
         {"172-230", Blanks()},
         {"231-240", Blanks()},
     },
-});
+}); });
 
 // 012-013: the form of payment; segment I's batches are given "35" as theirs, which is their
 // modality.
-const Record kHeaderLote = Join({
+const LazyRecord kHeaderLote([] { return Join({
     Record(BatchControl(kBanco, "1")),
     Record{
         {"009-009", "C"},
@@ -138,19 +138,19 @@ const Record kHeaderLote = Join({
         {"223-230", Blanks()},
         {"231-240", Blanks()},
     },
-});
+}); });
 
-const Record kTrailerLote = Override(StandardBatchTrailer(kBanco), {
+const LazyRecord kTrailerLote([] { return Override(StandardBatchTrailer(kBanco), {
     {"042-059", Zeros()},
     {"060-065", Zeros()},
-});
+}); });
 
-const Record kTrailerArquivo = StandardFileTrailer(kBanco);
+const LazyRecord kTrailerArquivo([] { return StandardFileTrailer(kBanco); });
 
 // ---------------------------------------------------------------------------------------------
 // Segments A and B (credit; B also after each N).
 
-const Record kSegmentoA = Join({
+const LazyRecord kSegmentoA([] { return Join({
     Detalhe("A"),
     Record{
         {"018-020", Q_Arquivo("codigo_compensacao") | Z(3)},
@@ -174,11 +174,11 @@ const Record kSegmentoA = Join({
         {"230-230", "0"},
         {"231-240", Blanks()},
     },
-});
+}); });
 
 // GravaSegmentoB: the payee and its address, the due date, the document value and the item's
 // own amount columns as they stand.
-const Record kSegmentoB = Join({
+const LazyRecord kSegmentoB([] { return Join({
     Record(DetailControl(kBanco, "B")),
     Record{
         {"015-017", Blanks()},
@@ -199,12 +199,12 @@ const Record kSegmentoB = Join({
         {"230-230", "0"},
         {"231-240", Blanks()},
     },
-});
+}); });
 
 // ---------------------------------------------------------------------------------------------
 // Segments J and J-52 (boleto), segment I.
 
-const Record kSegmentoJ = Join({
+const LazyRecord kSegmentoJ([] { return Join({
     Detalhe("J"),
     Record{{"018-061", Q_Arquivo("CODIGO_BARRA_BOLETO") | Cut(44) | Z(44)}},
     Override(SegmentoJValores(Q_Arquivo("data_vencimento_sem_formato")), {
@@ -220,13 +220,13 @@ const Record kSegmentoJ = Join({
         {"225-230", Blanks()},
         {"231-240", Blanks()},
     },
-});
+}); });
 
 // J-52's bank code comes from the account's parameters.
-const Record kSegmentoJ52 = febraban::SegmentoJ52(Q_Parametro("codigo_banco") | Z(3));
+const LazyRecord kSegmentoJ52([] { return febraban::SegmentoJ52(Q_Parametro("codigo_banco") | Z(3)); });
 
 // The amount paid at 113-127, the record's only amount.
-const Record kSegmentoI = Join({
+const LazyRecord kSegmentoI([] { return Join({
     Detalhe("I"),
     Record{
         {"018-032", Blanks()},
@@ -240,12 +240,12 @@ const Record kSegmentoI = Join({
         {"185-230", Blanks()},
         {"231-240", Blanks()},
     },
-});
+}); });
 
 // ---------------------------------------------------------------------------------------------
 // Segment N (tax without bar code) and its five forms; segment O (bill by its bar code).
 
-const Record kSegmentoNInicio = Join({
+const LazyRecord kSegmentoNInicio([] { return Join({
     Detalhe("N"),
     Record{
         {"018-037", Referencia()},
@@ -255,21 +255,21 @@ const Record kSegmentoNInicio = Join({
         {"096-110", Valor15()},
         {"111-116", Q_Arquivo("codigo_receita_tributo") | Cut(6) | S(6)},
     },
-});
-const Record kSegmentoNFim = {{"231-240", Blanks()}};
+}); });
+const LazyRecord kSegmentoNFim([] { return Record{{"231-240", Blanks()}}; });
 
 // 117-132: the contributor.
-const Record kContribuinte = {
+const LazyRecord kContribuinte([] { return Record{
     {"117-118", Q_Arquivo("tipo_contribuinte") | Cut(2) | Z(2)},
     {"119-132", Q_Arquivo("id_contribuinte") | Digits | Cut(14) | Z(14)},
-};
+}; });
 
 // An amount of 14 (the value x 100 with a mask of 14 zeros), then zeros to n.
 Value Amount14(int n, NumberSource source) { return Amount(14, std::move(source)) | Z(n); }
 Value Valor14() { return Amount14(15, Num(&ItemAmounts::valor_bruto)); }
 
 // GPS (modality 17): the contributor type keeps only its digits.
-const Record kFormaN1 = {
+const LazyRecord kFormaN1([] { return Record{
     {"117-118", Q_Arquivo("tipo_contribuinte") | Digits | Cut(2) | Z(2)},
     {"119-132", Q_Arquivo("id_contribuinte") | Digits | Cut(14) | Z(14)},
     {"133-134", "17"},
@@ -278,10 +278,10 @@ const Record kFormaN1 = {
     {"156-170", Amount14(15, Num(&ItemAmounts::additions))},
     {"171-185", Zeros()},
     {"186-230", Blanks()},
-};
+}; });
 
 // DARF (modality 16).
-const Record kFormaN2 = {
+const LazyRecord kFormaN2([] { return Record{
     {"133-134", "16"},
     {"135-142", DataPagamento()},
     {"143-159", Q_Arquivo("numero_referencia_tributo") | Cut(17) | Z(17)},
@@ -290,7 +290,7 @@ const Record kFormaN2 = {
     {"190-204", Amount14(15, Num(&ItemAmounts::additions))},
     {"205-212", Vencimento()},
     {"213-230", Blanks()},
-};
+}; });
 
 // DARF Simples (modality 18): the nominal value over the accumulated gross revenue, in
 // hundredths of a percent, rounded half to even. The item checks refuse an item without a
@@ -302,7 +302,7 @@ std::string PercentualSimples(Context& ctx) {
   return FormatFloat("0000000", std::nearbyint(ctx.amounts.nominal / receita * 10000));
 }
 
-const Record kFormaN3 = {
+const LazyRecord kFormaN3([] { return Record{
     {"133-134", "18"},
     {"135-142", DataPagamento()},
     {"143-157", Amount(9, Num(Q_Arquivo("valor_receita_bruta_acumulada"))) | Z(15)},
@@ -311,10 +311,10 @@ const Record kFormaN3 = {
     {"180-194", Amount14(15, Num(Q_Arquivo("MULTA")))},
     {"195-209", Amount14(15, Num(Q_Arquivo("VALOR_MORA")))},
     {"210-230", Blanks()},
-};
+}; });
 
 // GARE (modalities 22, 23 and 24).
-const Record kFormaN5 = {
+const LazyRecord kFormaN5([] { return Record{
     {"133-134", Q_Lote("modalidade_pagamento")},
     {"135-142", Vencimento()},
     {"143-154", Q_Arquivo("inscricao_estadual_tributo") | Digits | Folded | Cut(12) | Z(12)},
@@ -325,45 +325,42 @@ const Record kFormaN5 = {
     {"202-215", Amount14(14, Num(Q_Arquivo("VALOR_MORA")))},
     {"216-229", Amount14(14, Num(Q_Arquivo("MULTA")))},
     {"230-230", Blanks()},
-};
+}; });
 
 // IPVA (25), vehicle licensing (26) and DPVAT (27): the vehicle, then what each modality adds.
-const Record kFormaVeiculo = {
+const LazyRecord kFormaVeiculo([] { return Record{
     {"133-134", Q_Lote("modalidade_pagamento") | Digits | Z(2)},
     {"135-138", Q_Arquivo("exercicio") | Cut(4) | Z(4)},
     {"139-147", Q_Arquivo("renavam") | Digits | Folded | Cut(9) | Z(9)},
     {"148-149", Q_Arquivo("unidade_federativa") | Cut(2) | S(2)},
     {"150-154", Q_Arquivo("codigo_municipio") | Digits | Folded | Cut(5) | Z(5)},
     {"155-161", Q_Arquivo("placa") | Digits | Folded | Cut(7) | Z(7)},
-};
+}; });
 Value NovoRenavam() { return Q_Arquivo("novo_renavam") | Digits | Folded | Cut(12) | Z(12); }
-const Record kFormaIpva = {
+const LazyRecord kFormaIpva([] { return Record{
     {"162-162", Q_Arquivo("numero_parcela_notificacao") | Cut(1) | S(1)},
     {"163-174", NovoRenavam()},
     {"175-230", Blanks()},
-};
-const Record kFormaLicenciamento = {
+}; });
+const LazyRecord kFormaLicenciamento([] { return Record{
     {"162-162", "5"},
     {"163-163", "1"},
     {"164-175", NovoRenavam()},
     {"176-230", Blanks()},
-};
-const Record kFormaDpvat = {
+}; });
+const LazyRecord kFormaDpvat([] { return Record{
     {"162-162", "5"},
     {"163-174", NovoRenavam()},
     {"175-230", Blanks()},
-};
+}; });
 
-const Record kSegmentoN1 = Join({kSegmentoNInicio, kFormaN1, kSegmentoNFim});
-const Record kSegmentoN2 = Join({kSegmentoNInicio, kContribuinte, kFormaN2, kSegmentoNFim});
-const Record kSegmentoN3 = Join({kSegmentoNInicio, kContribuinte, kFormaN3, kSegmentoNFim});
-const Record kSegmentoN5 = Join({kSegmentoNInicio, kContribuinte, kFormaN5, kSegmentoNFim});
-const Record kSegmentoNIpva =
-    Join({kSegmentoNInicio, kContribuinte, kFormaVeiculo, kFormaIpva, kSegmentoNFim});
-const Record kSegmentoNLicenciamento =
-    Join({kSegmentoNInicio, kContribuinte, kFormaVeiculo, kFormaLicenciamento, kSegmentoNFim});
-const Record kSegmentoNDpvat =
-    Join({kSegmentoNInicio, kContribuinte, kFormaVeiculo, kFormaDpvat, kSegmentoNFim});
+const LazyRecord kSegmentoN1([] { return Join({kSegmentoNInicio, kFormaN1, kSegmentoNFim}); });
+const LazyRecord kSegmentoN2([] { return Join({kSegmentoNInicio, kContribuinte, kFormaN2, kSegmentoNFim}); });
+const LazyRecord kSegmentoN3([] { return Join({kSegmentoNInicio, kContribuinte, kFormaN3, kSegmentoNFim}); });
+const LazyRecord kSegmentoN5([] { return Join({kSegmentoNInicio, kContribuinte, kFormaN5, kSegmentoNFim}); });
+const LazyRecord kSegmentoNIpva([] { return Join({kSegmentoNInicio, kContribuinte, kFormaVeiculo, kFormaIpva, kSegmentoNFim}); });
+const LazyRecord kSegmentoNLicenciamento([] { return Join({kSegmentoNInicio, kContribuinte, kFormaVeiculo, kFormaLicenciamento, kSegmentoNFim}); });
+const LazyRecord kSegmentoNDpvat([] { return Join({kSegmentoNInicio, kContribuinte, kFormaVeiculo, kFormaDpvat, kSegmentoNFim}); });
 
 const Record& SegmentoN(const std::string& m) {
   if (m == "17") return kSegmentoN1;
@@ -375,7 +372,7 @@ const Record& SegmentoN(const std::string& m) {
   return kSegmentoN5;  // 22, 23, 24
 }
 
-const Record kSegmentoO = Join({
+const LazyRecord kSegmentoO([] { return Join({
     Detalhe("O"),
     Record{
         {"018-061", Q_Arquivo("CODIGO_BARRA_BOLETO") | Cut(44) | Z(44)},
@@ -388,7 +385,7 @@ const Record kSegmentoO = Join({
         {"163-230", Blanks()},
         {"231-240", Blanks()},
     },
-});
+}); });
 
 // ---------------------------------------------------------------------------------------------
 // The member.
@@ -451,23 +448,23 @@ const cnab240::Bank& SantanderCnab240Bank() { return kSantander; }
 
 std::vector<std::pair<std::string, const record::Record*>> SantanderCnab240Records() {
   return {
-      {"header de arquivo", &kHeaderArquivo},
-      {"header de lote", &kHeaderLote},
-      {"trailer de lote", &kTrailerLote},
-      {"trailer de arquivo", &kTrailerArquivo},
-      {"segmento A", &kSegmentoA},
-      {"segmento B", &kSegmentoB},
-      {"segmento J", &kSegmentoJ},
-      {"segmento J-52", &kSegmentoJ52},
-      {"segmento I", &kSegmentoI},
-      {"segmento N GPS", &kSegmentoN1},
-      {"segmento N DARF", &kSegmentoN2},
-      {"segmento N DARF Simples", &kSegmentoN3},
-      {"segmento N GARE", &kSegmentoN5},
-      {"segmento N IPVA", &kSegmentoNIpva},
-      {"segmento N licenciamento", &kSegmentoNLicenciamento},
-      {"segmento N DPVAT", &kSegmentoNDpvat},
-      {"segmento O", &kSegmentoO},
+      {"header de arquivo", &kHeaderArquivo.get()},
+      {"header de lote", &kHeaderLote.get()},
+      {"trailer de lote", &kTrailerLote.get()},
+      {"trailer de arquivo", &kTrailerArquivo.get()},
+      {"segmento A", &kSegmentoA.get()},
+      {"segmento B", &kSegmentoB.get()},
+      {"segmento J", &kSegmentoJ.get()},
+      {"segmento J-52", &kSegmentoJ52.get()},
+      {"segmento I", &kSegmentoI.get()},
+      {"segmento N GPS", &kSegmentoN1.get()},
+      {"segmento N DARF", &kSegmentoN2.get()},
+      {"segmento N DARF Simples", &kSegmentoN3.get()},
+      {"segmento N GARE", &kSegmentoN5.get()},
+      {"segmento N IPVA", &kSegmentoNIpva.get()},
+      {"segmento N licenciamento", &kSegmentoNLicenciamento.get()},
+      {"segmento N DPVAT", &kSegmentoNDpvat.get()},
+      {"segmento O", &kSegmentoO.get()},
   };
 }
 

@@ -122,7 +122,7 @@ Record Empresa(int first) {
 // ---------------------------------------------------------------------------------------------
 // Header and trailer.
 
-const Record kHeader = Join({
+const LazyRecord kHeader([] { return Join({
     Record{
         {"001-001", "0"},
         {"002-002", "1"},
@@ -138,27 +138,27 @@ const Record kHeader = Join({
         {"091-314", Blanks()},
         {"315-320", "000001"},
     },
-});
+}); });
 
 // Written after the last item, from its row.
-const Record kTrailer = {
+const LazyRecord kTrailer([] { return Record{
     {"001-001", "9"},
     {"002-007", Q_Arquivo("qtd_pagamentos") | Cut(6) | Z(6)},
     {"008-020", Amount(13, Num(&FileTotals::valor_total_gerado))},
     {"021-026", kSequencia},
     {"027-314", Blanks()},
     {"315-320", kSequencia},
-};
+}; });
 
 // ---------------------------------------------------------------------------------------------
 // Blocks the details share.
 
-const Record kInicio = Join({Record{{"001-001", "2"}}, Empresa(2)});
+const LazyRecord kInicio([] { return Join({Record{{"001-001", "2"}}, Empresa(2)}); });
 
-const Record kBancoFavorecido = {
+const LazyRecord kBancoFavorecido([] { return Record{
     {"033-036", Q_Arquivo("codigo_banco_fornecedor") | Cut(4) | Z(4)},
     {"037-040", Q_Arquivo("codigo_agencia_fornecedor") | Cut(4) | Z(4)},
-};
+}; });
 
 // The postal code as 8 digits at least: characters 1 to 5 are the prefix, 6 to 8 the suffix.
 Value CepParte(long first, long count) {
@@ -168,26 +168,26 @@ Value CepParte(long first, long count) {
 }
 
 // 013-032 of 01 and 04: the postal code's suffix at 030-032.
-const Record kCepSufixo = {
+const LazyRecord kCepSufixo([] { return Record{
     {"013-029", Blanks()},
     {"030-032", CepParte(6, 3) | S(3)},
-};
+}; });
 
 // 013-050 of 02 and 03.
-const Record kContaFavorecido = Join({
+const LazyRecord kContaFavorecido([] { return Join({
     Record{{"013-032", Blanks()}},
     kBancoFavorecido,
     Record{{"041-050", Q_Arquivo("conta_corrente") | Cut(10) | Z(10)}},
-});
+}); });
 
 // 051-067 of every type 2 detail: the operation and its amount, what the bank pays.
-const Record kLancamento = {
+const LazyRecord kLancamento([] { return Record{
     {"051-051", "4"},
     {"052-052", "0"},
     {"053-053", Q_Arquivo("codigo_compensacao") | CharAt(1) | Z(1)},
     {"054-054", Q_Arquivo("finalidade_doc") | CharAt(1) | Z(1)},
     {"055-067", Amount(13, Num(&ItemAmounts::valor_bruto))},
-};
+}; });
 
 // 083-124: the dates and the name of the payee or the taxpayer.
 Record DatasENome(const char* nome) {
@@ -199,44 +199,44 @@ Record DatasENome(const char* nome) {
 }
 
 // 068-124 of the details that pay a payee.
-const Record kFavorecido = Join({
+const LazyRecord kFavorecido([] { return Join({
     Record{{"068-082", Q_Arquivo("sequencial_item_pagamento") | Trimmed | Z(15)}},
     DatasENome("razao_social_favorecido"),
-});
+}); });
 
 // 125-176 of 01 and 04.
-const Record kEndereco = {
+const LazyRecord kEndereco([] { return Record{
     {"125-154", Q_Arquivo("endereco_fornecedor") | Cut(30) | Upper | S(30) | Folded},
     {"155-169", Q_Arquivo("cidade_fornecedor") | Cut(15) | Upper | S(15) | Folded},
     {"170-171", Q_Arquivo("uf_fornecedor") | Cut(2) | Upper | S(2) | Folded},
     {"172-176", CepParte(1, 5) | Z(5)},
-};
+}; });
 
 // 220-260 of 01, 02 and 04.
-const Record kDocumento = {
+const LazyRecord kDocumento([] { return Record{
     {"220-234", Q_Arquivo("numero_titulo") | Upper | Folded | Cut(15) | S(15)},
     {"235-236", "14"},
     {"237-247", Blanks()},
     {"248-258", Zeros()},
     {"259-260", "01"},
-};
+}; });
 
 // 281-296 of 01, 02 and 04.
-const Record kPessoa = {
+const LazyRecord kPessoa([] { return Record{
     {"281-282", Fn([](Ctx& ctx) {
        return std::string(TextOf(ctx, kTipoPessoaFavorecido) == "F" ? "01" : "02");
      })},
     {"283-296", Q_Arquivo("cnpj_favorecido") | Digits | Cut(14) | Z(14)},
-};
+}; });
 
 const Value kDigitoContaPrimeiro = Q_Arquivo("digito_conta_corrente") | Upper | Folded | CharAt(1) | S(1);
 
-const Record kSequenciaFinal = {{"315-320", kSequencia}};
+const LazyRecord kSequenciaFinal([] { return Record{{"315-320", kSequencia}}; });
 
 // ---------------------------------------------------------------------------------------------
 // Details that pay a payee: 01 to 04 and 31.
 
-const Record kDetalhe01 = Join({
+const LazyRecord kDetalhe01([] { return Join({
     kInicio,
     kCepSufixo,
     kBancoFavorecido,
@@ -267,7 +267,7 @@ const Record kDetalhe01 = Join({
                         S(1)},
     },
     kSequenciaFinal,
-});
+}); });
 
 // The purpose's code of a DOC or TED (02, 307-311), by the whole text of finalidade_doc.
 std::string CodigoFinalidade(Ctx& ctx) {
@@ -279,7 +279,7 @@ std::string CodigoFinalidade(Ctx& ctx) {
   return "     ";
 }
 
-const Record kDetalhe02 = Join({
+const LazyRecord kDetalhe02([] { return Join({
     kInicio,
     kContaFavorecido,
     kLancamento,
@@ -299,11 +299,11 @@ const Record kDetalhe02 = Join({
         {"314-314", kDigitoContaPrimeiro},
     },
     kSequenciaFinal,
-});
+}); });
 
 bool Banco409(Ctx& ctx) { return ValueOf(ctx, kBanco).AsFloat() == 409; }
 
-const Record kDetalhe03 = Join({
+const LazyRecord kDetalhe03([] { return Join({
     kInicio,
     kContaFavorecido,
     Override(kLancamento, {{"054-054", "0"}}),
@@ -323,9 +323,9 @@ const Record kDetalhe03 = Join({
         {"314-314", kDigitoContaPrimeiro},
     },
     kSequenciaFinal,
-});
+}); });
 
-const Record kDetalhe04 = Join({
+const LazyRecord kDetalhe04([] { return Join({
     kInicio,
     kCepSufixo,
     kBancoFavorecido,
@@ -342,10 +342,10 @@ const Record kDetalhe04 = Join({
     kPessoa,
     Record{{"297-314", Blanks()}},
     kSequenciaFinal,
-});
+}); });
 
 // A boleto by its bar code: bank, currency "9", check digit, due factor, value and free field.
-const Record kDetalhe31 = Join({
+const LazyRecord kDetalhe31([] { return Join({
     kInicio,
     Record{
         {"013-032", Blanks()},
@@ -377,7 +377,7 @@ const Record kDetalhe31 = Join({
         {"301-314", Blanks()},
     },
     kSequenciaFinal,
-});
+}); });
 
 // ---------------------------------------------------------------------------------------------
 // Tax details: 05 to 07.
@@ -395,13 +395,13 @@ Record Contribuinte(Value tipo) {
 }
 
 // 129-234 of 05 and 06.
-const Record kTributoValores = {
+const LazyRecord kTributoValores([] { return Record{
     {"129-136", Q_Arquivo("exercicio") | Cut(8) | Z(8)},
     {"137-149", Amount(13, Num(&ItemAmounts::nominal))},
     {"150-162", Amount(13, Num(Q_Arquivo("MULTA")))},
     {"163-175", Amount(13, Num(Q_Arquivo("VALOR_MORA")))},
     {"176-234", Blanks()},
-};
+}; });
 
 // 235-320 of the tax details: the item's key at 248-258.
 Record TributoFim(const char* tipo, DadosFn dados) {
@@ -418,7 +418,7 @@ Record TributoFim(const char* tipo, DadosFn dados) {
   };
 }
 
-const Record kDetalhe05 = Join({
+const LazyRecord kDetalhe05([] { return Join({
     kInicio,
     Record{
         {"013-032", Blanks()},
@@ -429,7 +429,7 @@ const Record kDetalhe05 = Join({
     Contribuinte("2"),
     kTributoValores,
     TributoFim("1", DadosZeros),
-});
+}); });
 
 // The taxpayer's kind of 06 (068): "1" gives "2", "2" gives "1", anything else "0".
 std::string TipoContribuinte06(Ctx& ctx) {
@@ -437,7 +437,7 @@ std::string TipoContribuinte06(Ctx& ctx) {
   return t == "1" ? "2" : t == "2" ? "1" : "0";
 }
 
-const Record kDetalhe06 = Join({
+const LazyRecord kDetalhe06([] { return Join({
     kInicio,
     Record{
         {"013-032", Blanks()},
@@ -452,9 +452,9 @@ const Record kDetalhe06 = Join({
                  return FormatDateTime("yyyymmdd",
                                        ValueOf(ctx, kVencimento).AsDateTime());
                }) | Z(8)}}),
-});
+}); });
 
-const Record kDetalhe07 = Join({
+const LazyRecord kDetalhe07([] { return Join({
     kInicio,
     Record{{"013-050", Blanks()}},
     kLancamento,
@@ -467,12 +467,12 @@ const Record kDetalhe07 = Join({
         {"174-234", Blanks()},
     },
     TributoFim("2", DadosZeros),
-});
+}); });
 
 // ---------------------------------------------------------------------------------------------
 // Modality 30: a boleto of the bank's own collection, type 1, without control number.
 
-const Record kDetalhe30 = Join({
+const LazyRecord kDetalhe30([] { return Join({
     Record{{"001-001", "1"}},
     Empresa(2),
     Empresa(13),
@@ -494,12 +494,12 @@ const Record kDetalhe30 = Join({
         {"168-314", Blanks()},
     },
     kSequenciaFinal,
-});
+}); });
 
 // The detail of each modality, by its exact text.
 struct Modalidade {
   const char* codigo;
-  const Record* detalhe;
+  const LazyRecord* detalhe;
 };
 const Modalidade kModalidades[] = {
     {"01", &kDetalhe01}, {"02", &kDetalhe02}, {"03", &kDetalhe03},
@@ -509,13 +509,13 @@ const Modalidade kModalidades[] = {
 
 const Record* DetalheDe(std::string_view modalidade) {
   for (const Modalidade& m : kModalidades)
-    if (modalidade == m.codigo) return m.detalhe;
+    if (modalidade == m.codigo) return &m.detalhe->get();
   return nullptr;
 }
 
 class Unibanco : public SequentialLayout {
  public:
-  const Record* Header() const override { return &kHeader; }
+  const Record* Header() const override { return &kHeader.get(); }
   const Record& Trailer() const override { return kTrailer; }
 
   // A modality without a detail writes nothing for its item (the checks refuse it).
@@ -670,10 +670,10 @@ const SequentialLayout& UnibancoLayout() { return kUnibanco; }
 
 std::vector<std::pair<std::string, const record::Record*>> UnibancoRecords() {
   return {
-      {"header", &kHeader},     {"detalhe 01", &kDetalhe01}, {"detalhe 02", &kDetalhe02},
-      {"detalhe 03", &kDetalhe03}, {"detalhe 04", &kDetalhe04}, {"detalhe 05", &kDetalhe05},
-      {"detalhe 06", &kDetalhe06}, {"detalhe 07", &kDetalhe07}, {"detalhe 30", &kDetalhe30},
-      {"detalhe 31", &kDetalhe31}, {"trailer", &kTrailer},
+      {"header", &kHeader.get()},     {"detalhe 01", &kDetalhe01.get()}, {"detalhe 02", &kDetalhe02.get()},
+      {"detalhe 03", &kDetalhe03.get()}, {"detalhe 04", &kDetalhe04.get()}, {"detalhe 05", &kDetalhe05.get()},
+      {"detalhe 06", &kDetalhe06.get()}, {"detalhe 07", &kDetalhe07.get()}, {"detalhe 30", &kDetalhe30.get()},
+      {"detalhe 31", &kDetalhe31.get()}, {"trailer", &kTrailer.get()},
   };
 }
 

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/datetime.h"
@@ -150,11 +152,46 @@ TEST(RecordTables, CoverageCheckFindsEveryPositionMistakeAtAnyWidth) {
        "field 12-3 does not name its first and last positions"},
       {"no positions", {{"001-003", "341"}, {"abc", Blanks()}}, 240,
        "field abc does not name its first and last positions"},
+      // Positions are read as "%d-%d" reads them: blanks and a plus before a number, nothing
+      // after the last.
+      {"numbers without zeros, blanks and a plus", {{"1-3", "341"}, {" 4- +240", Blanks()}}, 240, ""},
+      {"something after the last", {{"001-003", "341"}, {"004-240 ", Blanks()}}, 240,
+       "field 004-240  does not name its first and last positions"},
+      {"no last", {{"001-003", "341"}, {"004-", Blanks()}}, 240,
+       "field 004- does not name its first and last positions"},
+      {"a negative last", {{"001-003", "341"}, {"004--240", Blanks()}}, 240,
+       "field 004--240 does not name its first and last positions"},
+      {"first 0", {{"000-003", "3410"}, {"004-240", Blanks()}}, 240,
+       "field 000-003 does not name its first and last positions"},
+      {"a number past an int", {{"001-003", "341"}, {"004-99999999999", Blanks()}}, 240,
+       "field 004-99999999999 does not name its first and last positions"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.want, CheckRecordTable(c.record, c.length));
   }
+}
+
+// A lazy table is built at its first read, once, also when threads read it first together.
+std::atomic<int> lazy_builds{0};
+Record BuildLazyTable() {
+  ++lazy_builds;
+  return {{"001-003", "341"}, {"004-240", Blanks()}};
+}
+const LazyRecord kLazyTable(&BuildLazyTable);
+
+TEST(RecordTables, ALazyTableIsBuiltOnceAtItsFirstRead) {
+  EXPECT_EQ(0, lazy_builds.load());
+  std::vector<const Record*> seen(8);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < seen.size(); ++i)
+    threads.emplace_back([&seen, i] { seen[i] = &kLazyTable.get(); });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(1, lazy_builds.load());
+  for (const Record* r : seen) EXPECT_EQ(&kLazyTable.get(), r);
+  const Record& table = kLazyTable;
+  EXPECT_EQ("", CheckRecordTable(table, 240));
+  EXPECT_EQ(1, lazy_builds.load());
 }
 
 TEST(RecordTables, ValuesLongerThanTheirFieldLengthenTheRecord) {
