@@ -217,14 +217,6 @@ std::string TitleFile(const Lote& l) {
   return out;
 }
 
-// The processor time of the children waited for so far, in seconds.
-double ChildrenSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_CHILDREN, &u);
-  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
-}
-
 void BM_BoletoPdfCommandLine(benchmark::State& state) {
   namespace fs = std::filesystem;
   Lote& l = TheLote();
@@ -248,13 +240,13 @@ void BM_BoletoPdfCommandLine(benchmark::State& state) {
     for (const auto& e : fs::directory_iterator(pdfs)) fs::remove(e.path());
     char* argv[] = {const_cast<char*>(KB_KEMTO_BANK), const_cast<char*>("boleto"),
                     const_cast<char*>("pdf"), const_cast<char*>(file.c_str()), nullptr};
-    const double before = ChildrenSeconds();
+    const double before = kbbench::ChildrenSeconds();
     pid_t pid = 0;
     int status = -1;
     if (posix_spawn(&pid, KB_KEMTO_BANK, &quiet, nullptr, argv, env.data()) != 0 ||
         waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
       return -1.0;
-    return static_cast<double>(l.titulos.size()) / (ChildrenSeconds() - before);
+    return static_cast<double>(l.titulos.size()) / (kbbench::ChildrenSeconds() - before);
   };
   for (auto _ : state) {
     double best = 0;
