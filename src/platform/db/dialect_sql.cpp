@@ -91,17 +91,12 @@ Ty TypeOfDecl(const std::string& decl_in) {
   return Ty::Number;
 }
 
-bool IsWordTok(const Token& t, const char* upper_word) {
-  if (t.kind != TokenKind::Word) return false;
-  const size_t n = std::strlen(upper_word);
-  if (t.text.size() != n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (std::toupper(static_cast<unsigned char>(t.text[i])) != upper_word[i]) return false;
-  return true;
+bool IsWordTok(const Token& t, std::string_view upper_word) {
+  return t.kind == TokenKind::Word && kb::db::SameName(t.text, upper_word);
 }
 
 // Words that end an expression or a list and are never an alias.
-const char* const kReserved[] = {
+constexpr std::string_view kReserved[] = {
     "FROM", "WHERE", "GROUP", "HAVING", "ORDER", "UNION", "INTERSECT", "MINUS", "EXCEPT", "AND",
     "OR", "NOT", "IS", "IN", "LIKE", "BETWEEN", "AS", "ON", "JOIN", "LEFT", "RIGHT", "INNER",
     "OUTER", "FULL", "CROSS", "NATURAL", "USING", "THEN", "WHEN", "ELSE", "END", "ASC", "DESC",
@@ -109,10 +104,16 @@ const char* const kReserved[] = {
     "SELECT", "BY", "RETURNING", "CASE", "DISTINCT", "ALL", "UNIQUE", "WITH", "LIMIT", "FETCH",
     "OFFSET", "MODEL", "PIVOT", "UNPIVOT"};
 
+constexpr size_t kLongestReserved = [] {
+  size_t n = 0;
+  for (std::string_view w : kReserved) n = std::max(n, w.size());
+  return n;
+}();
+
 bool IsReserved(const Token& t) {
-  if (t.kind != TokenKind::Word) return false;
-  for (const char* w : kReserved)
-    if (IsWordTok(t, w)) return true;
+  if (t.kind != TokenKind::Word || t.text.size() > kLongestReserved) return false;
+  for (std::string_view w : kReserved)
+    if (kb::db::SameName(t.text, w)) return true;
   return false;
 }
 
@@ -266,9 +267,9 @@ class Parser {
 
   static bool IsSymTok(const Token& t, const char* s) { return t.kind == TokenKind::Symbol && t.text == s; }
   const Token* Tok(size_t k = 0) const { return pos_ + k < end_ ? &t_[pos_ + k] : nullptr; }
-  bool AtWord(const char* w, size_t k = 0) const { const Token* x = Tok(k); return x && IsWordTok(*x, w); }
+  bool AtWord(std::string_view w, size_t k = 0) const { const Token* x = Tok(k); return x && IsWordTok(*x, w); }
   bool AtSym(const char* s, size_t k = 0) const { const Token* x = Tok(k); return x && IsSymTok(*x, s); }
-  bool AcceptWord(const char* w) { return AtWord(w) ? (++pos_, true) : false; }
+  bool AcceptWord(std::string_view w) { return AtWord(w) ? (++pos_, true) : false; }
   bool AcceptSym(const char* s) { return AtSym(s) ? (++pos_, true) : false; }
   void ExpectWord(const char* w) {
     if (!AcceptWord(w)) Unsupported(std::string(Tok() ? Tok()->text : "fim da instrução") + " (esperado " + w + ")");
