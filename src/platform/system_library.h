@@ -36,3 +36,9 @@ class SystemLibrary {
 };
 
 }  // namespace kb
+
+// A member of a struct of a library's routines, read from `library` (a SystemLibrary member
+// declared before it): KB_ROUTINE(library, curl_, easy_init) is `easy_init`, the routine
+// curl_easy_init with the type its header gives it.
+#define KB_ROUTINE(library, prefix, name) \
+  decltype(&::prefix##name) name = (library).Routine<decltype(&::prefix##name)>(#prefix #name)

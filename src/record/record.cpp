@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 
 #include "common/rotinas.h"
@@ -238,24 +237,15 @@ namespace {
 bool ReadWhole(std::string_view& s, int& value) {
   size_t i = 0;
   while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r'))) ++i;
-  const bool negative = i < s.size() && s[i] == '-';
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-  const size_t digits = i;
-  long long v = 0;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-    v = v * 10 + (s[i] - '0');
-    if (v > 1LL << 31) return false;
-  }
-  if (i == digits) return false;
-  v = negative ? -v : v;
-  if (v > INT32_MAX || v < INT32_MIN) return false;
-  value = static_cast<int>(v);
-  s.remove_prefix(i);
+  if (i + 1 < s.size() && s[i] == '+' && s[i + 1] != '-') ++i;  // from_chars takes a "-" only
+  const auto [end, error] = std::from_chars(s.data() + i, s.data() + s.size(), value);
+  if (error != std::errc()) return false;
+  s.remove_prefix(static_cast<size_t>(end - s.data()));
   return true;
 }
 
-// The positions "first-last", read as "%d-%d" with nothing after them (every layout is made
-// when the program starts: no scanf for its thousands of fields).
+// The positions "first-last", read as "%d-%d" with nothing after them (a layout's thousands of
+// fields are read without scanf).
 bool ReadPositions(std::string_view s, int& a, int& b) {
   if (!ReadWhole(s, a) || s.empty() || s.front() != '-') return false;
   s.remove_prefix(1);

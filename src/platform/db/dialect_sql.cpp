@@ -92,7 +92,7 @@ Ty TypeOfDecl(const std::string& decl_in) {
 }
 
 bool IsWordTok(const Token& t, std::string_view upper_word) {
-  return t.kind == TokenKind::Word && kb::db::SameName(t.text, upper_word);
+  return t.kind == TokenKind::Word && SameName(t.text, upper_word);
 }
 
 // Words that end an expression or a list and are never an alias.
@@ -113,7 +113,7 @@ constexpr size_t kLongestReserved = [] {
 bool IsReserved(const Token& t) {
   if (t.kind != TokenKind::Word || t.text.size() > kLongestReserved) return false;
   for (std::string_view w : kReserved)
-    if (kb::db::SameName(t.text, w)) return true;
+    if (SameName(t.text, w)) return true;
   return false;
 }
 
@@ -440,8 +440,6 @@ class Parser {
     plain_table = !info->view;
     return &cols;
   }
-
-  static bool SameName(const std::string& a, const std::string& b) { return kb::db::SameName(a, b); }
 
   // ---- queries
 

@@ -38,7 +38,7 @@ namespace {
 // (set up once, as libcurl asks before any other of its calls).
 struct Curl {
   SystemLibrary library{"libcurl.so.4"};
-#define KB_CURL(name) decltype(&::curl_##name) name = library.Routine<decltype(&::curl_##name)>("curl_" #name)
+#define KB_CURL(name) KB_ROUTINE(library, curl_, name)
   KB_CURL(global_init);
   KB_CURL(easy_init);
   KB_CURL(easy_setopt);

@@ -28,7 +28,7 @@ namespace {
 // The routines of cairo this raster calls, from the library opened at the first page drawn.
 struct Cairo {
   SystemLibrary library{"libcairo.so.2"};
-#define KB_CAIRO(name) decltype(&::cairo_##name) name = library.Routine<decltype(&::cairo_##name)>("cairo_" #name)
+#define KB_CAIRO(name) KB_ROUTINE(library, cairo_, name)
   KB_CAIRO(clip);
   KB_CAIRO(create);
   KB_CAIRO(destroy);
