@@ -25,7 +25,7 @@ using Fmt = Impresso<Texto<Junta<Z<Ag, 4>, Lit<"/">, Se<CedLongo, Z<Ced, 9>, Z<C
 }  // namespace
 
 std::string Digito(const TkbTitulo& t) { return TextoDe<Dv>(t); }
-void CampoLivre(const TkbTitulo& t, Rascunho& out) { regras::Em<Livre>(t, out); }
+[[gnu::flatten]] void CampoLivre(const TkbTitulo& t, Rascunho& out) { regras::Em<Livre>(t, out); }
 void Formatar(const TkbTitulo& t, CamposBoleto& campos) { Fmt::Aplicar(t, campos); }
 
 }  // namespace kb::boleto::banco033

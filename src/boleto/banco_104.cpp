@@ -64,7 +64,7 @@ using Fmt =
 }  // namespace
 
 std::string Digito(const TkbTitulo& t) { return TextoDe<Dv>(t); }
-void CampoLivre(const TkbTitulo& t, Rascunho& out) { regras::Em<Livre>(t, out); }
+[[gnu::flatten]] void CampoLivre(const TkbTitulo& t, Rascunho& out) { regras::Em<Livre>(t, out); }
 void Formatar(const TkbTitulo& t, CamposBoleto& campos) { Fmt::Aplicar(t, campos); }
 
 }  // namespace kb::boleto::banco104

@@ -40,7 +40,7 @@ std::string Digito(const TkbTitulo& t) {
   }
 }
 
-void CampoLivre(const TkbTitulo& t, Rascunho& out) {
+[[gnu::flatten]] void CampoLivre(const TkbTitulo& t, Rascunho& out) {
   switch (CorrespondenteDe(t)) {
     case Correspondente::c422:
       return regras::Em<Livre422>(t, out);

@@ -47,7 +47,7 @@ using ContaImpressa =
 }  // namespace
 
 std::string Digito(const TkbTitulo& t) { return TextoDe<Dv>(t); }
-void CampoLivre(const TkbTitulo& t, Rascunho& out) { regras::Em<Livre>(t, out); }
+[[gnu::flatten]] void CampoLivre(const TkbTitulo& t, Rascunho& out) { regras::Em<Livre>(t, out); }
 
 // The species first; an unregistered title (any value but 1 here) gets nothing else.
 void Formatar(const TkbTitulo& t, CamposBoleto& c) {

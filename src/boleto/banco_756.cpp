@@ -29,7 +29,7 @@ using Fmt = Impresso<Texto<Junta<Z<Ag, 4>, Lit<"/">, Z<SemZeros<Ced>, 6>, Dced>>
 }  // namespace
 
 std::string Digito(const TkbTitulo& t) { return TextoDe<Dv>(t); }
-void CampoLivre(const TkbTitulo& t, Rascunho& out) { regras::Em<Livre>(t, out); }
+[[gnu::flatten]] void CampoLivre(const TkbTitulo& t, Rascunho& out) { regras::Em<Livre>(t, out); }
 void Formatar(const TkbTitulo& t, CamposBoleto& campos) { Fmt::Aplicar(t, campos); }
 
 }  // namespace kb::boleto::banco756

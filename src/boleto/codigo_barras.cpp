@@ -77,7 +77,7 @@ char Digito1(const char* c) {
 // The line of the usual code, 44 ASCII characters, laid out at once in the 54 bytes at `b`
 // with the digits of its three fields:
 // 11111.11111 22222.222222 33333.333333 4 55555555555555
-void Layout44(char* b, const char* c, char d1, char d2, char d3) {
+[[gnu::always_inline]] inline void Layout44(char* b, const char* c, char d1, char d2, char d3) {
   std::memcpy(b, c, 4);
   b[4] = c[19];
   b[5] = '.';

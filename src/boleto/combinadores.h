@@ -146,13 +146,23 @@ template <int N>
 // The block fitted with AjustarTexto.
 template <class P, int N, char32_t Fill = U'0', bool Esquerda = false>
 struct Ajuste {
-  static void Em(const TkbTitulo& t, Rascunho& out) {
-    ComTexto<P>(t, [&](std::string_view v) {
-      if constexpr (Fill == U'0' && !Esquerda)
-        ZerosDe<N>(out, v);
-      else
-        AjustarTextoEm(out, v, N, Esquerda, Fill);
-    });
+  // Written where the block stands: a field is read and fitted in place.
+  [[gnu::always_inline]] static void Em(const TkbTitulo& t, Rascunho& out) {
+    if constexpr (Campo<P>) {
+      Ajustar(out, P::Get(t));
+    } else {
+      Rascunho r;
+      P::Em(t, r);
+      Ajustar(out, r.view());
+    }
+  }
+
+ private:
+  [[gnu::always_inline]] static void Ajustar(Rascunho& out, std::string_view v) {
+    if constexpr (Fill == U'0' && !Esquerda)
+      ZerosDe<N>(out, v);
+    else
+      AjustarTextoEm(out, v, N, Esquerda, Fill);
   }
 };
 template <class P, int N>
@@ -377,10 +387,17 @@ constexpr PluginBanco Linha(std::string_view codigo, const char* nome,
   return p;
 }
 
+// A free field as a plug-in row calls it, once for every barcode: its blocks are laid out in
+// this one function, with no call between one field and the next.
+template <class Livre>
+[[gnu::flatten]] void CampoLivreDe(const TkbTitulo& t, Rascunho& out) {
+  regras::Em<Livre>(t, out);
+}
+
 // A plug-in row from its blocks: the digit, the free field and the printed texts.
 template <class Dv, class Livre, class Fmt>
 constexpr PluginBanco Banco(std::string_view codigo, const char* nome, Arquivos arquivos) {
-  return Linha(codigo, nome, &TextoDe<Dv>, &regras::Em<Livre>, &Fmt::Aplicar, arquivos);
+  return Linha(codigo, nome, &TextoDe<Dv>, &CampoLivreDe<Livre>, &Fmt::Aplicar, arquivos);
 }
 
 // Blocks several banks print.

@@ -113,49 +113,7 @@ int Modulo11Resto(std::string_view digitos, int peso_maximo) {
   return s % 11;
 }
 
-namespace {
-
-// The sum of byte j (j = 0 the first in memory) of the place-by-place sums of blocks of eight
-// digits, weighted 9 - j. In 16-bit lanes, the even bytes weigh 9, 7, 5, 3 and the odd ones
-// 8, 6, 4, 2; a product by the weights in reverse order collects the weighted lanes in its top
-// lane (nothing carries into it while each byte sums at most eight blocks).
-uint64_t PesarBlocos(uint64_t soma) {
-  constexpr uint64_t kMeios = 0x00FF00FF00FF00FFULL;
-  const uint64_t pares = soma & kMeios, impares = (soma >> 8) & kMeios;
-  return ((pares * 0x0009000700050003ULL) >> 48) + ((impares * 0x0008000600040002ULL) >> 48);
-}
-
-// The remainder of weights 2 to 9 from the right over the n digits at p, eight at a time:
-// false at a non-digit. The blocks of eight from the right carry the weights 9 down to 2, place
-// by place: they are added place by place (at most 9 a block in each byte), then weighted once.
-// The n % 8 characters before them carry, from the left, n % 8 + 1 down to 2. Inlined into its
-// two callers, one of them with n known.
-[[gnu::always_inline]] inline bool Pesos9(const char* p, size_t n, int& resto) {
-  constexpr uint64_t kUns = 0x0101010101010101ULL;
-  uint64_t soma = 0;
-  size_t fim = n;
-  for (; fim >= 8; fim -= 8) {
-    const auto w = Palavra<uint64_t>(p + fim - 8);
-    if (!SoDigitos(w)) return false;
-    soma += w - kUns * '0';
-  }
-  uint64_t s = PesarBlocos(soma);
-  for (size_t i = 0; i < fim; ++i) {
-    const unsigned d = static_cast<unsigned char>(p[i]) - static_cast<unsigned>('0');
-    if (d > 9) return false;
-    s += d * (fim + 1 - i);
-  }
-  resto = static_cast<int>(s % 11);
-  return true;
-}
-
-}  // namespace
-
 bool RestoPesos9(const char* p, size_t n, int& resto) { return Pesos9(p, n, resto); }
-
-// The barcode's 43 characters: five blocks of eight after the first three, which carry 4, 3
-// and 2.
-bool RestoCodigo43(const char* p, int& resto) { return Pesos9(p, 43, resto); }
 
 std::string DigitoModulo10(std::string_view digitos) { return Texto(Modulo10(digitos)); }
 

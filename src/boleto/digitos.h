@@ -46,11 +46,9 @@ long FatorVencimentoDias(TDateTime data);
 int Modulo10(std::string_view digitos);
 int Modulo11Resto(std::string_view digitos, int peso_maximo);
 
-// Modulo11Resto(digitos, 9) of the 43 characters at p, the barcode without its general digit,
-// read eight at a time: true with the remainder in `resto`, or false (nothing raised, `resto`
-// untouched) when one of them is not a decimal digit.
-bool RestoCodigo43(const char* p, int& resto);
-// The same for the n characters at p (n at most 64).
+// Modulo11Resto(digitos, 9) of the n characters at p (n at most 64), read eight at a time:
+// true with the remainder in `resto`, or false (nothing raised, `resto` untouched) when one of
+// them is not a decimal digit.
 bool RestoPesos9(const char* p, size_t n, int& resto);
 
 // A word of bytes read from p.
@@ -86,6 +84,45 @@ inline uint64_t Soma8(uint64_t w, uint64_t usados, uint64_t dois) {
   const uint64_t cinco = ((d + kUns * 0x7B) >> 7) & kUns;  // 1 where d >= 5
   const uint64_t v = d + ((d + cinco) & dois);             // at most 19 a byte
   return (v * kUns) >> 56;                                 // the 8 bytes added
+}
+
+// The sum of byte j (j = 0 the first in memory) of the place-by-place sums of blocks of eight
+// digits, weighted 9 - j. In 16-bit lanes, the even bytes weigh 9, 7, 5, 3 and the odd ones
+// 8, 6, 4, 2; a product by the weights in reverse order collects the weighted lanes in its top
+// lane (nothing carries into it while each byte sums at most eight blocks).
+inline uint64_t PesarBlocos(uint64_t soma) {
+  constexpr uint64_t kMeios = 0x00FF00FF00FF00FFULL;
+  const uint64_t pares = soma & kMeios, impares = (soma >> 8) & kMeios;
+  return ((pares * 0x0009000700050003ULL) >> 48) + ((impares * 0x0008000600040002ULL) >> 48);
+}
+
+// RestoPesos9 itself, inlined where n is known. The blocks of eight from the right carry the
+// weights 9 down to 2, place by place: they are added place by place (at most 9 a block in each
+// byte), then weighted once. The n % 8 characters before them carry, from the left, n % 8 + 1
+// down to 2.
+[[gnu::always_inline]] inline bool Pesos9(const char* p, size_t n, int& resto) {
+  constexpr uint64_t kUns = 0x0101010101010101ULL;
+  uint64_t soma = 0;
+  size_t fim = n;
+  for (; fim >= 8; fim -= 8) {
+    const auto w = Palavra<uint64_t>(p + fim - 8);
+    if (!SoDigitos(w)) return false;
+    soma += w - kUns * '0';
+  }
+  uint64_t s = PesarBlocos(soma);
+  for (size_t i = 0; i < fim; ++i) {
+    const unsigned d = static_cast<unsigned char>(p[i]) - static_cast<unsigned>('0');
+    if (d > 9) return false;
+    s += d * (fim + 1 - i);
+  }
+  resto = static_cast<int>(s % 11);
+  return true;
+}
+
+// The barcode without its general digit, 43 characters: five blocks of eight after the first
+// three, which carry 4, 3 and 2. Inlined where the barcode is laid out, once for every title.
+[[gnu::always_inline]] inline bool RestoCodigo43(const char* p, int& resto) {
+  return Pesos9(p, 43, resto);
 }
 
 }  // namespace kb::boleto
