@@ -68,7 +68,12 @@ std::string Record::Raw(int pos, int len) const { return std::string(View(pos, l
 
 [[gnu::hot]] std::string Record::Field(int pos, int len) const { return std::string(FieldView(pos, len)); }
 
-[[gnu::hot]] std::string_view Record::FieldView(int pos, int len) const { return TrimView(View(pos, len)); }
+[[gnu::hot]] std::string_view Record::FieldView(int pos, int len) const {
+  // Most fields (a code, a number, a date) fill their width: nothing to trim, and no call made.
+  const std::string_view v = View(pos, len);
+  if (v.empty() || (v.front() != ' ' && v.back() != ' ')) return v;
+  return TrimView(v);
+}
 
 ResultRow::ResultRow() = default;
 ResultRow::~ResultRow() = default;

@@ -73,8 +73,8 @@ TEST(ReturnRecord, PositionsCountCharactersAndShortLinesReadEmpty) {
   };
   const Case cases[] = {
       {1, 3, "001", "001"}, {4, 2, "AÉ", "AÉ"}, {6, 1, "3", "3"}, {5, 3, "É3 ", "É3"},
-      {7, 5, "  x  ", "x"}, {10, 5, "  ", ""},  {12, 3, "", ""},  {231, 2, "", ""},
-      {1, 0, "", ""},
+      {7, 5, "  x  ", "x"}, {8, 2, " x", "x"},  {7, 1, " ", ""},   {10, 5, "  ", ""},
+      {12, 3, "", ""},      {231, 2, "", ""},   {1, 0, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.pos) + "," + std::to_string(c.len));
