@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "frame/data_module.h"
 #include "platform/db/db.h"
 #include "platform/errors.h"
@@ -327,7 +331,9 @@ void ReturnRun::Begin(const std::string& not_a_return_file,
 }
 
 namespace {
-// What a line's bytes hold, looked at eight at a time in one pass: a byte past ASCII, a NUL.
+// What a line's bytes hold, looked at in one pass: a byte past ASCII, a NUL. Sixteen bytes at
+// a time where the processor has SSE2 (every x86-64 has): the bytes OR-ed together keep any high
+// bit, and a compare with zero marks a NUL. Then eight at a time, then one by one.
 struct LineBytes {
   bool high = false, nul = false;
 };
@@ -337,6 +343,16 @@ struct LineBytes {
   const size_t n = bytes.size();
   uint64_t any = 0, zero = 0;
   size_t i = 0;
+#if defined(__SSE2__)
+  __m128i any16 = _mm_setzero_si128(), zero16 = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) {
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    any16 = _mm_or_si128(any16, w);
+    zero16 = _mm_or_si128(zero16, _mm_cmpeq_epi8(w, _mm_setzero_si128()));
+  }
+  if (_mm_movemask_epi8(any16)) any = kHigh;
+  if (_mm_movemask_epi8(zero16)) zero = kHigh;
+#endif
   for (; i + 8 <= n; i += 8) {
     uint64_t w;
     std::memcpy(&w, p + i, 8);

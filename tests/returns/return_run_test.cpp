@@ -242,8 +242,8 @@ TEST_F(ReturnRunTest, DamagedRecordsAreSkippedAndReported) {
 }
 
 // A NUL byte is damage, not text: none of the line's fields reach the result rows; the line
-// is named among those left out, wherever the byte stands (the line is looked at eight bytes at
-// a time, its last bytes one by one) and whatever else the line holds.
+// is named among those left out, wherever the byte stands (the line is looked at sixteen bytes
+// at a time, then eight, its last bytes one by one) and whatever else the line holds.
 TEST_F(ReturnRunTest, ALineWithNulBytesIsLeftOutAndNamed) {
   const std::string line = SegmentA("102", "000000000000100", "15082025", "341");
   auto with_nul = [](std::string text, size_t at) {
@@ -257,6 +257,7 @@ TEST_F(ReturnRunTest, ALineWithNulBytesIsLeftOutAndNamed) {
       {"inside a word", with_nul(line, 50)},
       {"last byte", with_nul(line, line.size() - 1)},
       {"among the last bytes of a shorter line", with_nul(line.substr(0, 237), 236)},
+      {"in the eight bytes after the last sixteen", with_nul(line.substr(0, 237), 228)},
       {"beside an accented letter", with_nul(accented, 60)},
   };
   for (const auto& [what, damaged] : cases) {
@@ -272,6 +273,34 @@ TEST_F(ReturnRunTest, ALineWithNulBytesIsLeftOutAndNamed) {
     const std::vector<Row> rows = Rows();
     ASSERT_EQ(1u, rows.size());
     EXPECT_EQ("101", rows[0].numero_pagamento);
+  }
+}
+
+// A byte past ASCII is a letter of Windows-1252 wherever it stands in the line (in its blocks
+// of sixteen bytes, in the eight after them, among its last bytes): the line is decoded, and the
+// occurrence code holding it comes out as that letter.
+TEST_F(ReturnRunTest, AnAccentedLetterIsDecodedWhereverItStandsInTheLine) {
+  const std::string line = SegmentA("101", "000000000000100", "15082025", "341");
+  struct Case {
+    size_t length;  // of the line, in characters
+    size_t at;      // 0-based place of the letter
+    std::string ir1, ir3;
+  };
+  const Case cases[] = {
+      {240, 235, "00", "É"},   // the last block of sixteen
+      {239, 230, "É0", ""},    // the eight bytes after the blocks
+      {239, 235, "00", "É"},   // the last bytes, one by one
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.length) + " " + std::to_string(c.at));
+    std::string accented = line.substr(0, c.length);
+    accented.replace(c.at, 1, "É");
+    Read(&ProcessarRetornoItau, WriteFile({Header("341"), Batch("341"), accented, Trailer("341"),
+                                           FileTrailer("341")}));
+    const std::vector<Row> rows = Rows();
+    ASSERT_EQ(1u, rows.size());
+    EXPECT_EQ(c.ir1, rows[0].ir1);
+    EXPECT_EQ(c.ir3, rows[0].ir3);
   }
 }
 
