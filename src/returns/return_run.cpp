@@ -277,6 +277,10 @@ namespace {
 constexpr size_t kSkippedShown = 20;  // lines named in the closing warning
 }
 
+struct ReturnRun::RowValues {
+  std::vector<db::DataSet::NewRow::Value> values;
+};
+
 ReturnRun::ReturnRun(ReturnForm*& form) : form_(form) {}
 
 ReturnRun::~ReturnRun() {
@@ -589,25 +593,12 @@ ColumnValue Date(const std::optional<TDateTime>& v) {
     columns_.reserve(kColumnCount);
     for (const char* name : kColumnNames) columns_.push_back(&q.FieldByName(name));
     fields_ = static_cast<size_t>(q.FieldCount());
-    std::vector<bool> ours(fields_, false);
-    for (const db::Field* field : columns_) {
-      column_fields_.push_back(field->Index());
-      ours[static_cast<size_t>(field->Index())] = true;
-    }
-    for (size_t f = 0; f < fields_; ++f)
-      if (!ours[f]) other_fields_.push_back(static_cast<int>(f));
+    for (const db::Field* field : columns_) column_fields_.push_back(field->Index());
+    row_values_ = std::make_unique<RowValues>();
+    row_values_->values.assign(fields_, kNoValue);
   }
 
-  // The row's values in the order of the fields, on the stack for a result of the usual size.
-  constexpr size_t kOnStack = 64;
-  ColumnValue on_stack[kOnStack];
-  std::vector<ColumnValue> on_heap;
-  ColumnValue* values = on_stack;
-  if (fields_ > kOnStack) {
-    on_heap.resize(fields_);
-    values = on_heap.data();
-  }
-  for (const int f : other_fields_) values[f] = kNoValue;
+  ColumnValue* const values = row_values_->values.data();
   ValuesOf(row, values, column_fields_.data());
   auto value = [this, values](Column c) -> ColumnValue& { return values[column_fields_[c]]; };
 

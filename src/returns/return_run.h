@@ -253,11 +253,13 @@ class ReturnRun {
  private:
   // The columns of Q_Retorno, found once a run (in the order of WriteRow).
   std::vector<db::Field*> columns_;
-  // The fields of Q_Retorno: how many, the field of each column of WriteRow, and the fields that
-  // are none of them (they stay null).
+  // The fields of Q_Retorno: how many, and the field of each column of WriteRow.
   size_t fields_ = 0;
   std::vector<int> column_fields_;
-  std::vector<int> other_fields_;
+  // A row's values in the order of the fields, kept from row to row: each row sets those of the
+  // columns of WriteRow, and the fields that are none of them stay null.
+  struct RowValues;
+  std::unique_ptr<RowValues> row_values_;
   // The lookups of the run, one per text, and the one used last.
   std::vector<std::unique_ptr<db::Lookup>> lookups_;
   db::Lookup* last_lookup_ = nullptr;

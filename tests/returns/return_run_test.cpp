@@ -304,6 +304,26 @@ TEST_F(ReturnRunTest, AnAccentedLetterIsDecodedWhereverItStandsInTheLine) {
   }
 }
 
+// A field of the host's result that no reader fills (one of the host's own, after the reader's
+// columns) stays null in every row, and the reader's columns come out as ever.
+TEST_F(ReturnRunTest, AFieldOfTheHostsOwnStaysNullInEveryRow) {
+  db::Query& q = *form().Q_Retorno;
+  q.Close();
+  const size_t last = q.SQL.Count() - 1;  // "  from dual"
+  q.SQL[last - 1] += ",";
+  q.SQL.Insert(last, "       'x' OBSERVACAO");
+  q.DefineField("OBSERVACAO", db::FieldType::String, 10);
+  Read(&ProcessarRetornoItau,
+       WriteFile({Header("341"), Batch("341"), SegmentA("101", "000000000000100", "15082025", "341"),
+                  SegmentA("102", "000000000000250", "15082025", "341"), Trailer("341"),
+                  FileTrailer("341")}));
+  const std::vector<Row> rows = Rows();
+  ASSERT_EQ(2u, rows.size());
+  EXPECT_EQ("101", rows[0].numero_pagamento);
+  EXPECT_EQ("2,5", rows[1].valor_documento);
+  for (q.First(); !q.Eof(); q.Next()) EXPECT_TRUE(q.FieldByName("OBSERVACAO").IsNull());
+}
+
 TEST_F(ReturnRunTest, UnreadableRecordOfAnUnknownItemIsNoConcern) {
   // Nothing is converted for a record that answers no item of ours.
   Read(&ProcessarRetornoCNAB240,
