@@ -46,13 +46,13 @@ namespace {
   return false;
 }
 
-[[gnu::hot]] std::string NumeroPagamento(Reference rule, const std::string& reference, double number) {
+[[gnu::hot]] std::string NumeroPagamento(Reference rule, std::string_view reference, double number) {
   switch (rule) {
-    case Reference::Digits: return common::SomenteNumeros(reference);
+    case Reference::Digits: return common::SomenteNumeros(std::string(reference));
     case Reference::DigitsValue: return FloatToStr(number);
-    case Reference::Plain: return reference;
+    case Reference::Plain: return std::string(reference);
   }
-  return reference;
+  return std::string(reference);
 }
 
 [[gnu::hot]] bool AnyCode(const std::array<std::string, 5>& ir, const char* code) {
@@ -85,24 +85,23 @@ namespace {
   }
 }
 
-// The result row of a matched detail, into a new row. Raises EConvertError when a field does
-// not convert.
+// The result row of a matched detail, into a row cleared but for its codes (ir). Raises
+// EConvertError when a field does not convert.
 [[gnu::hot]] void BuildRow(const Member& m, const Record& r, const Segment& s, int k,
-              const std::string& reference, double number, const std::string& forma_pagamento,
-              std::array<std::string, 5>&& ir, const Item& item, ResultRow& row) {
-  auto field = [&r](Pos p) { return r.Field(p.at, p.len); };
-  auto view = [&r](Pos p) { return r.FieldView(p.at, p.len); };  // a field only converted
+              std::string_view reference, double number, const std::string& forma_pagamento,
+              const Item& item, ResultRow& row) {
+  auto view = [&r](Pos p) { return r.FieldView(p.at, p.len); };
   row.id = k;
-  row.fornecedor = field(s.fornecedor);
+  row.fornecedor = view(s.fornecedor);
   row.banco = convert::Number("BANCO", view(s.banco));
   row.account_form = s.destination == Destination::Account ||
                      (s.destination == Destination::AccountOfBank && row.banco &&
                       *row.banco == s.account_bank);
   if (row.account_form) {
-    row.agencia = field(s.agencia);
-    row.digito_agencia = field(s.digito_agencia);
+    row.agencia = view(s.agencia);
+    row.digito_agencia = view(s.digito_agencia);
     row.conta_corrente = convert::Number("CONTA_CORRENTE", view(s.conta_corrente));
-    row.digito_conta_corrente = field(s.digito_conta_corrente);
+    row.digito_conta_corrente = view(s.digito_conta_corrente);
   }
   row.numero_pagamento = NumeroPagamento(m.reference, reference, number);
   row.tipo = "D";
@@ -110,7 +109,6 @@ namespace {
   row.forma_pagamento = convert::Number("FORMA_PAGAMENTO", forma_pagamento);
   row.valor_documento = convert::Amount("VALOR_DOCUMENTO", view(s.valor_documento));
   row.valor_pagamento = convert::Amount("VALOR_PAGAMENTO", view(s.valor_pagamento));
-  row.ir = std::move(ir);
   row.numero_titulo = item.sequencial_titulo_pagar.AsString();
   if (!item.id_titulo_pagar_modalidade.IsNull())
     row.id_titulo_pagar_modalidade = item.id_titulo_pagar_modalidade.AsFloat();
@@ -193,6 +191,7 @@ bool IsFileHeader(const Record& header) {
   std::string forma_pagamento;  // of the current batch; empty before the first batch header
   bool payment_seen = false;
   int k = 0;  // details looked up
+  ResultRow row;  // each chosen detail's, cleared for it: its texts' room kept
   while (k < run.lines() - 2 && run.ReadLine(record)) {
     const std::string_view tipo = record.FieldView(8, 1);
     if (tipo == "1") {
@@ -203,9 +202,9 @@ bool IsFileHeader(const Record& header) {
     const Segment* segment = DetailSegment(m, record);
     if (!segment) continue;
 
-    std::array<std::string, 5> ir;
-    for (int i = 0; i < 5; ++i) ir[i] = record.Field(231 + 2 * i, 2);
-    const bool paid = AnyCode(ir, "00");
+    row.Clear();
+    for (int i = 0; i < 5; ++i) row.ir[i] = record.FieldView(231 + 2 * i, 2);
+    const bool paid = AnyCode(row.ir, "00");
     if (m.kind == Kind::PerRecord) {
       run.SetKind(paid ? 0 : 1, paid ? kCaptionPagamentos : kCaptionAgendamento);
     } else if (m.kind == Kind::Sticky && paid) {
@@ -213,7 +212,7 @@ bool IsFileHeader(const Record& header) {
     }
     payment_seen = payment_seen || paid;
 
-    const std::string reference = record.Field(segment->reference.at, segment->reference.len);
+    const std::string_view reference = record.FieldView(segment->reference.at, segment->reference.len);
     double number = 0;
     const bool convertible = ReferenceNumber(m.reference, reference, number);
     ++k;
@@ -221,12 +220,11 @@ bool IsFileHeader(const Record& header) {
     const std::optional<Item> item = run.LookUp(sql, number);
     if (!item) continue;
 
-    ResultRow row;
     try {
-      BuildRow(m, record, *segment, k, reference, number, forma_pagamento, std::move(ir), *item, row);
+      BuildRow(m, record, *segment, k, reference, number, forma_pagamento, *item, row);
     } catch (const EConvertError& e) {
-      run.Skip(std::string("segmento ") + segment->code + ", referência " + reference + ": " +
-               e.what());
+      run.Skip(std::string("segmento ") + segment->code + ", referência " + std::string(reference) +
+               ": " + e.what());
       continue;
     }
     run.WriteRow(row, number);

@@ -82,6 +82,19 @@ std::string Record::Raw(int pos, int len) const { return std::string(View(pos, l
 ResultRow::ResultRow() = default;
 ResultRow::~ResultRow() = default;
 
+void ResultRow::Clear() {
+  id = banco = conta_corrente = std::nullopt;
+  valor_documento = valor_pagamento = tipo_documento = forma_pagamento = std::nullopt;
+  data_vencimento = data_pagamento = std::nullopt;
+  codigo_banco = id_titulo_pagar_modalidade = processar = agendamento = std::nullopt;
+  for (std::string* text : {&situacao, &cgc, &fornecedor, &agencia, &digito_agencia,
+                            &digito_conta_corrente, &numero_pagamento, &numero_titulo, &tipo})
+    text->clear();
+  for (std::string& code : ir) code.clear();
+  account_form = false;
+  campo_total_form.reset();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Conversions
 

@@ -83,6 +83,9 @@ struct ResultRow {
   ResultRow& operator=(const ResultRow&) = default;
   ResultRow(ResultRow&&) = default;
   ResultRow& operator=(ResultRow&&) = default;
+  // Every member as a new row has it, the texts emptied in place: a reader that builds its rows
+  // in one keeps their room from row to row. A member added below is cleared here too.
+  void Clear();
 
   std::optional<double> id;
   std::string situacao;
