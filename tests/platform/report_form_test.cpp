@@ -92,6 +92,7 @@ TEST(FormReportDrawing, NamesAreUniqueAndFoundWithoutRegardToCase) {
   FormBand& b = f.AddBand("b", 100);
   b.Add<FormLabel>("txtCip2", 0, 0, 10, 10);
   EXPECT_EQ(&f.Label("txtCIP2"), f.Find("TXTCIP2"));
+  EXPECT_EQ(f.Find("txtCip2"), f.Find("TXTCIP2"));  // as declared and in other cases alike
   EXPECT_THROW(b.Add<FormLabel>("TXTCIP2", 0, 0, 1, 1), Exception);
   EXPECT_THROW(f.Memo("txtCip2"), Exception);  // a label, not a memo
   b.Remove("txtCIP2");

@@ -206,6 +206,8 @@ size_t NameHash(std::string_view name) {
 
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  // A form's code names an element as it was declared: the bytes alike, nothing to lower.
+  if (a == b) return true;
   for (size_t i = 0; i < a.size(); ++i)
     if (Lower(a[i]) != Lower(b[i])) return false;
   return true;
