@@ -1225,7 +1225,7 @@ CachedStatement& Connection::Impl::FindCached(const StringList& sql) {
   return *it->second;
 }
 
-CachedStatement* Connection::Impl::FindRecent(const StringList& sql) {
+[[gnu::hot]] CachedStatement* Connection::Impl::FindRecent(const StringList& sql) {
   const SqlTextEqual same;
   for (size_t i = 0; i < kRecent && recent[i].statement; ++i) {
     if (!same(sql, *recent[i].text)) continue;
@@ -1244,24 +1244,34 @@ void Connection::Impl::RunAlone(CachedStatement& alone, const Query::ParamList& 
   }
 }
 
-[[gnu::hot]] void Connection::Impl::Run(const StringList& sql, const Query::ParamList& params, ResultRows* out) {
-  if (!cache_on) {
-    CachedStatement fresh;
-    fresh.translation = dialect::Translate(sql.Text(), &schema);
-    return RunAlone(fresh, params, out);
-  }
-  CachedStatement* recent_statement = FindRecent(sql);
-  CachedStatement& c = recent_statement ? *recent_statement : FindCached(sql);
+// The ways of running a text other than on its cached statement, out of Run's line: a lookup run
+// once per item goes through Run every time, and its code stays short.
+[[gnu::noinline]] void Connection::Impl::RunUncached(const StringList& sql, const Query::ParamList& params,
+                                                     ResultRows* out) {
+  CachedStatement fresh;
+  fresh.translation = dialect::Translate(sql.Text(), &schema);
+  RunAlone(fresh, params, out);
+}
+
+[[gnu::noinline]] void Connection::Impl::RunApart(CachedStatement& c, const Query::ParamList& params, ResultRows* out) {
   if (&c == uncached.get()) {
     CachedStatement alone = std::move(*uncached);
     uncached.reset();
     return RunAlone(alone, params, out);
   }
-  if (c.busy) {  // the same text run again from inside itself (a stand-in): a private copy
-    CachedStatement copy;
-    copy.translation = c.translation;
-    return RunAlone(copy, params, out);
-  }
+  // The same text run again from inside itself (a stand-in): a private copy.
+  CachedStatement copy;
+  copy.translation = c.translation;
+  RunAlone(copy, params, out);
+}
+
+[[gnu::hot]] void Connection::Impl::Run(const StringList& sql, const Query::ParamList& params, ResultRows* out) {
+  if (!cache_on) [[unlikely]]
+    return RunUncached(sql, params, out);
+  CachedStatement* recent_statement = FindRecent(sql);
+  CachedStatement& c = recent_statement ? *recent_statement : FindCached(sql);
+  if (&c == uncached.get() || c.busy) [[unlikely]]
+    return RunApart(c, params, out);
   c.busy = true;
   struct Release {
     bool& b;

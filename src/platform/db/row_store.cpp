@@ -152,6 +152,8 @@ thread_local SpareBlock spare_block;
 
 }  // namespace
 
+void RowStore::FreeMore::operator()(More* more) const { delete more; }
+
 [[gnu::hot]] void RowBlockRelease::operator()(uint8_t* block) const {
   if (smallest && !spare_block.block && !spare_block.closed) {
     spare_block.block = block;

@@ -263,9 +263,14 @@ class RowStore {
     std::vector<const uint8_t*> last_text;
     std::vector<RowText> row_texts;
   };
-  std::unique_ptr<More> more_;
+  // Freed out of line: a store of one row (a lookup's) never has them, and its destruction stays
+  // short.
+  struct FreeMore {
+    void operator()(More* more) const;
+  };
+  std::unique_ptr<More, FreeMore> more_;
   More& Extra() {
-    if (!more_) more_ = std::make_unique<More>();
+    if (!more_) more_.reset(new More);
     return *more_;
   }
   const uint8_t* block_start_ = nullptr;  // of the block rows are built in

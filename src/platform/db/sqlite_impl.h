@@ -299,6 +299,11 @@ struct Connection::Impl {
   // Runs a statement of a translation of its own (not the cache's); its columns are copied out
   // before it goes.
   void RunAlone(CachedStatement& alone, const Query::ParamList& params, ResultRows* out);
+  // Run without the cache (turned off): the text translated for this run alone.
+  void RunUncached(const StringList& sql, const Query::ParamList& params, ResultRows* out);
+  // Run on a statement of its own: `c` is the one FindCached did not keep, or a cached one
+  // already running (a stand-in runs its own text again), whose translation is copied.
+  void RunApart(CachedStatement& c, const Query::ParamList& params, ResultRows* out);
   // The statement of the text, from the cache (translated and added when it is not there yet);
   // it becomes the text run last.
   CachedStatement& FindCached(const StringList& sql);
