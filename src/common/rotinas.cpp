@@ -87,7 +87,7 @@ std::string DigitsAsNumber(const std::string& texto, size_t width) {
 
 }  // namespace
 
-std::string SomenteNumeros(const std::string& texto) {
+std::string SomenteNumeros(std::string_view texto) {
   std::string out;
   for (char c : texto) {
     if (c >= '0' && c <= '9') out += c;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/datetime.h"
 
@@ -20,7 +21,7 @@ struct TPartesDataHora {
 };
 
 // Only the characters "0" to "9", in their order.
-std::string SomenteNumeros(const std::string& texto);
+std::string SomenteNumeros(std::string_view texto);
 // `quantidade` blanks; empty for 0 or less.
 std::string Espacos(int quantidade);
 // Blanks, then TiraEspacos(texto); the count of blanks is the width minus the length of the text

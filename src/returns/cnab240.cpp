@@ -48,7 +48,7 @@ namespace {
 
 [[gnu::hot]] std::string NumeroPagamento(Reference rule, std::string_view reference, double number) {
   switch (rule) {
-    case Reference::Digits: return common::SomenteNumeros(std::string(reference));
+    case Reference::Digits: return common::SomenteNumeros(reference);
     case Reference::DigitsValue: return FloatToStr(number);
     case Reference::Plain: return std::string(reference);
   }
