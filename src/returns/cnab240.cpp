@@ -36,9 +36,9 @@ namespace {
 [[gnu::hot]] bool ReferenceNumber(Reference rule, std::string_view reference, double& out) {
   switch (rule) {
     case Reference::Digits:
-      return convert::Reference(common::SomenteNumeros(std::string(reference)), out);
+      return convert::Reference(common::SomenteNumeros(reference), out);
     case Reference::DigitsValue:
-      if (!convert::Reference(common::SomenteNumeros(std::string(reference)), out)) out = 0;
+      if (!convert::Reference(common::SomenteNumeros(reference), out)) out = 0;
       return true;
     case Reference::Plain:
       return convert::Reference(reference, out);
