@@ -85,8 +85,8 @@ void Apply(const Step& step, std::string& line, size_t start, bool& ascii) {
       }
       break;
     case Step::Op::Digits:
-      copy.assign(text);
-      ReplaceField(line, start, common::SomenteNumeros(copy));
+      // The digits are a new text, made before the field is replaced.
+      ReplaceField(line, start, common::SomenteNumeros(text));
       ascii = true;
       break;
     case Step::Op::Trim: {
