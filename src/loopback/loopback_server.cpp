@@ -8,9 +8,12 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/errors.h"
@@ -119,7 +122,9 @@ bool ReadRequest(Channel& ch, ServerRequest& req) {
   return true;
 }
 
-std::string ResponseText(const ServerResponse& r) {
+// The status line and the headers of a reply; the length its end announces (Content-Length,
+// unless the handler set one, or Transfer-Encoding: chunked).
+std::string ResponseHead(const ServerResponse& r) {
   std::string out = "HTTP/1.1 " + std::to_string(r.status) + " " +
                     (r.reason.empty() ? DefaultReason(r.status) : r.reason) + "\r\n";
   bool has_length = false;
@@ -127,10 +132,21 @@ std::string ResponseText(const ServerResponse& r) {
     out += name + ": " + value + "\r\n";
     if (Lower(name) == "content-length") has_length = true;
   }
-  if (!has_length) out += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
+  if (r.end == ReplyEnd::kNoLastChunk)
+    out += "Transfer-Encoding: chunked\r\n";
+  else if (!has_length)
+    out += "Content-Length: " +
+           std::to_string(r.body.size() + (r.end == ReplyEnd::kWhole ? 0 : 100)) + "\r\n";
   out += "Connection: close\r\n\r\n";
-  out += r.body;
   return out;
+}
+
+// What goes on the wire: the head and the body (as one chunk, for a reply without its last).
+std::string ResponseText(const ServerResponse& r) {
+  if (r.end != ReplyEnd::kNoLastChunk) return ResponseHead(r) + r.body;
+  char size[20];
+  std::snprintf(size, sizeof size, "%zx", r.body.size());
+  return ResponseHead(r) + size + "\r\n" + r.body + "\r\n";
 }
 
 X509* ReadPemCert(const std::string& pem) {
@@ -252,6 +268,13 @@ void LoopbackServer::ClearRequests() {
 }
 
 void LoopbackServer::Serve(Listener& listener) {
+  // A client that leaves while its reply is written (as one that refuses a body too large does)
+  // must not end the process: TLS writes on a closed connection raise SIGPIPE in the thread
+  // that writes, and this one holds it off, so the write fails instead.
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
   while (!stopping_ && std::chrono::steady_clock::now() < deadline_) {
     pollfd p{listener.fd, POLLIN, 0};
     if (::poll(&p, 1, 50) <= 0) continue;
@@ -306,6 +329,18 @@ bool LoopbackServer::HandleConnection(Listener& listener, int fd) {
       resp = ServerResponse{500, "", {{"Content-Type", "text/plain"}}, e.what()};
     }
     ch.WriteAll(ResponseText(resp));
+    if (resp.end == ReplyEnd::kStall) {
+      listener.held.emplace_back(fd, ssl);
+      return false;
+    }
+    if (resp.end == ReplyEnd::kReset) {
+      // Closed at once with nothing left to send: the kernel answers with a reset.
+      const linger now{1, 0};
+      ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+      SSL_free(ssl);
+      ERR_clear_error();
+      return true;
+    }
   }
   if (ssl) {
     SSL_shutdown(ssl);

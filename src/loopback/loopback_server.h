@@ -31,11 +31,21 @@ struct ServerRequest {
   bool HasHeader(const std::string& name) const;
 };
 
+// How a reply ends on the wire. Every way but kWhole sends the status, the headers and the
+// body, then cuts the reply short, as the clients' tests of a reply that is not the whole
+// reply need it: kShortBody announces 100 bytes more than the body (Content-Length) and closes
+// the connection; kReset announces them too and resets the connection (TCP RST, no TLS
+// close); kNoLastChunk sends the body as one chunk and closes without the last chunk; kStall
+// announces 100 bytes more and holds the connection open, without a word more, until the
+// server stops.
+enum class ReplyEnd { kWhole, kShortBody, kReset, kNoLastChunk, kStall };
+
 struct ServerResponse {
   int status = 200;
   std::string reason;  // "" gives the usual one
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
+  ReplyEnd end = ReplyEnd::kWhole;
 };
 
 struct ListenerConfig {
@@ -72,7 +82,7 @@ class LoopbackServer {
  private:
   struct Listener;
   void Serve(Listener& listener);
-  // False when the connection is held open (a silent listener's).
+  // False when the connection is held open (a silent listener's, or a reply that stalls).
   bool HandleConnection(Listener& listener, int fd);
 
   Handler handler_;

@@ -100,12 +100,16 @@ PixLoopbackBank::PixLoopbackBank(Options options)
   const auto server_cert = ca_->IssueServer(server_key, "127.0.0.1", {"localhost"}, {"127.0.0.1"});
   const std::string cert_pem = server_cert.ToPem(), key_pem = server_key.ToPem();
   const std::string ca_pem = ca_->certificate().ToPem();
+  // A certificate of the same CA that names the address in its common name only, without
+  // subjectAltName: no client may take it for 127.0.0.1.
+  const std::string cn_only_pem = ca_->IssueServer(server_key, "127.0.0.1", {}, {}).ToPem();
   std::vector<http::ListenerConfig> listeners = {
       {"api", true, cert_pem, key_pem, ca_pem},
       {"token", true, cert_pem, key_pem, ca_pem},
       {"portal", true, cert_pem, key_pem, ca_pem},
       {"plain", false, "", "", ""},
-      {"silent", true, cert_pem, key_pem, ca_pem, true}};
+      {"silent", true, cert_pem, key_pem, ca_pem, true},
+      {"cn_only", true, cn_only_pem, key_pem, ca_pem}};
   server_ = std::make_unique<http::LoopbackServer>(
       std::move(listeners), [this](const ServerRequest& r) { return Handle(r); },
       options_.lifetime);
@@ -178,7 +182,7 @@ ServerResponse PixLoopbackBank::Handle(const ServerRequest& req) {
   if (route)
     if (auto r = route(req)) return *r;
   const std::string& p = req.path;
-  if (req.listener == "token") {
+  if (req.listener == "token" || req.listener == "cn_only") {
     if (p == "/as/token.oauth2") return Token(req, true);
     if (p == "/seguranca/v1/certificado/solicitacao") return Certificado(req, true, false);
     if (p == "/seguranca/v1/certificado/renovacao") return Certificado(req, true, true);

@@ -521,7 +521,7 @@ bool IsZlib(std::string_view d) {
 }
 bool IsZip(std::string_view d) { return d.size() >= 30 && d.substr(0, 4) == std::string_view("PK\x03\x04", 4); }
 
-std::string InflateStream(std::string_view data, int window_bits) {
+std::string InflateStream(std::string_view data, int window_bits, size_t max_size) {
   z_stream zs{};
   if (inflateInit2(&zs, window_bits) != Z_OK) throw ECryptoError("inflate cannot start");
   zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
@@ -537,7 +537,12 @@ std::string InflateStream(std::string_view data, int window_bits) {
       inflateEnd(&zs);
       throw ECryptoError("compressed data is damaged");
     }
-    out.append(buf, sizeof buf - zs.avail_out);
+    const size_t n = sizeof buf - zs.avail_out;
+    if (n > max_size - out.size()) {
+      inflateEnd(&zs);
+      throw EInflateLimit("inflated data larger than " + std::to_string(max_size) + " bytes");
+    }
+    out.append(buf, n);
   } while (rc != Z_STREAM_END && (zs.avail_in > 0 || zs.avail_out == 0));
   inflateEnd(&zs);
   if (rc != Z_STREAM_END) throw ECryptoError("compressed data is cut short");
@@ -554,17 +559,20 @@ bool HasCompressionSignature(std::string_view data) {
   return IsGzip(data) || IsZlib(data) || IsZip(data);
 }
 
-std::string Inflate(std::string_view data) {
-  if (IsGzip(data)) return InflateStream(data, 16 + MAX_WBITS);
-  if (IsZlib(data)) return InflateStream(data, MAX_WBITS);
+std::string Inflate(std::string_view data, size_t max_size) {
+  if (IsGzip(data)) return InflateStream(data, 16 + MAX_WBITS, max_size);
+  if (IsZlib(data)) return InflateStream(data, MAX_WBITS, max_size);
   if (IsZip(data)) {
     const size_t start = 30 + Le16(data, 26) + Le16(data, 28);
     if (start > data.size()) throw ECryptoError("compressed data is cut short");
     if (Le16(data, 8) == 0) {  // stored, not deflated
       const size_t size = Le16(data, 18) | (static_cast<size_t>(Le16(data, 20)) << 16);
-      return std::string(data.substr(start, size));
+      const std::string_view stored = data.substr(start, size);
+      if (stored.size() > max_size)
+        throw EInflateLimit("inflated data larger than " + std::to_string(max_size) + " bytes");
+      return std::string(stored);
     }
-    return InflateStream(data.substr(start), -MAX_WBITS);
+    return InflateStream(data.substr(start), -MAX_WBITS, max_size);
   }
   return std::string(data);
 }

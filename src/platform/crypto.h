@@ -124,10 +124,18 @@ std::string Base64Encode(std::string_view data);
 // A new random GUID (version 4) in its braced upper-case form "{8-4-4-4-12}".
 std::string NewGuid();
 
+// Inflated data that would pass the size its caller allows (a few bytes that expand without
+// end, as a "zip bomb" does): inflation stops there.
+class EInflateLimit : public ECryptoError {
+ public:
+  using ECryptoError::ECryptoError;
+};
+
 // Deflate-compressed data in a gzip, zlib or zip (first member) wrapper, inflated; raises
-// ECryptoError on damaged data. `HasCompressionSignature` tells whether data starts with one.
+// ECryptoError on damaged data, EInflateLimit as soon as the inflated data would pass
+// `max_size` bytes. `HasCompressionSignature` tells whether data starts with one.
 bool HasCompressionSignature(std::string_view data);
-std::string Inflate(std::string_view data);
+std::string Inflate(std::string_view data, size_t max_size = static_cast<size_t>(-1));
 // Gzip compression of data, and its zlib form (HTTP's "deflate" coding), for the loopback
 // bank's replies.
 std::string Gzip(std::string_view data);

@@ -7,6 +7,7 @@
 
 #include "loopback/pix_loopback_bank.h"
 #include "platform/crypto.h"
+#include "platform/http/http_client.h"
 #include "support/pix_fixture.h"
 #include "support/run_bin.h"
 
@@ -153,6 +154,65 @@ TEST_F(CmdPix, CsrRequestAndRenewalFromTheSettings) {
   EXPECT_EQ(std::string::npos, r.text.find(new_secret));
   for (const auto& t : bank.TokensEmitidos()) EXPECT_EQ(std::string::npos, log.find(t));
   EXPECT_EQ(std::string::npos, r.text.find(kbtest::kCanaryClientSecret));
+}
+
+// A certificate reply that does not come whole (cut short in any of four ways, or inflating
+// past the bound) is no certificate, and neither is one from a server that names its address
+// in its certificate's common name only: the command says what failed and writes nothing.
+TEST_F(CmdPix, ACertificateReplyNotWholeWritesNothing) {
+  const auto key = kb::crypto::PrivateKey::GenerateRsa(2048);
+  dir.Write("key.pem", key.ToPem());
+  dir.Write("token.txt", bank.options().temporary_token + "\n");
+  const std::string pem = bank.ca().IssueClient(key, bank.options().client_id, "KEMTO").ToPem();
+  const std::string base = Ini("environment = producao\nprivate_key_file = " + dir.File("key.pem") + "\n");
+  const std::string http = "[http]\ntimeout = 0,5\n";
+  const std::string url = "/seguranca/v1/certificado/solicitacao";
+  const std::string cert = dir.File("cert.pem");
+  const std::string command =
+      "pix certificado solicitar --saida '" + cert + "' --token-arquivo '" + dir.File("token.txt") + "'";
+  struct Case {
+    const char* what;
+    kb::http::ServerResponse reply;
+    std::string reason;
+  };
+  const auto cut = [&](kb::http::ReplyEnd end) {
+    kb::http::ServerResponse r{200, "", {{"Content-Type", "text/plain"}}, pem};
+    r.end = end;
+    return r;
+  };
+  const std::string bomb = pem + std::string(kb::http::kMaxReplyBytes, '\n');
+  const Case cases[] = {
+      {"short", cut(kb::http::ReplyEnd::kShortBody), "a conexão com o banco terminou antes do fim da resposta ("},
+      {"reset", cut(kb::http::ReplyEnd::kReset), "o servidor do banco interrompeu a conexão ("},
+      {"no last chunk", cut(kb::http::ReplyEnd::kNoLastChunk),
+       "a conexão com o banco terminou antes do fim da resposta ("},
+      {"stalled", cut(kb::http::ReplyEnd::kStall), "a resposta do banco não chegou inteira no prazo de 0,5 s ("},
+      {"gzip bomb",
+       kb::http::ServerResponse{200, "", {{"Content-Encoding", "gzip"}}, kb::crypto::Gzip(bomb)},
+       "a resposta do banco passa de 16 MB ("},
+  };
+  dir.Write("kb.ini", base + http);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    bank.Inject("token", "/solicitacao", c.reply);
+    const auto r = RunBin(env, command);
+    EXPECT_EQ(1, r.rc) << r.text;
+    EXPECT_NE(std::string::npos, r.text.find("Erro HTTP: 0, Metodo: POST, URL: " +
+                                             bank.Origin("token") + url + " - " + c.reason))
+        << r.text;
+    EXPECT_FALSE(std::ifstream(cert).good());
+  }
+  // The temporary token never reaches a server that names 127.0.0.1 in its common name only.
+  bank.ClearRequests();
+  dir.Write("kb.ini", base + "token_host = " + bank.Origin("cn_only") + "\n" + http);
+  const auto r = RunBin(env, command);
+  EXPECT_EQ(1, r.rc) << r.text;
+  EXPECT_NE(std::string::npos,
+            r.text.find("Erro HTTP: 0, Metodo: POST, URL: " + bank.Origin("cn_only") + url +
+                        " - o certificado do servidor do banco não pôde ser verificado ("))
+      << r.text;
+  EXPECT_TRUE(bank.Requests().empty());
+  EXPECT_FALSE(std::ifstream(cert).good());
 }
 
 // What the bank does not create fails the title with the bank's or the connection's reason,

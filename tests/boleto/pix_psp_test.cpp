@@ -10,6 +10,7 @@
 #include "boleto/pix/pix_endpoint_loc.h"
 #include "platform/crypto.h"
 #include "platform/datetime.h"
+#include "platform/http/http_client.h"
 #include "platform/json.h"
 #include "platform/settings.h"
 #include "support/pix_fixture.h"
@@ -31,6 +32,32 @@ bool IsBracedGuid(const std::string& s) {
 ServerResponse Json200(const std::string& body) {
   return ServerResponse{200, "", {{"Content-Type", "application/json"}}, body};
 }
+
+// A reply of the bank that ends otherwise than whole.
+ServerResponse Cut(ServerResponse reply, kb::http::ReplyEnd end) {
+  reply.end = end;
+  return reply;
+}
+
+// A gzip body of a few kilobytes that inflates to a JSON object one byte past the bound.
+ServerResponse GzipBomb(int status, const std::string& json_member) {
+  const std::string head = "{" + json_member + R"(,"pad":")";
+  std::string json = head + std::string(kb::http::kMaxReplyBytes - head.size() - 1, ' ') + "\"}";
+  return ServerResponse{status, "", {{"Content-Type", "application/json"}, {"Content-Encoding", "gzip"}},
+                        kb::crypto::Gzip(json)};
+}
+
+// The ways a reply is cut short, with what the failure says.
+struct CutCase {
+  kb::http::ReplyEnd end;
+  const char* reason;
+};
+const CutCase kCuts[] = {
+    {kb::http::ReplyEnd::kShortBody, "a conexão com o banco terminou antes do fim da resposta ("},
+    {kb::http::ReplyEnd::kReset, "o servidor do banco interrompeu a conexão ("},
+    {kb::http::ReplyEnd::kNoLastChunk, "a conexão com o banco terminou antes do fim da resposta ("},
+    {kb::http::ReplyEnd::kStall, "a resposta do banco não chegou inteira no prazo de 0,5 s ("},
+};
 
 class PixPspTest : public PixBankTest {};
 
@@ -174,9 +201,11 @@ TEST_F(PixPspTest, TokenFailuresRaiseAndAreLogged) {
   }
 }
 
-// A request that gets no reply says why: a bank that does not answer within the setting's
-// time-out (the component's TimeOut 0 leaves it to the setting), a port that refuses, a client key
-// that cannot be opened.
+// A request that gets no (whole) reply says why: a bank that does not answer within the
+// setting's time-out (the component's TimeOut 0 leaves it to the setting), a port that refuses,
+// a client key that cannot be opened, a token reply cut short in any way (never taken for the
+// whole reply) or inflating past the bound, a server whose certificate names its address in
+// the common name only (refused before the client secret is sent).
 TEST_F(PixPspTest, NoReplySaysWhatFailed) {
   kb::Settings::Instance().Set("http", "timeout", "0,5");
   pix->TimeOut = 0;
@@ -186,19 +215,41 @@ TEST_F(PixPspTest, NoReplySaysWhatFailed) {
     std::string url;
     std::string reason;
   };
-  const Case cases[] = {
+  // The sandbox first, then production.
+  std::vector<Case> cases;
+  for (const auto& cut : kCuts)
+    cases.push_back({cut.reason,
+                     [end = cut.end] {
+                       bank().Inject("portal", "/api/jwt",
+                                     Cut(Json200(R"({"access_token":"tok-cortado","expires_in":300})"), end));
+                     },
+                     bank().Origin("portal") + "/api/jwt", cut.reason});
+  cases.push_back(
+      {"gzip bomb",
+       [] { bank().Inject("portal", "/api/jwt", GzipBomb(200, R"("access_token":"tok-bomba")")); },
+       bank().Origin("portal") + "/api/jwt", "a resposta do banco passa de 16 MB ("});
+  cases.push_back(
       {"silent bank", [] { kb::Settings::Instance().Set("pix_itau", "portal_host", bank().Origin("silent")); },
-       bank().Origin("silent") + "/api/jwt", "o banco não respondeu no prazo de 0,5 s ("},
+       bank().Origin("silent") + "/api/jwt", "o banco não respondeu no prazo de 0,5 s ("});
+  cases.push_back(
       {"closed port", [] { kb::Settings::Instance().Set("pix_itau", "portal_host", "https://127.0.0.1:1"); },
-       "https://127.0.0.1:1/api/jwt", "não foi possível conectar ao servidor do banco ("},
+       "https://127.0.0.1:1/api/jwt", "não foi possível conectar ao servidor do banco ("});
+  cases.push_back(
+      {"certificate naming the address in its common name only",
+       [this] {
+         UseProduction();
+         kb::Settings::Instance().Set("pix_itau", "token_host", bank().Origin("cn_only"));
+       },
+       bank().Origin("cn_only") + "/as/token.oauth2",
+       "o certificado do servidor do banco não pôde ser verificado ("});
+  cases.push_back(
       {"encrypted key without its password",
        [this] {
          pix->Ambiente = TPixCDAmbienteLoc::ambProducao;
          psp->SetArquivoCertificado(ClientFile("client.pem"));
          psp->SetArquivoChavePrivada(ClientFile("client_key_enc.pem"));
        },
-       bank().Origin("token") + "/as/token.oauth2", "o certificado ou a chave do cliente não pôde ser usado ("},
-  };
+       bank().Origin("token") + "/as/token.oauth2", "o certificado ou a chave do cliente não pôde ser usado ("});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     bank().ApplySettings(dir().File("ca.pem"));
@@ -215,6 +266,9 @@ TEST_F(PixPspTest, NoReplySaysWhatFailed) {
     }
   }
   EXPECT_EQ(1u, Requests("silent").size());  // the request went, the answer never came
+  EXPECT_TRUE(Requests("cn_only").empty());
+  EXPECT_TRUE(Requests("api").empty());  // no location on a token that did not come whole
+  EXPECT_FALSE(psp->Autenticado());
 }
 
 TEST_F(PixPspTest, ExpiredTokenIsRenewedOnTheInjectedClock) {
@@ -340,6 +394,30 @@ TEST_F(PixPspTest, LocationReplies) {
   ASSERT_TRUE(loc.CriarLocation(""));
   EXPECT_EQ("", loc.CopiaECola());
   psp->SetPixCD(pix.get());
+}
+
+// A location whose reply came cut short, or inflates past the bound, is not created: the
+// problem says what failed, with no status and nothing of the body.
+TEST_F(PixPspTest, ALocationReplyCutShortCreatesNothing) {
+  auto& loc = psp->epLoc();
+  pix->TimeOut = 500;
+  const ServerResponse created{201, "", {{"Content-Type", "application/json"}},
+                               R"({"id":5,"location":"pix.loopback.kemto/qr/v2/5"})"};
+  std::vector<std::pair<ServerResponse, std::string>> replies;
+  for (const auto& cut : kCuts) replies.emplace_back(Cut(created, cut.end), cut.reason);
+  replies.emplace_back(GzipBomb(201, R"("id":5,"location":"pix.loopback.kemto/qr/v2/5")"),
+                       "a resposta do banco passa de 16 MB (");
+  for (const auto& [reply, reason] : replies) {
+    SCOPED_TRACE(reason);
+    bank().Inject("portal", "/loc", reply);
+    EXPECT_FALSE(loc.CriarLocation(""));
+    EXPECT_EQ(0, loc.Problema.status);
+    EXPECT_EQ(0u, loc.Problema.Texto().find(reason)) << loc.Problema.Texto();
+    EXPECT_EQ("", loc.Problema.detail);
+    EXPECT_EQ("", loc.LocCompleta.location);
+    EXPECT_EQ("", loc.CopiaECola());
+  }
+  ASSERT_TRUE(loc.CriarLocation(""));  // the next whole reply serves
 }
 
 TEST_F(PixPspTest, ProblemJsonAndPlainErrorBodies) {

@@ -1,5 +1,6 @@
 // JSON values, keys and certificates, PEM to DER, inflation, and the HTTP client's own rules
-// (no redirect followed, no body decoded, transport failures reported) on a loopback server.
+// (no redirect followed, no body decoded, transport failures reported, no reply taken in part
+// or past its bound, the server named in subjectAltName) on a loopback server.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -117,6 +118,10 @@ TEST(Crypto, InflatesGzipAndZlib) {
   EXPECT_EQ(text, crypto::Inflate(z));
   EXPECT_FALSE(crypto::HasCompressionSignature("{\"a\":1}"));
   EXPECT_THROW(crypto::Inflate(crypto::Gzip(text).substr(0, 12)), crypto::ECryptoError);
+  // Bounded: a few bytes that inflate past the bound stop there.
+  EXPECT_EQ(text, crypto::Inflate(crypto::Gzip(text), text.size()));
+  EXPECT_THROW(crypto::Inflate(crypto::Gzip(text), text.size() - 1), crypto::EInflateLimit);
+  EXPECT_THROW(crypto::Inflate(z, 100), crypto::EInflateLimit);
 }
 
 class HttpClientTest : public ::testing::Test {
@@ -126,8 +131,26 @@ class HttpClientTest : public ::testing::Test {
         key_(crypto::PrivateKey::GenerateRsa(2048)),
         cert_(ca_.IssueServer(key_, "127.0.0.1", {"localhost"}, {"127.0.0.1"})),
         server_({{"s", true, cert_.ToPem(), key_.ToPem(), ""},
-                 {"silent", true, cert_.ToPem(), key_.ToPem(), "", true}},
+                 {"silent", true, cert_.ToPem(), key_.ToPem(), "", true},
+                 {"cn_only", true, ca_.IssueServer(key_, "127.0.0.1", {}, {}).ToPem(),
+                  key_.ToPem(), ""},
+                 {"dns_only", true, ca_.IssueServer(key_, "127.0.0.1", {"localhost"}, {}).ToPem(),
+                  key_.ToPem(), ""}},
                 [](const http::ServerRequest& r) {
+                  const std::pair<const char*, http::ReplyEnd> ends[] = {
+                      {"/short", http::ReplyEnd::kShortBody},
+                      {"/reset", http::ReplyEnd::kReset},
+                      {"/chunk", http::ReplyEnd::kNoLastChunk},
+                      {"/stall", http::ReplyEnd::kStall}};
+                  for (const auto& [path, end] : ends)
+                    if (r.path == path) {
+                      http::ServerResponse cut{200, "", {}, "{\"inteiro\":true}"};
+                      cut.end = end;
+                      return cut;
+                    }
+                  if (r.path == "/big")
+                    return http::ServerResponse{200, "", {},
+                                                std::string(http::kMaxReplyBytes + 1, 'x')};
                   if (r.path == "/moved")
                     return http::ServerResponse{302, "", {{"Location", "/elsewhere"}}, "x"};
                   if (r.path == "/gz")
@@ -226,6 +249,59 @@ TEST_F(HttpClientTest, NoRequestWaitsWithoutEnd) {
     }
   }
   settings.Set("http", "timeout", "");
+}
+
+// A reply cut short is no reply: neither its status nor what came of its body is given, and
+// the failure says how it was cut. So is a body past the bound.
+TEST_F(HttpClientTest, AReplyCutShortOrTooLargeIsNoReply) {
+  using http::TransportError;
+  http::HttpClient c;
+  c.tls.ca_bundle_file = ca_file_;
+  c.timeout_ms = 500;
+  struct Case {
+    const char* path;
+    TransportError kind;
+  };
+  const Case cases[] = {
+      {"/short", TransportError::kCutShort},   // fewer bytes than its Content-Length
+      {"/reset", TransportError::kReset},      // the connection reset
+      {"/chunk", TransportError::kCutShort},   // chunked without the last chunk
+      {"/stall", TransportError::kTimeout},    // stopped mid-body until the time-out
+      {"/big", TransportError::kTooLarge},     // one byte past the bound
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.path);
+    EXPECT_FALSE(c.Send("GET", server_.Origin("s") + k.path));
+    EXPECT_EQ(static_cast<int>(k.kind), static_cast<int>(c.transport_error)) << c.last_error_text;
+    EXPECT_EQ(0, c.result_code);
+    EXPECT_EQ("", c.result_text);
+    EXPECT_EQ("", c.response_body);
+    EXPECT_TRUE(c.response_headers.empty());
+    EXPECT_FALSE(c.last_error_text.empty());
+  }
+  // The whole reply of the same server still serves.
+  ASSERT_TRUE(c.Send("GET", server_.Origin("s") + "/x")) << c.last_error_text;
+  EXPECT_EQ("GET:", c.response_body);
+}
+
+// The server's certificate must name the host in subjectAltName: a common name alone, or a
+// name for an address, is refused in the handshake, before the request is sent.
+TEST_F(HttpClientTest, TheServerIsNamedInSubjectAltNameOnly) {
+  http::HttpClient c;
+  c.tls.ca_bundle_file = ca_file_;
+  for (const char* listener : {"cn_only", "dns_only"}) {
+    SCOPED_TRACE(listener);
+    EXPECT_FALSE(c.Send("POST", server_.Origin(listener) + "/as/token.oauth2"));
+    EXPECT_EQ(static_cast<int>(http::TransportError::kServerCertificate),
+              static_cast<int>(c.transport_error))
+        << c.last_error_text;
+  }
+  // By name, where the certificate names it.
+  const std::string port = std::to_string(server_.Port("dns_only"));
+  ASSERT_TRUE(c.Send("GET", "https://localhost:" + port + "/x")) << c.last_error_text;
+  EXPECT_FALSE(c.Send("GET", "https://localhost:" + std::to_string(server_.Port("cn_only")) + "/x"));
+  ASSERT_EQ(1u, server_.Requests().size());
+  EXPECT_EQ("dns_only", server_.Requests()[0].listener);
 }
 
 }  // namespace

@@ -593,11 +593,19 @@ bool TPixCDPSP::TransmitirHttp(const std::string& method_in, const std::string& 
   WipeString(saved_body);
 
   resposta = fHttpSend.response_body;
-  if (ContemCodificacao(fHttpSend.ResponseHeader("Content-Encoding")) &&
+  if (ok && ContemCodificacao(fHttpSend.ResponseHeader("Content-Encoding")) &&
       crypto::HasCompressionSignature(resposta)) {
     if (NivelLog() > 2) RegistrarLog("    Decompress Content");
     try {
-      resposta = crypto::Inflate(resposta);
+      resposta = crypto::Inflate(resposta, http::kMaxReplyBytes);
+    } catch (const crypto::EInflateLimit&) {
+      // Bounded as the body as it came is: past it, the reply is refused, as one too large.
+      WipeString(resposta);
+      fHttpSend.FailReply(http::TransportError::kTooLarge,
+                          "decoded reply body larger than " +
+                              std::to_string(http::kMaxReplyBytes) + " bytes");
+      result_code = fHttpSend.result_code;
+      ok = false;
     } catch (const crypto::ECryptoError&) {
       // Damaged compressed data is returned as it came.
     }
@@ -671,7 +679,9 @@ std::string TPixCDPSP::FalhaDeTransporte() const {
   switch (fHttpSend.transport_error) {
     case TransportError::kNone: return "";
     case TransportError::kTimeout:
-      falha = "o banco não respondeu no prazo de " +
+      falha = std::string(fHttpSend.reply_begun ? "a resposta do banco não chegou inteira"
+                                                : "o banco não respondeu") +
+              " no prazo de " +
               FloatToStr(static_cast<double>(fHttpSend.timed_out_after_ms) / 1000.0) + " s";
       break;
     case TransportError::kConnect: falha = "não foi possível conectar ao servidor do banco"; break;
@@ -684,6 +694,14 @@ std::string TPixCDPSP::FalhaDeTransporte() const {
       break;
     case TransportError::kTls: falha = "a negociação TLS com o banco falhou"; break;
     case TransportError::kNoReply: falha = "a conexão com o banco terminou sem resposta"; break;
+    case TransportError::kCutShort:
+      falha = "a conexão com o banco terminou antes do fim da resposta";
+      break;
+    case TransportError::kReset: falha = "o servidor do banco interrompeu a conexão"; break;
+    case TransportError::kTooLarge:
+      falha = "a resposta do banco passa de " +
+              std::to_string(http::kMaxReplyBytes / (1024 * 1024)) + " MB";
+      break;
     case TransportError::kOther: falha = "falha de comunicação com o banco"; break;
   }
   if (!fHttpSend.last_error_text.empty()) falha += " (" + fHttpSend.last_error_text + ")";

@@ -1,15 +1,20 @@
 // The HTTP client on libcurl: a fresh connection for every request (so credentials changed
-// between requests never meet a connection of the old ones), TLS verification always on,
-// client credentials loaded by the library itself and put on OpenSSL's context.
+// between requests never meet a connection of the old ones), TLS verification always on (with
+// the host checked by OpenSSL against subjectAltName alone, beside libcurl's own check, which
+// would fall back to the common name), client credentials loaded by the library itself and put
+// on OpenSSL's context, and the reply's body bounded as it comes.
 #include "platform/http/http_client.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <openssl/err.h>
 #include <openssl/pkcs12.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 
@@ -48,6 +53,11 @@ struct Curl {
   KB_CURL(easy_cleanup);
   KB_CURL(slist_append);
   KB_CURL(slist_free_all);
+  KB_CURL(url);
+  KB_CURL(url_set);
+  KB_CURL(url_get);
+  KB_CURL(url_cleanup);
+  KB_CURL(free);
 #undef KB_CURL
   Curl() { global_init(CURL_GLOBAL_DEFAULT); }
 };
@@ -138,9 +148,48 @@ void LoadCredentials(const TlsCredentials& tls, Credentials& out) {
     out.key = crypto::PrivateKey::FromFile(tls.private_key_file, password);
 }
 
+// What the TLS context of one request is given: the host the server's certificate must name,
+// and the client's credentials.
+struct TlsSetup {
+  std::string host;  // a name, or an address without brackets; "" leaves the check to libcurl
+  const Credentials* creds = nullptr;
+};
+
+// The host of an absolute URL as libcurl reads it (an IPv6 address without its brackets), or
+// "" when it has none.
+std::string UrlHost(const Curl& api, const std::string& url) {
+  std::unique_ptr<CURLU, decltype(&::curl_url_cleanup)> u(api.url(), api.url_cleanup);
+  char* host = nullptr;
+  if (!u || api.url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
+      api.url_get(u.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK || !host)
+    return "";
+  std::string out = host;
+  api.free(host);
+  if (out.size() > 2 && out.front() == '[' && out.back() == ']') out = out.substr(1, out.size() - 2);
+  return out;
+}
+
+bool IsAddress(const std::string& host) {
+  unsigned char buf[sizeof(in6_addr)];
+  return inet_pton(AF_INET, host.c_str(), buf) == 1 || inet_pton(AF_INET6, host.c_str(), buf) == 1;
+}
+
 CURLcode SslContextCallback(CURL*, void* ssl_ctx, void* userdata) {
-  auto* creds = static_cast<Credentials*>(userdata);
+  const auto* setup = static_cast<const TlsSetup*>(userdata);
   auto* ctx = static_cast<SSL_CTX*>(ssl_ctx);
+  if (!setup->host.empty()) {
+    // The chain's verification checks the host too, by subjectAltName only: a certificate that
+    // names it in its common name alone fails the handshake, before any byte of the request.
+    X509_VERIFY_PARAM* param = SSL_CTX_get0_param(ctx);
+    X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NEVER_CHECK_SUBJECT |
+                                               X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+    const int ok = IsAddress(setup->host)
+                       ? X509_VERIFY_PARAM_set1_ip_asc(param, setup->host.c_str())
+                       : X509_VERIFY_PARAM_set1_host(param, setup->host.c_str(), 0);
+    if (ok != 1) return CURLE_PEER_FAILED_VERIFICATION;
+  }
+  const Credentials* creds = setup->creds;
+  if (!creds) return CURLE_OK;
   if (creds->cert.Loaded() &&
       SSL_CTX_use_certificate(ctx, static_cast<X509*>(creds->cert.native())) != 1)
     return CURLE_SSL_CERTPROBLEM;
@@ -165,7 +214,9 @@ long TimeoutSettingMs(const char* key, long fallback_ms) {
   return std::max(1L, static_cast<long>(*seconds * 1000 + 0.5));
 }
 
-TransportError Classify(CURLcode rc) {
+// A failed request's kind, by libcurl's code, the system's error of the socket and whether the
+// reply had begun.
+TransportError Classify(CURLcode rc, long os_errno, bool begun) {
   switch (rc) {
     case CURLE_OPERATION_TIMEDOUT: return TransportError::kTimeout;
     case CURLE_COULDNT_CONNECT: return TransportError::kConnect;
@@ -177,24 +228,40 @@ TransportError Classify(CURLcode rc) {
     case CURLE_SSL_PINNEDPUBKEYNOTMATCH: return TransportError::kServerCertificate;
     case CURLE_SSL_CERTPROBLEM: return TransportError::kClientCertificate;
     case CURLE_SSL_CONNECT_ERROR: return TransportError::kTls;
-    case CURLE_GOT_NOTHING:
+    case CURLE_GOT_NOTHING: return TransportError::kNoReply;
+    case CURLE_PARTIAL_FILE: return TransportError::kCutShort;
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
-    case CURLE_PARTIAL_FILE: return TransportError::kNoReply;
+      if (os_errno == ECONNRESET || os_errno == EPIPE) return TransportError::kReset;
+      return begun ? TransportError::kCutShort : TransportError::kNoReply;
+    case CURLE_FILESIZE_EXCEEDED: return TransportError::kTooLarge;
     default: return TransportError::kOther;
   }
 }
 
+// The reply as it comes in, and whether its body passed the bound.
+struct Incoming {
+  HttpClient* client;
+  bool too_large = false;
+};
+
 size_t WriteBody(char* data, size_t size, size_t n, void* userdata) {
-  static_cast<HttpClient*>(userdata)->response_body.append(data, size * n);
+  auto* in = static_cast<Incoming*>(userdata);
+  std::string& body = in->client->response_body;
+  if (size * n > kMaxReplyBytes - body.size()) {
+    in->too_large = true;
+    return 0;  // ends the transfer
+  }
+  body.append(data, size * n);
   return size * n;
 }
 
 size_t WriteHeader(char* data, size_t size, size_t n, void* userdata) {
-  auto* client = static_cast<HttpClient*>(userdata);
+  auto* client = static_cast<Incoming*>(userdata)->client;
   std::string line(data, size * n);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
   if (line.rfind("HTTP/", 0) == 0) {  // a status line starts the headers of a (new) reply
+    client->reply_begun = true;
     client->response_headers.clear();
     const size_t sp = line.find(' ');
     const size_t sp2 = sp == std::string::npos ? sp : line.find(' ', sp + 1);
@@ -226,6 +293,16 @@ void HttpClient::ClearReply() {
   last_error_text.clear();
   transport_error = TransportError::kNone;
   timed_out_after_ms = 0;
+  reply_begun = false;
+}
+
+void HttpClient::FailReply(TransportError kind, const std::string& text) {
+  const bool begun = reply_begun;
+  ClearReply();
+  reply_begun = begun;
+  transport_error = kind;
+  last_error = CURLE_WRITE_ERROR;
+  last_error_text = text;
 }
 
 std::string HttpClient::ResponseHeader(const std::string& name) const {
@@ -289,10 +366,14 @@ bool HttpClient::Send(const std::string& method, const std::string& url) {
   api->easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   api->easy_setopt(h, CURLOPT_SSL_SESSIONID_CACHE, 0L);
   if (!tls.ca_bundle_file.empty()) api->easy_setopt(h, CURLOPT_CAINFO, tls.ca_bundle_file.c_str());
-  if (tls.HasClientCredentials()) {
-    api->easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, SslContextCallback);
-    api->easy_setopt(h, CURLOPT_SSL_CTX_DATA, &creds);
-  }
+  TlsSetup tls_setup;
+  // An HTTPS proxy's own connection goes through the same context function: there the host
+  // of the URL is not the peer's name, and libcurl's check alone stands.
+  if (Lower(proxy.host).rfind("https:", 0) != 0) tls_setup.host = UrlHost(*api, url);
+  if (tls.HasClientCredentials()) tls_setup.creds = &creds;
+  api->easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, SslContextCallback);
+  api->easy_setopt(h, CURLOPT_SSL_CTX_DATA, &tls_setup);
+  api->easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxReplyBytes));
   api->easy_setopt(h, CURLOPT_TIMEOUT_MS, total_ms);
   api->easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, std::min(connect_ms, total_ms));
   std::string proxy_address, proxy_login;
@@ -337,19 +418,28 @@ bool HttpClient::Send(const std::string& method, const std::string& url) {
                                                                             api->slist_free_all);
   api->easy_setopt(h, CURLOPT_HTTPHEADER, headers);
 
+  Incoming incoming{this};
   api->easy_setopt(h, CURLOPT_WRITEFUNCTION, WriteBody);
-  api->easy_setopt(h, CURLOPT_WRITEDATA, this);
+  api->easy_setopt(h, CURLOPT_WRITEDATA, &incoming);
   api->easy_setopt(h, CURLOPT_HEADERFUNCTION, WriteHeader);
-  api->easy_setopt(h, CURLOPT_HEADERDATA, this);
+  api->easy_setopt(h, CURLOPT_HEADERDATA, &incoming);
 
   const CURLcode rc = api->easy_perform(h);
   long code = 0;
   api->easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
   result_code = static_cast<int>(code);
   if (rc != CURLE_OK) {
+    // What came of a reply cut short is not the server's reply: neither status nor body stays.
+    long os_errno = 0;
+    api->easy_getinfo(h, CURLINFO_OS_ERRNO, &os_errno);
+    const bool begun = reply_begun;
+    ClearReply();
+    reply_begun = begun;
     last_error = rc;
     last_error_text = error_buffer[0] ? error_buffer : api->easy_strerror(rc);
-    transport_error = Classify(rc);
+    transport_error = incoming.too_large ? TransportError::kTooLarge : Classify(rc, os_errno, begun);
+    if (transport_error == TransportError::kTooLarge)
+      last_error_text = "reply body larger than " + std::to_string(kMaxReplyBytes) + " bytes";
     if (transport_error == TransportError::kTimeout) {
       // The connect time-out covers the TLS handshake too: a connection not yet made (or not
       // yet secured) ended by that one.
