@@ -277,8 +277,8 @@ class TkbTitulo : public ui::Component {
   // The first page of the filled standard form as a 1-bit picture of the page's size
   // (794 × 1123), whatever the bank; a new picture at every call.
   image::Bitmap ImagemBoleto();
-  // The compensation section cut out of ImagemBoleto: (35, 720) to (762, 1123) stretched to
-  // 794 × 404.
+  // The compensation section of ImagemBoleto: its last 404 rows (from 719), its whole width,
+  // 794 × 404, at the page's own scale, so the bars read as on the page.
   image::Bitmap ImagemFichaCompensacao();
   // The three texts read as numbers with the decimal comma, added, and written back as the
   // shortest text of the sum; raises EConvertError for a text that is no number.

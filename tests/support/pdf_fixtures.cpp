@@ -176,6 +176,10 @@ std::vector<std::string> ZbarPng(const std::string& png_path) {
   return out;
 }
 
+bool HaveZbarimg() {
+  return std::system("zbarimg --version >/dev/null 2>&1") == 0;
+}
+
 std::vector<std::string> ZbarPdfPage(const std::string& pdf_bytes, int page) {
   char dir[] = "/tmp/kb_zbar_XXXXXX";
   if (!mkdtemp(dir)) {

@@ -42,5 +42,8 @@ std::vector<PdfBox> WordBoxes(const std::vector<PdfWord>& words, int page);
 // calling test when a tool cannot run.
 std::vector<std::string> ZbarPdfPage(const std::string& pdf_bytes, int page);
 std::vector<std::string> ZbarPng(const std::string& png_path);
+// Whether zbarimg is installed (scripts/install-deps installs zbar-tools), for the tests that
+// skip without it.
+bool HaveZbarimg();
 
 }  // namespace kb::testing

@@ -215,12 +215,16 @@ void LinhaDeCorte(report::FormBand& band) {
   corte.Dashed = true;
 }
 
+// The place of the logos in every section: left, top, width, height.
+constexpr double kLogoEsquerda = 2, kLogoTopo = 3, kLogoLargura = 132, kLogoAltura = 30;
+
 // The logo images of a section (behind its bank name label).
 void Logos(report::FormBand& band, int secao, double dy) {
   for (const FamiliaLogo& f : FamiliasLogo()) {
     const char* nomes[] = {f.entrega, f.recibo, f.registro, f.compensacao};
     if (!nomes[secao]) continue;
-    Logo(band, nomes[secao], 2, 3 + dy, 132, 30, LogoBanco(f.arquivo));
+    Logo(band, nomes[secao], kLogoEsquerda, kLogoTopo + dy, kLogoLargura, kLogoAltura,
+         LogoBanco(f.arquivo));
   }
 }
 
@@ -266,6 +270,17 @@ std::unique_ptr<report::FormReport> CriarBoleto() {
 
 namespace {
 
+// A bank's name that stands over its logo's frame (banks 399 and 356) stays inside it: a name
+// wider than the frame's inside is made a point smaller at a time until it fits (356's "Banco
+// Real ABN AMRO", which ran across the frame's left line and was cut at the right, goes from
+// its section's 9.75 or 15.75 points to 7.75). The inside is the frame's width less six of its
+// pens, a fifteenth of its height, as the frames of data/logos are drawn.
+void CaberNaMoldura(report::FormLabel& nome) {
+  constexpr double kDentro = kLogoLargura - 6 * (kLogoAltura / 15);
+  while (nome.Font.Size > 1 && report::FormTextWidth(nome.Caption, nome.Font) > kDentro)
+    nome.Font.Size -= 1;
+}
+
 // Bank name label and logo of a section (0 delivery, 1 receipt, 2 registration, 3
 // compensation).
 void NomeELogo(report::FormReport& f, const TkbTitulo& t, int secao) {
@@ -287,6 +302,7 @@ void NomeELogo(report::FormReport& f, const TkbTitulo& t, int secao) {
                            familia->compensacao};
     if (banco == "399" || banco == "356") {
       f.Image(nomes[secao]).Picture = guardada;
+      CaberNaMoldura(nome);
       return;
     }
     if (!nomes[secao]) {  // 707 and 224 have no logo in the delivery receipt

@@ -219,11 +219,13 @@ image::Bitmap TkbTitulo::ImagemFichaCompensacao() {
   std::unique_ptr<report::FormReport> form = forms::CriarFormulario(forms::Formulario::Boleto);
   forms::PreencherBoleto(*this, *form);
   const report::PreparedForm pronto = form->Prepare();
-  // The rectangle (35, 720) to (762, H) of the page's picture stretched onto W × (H - 719),
-  // drawn from the page itself rather than from its 96-pixel picture, so the bars keep their
-  // edges.
+  // The page's last H - 719 rows, its whole width, drawn as the page's picture draws them: the
+  // bars keep their whole pixels (1 narrow, 3 wide) and the page's margin before them stays as
+  // their quiet zone, so a reader finds the code. The section stretched from (35, 720) to
+  // (762, H) onto W pixels would make narrow bars one or two pixels and wide ones three or
+  // four, and leave three pixels before the first bar: no reader reads that.
   const int w = static_cast<int>(pronto.width), h = static_cast<int>(pronto.height);
-  return report::FormRaster(pronto, 0, w, h - 719, 35, 720, 762 - 35, h - 720);
+  return report::FormRaster(pronto, 0, w, h - 719, 0, 719, w, h - 719);
 }
 
 std::string TkbTitulo::ModuloHsbc(const std::string& Valor1, const std::string& Valor2,

@@ -95,6 +95,10 @@ TEST_F(Preencher, StandardFormBankNameLogoCodeAndPaymentPlace) {
        "004-3", "Local de Pagamento (Pagável preferencialmente em qualquer Agência BANCO DO NORDESTE)"},
       {{{"Cedente.ContaBancaria.Banco.Codigo", "399"}}, "HSBC", 0, "imgNomeBanco03", "399-9",
        "399-9", "Local de Pagamento (Pagar preferencialmente em agência do HSBC)"},
+      // A name over the frame keeps within its inside (132 less six 2-pixel pens).
+      {{{"Cedente.ContaBancaria.Banco.Codigo", "356"}}, "Banco Real ABN AMRO", 7.75,
+       "imgNomeBancoReal3", "356-5", "356-5",
+       "Local de Pagamento (Pagável preferencialmente em qualquer Agência Banco Real ABN AMRO)"},
       {{{"Cedente.ContaBancaria.Banco.Codigo", "748"}}, "", 0, "imgNomeBancoSicredi3", "748-X",
        "748-X", ""},
       {{{"Cedente.ContaBancaria.Banco.Codigo", "094"}}, "", 0, "imgNomeBancoFinaxis3", "094-9",
@@ -119,6 +123,9 @@ TEST_F(Preencher, StandardFormBankNameLogoCodeAndPaymentPlace) {
       EXPECT_EQ(c.nome, nome.Caption) << s;
       if (c.pontos > 0) {
         EXPECT_EQ(c.pontos, nome.Font.Size) << s;
+      }
+      if (*c.logo && *c.nome) {
+        EXPECT_LE(report::FormTextWidth(nome.Caption, nome.Font), 120) << s;
       }
       EXPECT_EQ(*c.local ? c.local : qualquer + ")",
                 Texto(*form, std::string("lblLocalPagamento") + s))

@@ -410,6 +410,36 @@ TEST_F(Saida, PicturesOfThePageAndOfTheCompensationSection) {
   EXPECT_EQ(404, hsbc->ImagemFichaCompensacao().Height());
 }
 
+// The compensation section's picture of a title of every bank reads, with zbarimg, as the
+// title's bar code: the page's own pixels, the bars 1 and 3 pixels wide with the page's margin
+// before them (stretched to the picture's width, they once read for no bank).
+TEST_F(Saida, TheCompensationSectionsBarsReadForEveryBank) {
+  if (!kb::testing::HaveZbarimg()) GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
+  RegistrarBancos();
+  size_t bancos = 0;
+  for (const PluginBanco& p : Bancos()) {
+    const std::string codigo(p.codigo);
+    SCOPED_TRACE(codigo);
+    auto t = Boleto({{"Cedente.ContaBancaria.Banco.Codigo", codigo}});
+    const image::Bitmap ficha = t->ImagemFichaCompensacao();
+    ASSERT_EQ(794, ficha.Width());
+    ASSERT_EQ(404, ficha.Height());
+    const fs::path png = base_ / ("ficha_" + codigo + ".png");
+    image::WritePng(ficha, png.string());
+    EXPECT_EQ(std::vector<std::string>{t->CodigoBarra().Codigo}, kb::testing::ZbarPng(png.string()));
+    ++bancos;
+  }
+  EXPECT_EQ(32u, bancos);
+  // The section is the page's picture from row 719 down, pixel for pixel.
+  auto t = Boleto();
+  const image::Bitmap pagina = t->ImagemBoleto(), ficha = t->ImagemFichaCompensacao();
+  int diferentes = 0;
+  for (int y = 0; y < ficha.Height(); ++y)
+    for (int x = 0; x < ficha.Width(); ++x)
+      diferentes += ficha.IsBlack(x, y) != pagina.IsBlack(x, y + 719);
+  EXPECT_EQ(0, diferentes);
+}
+
 // The page's 1-bit picture shows what the PDF shows: every digit and accent of the cells the
 // bank and the payer read, and the PIX QR code at the PDF's size (97 pixels square, the box's
 // height), each module whole and of its own colour.
