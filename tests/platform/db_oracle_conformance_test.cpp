@@ -15,14 +15,18 @@ namespace {
 
 using kb::Variant;
 
-// The rows the statements read: texts, numbers, whole numbers, dates and codes as text.
+// The rows the statements read: texts, numbers, whole numbers, dates and codes as text; and a
+// supplier another program wrote straight into the database file with empty texts.
 const char kRows[] =
     "CREATE TABLE KEMTO.KB_ORACLE (ID INTEGER PRIMARY KEY, TXT VARCHAR2(20), NUM NUMBER,"
     " INTEIRO NUMBER(10), DATA DATE, CODIGO VARCHAR2(10), VALOR_TEXTO VARCHAR2(10));"
     "INSERT INTO KEMTO.KB_ORACLE VALUES"
     " (1, 'a', 0.1, 1, '2024-01-31 00:00:00', '0501', '1,5'),"
     " (2, NULL, 0.2, NULL, NULL, '0502', '2'),"
-    " (3, 'c', NULL, 3, '2024-03-15 10:30:00', '99', NULL)";
+    " (3, 'c', NULL, 3, '2024-03-15 10:30:00', '99', NULL);"
+    "INSERT INTO KEMTO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, ENDERECO, NUMERO_ENDERECO, COMPLEMENTO)"
+    " VALUES (9001, 'GRAVADO POR OUTRO PROGRAMA', 'RUA DA CONSOLACAO', '', 'SALA 1');"
+    "UPDATE KEMTO_MAT.FORNECEDOR SET COMPLEMENTO = '' WHERE CODIGO_FORNECEDOR = 9001";
 
 struct Case {
   const char* sql;   // an expression (read FROM DUAL) or a statement starting with SELECT
@@ -67,6 +71,16 @@ const Case kCases[] = {
     {"COALESCE(TRIM(' '), 'nulo')", "'nulo'", "Nulls; COALESCE"},
     {"CASE WHEN '' IS NULL THEN 'sim' ELSE 'não' END", "'sim'", "Nulls in Conditions"},
     {"DECODE(TRIM(' '), NULL, 'nulo', 'outro')", "'nulo'", "DECODE"},
+    // A row another program stored with '' holds NULL (Oracle cannot store an empty text).
+    {"SELECT COUNT(*) FROM KEMTO_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 9001 AND NUMERO_ENDERECO IS NULL AND COMPLEMENTO IS NULL",
+     "1", "Nulls (a character value of length zero is null)"},
+    {"SELECT ENDERECO || CASE WHEN NUMERO_ENDERECO IS NOT NULL THEN ', ' || NUMERO_ENDERECO ELSE '' END FROM KEMTO_MAT.FORNECEDOR"
+     " WHERE CODIGO_FORNECEDOR = 9001", "'RUA DA CONSOLACAO'", "Nulls; Concatenation Operator"},
+    {"SELECT NVL(NUMERO_ENDERECO, 'S/N') || '|' || COMPLEMENTO FROM KEMTO_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 9001", "'S/N|'",
+     "Nulls; NVL"},
+    {"SELECT COUNT(*) FROM KEMTO_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 9001 AND NOT (NUMERO_ENDERECO = 'x')", "0",
+     "Nulls in Conditions"},
+    {"SELECT LENGTH(COMPLEMENTO) FROM KEMTO_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 9001", "NULL", "Nulls; LENGTH"},
 
     // ---- numbers as text: the decimal comma
     {"TO_CHAR(0.5)", "',5'", "TO_CHAR (number)"},

@@ -39,6 +39,20 @@ TEST_F(PagForRunTest, FirstVersionWritesTheDemoPaymentAsTheGoldenFile) {
   EXPECT_EQ(1, Contador(141));
 }
 
+// A street number another program stored as '' is NULL, as in Oracle: the file is the one of
+// a supplier without a number, byte for byte (the golden file with the address, 048-087 of
+// line 2, the street alone).
+TEST_F(PagForRunTest, StreetNumberStoredEmptyByAnotherProgramIsNoNumber) {
+  db_.Script("UPDATE KEMTO_MAT.FORNECEDOR SET NUMERO_ENDERECO = '' WHERE CODIGO_FORNECEDOR = 1401");
+  testing::TestUi ui;
+  ui.ExpectMessage(ui::MsgDlgType::Information, "Arquivo " + Path() + " gerado !");
+  Run(GeraPagamentoEletronicoBradesco, 141);
+  std::string want = testing::ReadGolden("pagfor_v1.rem");
+  ASSERT_EQ("RUA CONSELHEIRO CRISPINIANO, 120", want.substr(502 + 47, 32));
+  want.replace(502 + 47, 40, PadRight("RUA CONSELHEIRO CRISPINIANO", 40));
+  EXPECT_EQ(want, testing::ReadBytes(Path()));
+}
+
 TEST_F(PagForRunTest, SecondVersionDiffersOnlyWhereTheFavouredPartyStands) {
   testing::TestUi ui;
   ui.ExpectMessage(ui::MsgDlgType::Information, "Arquivo " + Path() + " gerado !");

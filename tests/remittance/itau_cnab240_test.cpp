@@ -474,6 +474,20 @@ TEST_F(ItauRunTest, SupplierWithoutAStreetNumberGetsItsStreetInSegmentB) {
   EXPECT_EQ(PadRight("RUA SAO BENTO", 30), lines[3].substr(32, 30));
 }
 
+// A street number another program stored as '' is NULL, as in Oracle: the file is the one of
+// a supplier without a number, byte for byte (the golden file with segment B's street, 033-062
+// of line 4, the street alone).
+TEST_F(ItauRunTest, StreetNumberStoredEmptyByAnotherProgramIsNoNumber) {
+  db_.Script("UPDATE KEMTO_MAT.FORNECEDOR SET NUMERO_ENDERECO = '' WHERE CODIGO_FORNECEDOR = 301");
+  testing::TestUi ui;
+  ui.ExpectMessage(ui::MsgDlgType::Information, "Arquivo " + Path() + " gerado !");
+  Run();
+  std::string want = testing::ReadGolden("itau_pagamento.rem");
+  ASSERT_EQ("RUA SAO BENTO, 45", want.substr(3 * 242 + 32, 17));
+  want.replace(3 * 242 + 32, 30, PadRight("RUA SAO BENTO", 30));
+  EXPECT_EQ(want, testing::ReadBytes(Path()));
+}
+
 TEST_F(ItauRunTest, DemoPaymentIsWrittenAsTheGoldenFileAndRecordedAsSent) {
   // A row an earlier run left in the log does not cancel this one.
   db_.Exec("INSERT INTO KEMTO_FIN.LOG_REMESSA_PAGFOR (SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, "

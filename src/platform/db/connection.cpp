@@ -1452,7 +1452,84 @@ void Connection::RunScripts(const std::string& folder) {
   }
 }
 
-void Connection::CreateSchema() { RunScripts(DataDir() + "/schema"); }
+namespace {
+
+std::string QuotedName(const std::string& name) { return "\"" + ReplaceAll(name, "\"", "\"\"") + "\""; }
+
+// Oracle cannot store an empty text: '' is NULL. So that a row another program writes into
+// the database files reads as Oracle reads it (IS NULL, NVL, ||, comparisons), every table of
+// the schemas turns '' into NULL in the row just inserted or updated, by triggers kept in the
+// database itself, whichever program writes. The system's own statements never store ''
+// (they bind and store it as NULL): their rows pay the test of the triggers' WHEN alone, and
+// no read pays anything. A NOT NULL column refuses '' then, as Oracle does. The statements
+// that make the triggers, for the tables of the schemas.
+std::string EmptyTextTriggers(sqlite3* db) {
+  std::string script;
+  std::vector<std::string> schemas{"main"};
+  for (size_t i = 0; i < kSchemaCount; ++i) schemas.emplace_back(kSchemas[i]);
+  for (const std::string& schema : schemas) {
+    struct Column {
+      std::string name, type;
+      int pk;
+    };
+    // Each table's columns but the hidden and generated ones, in their order.
+    std::vector<std::pair<std::string, std::vector<Column>>> tables;
+    const std::string sql = "SELECT m.name, p.name, p.type, p.pk FROM " + schema +
+                            ".sqlite_master AS m JOIN pragma_table_xinfo(m.name, '" + schema +
+                            "') AS p WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite%' AND p.hidden = 0"
+                            " ORDER BY m.name, p.cid";
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+    auto text = [&](int i) {
+      const unsigned char* t = sqlite3_column_text(stmt, i);
+      return std::string(t ? reinterpret_cast<const char*>(t) : "");
+    };
+    while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      rc = SQLITE_OK;
+      const std::string table = text(0);
+      if (tables.empty() || tables.back().first != table) tables.emplace_back(table, std::vector<Column>());
+      tables.back().second.push_back({text(1), text(2), sqlite3_column_int(stmt, 3)});
+    }
+    const std::string msg = sqlite3_errmsg(db);
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) Raise(rc, msg);
+    for (const auto& [table, columns] : tables) {
+      // The row by its rowid: a single INTEGER PRIMARY KEY is the rowid itself and holds no text.
+      const bool rowid_key = std::count_if(columns.begin(), columns.end(), [](const Column& c) { return c.pk > 0; }) == 1 &&
+                             std::any_of(columns.begin(), columns.end(),
+                                         [](const Column& c) { return c.pk > 0 && UpperCaseAscii(c.type) == "INTEGER"; });
+      std::string when, set, names;
+      for (const Column& c : columns) {
+        if (rowid_key && c.pk > 0) continue;
+        const std::string q = QuotedName(c.name);
+        when += (when.empty() ? "NEW." : " OR NEW.") + q + " = ''";
+        set += (set.empty() ? "" : ", ") + q + " = NULLIF(" + q + ", '')";
+        names += (names.empty() ? "" : ", ") + q;
+      }
+      if (when.empty()) continue;
+      const std::string on = " ON " + QuotedName(table) + " WHEN " + when + " BEGIN UPDATE " + QuotedName(table) +
+                             " SET " + set + " WHERE ROWID = NEW.ROWID; END;\n";
+      const std::string create = "CREATE TRIGGER IF NOT EXISTS " + schema + ".";
+      script += create + QuotedName(table + "_VAZIO_NULO_INSERT") + " AFTER INSERT" + on;
+      script += create + QuotedName(table + "_VAZIO_NULO_UPDATE") + " AFTER UPDATE OF " + names + on;
+    }
+  }
+  return script;
+}
+
+}  // namespace
+
+void Connection::CreateSchema() {
+  RunScripts(DataDir() + "/schema");
+  // In one savepoint: the engine then writes its schema tables once, not once a trigger.
+  const std::string triggers = EmptyTextTriggers(impl_->db);
+  try {
+    ExecScript("SAVEPOINT KB_TEXTO_VAZIO;\n" + triggers + "RELEASE KB_TEXTO_VAZIO;");
+  } catch (const EDatabaseError&) {
+    sqlite3_exec(impl_->db, "ROLLBACK TO KB_TEXTO_VAZIO; RELEASE KB_TEXTO_VAZIO;", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
 
 void Connection::LoadDemoData() { RunScripts(DataDir() + "/demo"); }
 
