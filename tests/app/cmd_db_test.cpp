@@ -101,6 +101,8 @@ TEST_F(CmdDbTest, SqlGivesOraclesResultsOrRefusesByName) {
   EXPECT_EQ("A,B\nx,3.5\n", KemtoBank({"sql", dir_, "select 'x' || null a, 7 / 2 b from dual"}).out);
   EXPECT_EQ("N\n1\n\n",
             KemtoBank({"sql", dir_, "select n from (select 1 n from dual union all select null from dual) order by n"}).out);
+  // DECODE evaluates its searches only until one matches; NVL2 gives the type of its second value.
+  EXPECT_EQ("D,N\num,\"1,5\"\n", KemtoBank({"sql", dir_, "select decode(1, 1, 'um', 1/0, 'x') d, nvl2(null, 'tem', 1.5) n from dual"}).out);
   Outcome refused = KemtoBank({"sql", dir_, "select julianday('2024-01-01') from dual"});
   EXPECT_NE(0, refused.status);
   EXPECT_NE(std::string::npos, refused.out.find("função não suportada: JULIANDAY")) << refused.out;

@@ -383,6 +383,23 @@ TEST(DialectTranslate, TokensOfBlanksAndOperators) {
   for (const auto& [sql, tokens] : kCases) EXPECT_EQ(tokens, texts(sql)) << sql;
 }
 
+// DECODE, and the blank-padded comparisons of CHAR values, write each value they take once:
+// nested, the statement grows with what it holds, never doubling at each level.
+TEST(DialectTranslate, DecodeAndCharComparisonsWriteEachValueOnce) {
+  std::string in_expr = "NULLIF(1, 1)", in_result = "1", in_case = "'a'", in_list = "'a'", in_between = "'a'";
+  for (int level = 0; level < 16; ++level) {
+    in_expr = "DECODE(" + in_expr + ", NULL, 1, 2)";
+    in_result = "DECODE(NULLIF(1, 1), NULL, " + in_result + ", 2)";
+    in_case = "CASE CAST(" + in_case + " AS CHAR(3)) WHEN 'a' THEN 'b' WHEN 'c' THEN 'd' END";
+    in_list = "CASE WHEN CAST(" + in_list + " AS CHAR(3)) IN ('a', 'b') THEN 'x' END";
+    in_between = "CASE WHEN CAST(" + in_between + " AS CHAR(3)) NOT BETWEEN 'a' AND 'b' THEN 'x' END";
+  }
+  for (const std::string& e : {in_expr, in_result, in_case, in_list, in_between}) {
+    const std::string sql = Translate("select " + e + " from dual").steps.at(0).plain.sql;
+    EXPECT_LT(sql.size(), 4 * e.size()) << e.substr(0, 80);
+  }
+}
+
 TEST(DialectTranslate, UnterminatedTextIsRefused) {
   EXPECT_THROW(Translate("select 'abc from dual"), kb::EDatabaseError);
   EXPECT_THROW(Translate("select 1 /* from dual"), kb::EDatabaseError);

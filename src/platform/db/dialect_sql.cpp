@@ -5,8 +5,10 @@
 // - `||` ignores NULL, and '' is NULL in every result;
 // - ORDER BY (also inside OVER) puts NULLs last ascending and first descending;
 // - a text compared with a number is compared as a number, a text with a date as a date, two
-//   text literals blank-padded; a parameter compared with (or stored in) a column is taken as
-//   Oracle would take it (dialect::ParamConversion);
+//   CHAR texts (literals, CAST AS CHAR, ...) blank-padded; a parameter compared with (or stored
+//   in) a column is taken as Oracle would take it (dialect::ParamConversion);
+// - DECODE, NVL, NVL2, GREATEST and LEAST convert their values as Oracle does; DECODE and NVL2
+//   evaluate only what they return (as CASE);
 // - arithmetic is exact decimal arithmetic on numbers, date arithmetic on dates;
 // - ROWNUM counts the rows before ORDER BY and aggregates;
 // - what it does not take is refused: "função não suportada: ...", "forma não suportada: ...",
@@ -51,6 +53,9 @@ struct Ex {
   Ty ty = Ty::Unknown;
   int prec = kAtom;
   bool not_null = false;
+  // A text of Oracle's CHAR type (a text literal, CAST AS CHAR, USER, || of such texts, ...):
+  // two of them compare blank-padded.
+  bool fixed = false;
   enum class Lit : uint8_t { None, Text, Number, Null } lit = Lit::None;
   std::string value;   // a text literal's characters, a number literal's text
   int param = -1;      // a parameter (its occurrence)
@@ -166,7 +171,9 @@ std::string NumberLiteral(double x) {
 
 // An aggregate or analytic function, or one of Oracle's functions registered in SQLite: its
 // arguments and the type of its result.
-enum class Ret : uint8_t { Text, Number, Integer, Date, Arg0, Arg1, Arg2, FirstKnown, DateOrNumber, Mod };
+// Merged: the type of the first known argument, the others converted to it (a whole number only
+// when all are).
+enum class Ret : uint8_t { Text, Number, Integer, Date, Arg0, Arg1, Arg2, FirstKnown, Merged, DateOrNumber, Mod };
 enum : uint8_t { kAggregate = 1, kWindow = 2, kWindowOnly = 4, kNotNull = 8 };
 struct FnSpec {
   const char* name;
@@ -188,7 +195,7 @@ const FnSpec kFunctions[] = {
     {"FIRST_VALUE", 1, 1, Ret::Arg0, kWindowOnly},
     {"LAST_VALUE", 1, 1, Ret::Arg0, kWindowOnly},
     {"COALESCE", 2, 255, Ret::FirstKnown, 0},
-    {"NVL", 2, 2, Ret::FirstKnown, 0},
+    {"NVL", 2, 2, Ret::Merged, 0},
     {"NVL2", 3, 3, Ret::Arg1, 0},
     {"NULLIF", 2, 2, Ret::Arg0, 0},
     {"DECODE", 3, 255, Ret::Arg2, 0},
@@ -217,8 +224,8 @@ const FnSpec kFunctions[] = {
     {"SIGN", 1, 1, Ret::Integer, 0},
     {"FLOOR", 1, 1, Ret::Integer, 0},
     {"CEIL", 1, 1, Ret::Integer, 0},
-    {"GREATEST", 1, 255, Ret::FirstKnown, 0},
-    {"LEAST", 1, 255, Ret::FirstKnown, 0},
+    {"GREATEST", 1, 255, Ret::Merged, 0},
+    {"LEAST", 1, 255, Ret::Merged, 0},
     {"ADD_MONTHS", 2, 2, Ret::Date, 0},
     {"LAST_DAY", 1, 1, Ret::Date, 0},
     {"MONTHS_BETWEEN", 2, 2, Ret::Number, 0},
@@ -1165,6 +1172,14 @@ class Parser {
       Ex high = Additive();
       std::vector<Ex*> others{&low, &high};
       Comparable(left, others);
+      if (PaddedAtRun(left, low) || PaddedAtRun(left, high)) {
+        // Each bound as it compares (blank-padded or not), `left` evaluated once.
+        const std::string flags = std::string(PaddedAtRun(left, low) ? "P" : "N") + (PaddedAtRun(left, high) ? "P" : "N");
+        Ex e = CondEx((negated ? "NOT " : "") + ("KB_CHAR_BETWEEN(" + left.sql + ", " + low.sql + ", " + high.sql + ", '" +
+                                                   flags + "')"));
+        e.prec = negated ? kNot : kAtom;
+        return e;
+      }
       return CondEx(Wrap(left, kAdd) + no + " BETWEEN " + Wrap(low, kAdd) + " AND " + Wrap(high, kAdd));
     }
     if (AcceptWord("IN")) {
@@ -1190,6 +1205,14 @@ class Parser {
       std::vector<Ex*> others;
       for (Ex& e : list) others.push_back(&e);
       Comparable(left, others);
+      if (std::any_of(list.begin(), list.end(), [&](const Ex& e) { return PaddedAtRun(left, e); })) {
+        // Each value as it compares (blank-padded or not), `left` evaluated once.
+        std::string flags, values;
+        for (const Ex& e : list) flags += PaddedAtRun(left, e) ? "P" : "N", values += ", " + e.sql;
+        Ex e = CondEx((negated ? "NOT " : "") + ("KB_CHAR_IN(" + left.sql + ", '" + flags + "'" + values + ")"));
+        e.prec = negated ? kNot : kAtom;
+        return e;
+      }
       std::string items;
       for (const Ex& e : list) items += (items.empty() ? "" : ", ") + e.sql;
       return CondEx(Wrap(left, kAdd) + no + " IN (" + items + ")");
@@ -1204,7 +1227,7 @@ class Parser {
       std::vector<Ex*> others{&right};
       Comparable(left, others);
       const std::string sop = std::strcmp(op, "!=") == 0 || std::strcmp(op, "^=") == 0 ? "<>" : op;
-      return CondEx(Wrap(left, kAdd) + " " + sop + " " + Wrap(right, kAdd));
+      return CondEx(Comparison(left, sop, right));
     }
     return left;
   }
@@ -1216,8 +1239,8 @@ class Parser {
   }
 
   // Makes `x` and each of `others` comparable as Oracle compares them (data type comparison
-  // rules): a text with a number as numbers, a text with a date as dates, two text literals
-  // blank-padded; a parameter as the other side's type takes it.
+  // rules): a text with a number as numbers, a text with a date as dates; a parameter as the
+  // other side's type takes it. Two CHAR texts compare blank-padded: see Comparison.
   void Comparable(Ex& x, const std::vector<Ex*>& others) {
     bool numbers = false, dates = false, texts = false;
     for (const Ex* o : others) {
@@ -1232,19 +1255,8 @@ class Parser {
       else if (dates) Convert(x, ParamConversion::Date);
       else if (texts) Convert(x, ParamConversion::TextOnly);
     }
+    PadLiterals(x, others);
     for (Ex* o : others) {
-      if (x.lit == Ex::Lit::Text && o->lit == Ex::Lit::Text) {
-        // Blank-padded: trailing blanks do not count.
-        auto pad = [](Ex& e) {
-          std::string v = e.value;
-          while (!v.empty() && v.back() == ' ') v.pop_back();
-          e.sql = Quote(v);
-          e.value = v;
-        };
-        pad(x);
-        pad(*o);
-        continue;
-      }
       if (o->ty == Ty::Text && Numeric(x.ty)) *o = ToNumber(*o);
       else if (o->ty == Ty::Text && x.ty == Ty::Date) *o = ToDate(*o);
       else if (o->param >= 0) {
@@ -1255,6 +1267,39 @@ class Parser {
       if ((x.ty == Ty::Date && Numeric(o->ty)) || (Numeric(x.ty) && o->ty == Ty::Date))
         Fail(std::string("ORA-00932: inconsistent datatypes: expected ") + (x.ty == Ty::Date ? "DATE got NUMBER" : "NUMBER got DATE"));
     }
+  }
+
+  // Whether `a` and `b` compare blank-padded (both CHAR texts) with a function of the engine:
+  // two literals need none (PadLiterals).
+  static bool PaddedAtRun(const Ex& a, const Ex& b) {
+    return a.fixed && b.fixed && a.ty == Ty::Text && b.ty == Ty::Text &&
+           !(a.lit == Ex::Lit::Text && b.lit == Ex::Lit::Text);
+  }
+
+  // Blank-padded semantics between text literals: `x` and the literals among `others` are
+  // padded with blanks to the longest one's length, where the engine's binary comparison is
+  // Oracle's.
+  static void PadLiterals(Ex& x, const std::vector<Ex*>& others) {
+    if (x.lit != Ex::Lit::Text) return;
+    std::vector<Ex*> literals{&x};
+    for (Ex* o : others)
+      if (o->lit == Ex::Lit::Text) literals.push_back(o);
+    if (literals.size() < 2) return;
+    size_t width = 0;
+    for (const Ex* e : literals) width = std::max(width, Utf8Length(e->value));
+    for (Ex* e : literals) {
+      const size_t length = Utf8Length(e->value);
+      if (length == width) continue;
+      e->value += std::string(width - length, ' ');
+      e->sql = Quote(e->value);
+    }
+  }
+
+  // `a op b` once the two are comparable: two CHAR texts blank-padded (the shorter as if
+  // padded with blanks), anything else as the engine compares.
+  static std::string Comparison(const Ex& a, const std::string& op, const Ex& b) {
+    if (PaddedAtRun(a, b)) return "KB_CHAR_CMP(" + a.sql + ", " + b.sql + ") " + op + " 0";
+    return Wrap(a, kAdd) + " " + op + " " + Wrap(b, kAdd);
   }
 
   // A text taken as a number (the decimal comma): a literal at once, anything else by TO_NUMBER.
@@ -1337,11 +1382,12 @@ class Parser {
   // NULL. A part known to be text is joined as it is.
   Ex Concat(const std::vector<Ex>& parts) {
     std::string chain;
-    bool never_empty = false;
+    bool never_empty = false, fixed = true;
     size_t count = 0;
     const Ex* only = nullptr;
     for (const Ex& p : parts) {
       if (p.ty == Ty::Null) continue;
+      fixed = fixed && p.fixed;  // CHAR only when every part is
       std::string piece;
       if (p.lit == Ex::Lit::Text) {
         piece = p.sql;
@@ -1366,6 +1412,7 @@ class Parser {
     e.concat = chain;
     e.never_empty = never_empty;
     e.not_null = never_empty;
+    e.fixed = fixed;
     e.sql = never_empty ? chain : "NULLIF(" + chain + ", '')";
     e.prec = never_empty ? kAdd : kAtom;
     return e;
@@ -1432,6 +1479,7 @@ class Parser {
     e.lit = Ex::Lit::Text;
     e.ty = Ty::Text;
     e.not_null = true;
+    e.fixed = true;
     return e;
   }
 
@@ -1475,6 +1523,7 @@ class Parser {
         e.lit = Ex::Lit::Text;
         e.ty = Ty::Text;
         e.not_null = true;
+        e.fixed = true;
         return e;
       }
       case TokenKind::Param:
@@ -1545,6 +1594,7 @@ class Parser {
           ++pos_;
           Ex e = Call("KB_" + up, {}, up == "USER" ? Ty::Text : Ty::Integer);
           e.not_null = true;
+          e.fixed = up == "USER";
           return e;
         }
         if (up == "ROWNUM") return Rownum();
@@ -1693,6 +1743,8 @@ class Parser {
     ExpectSym(")");
     const int n = star ? 1 : static_cast<int>(args.size());
     if (n < spec->min || n > spec->max) Fail("ORA-00909: invalid number of arguments: " + name);
+    if (name == "DECODE") return Decode(args);
+    if (name == "NVL2") return Nvl2(args);
     // ROUND and TRUNC take their number to 15 significant digits before they round (as every
     // number read from the engine's doubles): the engine's own product of two numbers reaches
     // the same decimal as the exact product whenever that has 15 significant digits or fewer (a
@@ -1707,6 +1759,11 @@ class Parser {
     for (size_t i = 0; i < args.size(); ++i) e.sql += (i ? ", " : "") + args[i].sql;
     e.sql += ")";
     e.ty = ResultType(*spec, args);
+    // The text functions that give the type of their text (CHAR for a CHAR).
+    if (name == "UPPER" || name == "LOWER" || name == "INITCAP" || name == "SUBSTR")
+      e.fixed = args[0].fixed && args[0].ty == Ty::Text;
+    else if (name == "CONCAT")
+      e.fixed = (args[0].fixed || args[0].ty == Ty::Null) && (args[1].fixed || args[1].ty == Ty::Null);
     const bool over = AtWord("OVER");
     if (over) {
       if (!(spec->flags & (kWindow | kWindowOnly))) Unsupported(name + " OVER");
@@ -1720,6 +1777,126 @@ class Parser {
     return e;
   }
 
+  static constexpr const char* kNullKey = "X'00'";
+
+  // The type of values converted to the first known one's, `t` the next one's: a number is
+  // whole only when every value is.
+  static Ty Merge(Ty ty, Ty t) {
+    if (t == Ty::Null) return ty;
+    if (ty == Ty::Unknown) return t;
+    return ty == Ty::Integer && t != Ty::Integer ? Ty::Number : ty;
+  }
+
+  // `e` converted implicitly to the type `to`, as Oracle converts it where a function takes the
+  // type of another argument: a text becomes a number (the decimal comma) or a date (the
+  // session's format), a number or a date its text; a number and a date do not convert into
+  // each other (ORA-00932). A parameter is bound in that type; a value of unknown type stays
+  // as it is, unless `unknown_too` (then the conversion function takes it as it comes).
+  void ConvertTo(Ex& e, Ty to, bool unknown_too = false) {
+    if (e.ty == Ty::Null || to == Ty::Unknown || to == Ty::Null || to == Ty::Cond) return;
+    if (e.param >= 0) {
+      Convert(e, to == Ty::Text ? ParamConversion::Text : to == Ty::Date ? ParamConversion::Date : ParamConversion::Number);
+      return;
+    }
+    const bool unknown = e.ty == Ty::Unknown;
+    if (unknown && !unknown_too) return;
+    switch (to) {
+      case Ty::Text:
+        if (e.lit == Ex::Lit::Number) {
+          const std::string text = sql::NumberToText(std::strtod(e.value.c_str(), nullptr));
+          Ex t = TextEx(text);
+          t.fixed = false;
+          e = t;
+        } else if (Numeric(e.ty) || e.ty == Ty::Date || unknown) {
+          e = Call("TO_CHAR", {e}, Ty::Text);
+        }
+        break;
+      case Ty::Number:
+      case Ty::Integer:
+        if (e.ty == Ty::Date) Fail("ORA-00932: inconsistent datatypes: expected NUMBER got DATE");
+        if (e.ty == Ty::Text) e = ToNumber(e);
+        else if (unknown) e = Call("TO_NUMBER", {e}, Ty::Number);
+        break;
+      case Ty::Date:
+        if (Numeric(e.ty)) Fail("ORA-00932: inconsistent datatypes: expected DATE got NUMBER");
+        if (e.ty == Ty::Text) e = ToDate(e);
+        else if (unknown) e = Call("TO_DATE", {e}, Ty::Date);
+        break;
+      default:
+        break;
+    }
+  }
+
+  // DECODE(expr, search, result, ..., default) as Oracle evaluates it: expr and each search
+  // in the type of the first search (a NULL one: the first search that is not NULL), two NULLs
+  // equal, text compared nonpadded; each search evaluated only until one matches, and only the
+  // result returned; every result in the type of the first result (text when that is NULL).
+  // Written as a CASE, which the engine evaluates so; when the searches' type is not known, the
+  // engine's DECODE (which evaluates every argument) compares the values by their own types.
+  Ex Decode(std::vector<Ex>& a) {
+    const size_t n = a.size();
+    const bool has_default = n % 2 == 0;
+    const size_t pairs_end = has_default ? n - 1 : n;
+    Ty search = Ty::Null;
+    for (size_t i = 1; i < pairs_end; i += 2) {
+      if (a[i].ty == Ty::Null) continue;
+      // A parameter for the first search is taken as expr is.
+      search = a[i].param >= 0 && a[i].ty == Ty::Unknown ? a[0].ty : a[i].ty;
+      break;
+    }
+    if (search == Ty::Null) search = a[0].ty;  // only NULL searches: expr as it is
+    const bool known = search != Ty::Unknown && search != Ty::Null;
+    if (known) {
+      ConvertTo(a[0], search, true);
+      for (size_t i = 1; i < pairs_end; i += 2) ConvertTo(a[i], search, true);
+    }
+    // The results: converted here when the CASE runs (the engine's DECODE converts the one it
+    // returns, by the first result's value).
+    const Ty result = a[2].ty == Ty::Null ? Ty::Text : a[2].ty;
+    Ex e;
+    e.ty = result;
+    e.not_null = has_default && a[n - 1].not_null;
+    for (size_t i = 2; i < n; i += 2) {
+      if (known && result != Ty::Unknown) ConvertTo(a[i], result, true);
+      if (Numeric(result)) e.ty = Merge(e.ty, a[i].ty);
+      e.not_null = e.not_null && a[i].not_null;
+    }
+    if (has_default) {
+      if (known && result != Ty::Unknown) ConvertTo(a[n - 1], result, true);
+      if (Numeric(result)) e.ty = Merge(e.ty, a[n - 1].ty);
+    }
+    if (!known) {
+      e.sql = "DECODE(";
+      for (size_t i = 0; i < n; ++i) e.sql += (i ? ", " : "") + a[i].sql;
+      e.sql += ")";
+      return e;
+    }
+    // When expr may be NULL, a NULL (expr's or a search's) compares as a value no text, number
+    // or date equals (a BLOB, which DECODE never takes), so that NULL matches NULL; each value is
+    // still written, and evaluated, once.
+    const bool nulls = !a[0].not_null;
+    auto keyed = [&](const Ex& x) {
+      if (!nulls || x.not_null) return x.sql;
+      return x.ty == Ty::Null ? std::string(kNullKey) : "COALESCE(" + x.sql + ", " + kNullKey + ")";
+    };
+    e.sql = "CASE " + keyed(a[0]);
+    for (size_t i = 1; i < pairs_end; i += 2) e.sql += " WHEN " + keyed(a[i]) + " THEN " + a[i + 1].sql;
+    e.sql += (has_default ? " ELSE " + a[n - 1].sql : std::string()) + " END";
+    return e;
+  }
+
+  // NVL2(expr, if_not_null, if_null): the third value in the type of the second (the second's
+  // when it is NULL), only the one returned evaluated.
+  Ex Nvl2(std::vector<Ex>& a) {
+    const Ty ty = a[1].ty;
+    if (ty != Ty::Null && ty != Ty::Unknown) ConvertTo(a[2], ty, true);
+    Ex e;
+    e.ty = Merge(Merge(Ty::Unknown, a[1].ty), a[2].ty);
+    e.sql = "CASE WHEN " + Wrap(a[0], kAdd) + " IS NOT NULL THEN " + a[1].sql + " ELSE " + a[2].sql + " END";
+    e.not_null = a[1].not_null && a[2].not_null;
+    return e;
+  }
+
   // What some functions take as Oracle takes it.
   void Adjust(const std::string& name, std::vector<Ex>& args) {
     if (name == "TO_DATE") {
@@ -1730,17 +1907,20 @@ class Parser {
         if (args.size() == 1) args.push_back(NullEx());
         args.push_back(NumberEx("1"));
       }
-    } else if (name == "NVL" || name == "COALESCE") {
+    } else if (name == "NVL" || name == "GREATEST" || name == "LEAST") {
+      // The other values take the type of the first (NVL: of the second when the first is NULL).
+      const Ty ty = name == "NVL" && args[0].ty == Ty::Null ? Ty::Unknown : args[0].ty;
+      for (size_t i = 1; i < args.size(); ++i) ConvertTo(args[i], ty);
+    } else if (name == "COALESCE") {
       // The other values take the type of the first (a literal at once).
       const Ty ty = args[0].ty;
       for (size_t i = 1; i < args.size(); ++i) {
         if (Numeric(ty) && args[i].lit == Ex::Lit::Text) args[i] = ToNumber(args[i]);
-        else if (ty == Ty::Text && args[i].lit == Ex::Lit::Number) {
-          double x = std::strtod(args[i].value.c_str(), nullptr);
-          const std::string text = sql::NumberToText(x);
-          args[i].sql = Quote(text), args[i].value = text, args[i].lit = Ex::Lit::Text, args[i].ty = Ty::Text;
-        }
+        else if (ty == Ty::Text && args[i].lit == Ex::Lit::Number) ConvertTo(args[i], Ty::Text);
       }
+    } else if (name == "ADD_MONTHS" || name == "LAST_DAY" || name == "MONTHS_BETWEEN") {
+      // Dates: a text in the session's format, a parameter bound as a date.
+      for (size_t i = 0; i < (name == "MONTHS_BETWEEN" ? 2u : 1u); ++i) ConvertTo(args[i], Ty::Date);
     } else if (TakesText(name)) {
       // A date given where a text is taken becomes its text in the session's format.
       for (size_t i = 0; i < args.size() && i < (name == "LPAD" || name == "RPAD" || name == "SUBSTR" ? 1u : 3u); ++i)
@@ -1777,6 +1957,11 @@ class Parser {
         for (const Ex& a : args)
           if (a.ty != Ty::Null && a.ty != Ty::Unknown) return a.ty;
         return Ty::Unknown;
+      case Ret::Merged: {
+        Ty ty = Ty::Unknown;
+        for (const Ex& a : args) ty = Merge(ty, a.ty);
+        return ty;
+      }
       case Ret::DateOrNumber:
         if (arg(0) == Ty::Date) return Ty::Date;
         if (arg(0) == Ty::Unknown || arg(0) == Ty::Null) return Ty::Unknown;
@@ -1813,19 +1998,16 @@ class Parser {
   }
 
   Ex Case() {
-    std::string out = "CASE";
     const bool simple = !AtWord("WHEN");
     Ex operand;
-    if (simple) {
-      operand = Additive();
-      out += " " + operand.sql;
-    }
+    if (simple) operand = Additive();
     Ty ty = Ty::Unknown;
     bool not_null = true, any = false;
     auto result = [&](const Ex& r) {
       if (r.ty != Ty::Null && ty == Ty::Unknown) ty = r.ty;
       not_null = not_null && r.not_null;
     };
+    std::vector<Ex> whens, thens;
     while (AcceptWord("WHEN")) {
       any = true;
       Ex w = simple ? Additive() : Cond();
@@ -1844,19 +2026,40 @@ class Parser {
       ExpectWord("THEN");
       Ex r = Cond();
       result(r);
-      out += " WHEN " + w.sql + " THEN " + r.sql;
+      whens.push_back(std::move(w));
+      thens.push_back(std::move(r));
     }
     if (!any) Unsupported("CASE sem WHEN");
+    std::string tail;
     if (AcceptWord("ELSE")) {
       Ex r = Cond();
       result(r);
-      out += " ELSE " + r.sql;
+      tail = " ELSE " + r.sql;
     } else {
       not_null = false;
     }
     ExpectWord("END");
+    // CHAR values of a simple CASE compare blank-padded: literals padded here; the others, when
+    // every value compares so, by their text without its last blanks (equal so exactly when
+    // equal blank-padded).
+    bool keyed = false;
+    if (simple) {
+      std::vector<Ex*> others;
+      for (Ex& w : whens) others.push_back(&w);
+      PadLiterals(operand, others);
+      size_t padded = 0, plain = 0;
+      for (const Ex& w : whens) {
+        if (w.ty == Ty::Null) continue;
+        ++(PaddedAtRun(operand, w) ? padded : plain);
+      }
+      if (padded > 0 && plain > 0) Unsupported("CASE de um CHAR com valores CHAR e VARCHAR2");
+      keyed = padded > 0;
+    }
+    auto key = [&](const Ex& x) { return keyed ? "KB_CHAR_KEY(" + x.sql + ")" : x.sql; };
+    std::string out = simple ? "CASE " + key(operand) : "CASE";
+    for (size_t i = 0; i < whens.size(); ++i) out += " WHEN " + key(whens[i]) + " THEN " + thens[i].sql;
     Ex e;
-    e.sql = out + " END";
+    e.sql = out + tail + " END";
     e.ty = ty;
     e.not_null = not_null;
     return e;
@@ -1909,7 +2112,8 @@ class Parser {
     if (text) {
       if (p < 0) p = 1;
       if (p < 1 || p > 4000) Fail("ORA-00910: specified length too long for its datatype");
-      e.sql = "KB_CAST_TEXT(" + x.sql + ", " + std::to_string(p) + ", " + (type == "CHAR" || type == "NCHAR" ? "1" : "0") + ")";
+      e.fixed = type == "CHAR" || type == "NCHAR";
+      e.sql = "KB_CAST_TEXT(" + x.sql + ", " + std::to_string(p) + ", " + (e.fixed ? "1" : "0") + ")";
       return e;
     }
     if (type == "DATE") {

@@ -2,6 +2,7 @@
 // text of a number with the decimal comma, number and date format models, date arithmetic on
 // whole seconds, TRUNC/ROUND of dates, ADD_MONTHS and MONTHS_BETWEEN.
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -284,15 +285,20 @@ namespace {
 struct NumberModel {
   bool fm = false, dollar = false, local = false, blank_zero = false;
   enum class SignAt { Default, Leading, Trailing, Minus, Brackets } sign = SignAt::Default;
-  std::string int_part;  // 9 0 , G
-  std::string dec_part;  // 9 0
+  std::string int_part;  // 9 0 , G (X for hexadecimal)
+  std::string dec_part;  // 9 0 (after the decimal character, or after V)
   char decimal = 0;      // '.', 'D' or 0
-  bool hex = false;
+  bool hex = false, hex_lower = false;
   bool text_minimum = false;
+  bool times_ten = false;  // V: the value times 10^(digits after V), no decimals
+  bool scientific = false;  // EEEE
+  bool roman = false, roman_lower = false;  // RN, rn
   size_t length = 0;     // the model's length without FM
 };
 
-bool ParseNumberModel(const std::string& mask_in, NumberModel& m) {
+// A model's elements. False for one Oracle refuses (`error` empty) or a form not taken here
+// (`error` says which).
+bool ParseNumberModel(const std::string& mask_in, NumberModel& m, std::string& error) {
   const std::string mask = UpperCaseAscii(mask_in);
   size_t i = 0;
   auto at = [&](const char* e) { return mask.compare(i, std::strlen(e), e) == 0; };
@@ -312,6 +318,16 @@ bool ParseNumberModel(const std::string& mask_in, NumberModel& m) {
     m.text_minimum = true;
     return true;
   }
+  if (at("RN")) {
+    // Roman numerals stand alone (FM aside).
+    if (i + 2 != mask.size() || m.dollar || m.local || m.blank_zero || m.sign != NumberModel::SignAt::Default) {
+      error = "forma não suportada: RN com outros elementos no formato " + mask_in;
+      return false;
+    }
+    m.roman = true;
+    m.roman_lower = mask_in[i] == 'r';
+    return true;
+  }
   bool after_decimal = false, any = false;
   for (; i < mask.size(); ++i) {
     const char c = mask[i];
@@ -319,6 +335,7 @@ bool ParseNumberModel(const std::string& mask_in, NumberModel& m) {
       (after_decimal ? m.dec_part : m.int_part) += c;
       any = true;
     } else if (c == 'X') {
+      if (!m.hex) m.hex_lower = mask_in[i] == 'x';
       m.hex = true;
       m.int_part += c;
       any = true;
@@ -327,6 +344,9 @@ bool ParseNumberModel(const std::string& mask_in, NumberModel& m) {
     } else if ((c == '.' || c == 'D') && !after_decimal) {
       after_decimal = true;
       m.decimal = c;
+    } else if (c == 'V' && !after_decimal) {
+      after_decimal = true;
+      m.times_ten = true;
     } else if (c == '$' && !m.dollar) {
       m.dollar = true;
     } else if (c == 'L' && !m.local) {
@@ -335,7 +355,11 @@ bool ParseNumberModel(const std::string& mask_in, NumberModel& m) {
       break;
     }
   }
-  const std::string rest = mask.substr(i);
+  std::string rest = mask.substr(i);
+  if (rest.compare(0, 4, "EEEE") == 0) {
+    m.scientific = true;
+    rest.erase(0, 4);
+  }
   if (rest == "MI") m.sign = NumberModel::SignAt::Minus;
   else if (rest == "PR") m.sign = NumberModel::SignAt::Brackets;
   else if (rest == "S" && m.sign == NumberModel::SignAt::Default) m.sign = NumberModel::SignAt::Trailing;
@@ -344,19 +368,79 @@ bool ParseNumberModel(const std::string& mask_in, NumberModel& m) {
   if (m.hex) {
     for (char c : m.int_part)
       if (c != 'X' && c != '0') return false;
-    if (m.decimal || m.sign != NumberModel::SignAt::Default || m.dollar || m.local) return false;
+    if (m.decimal || m.times_ten || m.scientific || m.sign != NumberModel::SignAt::Default || m.dollar || m.local)
+      return false;
+  }
+  if (m.scientific && (m.int_part.size() != 1 || m.times_ten || m.dollar || m.local || m.blank_zero ||
+                       m.sign != NumberModel::SignAt::Default)) {
+    error = "forma não suportada: EEEE com um só algarismo antes da vírgula e sem outros elementos (formato " +
+            mask_in + ")";
+    return false;
   }
   return true;
+}
+
+// RN: 1 to 3999 in Roman numerals, right-aligned in 15 characters.
+std::string Roman(int64_t v) {
+  static const char* const kThousands[] = {"", "M", "MM", "MMM"};
+  static const char* const kHundreds[] = {"", "C", "CC", "CCC", "CD", "D", "DC", "DCC", "DCCC", "CM"};
+  static const char* const kTens[] = {"", "X", "XX", "XXX", "XL", "L", "LX", "LXX", "LXXX", "XC"};
+  static const char* const kUnits[] = {"", "I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX"};
+  return std::string(kThousands[v / 1000]) + kHundreds[v / 100 % 10] + kTens[v / 10 % 10] + kUnits[v % 10];
+}
+
+// EEEE: one digit, the decimals of the model, E, the exponent's sign and two digits (three past
+// 99), right-aligned in the room of a three-digit exponent and the sign.
+std::string Scientific(const Decimal& x, const NumberModel& m) {
+  const int decimals = static_cast<int>(m.dec_part.size());
+  const bool negative = Sign(x) < 0;
+  const Decimal a{negative ? -x.m : x.m, x.e};
+  std::string digits = "0";
+  int exponent = 0;
+  if (a.m != 0) {
+    const int magnitude = Digits(a.m) - 1 + a.e;
+    const Decimal r = Round(a, decimals - magnitude);  // may carry to the next power of ten
+    digits = DigitsOf(r.m);
+    exponent = static_cast<int>(digits.size()) - 1 + r.e;
+  }
+  digits.resize(static_cast<size_t>(1 + decimals), '0');
+  std::string body = digits.substr(0, 1);
+  if (m.decimal) body += (m.decimal == 'D' ? "," : ".") + digits.substr(1);
+  char e[16];
+  std::snprintf(e, sizeof e, "E%c%02d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
+  body = (negative ? "-" : m.fm ? "" : " ") + body + e;
+  const size_t width = 1 + 1 + (m.decimal ? 1 + static_cast<size_t>(decimals) : 0) + 5;
+  return m.fm || body.size() >= width ? body : std::string(width - body.size(), ' ') + body;
 }
 
 const char kCurrency[] = "R$";  // the local currency of the session's territory
 
 }  // namespace
 
-bool FormatOracleNumber(const Decimal& x, const std::string& mask, std::string& out) {
+bool FormatOracleNumber(const Decimal& x_in, const std::string& mask, std::string& out, std::string& error) {
   NumberModel m;
-  if (!ParseNumberModel(mask, m)) return false;
-  if (m.text_minimum) return out = DecimalToText(x), true;
+  error.clear();
+  if (!ParseNumberModel(mask, m, error)) {
+    if (error.empty()) error = "ORA-01481: invalid number format model";
+    return false;
+  }
+  if (m.text_minimum) return out = DecimalToText(x_in), true;
+  if (m.scientific) return out = Scientific(x_in, m), true;
+  if (m.roman) {
+    int64_t v = 0;
+    if (!ToInt64(Round(x_in, 0), v) || v < 1 || v > 3999) return out = std::string(15, '#'), true;
+    out = Roman(v);
+    if (m.roman_lower) out = AnsiLowerCase(out);
+    if (!m.fm) out = std::string(15 - out.size(), ' ') + out;
+    return true;
+  }
+  Decimal x = x_in;
+  if (m.times_ten) {
+    // V: the digits after it are further whole digits of the value times 10^n.
+    x = Mul(x, Decimal{1, static_cast<int>(m.dec_part.size())});
+    m.int_part += m.dec_part;
+    m.dec_part.clear();
+  }
   const size_t overflow_width = m.length + 1;
   if (m.hex) {
     const Decimal r = Round(x, 0);
@@ -364,11 +448,12 @@ bool FormatOracleNumber(const Decimal& x, const std::string& mask, std::string& 
     const size_t width = m.int_part.size();
     if (Sign(r) < 0 || !ToInt64(r, v)) return out = std::string(overflow_width, '#'), true;
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(v));
+    std::snprintf(buf, sizeof buf, m.hex_lower ? "%llx" : "%llX", static_cast<unsigned long long>(v));
     std::string digits = buf;
     if (digits.size() > width) return out = std::string(overflow_width, '#'), true;
-    const char fill = m.int_part[0] == '0' ? '0' : ' ';
-    out = m.fm && fill == ' ' ? digits : std::string(width - digits.size(), fill) + digits;
+    // Leading zeros with 0; else blanks and, unless FM, the blank of the sign.
+    if (m.int_part[0] == '0') out = std::string(width - digits.size(), '0') + digits;
+    else out = m.fm ? digits : " " + std::string(width - digits.size(), ' ') + digits;
     return true;
   }
   const int decimals = static_cast<int>(m.dec_part.size());
@@ -453,13 +538,14 @@ bool FormatOracleNumber(const Decimal& x, const std::string& mask, std::string& 
   return true;
 }
 
-bool FormatOracleNumber(double x, const std::string& mask, std::string& out) {
-  return FormatOracleNumber(FromDouble(x), mask, out);
+bool FormatOracleNumber(double x, const std::string& mask, std::string& out, std::string& error) {
+  return FormatOracleNumber(FromDouble(x), mask, out, error);
 }
 
 bool ParseOracleNumber(const std::string& text_in, const std::string& mask, Decimal& out) {
   NumberModel m;
-  if (!ParseNumberModel(mask, m)) return false;
+  std::string error;
+  if (!ParseNumberModel(mask, m, error) || m.times_ten || m.scientific || m.roman) return false;
   std::string t = Trim(text_in);
   if (m.text_minimum) return FromText(t, out);
   if (m.hex) {
@@ -612,10 +698,16 @@ std::string Num(int64_t v, int width, bool fm) {
 }
 
 bool IsPunctuation(char c) { return std::strchr(" -/,.;:", c) != nullptr && c != '\0'; }
+// A character of a date's text that matches a separator of its model: neither a letter, a digit
+// nor a blank (a byte past ASCII belongs to a letter).
+bool IsTextPunctuation(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u > ' ' && u < 0x80 && !std::isalnum(u);
+}
 
 // The elements of a date format model, longest first where one begins another.
 const char* const kDateElements[] = {
-    "SYYYY", "YYYY", "Y,YYY", "YYY", "YY", "RRRR", "RR", "IYYY", "IYY", "IY", "SCC", "CC", "MONTH", "MON",
+    "SYEAR", "YEAR", "SYYYY", "YYYY", "Y,YYY", "YYY", "YY", "RRRR", "RR", "IYYY", "IYY", "IY", "SCC", "CC", "MONTH", "MON",
     "MM", "MI", "RM", "DDD", "DD", "DAY", "DY", "D", "HH24", "HH12", "HH", "SSSSS", "SS", "A.M.", "P.M.",
     "AM", "PM", "WW", "W", "IW", "I", "J", "Q", "Y", "FM", "FX"};
 
@@ -722,7 +814,15 @@ bool FormatOracleDate(const Date& d, const std::string& mask, std::string& out, 
     if (up[0] == 'I') IsoWeek(d, iso_year, iso_week);
     if (up == "FM") fm = !fm;
     else if (up == "FX") {
-    } else if (up == "YYYY" || up == "SYYYY" || up == "RRRR") out += Num(d.year, 4, fm);
+    } else if (up == "YEAR" || up == "SYEAR") {
+      return error = "forma não suportada: o elemento " + std::string(el) + " (o ano por extenso) de um formato de data",
+             false;
+    } else if ((up == "SYYYY" || up == "SCC") && fm) {
+      return error = "forma não suportada: FM com o elemento " + std::string(el) + " de um formato de data", false;
+    } else if (up == "SYYYY") {
+      out += " " + Num(d.year, 4, fm);  // S: a minus before a year before Christ, else a blank
+    } else if (up == "YYYY" || up == "RRRR") out += Num(d.year, 4, fm);
+    else if (up == "YYYY" || up == "RRRR") out += Num(d.year, 4, fm);
     else if (up == "Y,YYY") out += std::to_string(d.year / 1000) + "," + Num(d.year % 1000, 3, false);
     else if (up == "YYY") out += Num(d.year % 1000, 3, fm);
     else if (up == "YY" || up == "RR") out += Num(d.year % 100, 2, fm);
@@ -732,7 +832,8 @@ bool FormatOracleDate(const Date& d, const std::string& mask, std::string& out, 
     else if (up == "IY") out += Num(iso_year % 100, 2, fm);
     else if (up == "I") out += std::to_string(iso_year % 10);
     else if (up == "IW") out += Num(iso_week, 2, fm);
-    else if (up == "CC" || up == "SCC") out += Num((d.year + 99) / 100, 2, fm);
+    else if (up == "SCC") out += " " + Num((d.year + 99) / 100, 2, fm);
+    else if (up == "CC") out += Num((d.year + 99) / 100, 2, fm);
     else if (up == "Q") out += std::to_string((d.month + 2) / 3);
     else if (up == "MM") out += Num(d.month, 2, fm);
     else if (up == "MONTH") out += PadName(InCase(kMonthNames[d.month - 1], el), 9, fm);
@@ -808,8 +909,10 @@ bool ParseOracleDate(const std::string& text, const std::string& mask_in, Date& 
     const std::string_view up = ElementAt(mask, i);
     if (up.empty()) {
       if (!IsPunctuation(c)) return error = "ORA-01821: date format not recognized", false;
-      // A separator matches any punctuation of the text, or none.
-      if (t < text.size() && IsPunctuation(text[t])) ++t;
+      // A separator of the model matches one character of the text that is neither a letter,
+      // a digit nor a blank (blanks around it are skipped), or none.
+      skip_blanks();
+      if (t < text.size() && IsTextPunctuation(text[t])) ++t;
       ++i;
       continue;
     }
@@ -817,8 +920,12 @@ bool ParseOracleDate(const std::string& text, const std::string& mask_in, Date& 
     int64_t v = 0;
     int index = 0;
     auto need = [&](bool ok) {
-      if (!ok) error = "ORA-01858: a non-numeric character was found where a numeric was expected";
-      return ok;
+      if (ok) return true;
+      // Punctuation left where a field starts: the text has more of it than the model.
+      error = t < text.size() && IsTextPunctuation(text[t])
+                  ? "ORA-01861: literal does not match format string"
+                  : "ORA-01858: a non-numeric character was found where a numeric was expected";
+      return false;
     };
     if (up == "FM" || up == "FX") continue;
     if (up == "YYYY" || up == "SYYYY" || up == "YYY" || up == "Y") {

@@ -187,6 +187,72 @@ void Decode(sqlite3_context* ctx, int n, sqlite3_value** a) {
   sqlite3_result_value(ctx, r);
 }
 
+// CHAR values compared blank-padded, as the rewrite writes it: the shorter text taken as if
+// padded with blanks to the longer one's length.
+int PaddedCompare(std::string_view x, std::string_view y) {
+  const size_t n = std::max(x.size(), y.size());
+  for (size_t i = 0; i < n; ++i) {
+    const auto cx = static_cast<unsigned char>(i < x.size() ? x[i] : ' ');
+    const auto cy = static_cast<unsigned char>(i < y.size() ? y[i] : ' ');
+    if (cx != cy) return cx < cy ? -1 : 1;
+  }
+  return 0;
+}
+
+// KB_CHAR_CMP(a, b): -1, 0 or 1 as a is less than, equal to or greater than b.
+void CharCompare(sqlite3_context* ctx, int, sqlite3_value** a) {
+  std::string x, y;
+  if (!ArgText(a[0], x) || !ArgText(a[1], y)) return sqlite3_result_null(ctx);
+  sqlite3_result_int(ctx, PaddedCompare(x, y));
+}
+
+// x compared with v as `flag` says: P blank-padded, N as they are; -2 when either is NULL.
+int FlaggedCompare(std::string_view x, sqlite3_value* v, char flag) {
+  std::string y;
+  if (!ArgText(v, y)) return -2;
+  if (flag == 'P') return PaddedCompare(x, y);
+  return x < y ? -1 : x == y ? 0 : 1;
+}
+
+// KB_CHAR_IN(x, flags, v1, v2, ...): x IN (v1, v2, ...), each vi compared as flags[i] says;
+// NULL as IN gives it (x NULL, or no value equal and one NULL).
+void CharIn(sqlite3_context* ctx, int n, sqlite3_value** a) {
+  std::string x;
+  if (n < 2 || !ArgText(a[0], x)) return sqlite3_result_null(ctx);
+  const std::string_view flags = TextOf(a[1]);
+  bool unknown = false;
+  for (int i = 2; i < n; ++i) {
+    const int c = FlaggedCompare(x, a[i], static_cast<size_t>(i - 2) < flags.size() ? flags[i - 2] : 'N');
+    if (c == 0) return sqlite3_result_int(ctx, 1);
+    unknown = unknown || c == -2;
+  }
+  if (unknown) return sqlite3_result_null(ctx);
+  sqlite3_result_int(ctx, 0);
+}
+
+// KB_CHAR_BETWEEN(x, low, high, flags): x BETWEEN low AND high, each bound compared as flags
+// says; NULL as BETWEEN gives it.
+void CharBetween(sqlite3_context* ctx, int, sqlite3_value** a) {
+  std::string x;
+  if (!ArgText(a[0], x)) return sqlite3_result_null(ctx);
+  const std::string_view flags = TextOf(a[3]);
+  const int low = FlaggedCompare(x, a[1], flags.size() > 0 ? flags[0] : 'N');
+  const int high = FlaggedCompare(x, a[2], flags.size() > 1 ? flags[1] : 'N');
+  if ((low != -2 && low < 0) || high > 0) return sqlite3_result_int(ctx, 0);
+  if (low == -2 || high == -2) return sqlite3_result_null(ctx);
+  sqlite3_result_int(ctx, 1);
+}
+
+// KB_CHAR_KEY(x): x without its last blanks (an empty text stays one): two CHAR values are
+// equal blank-padded exactly when their keys are equal.
+void CharKey(sqlite3_context* ctx, int, sqlite3_value** a) {
+  std::string x;
+  if (!ArgText(a[0], x)) return sqlite3_result_null(ctx);
+  size_t end = x.size();
+  while (end > 0 && x[end - 1] == ' ') --end;
+  sqlite3_result_text(ctx, x.data(), static_cast<int>(end), SQLITE_TRANSIENT);
+}
+
 // ---- conversions
 
 void ToChar(sqlite3_context* ctx, int n, sqlite3_value** a) {
@@ -202,8 +268,8 @@ void ToChar(sqlite3_context* ctx, int n, sqlite3_value** a) {
   Decimal x;
   if (!NumberArg(a[0], x)) return ResultError(ctx, kInvalidNumber);
   if (n == 1) return ResultText(ctx, sql::DecimalToText(x));
-  std::string out;
-  if (!sql::FormatOracleNumber(x, mask, out)) return ResultError(ctx, "ORA-01481: invalid number format model");
+  std::string out, error;
+  if (!sql::FormatOracleNumber(x, mask, out, error)) return ResultError(ctx, error);
   ResultText(ctx, out);
 }
 
@@ -805,6 +871,10 @@ const Fn kFunctions[] = {
     {"NVL", 2, Nvl, true},
     {"NVL2", 3, Nvl2, true},
     {"DECODE", -1, Decode, true},
+    {"KB_CHAR_CMP", 2, CharCompare, true},
+    {"KB_CHAR_IN", -1, CharIn, true},
+    {"KB_CHAR_BETWEEN", 4, CharBetween, true},
+    {"KB_CHAR_KEY", 1, CharKey, true},
     {"TO_CHAR", 1, ToChar, true},
     {"TO_CHAR", 2, ToChar, true},
     {"TO_NUMBER", 1, ToNumber, true},

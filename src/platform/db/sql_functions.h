@@ -44,10 +44,11 @@ std::string NumberToText(double x);
 std::string DecimalToText(const Decimal& d);
 // A text as Oracle turns it into a number (see FromText).
 bool TextToNumber(const std::string& text, double& out);
-// TO_CHAR with a number format model (FM 9 0 , . G D S MI PR B $ L TM X); false when the
-// model holds anything else. Too many digits give "#" characters, as Oracle.
-bool FormatOracleNumber(double x, const std::string& mask, std::string& out);
-bool FormatOracleNumber(const Decimal& x, const std::string& mask, std::string& out);
+// TO_CHAR with a number format model (FM 9 0 , . G D S MI PR B $ L TM X V EEEE RN); false
+// (with Oracle's message, or the form not taken here) when the model holds anything else. Too
+// many digits give "#" characters, as Oracle.
+bool FormatOracleNumber(double x, const std::string& mask, std::string& out, std::string& error);
+bool FormatOracleNumber(const Decimal& x, const std::string& mask, std::string& out, std::string& error);
 // TO_NUMBER with a number format model; false when the text does not fit the model.
 bool ParseOracleNumber(const std::string& text, const std::string& mask, Decimal& out);
 // The decimal value of a double to 15 significant digits.
