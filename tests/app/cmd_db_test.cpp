@@ -106,6 +106,11 @@ TEST_F(CmdDbTest, SqlGivesOraclesResultsOrRefusesByName) {
   Outcome refused = KemtoBank({"sql", dir_, "select julianday('2024-01-01') from dual"});
   EXPECT_NE(0, refused.status);
   EXPECT_NE(std::string::npos, refused.out.find("função não suportada: JULIANDAY")) << refused.out;
+  // The first three titles as they are read, then sorted: not the last three of the table.
+  EXPECT_EQ("X\n1503\n1502\n1501\n",
+            KemtoBank({"sql", dir_,
+                       "select x from (select sequencial_titulo_pagar x from kemto_fin.titulo_pagar where rownum <= 3) "
+                       "order by x desc"}).out);
 }
 
 TEST_F(CmdDbTest, SqlRunsQueriesOnlyAndNeedsADatabase) {

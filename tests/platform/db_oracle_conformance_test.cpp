@@ -29,7 +29,7 @@ const char kRows[] =
     "UPDATE KEMTO_MAT.FORNECEDOR SET COMPLEMENTO = '' WHERE CODIGO_FORNECEDOR = 9001";
 
 struct Case {
-  const char* sql;   // an expression (read FROM DUAL) or a statement starting with SELECT
+  const char* sql;   // an expression (read FROM DUAL) or a statement starting with SELECT or WITH
   const char* want;  // the result as written above
   const char* ref;   // the section of the SQL Language Reference
   Variant bind = Variant();  // the value of :P, when the statement has it
@@ -406,6 +406,16 @@ const Case kCases[] = {
     {"ROWNUM", "1", "ROWNUM Pseudocolumn"},
     {"SELECT COUNT(*) FROM (SELECT ID FROM KEMTO.KB_ORACLE ORDER BY ID DESC) WHERE ROWNUM <= 2", "2", "ROWNUM Pseudocolumn"},
     {"SELECT A.ID FROM KEMTO.KB_ORACLE A, KEMTO.KB_ORACLE B WHERE ROWNUM <= 1 ORDER BY 1", "ERROR forma não suportada", "ROWNUM Pseudocolumn (a join: not taken here)"},
+    // An inner level's ROWNUM limit keeps that level's first rows as they are read; the ORDER BY
+    // around it sorts those rows only.
+    {"SELECT ID FROM (SELECT ID FROM KEMTO.KB_ORACLE WHERE ROWNUM <= 2) ORDER BY ID DESC", "2; 1", "ROWNUM Pseudocolumn (in a subquery)"},
+    {"SELECT ID FROM (SELECT ID FROM KEMTO.KB_ORACLE WHERE ROWNUM <= 2) X ORDER BY 1 DESC", "2; 1", "ROWNUM Pseudocolumn (in a subquery)"},
+    {"WITH X AS (SELECT ID FROM KEMTO.KB_ORACLE WHERE ROWNUM < 3) SELECT ID FROM X ORDER BY ID DESC", "2; 1", "ROWNUM Pseudocolumn; SELECT: subquery_factoring_clause"},
+    {"SELECT ID FROM (SELECT ID FROM KEMTO.KB_ORACLE UNION ALL SELECT ID + 10 FROM KEMTO.KB_ORACLE) WHERE ROWNUM <= 4 ORDER BY ID DESC",
+     "11; 3; 2; 1", "ROWNUM Pseudocolumn (before ORDER BY, over a compound query)"},
+    {"SELECT ID FROM (SELECT ID FROM KEMTO.KB_ORACLE) X WHERE ROWNUM <= 2 ORDER BY ID DESC", "2; 1", "ROWNUM Pseudocolumn (before ORDER BY, over a subquery)"},
+    {"SELECT ID FROM (SELECT ID FROM KEMTO.KB_ORACLE ORDER BY ID DESC) WHERE ROWNUM <= 2 ORDER BY ID", "2; 3", "ROWNUM Pseudocolumn (top-N query)"},
+    {"SELECT COUNT(*) FROM (SELECT ID FROM KEMTO.KB_ORACLE WHERE ROWNUM <= 2) WHERE ID > 1", "1", "ROWNUM Pseudocolumn (in a subquery)"},
 
     // ---- NULLs last ascending, first descending
     {"SELECT TXT FROM KEMTO.KB_ORACLE ORDER BY TXT", "'a'; 'c'; NULL", "SELECT: order_by_clause (NULLS LAST default for ascending)"},
@@ -504,7 +514,7 @@ class OracleConformanceTest : public kbtest::DbTest {
 
   std::string Run(const Case& c) {
     const std::string sql = c.sql;
-    const bool statement = sql.rfind("SELECT", 0) == 0;
+    const bool statement = sql.rfind("SELECT", 0) == 0 || sql.rfind("WITH", 0) == 0;
     kbtest::TestDatabase::Binds binds;
     if (!c.bind.IsNull()) binds.emplace_back("P", c.bind);
     try {

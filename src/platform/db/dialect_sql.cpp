@@ -621,7 +621,10 @@ class Parser {
     }
     std::string from_text = from.empty() ? "" : " FROM " + from;
     if (limit != kNoLimit) {
-      const std::string bound = " LIMIT " + std::to_string(limit);
+      // A query inside another keeps its own limit: the engine would merge a query of a limit
+      // alone into the one around it, sort by that one's ORDER BY first and limit after
+      // (OFFSET keeps the two apart). Oracle numbers this level's rows as it reads them.
+      const std::string bound = " LIMIT " + std::to_string(limit) + (top ? "" : " OFFSET 0");
       const bool plain = !compound && order.empty() && group.empty() && having.empty() && !distinct &&
                          !scope.aggregate;
       if (plain) {
@@ -642,7 +645,8 @@ class Parser {
         const std::string alias = !s.alias.empty() ? s.sql.substr(s.sql.rfind(' ') + 1)
                                   : s.table.empty() ? ""
                                                     : s.table.substr(s.table.rfind('.') + 1);
-        from_text = " FROM (SELECT * FROM " + s.sql + cond + bound + ")" + (alias.empty() ? "" : " " + alias);
+        from_text = " FROM (SELECT * FROM " + s.sql + cond + " LIMIT " + std::to_string(limit) + " OFFSET 0)" +
+                    (alias.empty() ? "" : " " + alias);
         where.clear();
       }
     }
