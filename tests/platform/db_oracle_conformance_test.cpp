@@ -417,6 +417,27 @@ const Case kCases[] = {
     {"SELECT ID FROM (SELECT ID FROM KEMTO.KB_ORACLE ORDER BY ID DESC) WHERE ROWNUM <= 2 ORDER BY ID", "2; 3", "ROWNUM Pseudocolumn (top-N query)"},
     {"SELECT COUNT(*) FROM (SELECT ID FROM KEMTO.KB_ORACLE WHERE ROWNUM <= 2) WHERE ID > 1", "1", "ROWNUM Pseudocolumn (in a subquery)"},
 
+    // ---- a subquery of one value: one row at most
+    {"SELECT (SELECT ID FROM KEMTO.KB_ORACLE WHERE ID = 2) FROM DUAL", "2", "Scalar Subquery Expressions"},
+    {"SELECT (SELECT ID FROM KEMTO.KB_ORACLE WHERE ID = 9) FROM DUAL", "NULL", "Scalar Subquery Expressions (no row)"},
+    {"SELECT (SELECT TXT FROM KEMTO.KB_ORACLE WHERE ID = 3) || '!' FROM DUAL", "'c!'", "Scalar Subquery Expressions"},
+    {"SELECT (SELECT ID FROM KEMTO.KB_ORACLE) FROM DUAL", "ERROR ORA-01427", "Scalar Subquery Expressions"},
+    {"SELECT ID FROM KEMTO.KB_ORACLE WHERE ID = (SELECT ID FROM KEMTO.KB_ORACLE WHERE ID > 1)", "ERROR ORA-01427", "Scalar Subquery Expressions"},
+    {"SELECT A.ID, (SELECT B.ID FROM KEMTO.KB_ORACLE B WHERE B.ID = A.ID + 1) FROM KEMTO.KB_ORACLE A ORDER BY 1",
+     "1|2; 2|3; 3|NULL", "Scalar Subquery Expressions (correlated)"},
+    {"SELECT (SELECT A.ID FROM KEMTO.KB_ORACLE B WHERE B.ID = 1) FROM KEMTO.KB_ORACLE A ORDER BY 1", "1; 2; 3",
+     "Scalar Subquery Expressions (correlated)"},
+    {"SELECT (SELECT A.ID FROM KEMTO.KB_ORACLE B) FROM KEMTO.KB_ORACLE A", "ERROR ORA-01427", "Scalar Subquery Expressions (correlated)"},
+    {"SELECT (SELECT ID FROM KEMTO.KB_ORACLE WHERE ROWNUM = 1) FROM DUAL", "1", "Scalar Subquery Expressions; ROWNUM Pseudocolumn"},
+    {"SELECT (SELECT ID FROM KEMTO.KB_ORACLE WHERE ROWNUM <= 2) FROM DUAL", "ERROR ORA-01427", "Scalar Subquery Expressions; ROWNUM Pseudocolumn"},
+    {"SELECT (SELECT MAX(ID) FROM KEMTO.KB_ORACLE) FROM DUAL", "3", "Scalar Subquery Expressions; MAX"},
+    {"SELECT (SELECT COUNT(*) FROM KEMTO.KB_ORACLE GROUP BY TXT) FROM DUAL", "ERROR ORA-01427", "Scalar Subquery Expressions; GROUP BY"},
+    {"SELECT (SELECT DISTINCT 'x' FROM KEMTO.KB_ORACLE) FROM DUAL", "'x'", "Scalar Subquery Expressions; DISTINCT"},
+    {"SELECT (SELECT 1 FROM DUAL UNION ALL SELECT 2 FROM DUAL) FROM DUAL", "ERROR ORA-01427", "Scalar Subquery Expressions; The UNION [ALL] Operators"},
+    {"SELECT (SELECT 1 FROM DUAL UNION SELECT 1 FROM DUAL) FROM DUAL", "1", "Scalar Subquery Expressions; The UNION [ALL] Operators"},
+    {"SELECT (SELECT NUM FROM KEMTO.KB_ORACLE WHERE ID = 1) * 10 FROM DUAL", "1", "Scalar Subquery Expressions"},
+    {"SELECT TO_CHAR((SELECT DATA FROM KEMTO.KB_ORACLE WHERE ID = 1), 'DD/MM/YYYY') FROM DUAL", "'31/01/2024'", "Scalar Subquery Expressions"},
+
     // ---- NULLs last ascending, first descending
     {"SELECT TXT FROM KEMTO.KB_ORACLE ORDER BY TXT", "'a'; 'c'; NULL", "SELECT: order_by_clause (NULLS LAST default for ascending)"},
     {"SELECT TXT FROM KEMTO.KB_ORACLE ORDER BY TXT DESC", "NULL; 'c'; 'a'", "SELECT: order_by_clause (NULLS FIRST default for descending)"},
@@ -540,6 +561,27 @@ TEST_F(OracleConformanceTest, EveryCaseGivesOraclesResult) {
       EXPECT_TRUE(got.rfind("ERROR ", 0) == 0 && got.find(want.substr(6)) != std::string::npos) << got;
     else
       EXPECT_EQ(want, got);
+  }
+}
+
+// UPDATE ... SET takes a subquery's one value (Scalar Subquery Expressions; UPDATE:
+// update_set_clause): a subquery of two rows fails and changes nothing.
+TEST_F(OracleConformanceTest, UpdateTakesOneRowOfItsSubquery) {
+  Exec("UPDATE KEMTO.KB_ORACLE SET NUM = (SELECT B.INTEIRO FROM KEMTO.KB_ORACLE B WHERE B.ID = 3) WHERE ID = 1");
+  EXPECT_EQ("3", Run({"SELECT NUM FROM KEMTO.KB_ORACLE WHERE ID = 1", "", ""}));
+  const char* const kTwoRows[] = {
+      "UPDATE KEMTO.KB_ORACLE SET NUM = (SELECT B.ID FROM KEMTO.KB_ORACLE B WHERE B.ID > 1) WHERE ID = 1",
+      "UPDATE KEMTO.KB_ORACLE SET (NUM, TXT) = (SELECT B.ID, B.TXT FROM KEMTO.KB_ORACLE B) WHERE ID = 1",
+  };
+  for (const char* sql : kTwoRows) {
+    SCOPED_TRACE(sql);
+    try {
+      Exec(sql);
+      ADD_FAILURE() << "a subquery of two rows must fail";
+    } catch (const kb::EDatabaseError& e) {
+      EXPECT_NE(std::string::npos, std::string(e.what()).find("ORA-01427")) << e.what();
+    }
+    EXPECT_EQ("3|'a'", Run({"SELECT NUM, TXT FROM KEMTO.KB_ORACLE WHERE ID = 1", "", ""}));
   }
 }
 

@@ -451,8 +451,9 @@ class Parser {
   // ---- queries
 
   // A query: WITH, SELECT (or a parenthesized query), set operators, ORDER BY. Fills `cols`
-  // with the columns it gives.
-  std::string Query(std::vector<OutCol>* cols) {
+  // with the columns it gives. `single_row`: the query gives one value (a subquery in an
+  // expression, or the values of SET (a, b) = (...)), and more than one row fails as in Oracle.
+  std::string Query(std::vector<OutCol>* cols, bool single_row = false) {
     Depth depth(*this);
     const size_t ctes_before = ctes_.size();
     std::string out;
@@ -476,9 +477,9 @@ class Parser {
       if (AtWord("INSERT")) out += Insert();
       else if (AtWord("UPDATE")) out += Update();
       else if (AtWord("DELETE")) out += Delete();
-      else out += Compound(cols);
+      else out += Compound(cols, single_row);
     } else {
-      out = Compound(cols);
+      out = Compound(cols, single_row);
     }
     ctes_.resize(ctes_before);
     return out;
@@ -502,10 +503,11 @@ class Parser {
     return false;
   }
 
-  std::string Compound(std::vector<OutCol>* cols) {
+  std::string Compound(std::vector<OutCol>* cols, bool single_row) {
     std::vector<OutCol> first;
     const bool compound = SetOperatorAhead();
-    std::string out = Branch(&first, compound, !compound);
+    const Single single = !single_row ? Single::No : compound ? Single::Name : Single::Check;
+    std::string out = Branch(&first, compound, !compound, single);
     while (AtSetOperator()) {
       std::string op = UpperCaseAscii(Tok()->text);
       ++pos_;
@@ -523,27 +525,42 @@ class Parser {
       Entered entered(*this, s);
       out += " " + OrderBy(true);
     }
+    if (single == Single::Name) out = SingleRow(out, first.size());
     if (cols) *cols = std::move(first);
     return out;
   }
 
+  // A query of one row at most: its columns KB_1, KB_2, ... taken from the query `sql` gives,
+  // each through KB_SINGLE_ROW (no row gives NULL, a second row fails with ORA-01427).
+  static std::string SingleRow(const std::string& sql, size_t columns) {
+    std::string list;
+    for (size_t i = 1; i <= columns; ++i) list += (i > 1 ? ", " : "") + std::string("KB_SINGLE_ROW(KB_") + std::to_string(i) + ")";
+    return "SELECT " + list + " FROM (" + sql + ")";
+  }
+
+  // What a SELECT does for a query of one value: nothing, check that it gives one row at most
+  // (Check), or name its columns KB_1, KB_2, ... for the check around the compound query it
+  // begins (Name).
+  enum class Single : uint8_t { No, Check, Name };
+
   // One SELECT of a query, or a parenthesized query.
-  std::string Branch(std::vector<OutCol>* cols, bool compound, bool order_here) {
+  std::string Branch(std::vector<OutCol>* cols, bool compound, bool order_here, Single single = Single::No) {
     if (AtSym("(")) {
+      if (single == Single::Name) Unsupported("consulta entre parênteses num UNION de uma subconsulta de um valor");
       ++pos_;
       std::vector<OutCol> c;
-      std::string q = Query(&c);
+      std::string q = Query(&c, single == Single::Check);
       ExpectSym(")");
       if (cols) *cols = std::move(c);
       return "SELECT * FROM (" + q + ")";
     }
-    return Select(cols, compound, order_here);
+    return Select(cols, compound, order_here, single);
   }
 
   // The limit a ROWNUM bound sets: none, or the number of rows.
   static constexpr long kNoLimit = -1;
 
-  std::string Select(std::vector<OutCol>* cols, bool compound, bool order_here) {
+  std::string Select(std::vector<OutCol>* cols, bool compound, bool order_here, Single single) {
     Depth depth(*this);
     const bool top = pos_ == top_select_;
     ExpectWord("SELECT");
@@ -572,12 +589,16 @@ class Parser {
     std::string list;
     // Each bare ROWNUM of the list: where its text starts, and its column.
     std::vector<std::pair<size_t, int>> rownum_at;
+    // Each item's expression without its name (a star as written), and the columns it gives.
+    std::vector<std::pair<std::string, size_t>> bare_items;
     for (;;) {
       if (!list.empty()) list += ", ";
       const size_t at = list.size();
       const int column = static_cast<int>(items.size());
       bool bare_rownum = false;
-      list += SelectItem(scope, items, &bare_rownum);
+      std::string bare;
+      list += SelectItem(scope, items, &bare_rownum, &bare);
+      bare_items.emplace_back(std::move(bare), items.size() - column);
       if (bare_rownum) rownum_at.emplace_back(at, column);
       if (!AcceptSym(",")) break;
     }
@@ -619,38 +640,64 @@ class Parser {
       for (size_t k = rownum_at.size(); k-- > 0;) list.replace(rownum_at[k].first, kWindow.size(), "0");
       for (const auto& [at, column] : rownum_at) numbered_.push_back(column);
     }
-    std::string from_text = from.empty() ? "" : " FROM " + from;
-    if (limit != kNoLimit) {
+    // A query of one value checks that it gives one row at most, unless it cannot give more: an
+    // aggregate without GROUP BY, a limit of one row, a query of DUAL alone.
+    const bool one_row = (scope.aggregate && group.empty()) || (limit != kNoLimit && limit <= 1) ||
+                         (scope.sources.size() == 1 && SameName(scope.sources[0].table, "DUAL"));
+    if (single == Single::Name || (single == Single::Check && !one_row)) {
+      list.clear();
+      for (size_t i = 0; i < bare_items.size(); ++i) {
+        if (bare_items[i].second != 1 || bare_items[i].first.back() == '*')
+          Unsupported("* numa subconsulta de um valor");
+        list += (i ? ", " : "") + bare_items[i].first + " KB_" + std::to_string(i + 1);
+      }
+    }
+    const std::string text = SelectText(scope, {head, list, from, where, group, having, order, limit, compound, distinct, top});
+    return single == Single::Check && !one_row ? SingleRow(text, bare_items.size()) : text;
+  }
+
+  // The parts of a SELECT as rewritten.
+  struct SelectParts {
+    const std::string &head, &list, &from;
+    std::string where;
+    const std::string &group, &having, &order;
+    long limit;  // a ROWNUM limit, or kNoLimit
+    bool compound, distinct, top;
+  };
+
+  // The text of a SELECT from its parts, its ROWNUM limit taken as Oracle takes it.
+  std::string SelectText(const Scope& scope, SelectParts q) {
+    std::string from_text = q.from.empty() ? "" : " FROM " + q.from;
+    const std::string tail = q.group + q.having + q.order;
+    if (q.limit != kNoLimit) {
       // A query inside another keeps its own limit: the engine would merge a query of a limit
       // alone into the one around it, sort by that one's ORDER BY first and limit after
       // (OFFSET keeps the two apart). Oracle numbers this level's rows as it reads them.
-      const std::string bound = " LIMIT " + std::to_string(limit) + (top ? "" : " OFFSET 0");
-      const bool plain = !compound && order.empty() && group.empty() && having.empty() && !distinct &&
+      const std::string bound = " LIMIT " + std::to_string(q.limit) + (q.top ? "" : " OFFSET 0");
+      const bool plain = !q.compound && q.order.empty() && q.group.empty() && q.having.empty() && !q.distinct &&
                          !scope.aggregate;
-      if (plain) {
-        return head + list + from_text + (where.empty() ? "" : " WHERE " + where) + group + having + order + bound;
-      }
+      if (plain) return q.head + q.list + from_text + (q.where.empty() ? "" : " WHERE " + q.where) + tail + bound;
       // ROWNUM counts the rows of the FROM clause that meet the WHERE clause, before grouping,
       // DISTINCT and ORDER BY: those rows are taken first, then the rest of the query runs on
       // them.
       if (scope.sources.size() != 1)
         Unsupported("ROWNUM numa consulta de várias tabelas com ORDER BY, GROUP BY, DISTINCT ou agregação");
       const Source& s = scope.sources[0];
-      const std::string cond = where.empty() ? "" : " WHERE " + where;
+      const std::string cond = q.where.empty() ? "" : " WHERE " + q.where;
       if (s.plain_table) {
-        const std::string q = s.alias.empty() ? s.table : s.sql.substr(s.sql.rfind(' ') + 1);
-        where = q + ".ROWID IN (SELECT " + q + ".ROWID FROM " + s.sql + cond + bound + ")";
+        const std::string t = s.alias.empty() ? s.table : s.sql.substr(s.sql.rfind(' ') + 1);
+        q.where = t + ".ROWID IN (SELECT " + t + ".ROWID FROM " + s.sql + cond + bound + ")";
       } else {
         // A view keeps its name (or alias); a sub-query without a name stays without one.
         const std::string alias = !s.alias.empty() ? s.sql.substr(s.sql.rfind(' ') + 1)
                                   : s.table.empty() ? ""
                                                     : s.table.substr(s.table.rfind('.') + 1);
-        from_text = " FROM (SELECT * FROM " + s.sql + cond + " LIMIT " + std::to_string(limit) + " OFFSET 0)" +
+        from_text = " FROM (SELECT * FROM " + s.sql + cond + " LIMIT " + std::to_string(q.limit) + " OFFSET 0)" +
                     (alias.empty() ? "" : " " + alias);
-        where.clear();
+        q.where.clear();
       }
     }
-    return head + list + from_text + (where.empty() ? "" : " WHERE " + where) + group + having + order;
+    return q.head + q.list + from_text + (q.where.empty() ? "" : " WHERE " + q.where) + tail;
   }
 
   // The FROM of this SELECT: the first FROM outside parentheses before the clause ends.
@@ -670,11 +717,12 @@ class Parser {
     return end_;
   }
 
-  // `bare_rownum` tells an item that is ROWNUM alone (its text starts with its window).
-  std::string SelectItem(Scope& scope, std::vector<OutCol>& items, bool* bare_rownum) {
+  // `bare_rownum` tells an item that is ROWNUM alone (its text starts with its window); `bare`
+  // is given the item's text without its name.
+  std::string SelectItem(Scope& scope, std::vector<OutCol>& items, bool* bare_rownum, std::string* bare) {
     if (AcceptSym("*")) {
       for (const Source& s : scope.sources) items.insert(items.end(), s.cols.begin(), s.cols.end());
-      return "*";
+      return *bare = "*";
     }
     // source.* : the columns of one source.
     {
@@ -690,7 +738,7 @@ class Parser {
         for (size_t i = 0; i < parts.size(); ++i) key += (i ? "." : "") + parts[i];
         for (const Source& s : scope.sources)
           if (Matches(s, SessionKey(key))) items.insert(items.end(), s.cols.begin(), s.cols.end());
-        return qualifier + ".*";
+        return *bare = qualifier + ".*";
       }
     }
     const size_t item_begin = pos_;
@@ -700,6 +748,7 @@ class Parser {
     col.ty = e.ty;
     col.not_null = e.not_null;
     *bare_rownum = e.rownum;
+    *bare = e.sql;
     if (Alias(sql, key)) {
       col.name = key;
       items.push_back(col);
@@ -1015,7 +1064,7 @@ class Parser {
         ExpectSym(")");
         ExpectSym("=");
         ExpectSym("(");
-        const std::string q = Query(nullptr);
+        const std::string q = Query(nullptr, true);
         ExpectSym(")");
         sets += (sets.empty() ? "" : ", ") + ("(" + names + ") = (" + q + ")");
       } else {
@@ -1547,7 +1596,7 @@ class Parser {
     ExpectSym("(");
     if (AtQueryStart()) {
       std::vector<OutCol> cols;
-      const std::string q = Query(&cols);
+      const std::string q = Query(&cols, true);
       ExpectSym(")");
       Ex e;
       e.sql = "(" + q + ")";

@@ -860,6 +860,30 @@ void SumResult(sqlite3_context* ctx, bool average) {
 void SumValue(sqlite3_context* ctx) { SumResult(ctx, false); }
 void AvgValue(sqlite3_context* ctx) { SumResult(ctx, true); }
 
+// KB_SINGLE_ROW(x): the value of a subquery of one value, x of its only row; NULL when it has
+// none; a second row fails as Oracle fails it. The value is kept as the engine gave it.
+struct SingleRow {
+  sqlite3_value* value;
+  bool seen;
+};
+
+void SingleRowStep(sqlite3_context* ctx, int, sqlite3_value** a) {
+  auto* r = static_cast<SingleRow*>(sqlite3_aggregate_context(ctx, sizeof(SingleRow)));
+  if (!r) return sqlite3_result_error_nomem(ctx);
+  if (r->seen) return ResultError(ctx, "ORA-01427: single-row subquery returns more than one row");
+  r->seen = true;
+  r->value = sqlite3_value_dup(a[0]);
+  if (!r->value) sqlite3_result_error_nomem(ctx);
+}
+
+void SingleRowFinal(sqlite3_context* ctx) {
+  auto* r = static_cast<SingleRow*>(sqlite3_aggregate_context(ctx, 0));
+  if (!r || !r->value) return sqlite3_result_null(ctx);
+  sqlite3_result_value(ctx, r->value);
+  sqlite3_value_free(r->value);
+  r->value = nullptr;
+}
+
 struct Fn {
   const char* name;
   int args;  // -1: any number
@@ -954,13 +978,16 @@ void RegisterSqlFunctions(Connection::Impl& impl) {
       sqlite3_create_window_function(impl.db, "AVG", 1, flags, nullptr, SumStep, AvgValue, AvgValue, SumInverse,
                                      nullptr) != SQLITE_OK)
     impl.Fail("registering SUM and AVG");
+  if (sqlite3_create_function_v2(impl.db, "KB_SINGLE_ROW", 1, flags, nullptr, nullptr, SingleRowStep, SingleRowFinal,
+                                 nullptr) != SQLITE_OK)
+    impl.Fail("registering KB_SINGLE_ROW");
 }
 
 namespace sql {
 
 bool IsDeterministicFunction(std::string_view name) {
   const std::string upper = UpperCaseAscii(name);
-  if (upper == "SUM" || upper == "AVG") return true;
+  if (upper == "SUM" || upper == "AVG" || upper == "KB_SINGLE_ROW") return true;
   for (const Fn& f : kFunctions)
     if (f.deterministic && upper == f.name) return true;
   return false;
