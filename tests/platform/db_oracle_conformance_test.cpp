@@ -438,6 +438,20 @@ const Case kCases[] = {
     {"SELECT (SELECT NUM FROM KEMTO.KB_ORACLE WHERE ID = 1) * 10 FROM DUAL", "1", "Scalar Subquery Expressions"},
     {"SELECT TO_CHAR((SELECT DATA FROM KEMTO.KB_ORACLE WHERE ID = 1), 'DD/MM/YYYY') FROM DUAL", "'31/01/2024'", "Scalar Subquery Expressions"},
 
+    // ---- sequences: NEXTVAL once a row (the sequence moves on from case to case)
+    {"SELECT KEMTO_FIN.SQ_INSTRUCAO_TITULO.NEXTVAL, KEMTO_FIN.SQ_INSTRUCAO_TITULO.NEXTVAL FROM DUAL", "1|1", "Sequence Pseudocolumns"},
+    {"SELECT KEMTO_FIN.SQ_INSTRUCAO_TITULO.CURRVAL, KEMTO_FIN.SQ_INSTRUCAO_TITULO.NEXTVAL FROM DUAL", "2|2", "Sequence Pseudocolumns (CURRVAL and NEXTVAL in one row)"},
+    {"SELECT KEMTO_FIN.SQ_INSTRUCAO_TITULO.NEXTVAL FROM DUAL", "3", "Sequence Pseudocolumns"},
+    {"SELECT ID, KEMTO_FIN.SQ_INSTRUCAO_TITULO.NEXTVAL, KEMTO_FIN.SQ_INSTRUCAO_TITULO.NEXTVAL + 100 FROM KEMTO.KB_ORACLE",
+     "1|4|104; 2|5|105; 3|6|106", "Sequence Pseudocolumns (each row of a query)"},
+    {"SELECT KEMTO_FIN.SQ_INSTRUCAO_TITULO.CURRVAL FROM DUAL", "6", "Sequence Pseudocolumns"},
+    {"SELECT KEMTO_FIN.SQ_INSTRUCAO_TITULO.NEXTVAL FROM KEMTO.KB_ORACLE ORDER BY 1", "ERROR ORA-02287", "Sequence Pseudocolumns (Restrictions)"},
+    {"SELECT DISTINCT KEMTO_FIN.SQ_INSTRUCAO_TITULO.NEXTVAL FROM DUAL", "ERROR ORA-02287", "Sequence Pseudocolumns (Restrictions)"},
+    {"SELECT KEMTO_FIN.SQ_INSTRUCAO_TITULO.NEXTVAL FROM DUAL UNION ALL SELECT 1 FROM DUAL", "ERROR ORA-02287", "Sequence Pseudocolumns (Restrictions)"},
+    {"SELECT ID FROM KEMTO.KB_ORACLE WHERE ID = KEMTO_FIN.SQ_INSTRUCAO_TITULO.CURRVAL", "ERROR ORA-02287", "Sequence Pseudocolumns (Restrictions)"},
+    {"SELECT (SELECT KEMTO_FIN.SQ_INSTRUCAO_TITULO.NEXTVAL FROM DUAL) FROM DUAL", "ERROR ORA-02287", "Sequence Pseudocolumns (Restrictions)"},
+    {"SELECT KEMTO_FIN.SQ_INSTRUCAO_TITULO.CURRVAL FROM DUAL", "6", "Sequence Pseudocolumns (a statement refused takes no number)"},
+
     // ---- NULLs last ascending, first descending
     {"SELECT TXT FROM KEMTO.KB_ORACLE ORDER BY TXT", "'a'; 'c'; NULL", "SELECT: order_by_clause (NULLS LAST default for ascending)"},
     {"SELECT TXT FROM KEMTO.KB_ORACLE ORDER BY TXT DESC", "NULL; 'c'; 'a'", "SELECT: order_by_clause (NULLS FIRST default for descending)"},
@@ -561,6 +575,28 @@ TEST_F(OracleConformanceTest, EveryCaseGivesOraclesResult) {
       EXPECT_TRUE(got.rfind("ERROR ", 0) == 0 && got.find(want.substr(6)) != std::string::npos) << got;
     else
       EXPECT_EQ(want, got);
+  }
+}
+
+// INSERT's values and query and UPDATE's SET take a sequence's NEXTVAL once a row, CURRVAL of
+// the row the same number, whichever the engine works out first (Sequence Pseudocolumns: How to
+// Use Sequence Values); a statement run again takes new numbers.
+TEST_F(OracleConformanceTest, WritesTakeNextvalOnceARow) {
+  const std::string kSeq = "KEMTO_FIN.SQ_INSTRUCAO_TITULO";
+  const std::string insert =
+      "INSERT INTO KEMTO.KB_ORACLE (ID, INTEIRO, NUM) VALUES (:P, " + kSeq + ".NEXTVAL, " + kSeq + ".CURRVAL)";
+  Exec(insert, {{"P", Variant(int64_t{10})}});
+  Exec(insert, {{"P", Variant(int64_t{11})}});
+  Exec("INSERT INTO KEMTO.KB_ORACLE (ID, NUM, INTEIRO) SELECT ID + 20, " + kSeq + ".NEXTVAL, " + kSeq +
+       ".NEXTVAL FROM KEMTO.KB_ORACLE WHERE ID <= 2");
+  EXPECT_EQ("10|1|1; 11|2|2; 21|3|3; 22|4|4",
+            Run({"SELECT ID, NUM, INTEIRO FROM KEMTO.KB_ORACLE WHERE ID >= 10 ORDER BY ID", "", ""}));
+  Exec("UPDATE KEMTO.KB_ORACLE SET NUM = " + kSeq + ".NEXTVAL, INTEIRO = " + kSeq + ".NEXTVAL * 10 WHERE ID >= 20");
+  EXPECT_EQ("21|5|50; 22|6|60", Run({"SELECT ID, NUM, INTEIRO FROM KEMTO.KB_ORACLE WHERE ID >= 20 ORDER BY ID", "", ""}));
+  for (const std::string& sql : {"DELETE FROM KEMTO.KB_ORACLE WHERE ID = " + kSeq + ".CURRVAL",
+                                "UPDATE KEMTO.KB_ORACLE SET NUM = 1 WHERE ID = " + kSeq + ".CURRVAL"}) {
+    SCOPED_TRACE(sql);
+    EXPECT_THROW(Exec(sql), kb::EDatabaseError);
   }
 }
 

@@ -856,6 +856,8 @@ int64_t Connection::Impl::DataVersion(size_t schema) {
                                                                   bool collect) {
   sqlite3_stmt* stmt = p.stmt;
   NoteEffects(p);
+  if (plain.sequence_rows) [[unlikely]]
+    sequence_rows.clear();
   for (size_t i = 0; i < plain.param_names.size(); ++i) BindParam(db, stmt, plain, i, BoundValue(params, plain.param_names[i]));
   struct Reset {  // every parameter is bound on each run: no need to clear the bindings
     sqlite3_stmt* s;

@@ -41,6 +41,10 @@ struct PlainSql {
   // The columns (from 0) that give ROWNUM: the text holds 0 there, and each row read takes its
   // own number in the result, from 1.
   std::vector<int> numbered;
+  // A row takes a sequence's NEXTVAL through KB_NEXTVAL(name, key) (several references of the
+  // row, each the same number): the connection forgets the numbers of the rows of the last run
+  // before each run.
+  bool sequence_rows = false;
 };
 
 // What the rewrite knows of the tables and views a statement names (their columns' declared

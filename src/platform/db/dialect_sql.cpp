@@ -335,6 +335,11 @@ class Parser {
         continue;
       }
       const size_t close = text.find('\x02', i);
+      if (text[i + 1] == 's') {
+        p.sql += SequenceText(std::stoul(text.substr(i + 2, close - i - 2)), p.sequence_rows);
+        i = close;
+        continue;
+      }
       const Occurrence& o = params_[std::stoul(text.substr(i + 1, close - i - 1))];
       auto it = std::find(slots.begin(), slots.end(), std::make_pair(o.name, o.conversion));
       if (it == slots.end()) {
@@ -354,10 +359,76 @@ class Parser {
     return p;
   }
 
+  // ---- sequences: each NEXTVAL and CURRVAL of the statement keeps its sequence and the row it
+  // is taken in (its text is "\x01s<number>\x02" until the end). Oracle takes a sequence's
+  // NEXTVAL once a row: every reference of the row to it, CURRVAL too, gives the one number.
+  // Sequences are taken in the list of the statement's query, in INSERT's values or query and
+  // in UPDATE's SET, each a row of its own (ORA-02287 elsewhere).
+
+  struct SequenceRef {
+    std::string name;  // upper case, as written ("KEMTO_FIN.SQ_X")
+    bool next;
+    int row;
+  };
+
+  // Where a sequence may be taken while the guard lives: in the row `row` (a number of
+  // row_keys_), or nowhere (-1).
+  struct SequenceRow {
+    SequenceRow(Parser& p, int row) : p_(p), before_(p.sequence_row_) { p_.sequence_row_ = row; }
+    ~SequenceRow() { p_.sequence_row_ = before_; }
+    Parser& p_;
+    int before_;
+  };
+
+  // A new row of sequences, its key the SQL that tells it from the other rows the statement
+  // makes (set later when the row takes sequences).
+  int NewSequenceRow(std::string key = {}) {
+    row_keys_.push_back(std::move(key));
+    return static_cast<int>(row_keys_.size()) - 1;
+  }
+  bool RowTakesSequences(int row) const {
+    return std::any_of(sequence_refs_.begin(), sequence_refs_.end(), [&](const SequenceRef& r) { return r.row == row; });
+  }
+
+  Ex SequenceValue(const std::string& name, bool next) {
+    if (sequence_row_ < 0) Fail("ORA-02287: sequence number not allowed here: " + name + (next ? ".NEXTVAL" : ".CURRVAL"));
+    Ex e;
+    e.sql = "\x01s" + std::to_string(sequence_refs_.size()) + "\x02";
+    sequence_refs_.push_back({name, next, sequence_row_});
+    e.ty = Ty::Integer;
+    e.not_null = true;
+    return e;
+  }
+
+  // The text of a sequence's reference: KB_NEXTVAL(name) or KB_CURRVAL(name); a row that takes
+  // the sequence's NEXTVAL and refers to it again gives each of these KB_NEXTVAL(name, key),
+  // which takes the number once for the row of that key (`keyed` is set).
+  std::string SequenceText(size_t k, bool& keyed) const {
+    const SequenceRef& r = sequence_refs_[k];
+    const auto last = [](const std::string& n) { return n.substr(n.rfind('.') + 1); };
+    int count = 0;
+    bool next = false;
+    for (const SequenceRef& o : sequence_refs_) {
+      if (o.row != r.row) continue;
+      if (o.name == r.name) {
+        ++count;
+        next = next || o.next;
+      } else if (last(o.name) == last(r.name) &&
+                 (o.name.find('.') == std::string::npos || r.name.find('.') == std::string::npos)) {
+        Unsupported("a sequência " + last(r.name) + " com e sem o nome do esquema na mesma linha");
+      }
+    }
+    if (count > 1 && next) {
+      keyed = true;
+      return "KB_NEXTVAL('" + r.name + "', " + row_keys_[r.row] + ")";
+    }
+    return std::string(r.next ? "KB_NEXTVAL('" : "KB_CURRVAL('") + r.name + "')";
+  }
+
   // ---- statements
 
   std::string StatementText() {
-    if (AtWord("SELECT")) top_select_ = pos_;
+    if (AtWord("SELECT")) top_select_ = sequence_select_ = pos_;
     if (AtQueryStart() || AtSym("(")) return Query(nullptr);
     if (AtWord("INSERT")) return Insert();
     if (AtWord("UPDATE")) return Update();
@@ -455,6 +526,7 @@ class Parser {
   // expression, or the values of SET (a, b) = (...)), and more than one row fails as in Oracle.
   std::string Query(std::vector<OutCol>* cols, bool single_row = false) {
     Depth depth(*this);
+    SequenceRow no_sequences(*this, -1);
     const size_t ctes_before = ctes_.size();
     std::string out;
     if (AcceptWord("WITH")) {
@@ -563,6 +635,7 @@ class Parser {
   std::string Select(std::vector<OutCol>* cols, bool compound, bool order_here, Single single) {
     Depth depth(*this);
     const bool top = pos_ == top_select_;
+    const int sequence_row = pos_ == sequence_select_ ? NewSequenceRow() : -1;
     ExpectWord("SELECT");
     std::string head = "SELECT ";
     bool distinct = false;
@@ -597,6 +670,7 @@ class Parser {
       const int column = static_cast<int>(items.size());
       bool bare_rownum = false;
       std::string bare;
+      SequenceRow sequences(*this, sequence_row);
       list += SelectItem(scope, items, &bare_rownum, &bare);
       bare_items.emplace_back(std::move(bare), items.size() - column);
       if (bare_rownum) rownum_at.emplace_back(at, column);
@@ -627,6 +701,13 @@ class Parser {
     if (AtWord("FOR")) Unsupported("FOR UPDATE");
 
     if (cols) *cols = items;
+    if (sequence_row >= 0 && RowTakesSequences(sequence_row)) {
+      if (compound || distinct || !group.empty() || !having.empty() || !order.empty() || scope.aggregate)
+        Fail("ORA-02287: sequence number not allowed here");
+      // Each row is told by its number as it is read; a query of DUAL makes one row.
+      const bool dual = scope.sources.empty() || (scope.sources.size() == 1 && SameName(scope.sources[0].table, "DUAL"));
+      row_keys_[sequence_row] = dual ? "1" : "ROW_NUMBER() OVER ()";
+    }
     // The statement's own query, giving its rows in the order they pass the WHERE clause: its
     // ROWNUM columns are numbered as the rows are read (PlainSql::numbered), not by a window
     // function over rows the engine would first gather into a table of their own. Only when
@@ -1030,6 +1111,7 @@ class Parser {
       do {  // one row, or several (as SQLite takes them)
         ExpectSym("(");
         std::string values;
+        SequenceRow sequences(*this, NewSequenceRow(std::to_string(row_keys_.size() + 1)));
         for (size_t i = 0;; ++i) {
           Ex e = Cond();
           Assign(e, i < types.size() ? types[i] : Ty::Unknown);
@@ -1041,6 +1123,7 @@ class Parser {
       } while (AcceptSym(","));
       return out + " VALUES " + rows;
     }
+    if (AtWord("SELECT")) sequence_select_ = pos_;
     if (AtQueryStart() || AtSym("(")) return out + " " + Query(nullptr);
     Unsupported(Tok() ? Tok()->text : "INSERT sem valores");
   }
@@ -1052,6 +1135,9 @@ class Parser {
     Source target = Target(scope);
     ExpectWord("SET");
     std::string sets;
+    // Each row the statement changes is told by its ROWID.
+    const int sequence_row = NewSequenceRow("ROWID");
+    SequenceRow sequences(*this, sequence_row);
     for (;;) {
       if (AcceptSym("(")) {
         std::string names;
@@ -1077,6 +1163,9 @@ class Parser {
       }
       if (!AcceptSym(",")) break;
     }
+    if (RowTakesSequences(sequence_row) && !target.plain_table && !target.cols.empty())
+      Unsupported("NEXTVAL ou CURRVAL ao alterar uma visão");
+    SequenceRow no_sequences(*this, -1);
     return "UPDATE " + WithAs(target) + " SET " + sets + WriteWhere(scope, target);
   }
 
@@ -1664,13 +1753,8 @@ class Parser {
     std::string chain;
     for (size_t i = 0; i < parts.size(); ++i) chain += (i ? "." : "") + UpperCaseAscii(parts[i]);
     const std::string tail = parts.size() > 1 ? UpperCaseAscii(parts.back()) : "";
-    if (t_[at].kind == TokenKind::Word && (tail == "NEXTVAL" || tail == "CURRVAL") && !AtSym("(")) {
-      Ex e;
-      e.sql = "KB_" + tail + "('" + chain.substr(0, chain.rfind('.')) + "')";
-      e.ty = Ty::Integer;
-      e.not_null = true;
-      return e;
-    }
+    if (t_[at].kind == TokenKind::Word && (tail == "NEXTVAL" || tail == "CURRVAL") && !AtSym("("))
+      return SequenceValue(chain.substr(0, chain.rfind('.')), tail == "NEXTVAL");
     if (IsKnownFunction(chain)) return PackageCall(chain);
     if (AtSym("(")) {
       if (AtSym("+", 1) && AtSym(")", 2))
@@ -2248,6 +2332,12 @@ class Parser {
   int rownums_ = 0, windows_ = 0;
   std::vector<int> numbered_;
   std::vector<Occurrence> params_;
+  // The statement's references to sequences, the key of each row they are taken in, the row
+  // being parsed (-1: none may be taken here) and the SELECT whose list makes the rows.
+  std::vector<SequenceRef> sequence_refs_;
+  std::vector<std::string> row_keys_;
+  int sequence_row_ = -1;
+  size_t sequence_select_ = SIZE_MAX;
   std::vector<Scope*> scopes_;
   std::vector<std::pair<std::string, std::vector<OutCol>>> ctes_;
   std::deque<std::vector<OutCol>> table_cols_;

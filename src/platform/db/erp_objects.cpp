@@ -111,14 +111,28 @@ std::string SequenceName(ErpSession& s, const std::string& name) {
   return rows[0][0].AsString();
 }
 
-Variant NextVal(ErpSession& s, const std::vector<Variant>& a) {
-  std::string name = SequenceName(s, a.at(0).AsString());
+Variant TakeNumber(ErpSession& s, const std::string& name) {
   s.Exec("UPDATE KEMTO.KB_SEQUENCE SET LAST_NUMBER = LAST_NUMBER + INCREMENT_BY WHERE SEQUENCE_NAME = ?1",
          {Variant(name)});
   Variant v = s.SelectValue("SELECT LAST_NUMBER FROM KEMTO.KB_SEQUENCE WHERE SEQUENCE_NAME = ?1", {Variant(name)});
   s.State("SEQUENCE." + name) = v;
   s.NoteSequenceNumber(name, v.AsInteger());
   return v;
+}
+
+Variant NextVal(ErpSession& s, const std::vector<Variant>& a) { return TakeNumber(s, SequenceName(s, a.at(0).AsString())); }
+
+// KB_NEXTVAL(name, key): NEXTVAL (or CURRVAL) in a row that refers to the sequence more than
+// once: the first of the row's references to run takes the number, the others give it again.
+Variant NextValOfRow(ErpSession& s, const std::vector<Variant>& a) {
+  const std::string name = SequenceName(s, a.at(0).AsString());
+  const int64_t key = a.at(1).AsInteger();
+  auto& [row, number] = s.SequenceRow(name);
+  if (number.IsNull() || row != key) {
+    number = TakeNumber(s, name);
+    row = key;
+  }
+  return number;
 }
 
 Variant CurrVal(ErpSession& s, const std::vector<Variant>& a) {
@@ -232,6 +246,7 @@ const std::vector<ErpObject> kErpObjects = {
     {"KEMTO_FIN.DESCRICAO_TITULO_RECEBER", K::Function, 1, DescricaoTituloReceber},
     {"SET ROLE", K::Procedure, 2, SetRole},
     {"KB_NEXTVAL", K::Function, 1, NextVal},
+    {"KB_NEXTVAL", K::Function, 2, NextValOfRow},
     {"KEMTO_FIN.DESCRICAO_TITULO", K::Function, 1, DescricaoTitulo},
     {"KEMTO_FIN.F_TITULOS_PAGOS_CHEQUE", K::Function, 1, TitulosPagosCheque},
     {"KB_CURRVAL", K::Function, 1, CurrVal},
@@ -285,6 +300,10 @@ void ErpSession::NoteSequenceNumber(const std::string& sequence, int64_t number)
   if (!c_.InTransaction()) return;
   int64_t& last = c_.impl().sequences_used[sequence];
   last = std::max(last, number);
+}
+
+std::pair<int64_t, Variant>& ErpSession::SequenceRow(const std::string& sequence) {
+  return c_.impl().sequence_rows[sequence];
 }
 
 const std::vector<ErpObject>& ErpObjects() { return kErpObjects; }

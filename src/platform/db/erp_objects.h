@@ -26,6 +26,9 @@ class ErpSession {
   void EnableRole(const std::string& role);
   // Notes a number a sequence gave, so that a rollback never gives it back.
   void NoteSequenceNumber(const std::string& sequence, int64_t number);
+  // The key of the row a sequence last gave a number to in the running statement and that
+  // number (null when none), for the statements that refer to it more than once a row.
+  std::pair<int64_t, Variant>& SequenceRow(const std::string& sequence);
 
  private:
   Connection& c_;

@@ -288,6 +288,9 @@ struct Connection::Impl {
   void Rollback();
   // The highest number each sequence gave in the open transaction.
   std::map<std::string, int64_t> sequences_used;
+  // The number each sequence gave the row being made by a statement that refers to it more than
+  // once a row (PlainSql::sequence_rows), with that row's key; emptied as such a statement runs.
+  std::map<std::string, std::pair<int64_t, Variant>> sequence_rows;
   // Raises the engine's error of the last statement; when the engine ended the transaction
   // with it, the transaction's work learns of its end first.
   [[noreturn]] void Fail(const std::string& context = {});
