@@ -34,6 +34,7 @@
 #include "exports/exports.h"
 #include "frame/data_module.h"
 #include "frame/library.h"
+#include "frame/remessa_pendente.h"
 #include "host/payment_form.h"
 #include "platform/datetime.h"
 #include "platform/db/db.h"
@@ -42,7 +43,6 @@
 #include "platform/ui/scripted_ui.h"
 #include "remittance/itau_cnab240.h"
 #include "remittance/remessa_log.h"
-#include "remittance/remessa_pendente.h"
 #include "processor.h"
 #include "remittance_bench.h"
 #include "sizes.h"
@@ -578,11 +578,11 @@ void BM_Itau1kExportSteps(benchmark::State& state) {
     std::string bytes;
     for (int run = 0; run < 30; ++run) {
       std::vector<Clock::time_point> marks;
-      kb::remittance::SetRunStepHook([&](kb::remittance::RunStep step, kb::TextFileWriter*) {
-        if (step <= kb::remittance::RunStep::Recorded) marks.push_back(Clock::now());
+      kb::frame::SetRunStepHook([&](kb::frame::RunStep step, kb::TextFileWriter*) {
+        if (step <= kb::frame::RunStep::Recorded) marks.push_back(Clock::now());
       });
       const ExportTimes t = RunExport(payment, kSizes[2]);
-      kb::remittance::SetRunStepHook({});
+      kb::frame::SetRunStepHook({});
       if (!t.sent || marks.size() != 4) return state.SkipWithError("the export did not end with its message");
       marks.insert(marks.begin(), t.export_start);
       marks.push_back(t.export_end);

@@ -2,8 +2,10 @@
 -- recorded as sent while the file still lay under its temporary name (paths as the run saw
 -- them, made absolute). The run gives the file its name right after the commit, writes the name
 -- to the disk, and deletes the row; a row that is still here belongs to a run that was stopped in
--- between, and the next command that opens the database finishes it. What the payment held
--- before is kept, so that a file that cannot take its name gives the payment back as it was.
+-- between (or whose folder could not be reached then), and the next command that opens the
+-- database and reaches the folder finishes it. What the payment held before is kept, so that a
+-- file that cannot take its name gives the payment back as it was; TAMANHO (the whole file's
+-- bytes) tells a file found under its name whole.
 CREATE TABLE KEMTO_FIN.KB_REMESSA_PENDENTE (
   ARQUIVO_TEMPORARIO TEXT PRIMARY KEY,
   ARQUIVO TEXT NOT NULL,
@@ -11,5 +13,14 @@ CREATE TABLE KEMTO_FIN.KB_REMESSA_PENDENTE (
   SEQUENCIAL_CONTA_CORRENTE NUMBER,
   NOME_ARQUIVO TEXT,
   SITUACAO_ANTERIOR TEXT,
-  NOME_ARQUIVO_ANTERIOR TEXT
+  NOME_ARQUIVO_ANTERIOR TEXT,
+  TAMANHO NUMBER
+);
+
+-- The marks that end the hidden names of this database's runs' files (".NAME.remessa-MARCA"),
+-- recorded before a run makes its file and deleted when the file is named or removed. Only a
+-- hidden file whose mark stands here is ever removed as left by a stopped run: another
+-- database's, in a folder that both databases' accounts name, stays for that database.
+CREATE TABLE KEMTO_FIN.KB_REMESSA_OCULTO (
+  MARCA TEXT PRIMARY KEY
 );

@@ -32,7 +32,6 @@
 #include "platform/print/rdprint.h"
 #include "platform/ui/console_ui.h"
 #include "platform/ui/forms.h"
-#include "remittance/remessa_pendente.h"
 
 namespace kb::app {
 
@@ -448,14 +447,8 @@ int CmdRun(const Args& args) {
   host_db.AttachHandle(connection.get());
   int rc = kFailed;
   try {
+    // The hand-over also finishes what a remittance run that was stopped after its commit left.
     DBSync(nullptr, connection.get(), nullptr);
-    // What a remittance run that was stopped after its commit left is finished first (unless
-    // another run holds the database: then the next opening does it).
-    try {
-      for (const std::string& note : remittance::FinishPendingRemittances(host_db))
-        std::cout << "kemto-bank: " << note << "\n";
-    } catch (const EDatabaseBusy&) {
-    }
     rc = CallExport(*e, o, host_db);
     if (rc == 0 || rc == kLinesLeftOut) {
       if (console.ScriptFaults() > 0) {

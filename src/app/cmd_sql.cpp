@@ -8,11 +8,11 @@
 #include <iostream>
 
 #include "app/commands.h"
+#include "frame/remessa_pendente.h"
 #include "platform/datetime.h"
 #include "platform/db/db.h"
 #include "platform/db/dialect.h"
 #include "platform/text.h"
-#include "remittance/remessa_pendente.h"
 
 namespace kb::app {
 
@@ -88,7 +88,8 @@ int CmdSql(const Args& args) {
     auto writer = db::Connection::OpenFolder(dir);
     db::Database d;
     d.AttachHandle(writer.get());
-    for (const std::string& note : remittance::FinishPendingRemittances(d)) std::cerr << "kemto-bank: " << note << "\n";
+    for (const frame::PendingNote& note : frame::FinishPendingRemittances(d))
+      std::cerr << "kemto-bank: " << note.text << "\n";
   } catch (const EDatabaseError&) {
   }
   std::unique_ptr<db::Connection> connection;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "frame/remessa_pendente.h"
 #include "platform/db/erp_objects.h"
 #include "platform/format.h"
 #include "platform/settings.h"
@@ -161,6 +162,9 @@ void TDataModule_Library::Sync(db::Connection* handle) {
   int64_t language = 1;
   if (!TryStrToInt(Database1.Params().Value("LANGUAGE"), language)) language = 1;
   siLangDispatcher_Main.ActiveLanguage = static_cast<int>(language);
+  // A remittance run stopped after its commit is finished as soon as the library has the host's
+  // connection, not only when a generator starts.
+  FinishPendingRemittancesAndTell(Database1);
 }
 
 void LeParametrosBDE(std::string& parametros) {

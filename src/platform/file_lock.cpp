@@ -48,10 +48,25 @@ FileLock FileLock::Take(int fd, const std::string& path) {
   return lock;
 }
 
-FileLock::Attempt FileLock::TryTake(const std::string& path, FileLock& lock) {
+FileLock::Attempt FileLock::TryTake(const std::string& path, FileLock& lock, std::string* reason) {
   lock.Release();
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return Attempt::NotThere;
+  if (fd < 0) {
+    int err = errno;
+    if (err == ENOENT) {
+      // Missing from a folder that is there, or missing because the folder is not.
+      const size_t slash = path.rfind('/');
+      const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+      const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (dir_fd >= 0) {
+        ::close(dir_fd);
+        return Attempt::NotThere;
+      }
+      err = errno;
+    }
+    if (reason) *reason = std::strerror(err);
+    return Attempt::Unreachable;
+  }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
     return Attempt::HeldElsewhere;

@@ -21,9 +21,11 @@ class FileLock {
   // through a descriptor of its own, so it lasts as long as this object, whatever becomes of
   // `fd`. Raises EInOutError naming `path`.
   static FileLock Take(int fd, const std::string& path);
-  // Locks the file at `path` without waiting.
-  enum class Attempt { Locked, HeldElsewhere, NotThere };
-  static Attempt TryTake(const std::string& path, FileLock& lock);
+  // Locks the file at `path` without waiting. NotThere: its folder is there and the file is not;
+  // Unreachable: the file or its folder cannot be opened now (a folder renamed away, a share
+  // not mounted, no permission), with the system's reason in `reason` when given.
+  enum class Attempt { Locked, HeldElsewhere, NotThere, Unreachable };
+  static Attempt TryTake(const std::string& path, FileLock& lock, std::string* reason = nullptr);
 
   bool Held() const { return fd_ >= 0; }
   // Whether `path` names the locked file (and not another one made under that name since).

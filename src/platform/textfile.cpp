@@ -620,11 +620,19 @@ PathKind KindOfPath(const std::string& path) {
   return PathKind::Other;
 }
 
-std::string TemporaryPathBeside(const std::string& path, const char* kind) {
+std::string TemporarySuffix() {
   static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   static std::mt19937_64 random{std::random_device{}() ^ static_cast<uint64_t>(::getpid())};
   std::string suffix;
   for (int i = 0; i < 6; ++i) suffix += kChars[random() % (sizeof kChars - 1)];
+  return suffix;
+}
+
+std::string TemporaryPathBeside(const std::string& path, const char* kind) {
+  return TemporaryPathBeside(path, kind, TemporarySuffix());
+}
+
+std::string TemporaryPathBeside(const std::string& path, const char* kind, const std::string& suffix) {
   const std::string dir = ExtractFileDir(path);
   const std::string name = "." + ExtractFileName(path) + "." + kind + "-" + suffix;
   return path.find('/') == std::string::npos ? name : (dir == "/" ? "/" : dir + "/") + name;

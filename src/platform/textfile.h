@@ -191,6 +191,10 @@ PathKind KindOfPath(const std::string& path);
 // A name for a file being written in the folder of `path`: hidden, never the name of a bank's
 // file, unique to the call ("DIR/.NAME.KIND-XXXXXX"; the kind "parcial" unless named).
 std::string TemporaryPathBeside(const std::string& path, const char* kind = "parcial");
+// The same name with the given last six characters ("DIR/.NAME.KIND-SUFFIX").
+std::string TemporaryPathBeside(const std::string& path, const char* kind, const std::string& suffix);
+// Six fresh characters (a to z, 0 to 9) such as end a temporary name.
+std::string TemporarySuffix();
 // Gives a complete file its name; never replaces what already has that name. Raises EInOutError.
 void RenameNoReplace(const std::string& from, const std::string& to);
 // Removes a file; false when it could not be removed (or was not there).

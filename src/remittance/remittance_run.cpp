@@ -10,6 +10,7 @@
 
 #include "frame/data_module.h"
 #include "frame/kemto.h"
+#include "frame/remessa_pendente.h"
 #include "frame/transacao.h"
 #include "platform/datetime.h"
 #include "platform/file_lock.h"
@@ -18,10 +19,13 @@
 #include "platform/textfile.h"
 #include "platform/ui/ui_driver.h"
 #include "remittance/relatorio_log_remessa.h"
-#include "remittance/remessa_pendente.h"
 #include "remittance/remessa_log.h"
 
 namespace kb::remittance {
+
+using frame::PendingRemittance;
+using frame::ReachStep;
+using frame::RunStep;
 
 RemittanceRun::RemittanceRun(const Member& member, PaymentForm& form, PasswordDialog& senha)
     : member_(member), form_(form), senha_(senha) {}
@@ -206,7 +210,7 @@ void RecordSentPayment(RemittanceRun& run, const PendingRemittance& pending) {
     Exec("UPDATE " + tag + " KEMTO_FIN.PAGAMENTO_ELETRONICO " + "   SET SITUACAO = 'E' " +
              " WHERE SEQUENCIAL_PAGAMENTO = :sequencial_pagamento",
          [&](db::Query& q) { q.ParamByName("sequencial_pagamento").SetAsFloat(sequencial); });
-    RecordPending(frame::Data_Base(), pending, run.tag());
+    frame::RecordPending(frame::Data_Base(), pending, run.tag());
   };
   frame::TudoOuNada("KB_REMESSA_ENVIADA", updates);
 }
@@ -360,14 +364,7 @@ void RunGenerator(const Member& member, const BankWriter& writer, PaymentForm*& 
   const std::string tag = member.tag;
 
   // A file that an earlier run recorded as sent but could not name is named first.
-  if (!frame::Data_Base().connection().InTransaction()) {
-    try {
-      for (const std::string& note : FinishPendingRemittances(frame::Data_Base()))
-        ui::MessageDlg(note, ui::MsgDlgType::Information, ui::mbOK);
-    } catch (const EDatabaseBusy&) {
-      // Another run holds the database: its end finishes what it can, the next opening the rest.
-    }
-  }
+  frame::FinishPendingRemittancesAndTell(frame::Data_Base());
   CheckBank(run);
 
   // Until the file is created, a database held by another run stops the run with that said.
@@ -432,8 +429,12 @@ void RunGenerator(const Member& member, const BankWriter& writer, PaymentForm*& 
                    ui::MsgDlgType::Error, ui::mbOK);
     throw EAbort();
   }
+  // The mark of the run's hidden file is recorded before the file is made, so that only this
+  // database removes it should the run be stopped before its commit.
+  frame::RunMark mark;
   std::optional<SendingTransaction> sending;
   try {
+    mark.Reserve(frame::Data_Base());
     sending.emplace(frame::Data_Base().connection());
     CheckNotSentMeanwhile(run);
     form.Q_Remessa->Close();
@@ -479,9 +480,9 @@ void RunGenerator(const Member& member, const BankWriter& writer, PaymentForm*& 
   // stops after it leaves a record the next opening of the database finishes. The files of runs
   // that stopped before their commit go first (this run holds the write lock; a file whose run
   // is still going stays, locked).
-  RemoveLeftFiles(frame::Data_Base(), ExtractFileDir(run.path));
-  RunFile file;
-  file.Create(run.file(), run.path);
+  frame::RemoveLeftFiles(frame::Data_Base(), ExtractFileDir(run.path));
+  frame::RunFile file;
+  file.Create(run.file(), run.path, mark.mark());
   ArquivoRemessa = file.temporary();
   BytesArquivoRemessa = UINT64_MAX;
   run.totals = FileTotals{};
@@ -541,6 +542,7 @@ void RunGenerator(const Member& member, const BankWriter& writer, PaymentForm*& 
   pending.pagamento = pagamento.FieldByName("sequencial_pagamento").AsFloat();
   pending.conta = pagamento.FieldByName("sequencial_conta_corrente").AsFloat();
   pending.nome_arquivo = run.bare_name;
+  pending.tamanho = static_cast<int64_t>(run.file().BytesWritten());
   const Envio antes = EnvioDoHost(pagamento);
   pending.situacao_anterior = antes.situacao;
   pending.nome_arquivo_anterior = antes.nome_arquivo;
@@ -550,6 +552,7 @@ void RunGenerator(const Member& member, const BankWriter& writer, PaymentForm*& 
   auto lock = std::make_shared<FileLock>(file.TakeLock());
   auto named = std::make_shared<bool>(false);
   file.Release();
+  mark.Release();  // cleared with the file's record
   // The host may commit its transaction after the library has let go of the connection (after
   // LibExit): the file's end works on the connection itself.
   db::Connection* connection = &frame::Data_Base().connection();
@@ -562,15 +565,17 @@ void RunGenerator(const Member& member, const BankWriter& writer, PaymentForm*& 
            },
        .after =
            [pending, lock, named, message, connection](bool committed) {
-             if (!committed) {
-               RemoveFile(pending.temporary);
-               return;
-             }
              db::Database database("KB_REMESSA", connection->session());
              database.AttachHandle(connection);
+             if (!committed) {
+               frame::RemoveRunFile(database, pending.temporary);
+               return;
+             }
              std::string reason;
+             frame::Naming naming = frame::Naming::Waiting;
              try {
-               *named = NameCommitted(database, pending, *lock, reason);
+               naming = frame::NameCommitted(database, pending, *lock, reason);
+               *named = naming == frame::Naming::Named;
              } catch (const std::exception& e) {
                // The payment could not be given back (the database held by another run): its
                // record stays, and the next opening of the database finishes it.
@@ -581,9 +586,13 @@ void RunGenerator(const Member& member, const BankWriter& writer, PaymentForm*& 
                return;
              }
              lock->Release();
-             if (*named) {
+             if (naming == frame::Naming::Named) {
                ArquivoRemessa = pending.path;
                ui::MessageDlg(message, ui::MsgDlgType::Information, ui::mbOK);
+             } else if (naming == frame::Naming::Waiting) {
+               ui::MessageDlg(frame::WaitingNote(pending, "o arquivo não pôde receber o seu nome agora (" +
+                                                              reason + ")"),
+                              ui::MsgDlgType::Warning, ui::mbOK);
              } else {
                ui::MessageDlg("O arquivo " + pending.path + " não pôde receber o seu nome (" + reason +
                                   "); o pagamento não foi enviado e o arquivo foi removido.",

@@ -29,6 +29,7 @@ using kb::testing::RunKemtoBankIn;
 
 const char* const kGerador = "ex_gera_pagamento_eletronico_itau";
 const char* const kEmUso = "O banco de dados está em uso por outra execução.";
+const char* const kInteiro = "o arquivo inteiro\r\n";
 
 // A demo database in work/erp, its account's remittance folder work/remessa, run from work.
 class CmdRunSafetyTest : public ::testing::Test {
@@ -86,6 +87,25 @@ class CmdRunSafetyTest : public ::testing::Test {
     std::snprintf(buf, sizeof buf, "PG%02d%02d00.REM", tm.tm_mday, tm.tm_mon + 1);
     return buf;
   }
+  fs::path Named() const { return work_ / "remessa" / TodaysName(); }
+  fs::path Hidden() const { return work_ / "remessa" / ("." + TodaysName() + ".remessa-a1b2c3"); }
+  // What a run of payment 1 of the database `db` killed between its commit and the naming of
+  // its file leaves: the payment recorded as sent, the file's record and mark, and the whole
+  // file under its hidden name.
+  void StoppedAfterItsCommit(const std::string& db) {
+    { std::ofstream(Hidden(), std::ios::binary) << kInteiro; }
+    const std::string nome = TodaysName().substr(0, 8);
+    auto c = kb::db::Connection::OpenFolder((work_ / db).string());
+    c->ExecScript("UPDATE KEMTO_FIN.PAGAMENTO_ELETRONICO SET SITUACAO = 'E', NOME_ARQUIVO = '" + nome +
+                  "' WHERE SEQUENCIAL_PAGAMENTO = 1; "
+                  "UPDATE KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET SEQUENCIAL_PAGA_ELETRONICO = 1 "
+                  "WHERE SEQUENCIAL_CONTA_CORRENTE = 1; "
+                  "INSERT INTO KEMTO_FIN.KB_REMESSA_OCULTO (MARCA) VALUES ('a1b2c3'); "
+                  "INSERT INTO KEMTO_FIN.KB_REMESSA_PENDENTE (ARQUIVO_TEMPORARIO, ARQUIVO, "
+                  "SEQUENCIAL_PAGAMENTO, SEQUENCIAL_CONTA_CORRENTE, NOME_ARQUIVO, SITUACAO_ANTERIOR, "
+                  "TAMANHO) VALUES ('" + Hidden().string() + "', '" + Named().string() + "', 1, 1, '" +
+                  nome + "', 'A', " + std::to_string(std::string(kInteiro).size()) + ")");
+  }
   // The two commands that open a database folder.
   static std::vector<std::vector<std::string>> OpeningCommands() {
     return {{"run", kGerador, "erp", "--pagamento", "1"}, {"sql", "erp", "select 1 from dual"}};
@@ -97,34 +117,58 @@ class CmdRunSafetyTest : public ::testing::Test {
 TEST_F(CmdRunSafetyTest, RunStoppedAfterItsCommitIsFinishedByTheNextCommand) {
   // What a run killed between its commit and the naming of its file leaves: the payment recorded
   // as sent, its whole file under the hidden name its record gives. Any command that opens the
-  // database names the file before it does anything else; a record whose file is named already
-  // (here: gone) is cleared.
+  // database names the file before it does anything else.
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"sql", "erp", "select 1 from dual"},
         std::vector<std::string>{"run", "ex_processar_retorno_itau", "erp", "--arquivo",
                                  KB_SOURCE_DIR "/data/demo/itau_retorno.ret"}}) {
     SCOPED_TRACE(args[0]);
     for (const auto& e : fs::directory_iterator(work_ / "remessa")) fs::remove(e.path());
-    const fs::path temporary = work_ / "remessa" / ("." + TodaysName() + ".remessa-a1b2c3");
-    const fs::path named = work_ / "remessa" / TodaysName();
-    { std::ofstream(temporary, std::ios::binary) << "o arquivo inteiro\r\n"; }
-    const std::string nome = TodaysName().substr(0, 8);
-    Exec("UPDATE KEMTO_FIN.PAGAMENTO_ELETRONICO SET SITUACAO = 'E', NOME_ARQUIVO = '" + nome +
-         "' WHERE SEQUENCIAL_PAGAMENTO = 1; "
-         "INSERT INTO KEMTO_FIN.KB_REMESSA_PENDENTE VALUES ('" + temporary.string() + "', '" +
-         named.string() + "', 1, 1, '" + nome + "', 'A', NULL), "
-         "('/nao/existe/.PG010100.REM.remessa-zzzzzz', '/nao/existe/PG010100.REM', 2, 2, "
-         "'PG010100', 'A', NULL)");
+    StoppedAfterItsCommit("erp");
     const ProgramOutcome o = Run(args);
     EXPECT_EQ(0, o.status) << o.out;
-    EXPECT_NE(std::string::npos, o.out.find("Arquivo " + named.string() + " do pagamento 1 gerado !")) << o.out;
+    EXPECT_NE(std::string::npos, o.out.find("Arquivo " + Named().string() + " do pagamento 1 gerado !")) << o.out;
     EXPECT_EQ(std::vector<std::string>{TodaysName()}, Files());
     EXPECT_TRUE(Files(/*hidden=*/true).empty());
-    std::ifstream in(named, std::ios::binary);
-    EXPECT_EQ("o arquivo inteiro\r\n", std::string(std::istreambuf_iterator<char>(in), {}));
+    std::ifstream in(Named(), std::ios::binary);
+    EXPECT_EQ(kInteiro, std::string(std::istreambuf_iterator<char>(in), {}));
     EXPECT_EQ("0", Value("select count(*) from kemto_fin.kb_remessa_pendente"));
     EXPECT_EQ("E", Situacao());
   }
+}
+
+TEST_F(CmdRunSafetyTest, FolderAwayAtTheNextCommandLeavesThePaymentWaitingForItsFile) {
+  // The remittance folder is away (renamed, a share not mounted) when the next command opens the
+  // database: the record stays, the payment stays sent, and the command says which file waits
+  // in which folder. The command after, with the folder back, gives the file its name.
+  StoppedAfterItsCommit("erp");
+  fs::rename(work_ / "remessa", work_ / "remessa.fora");
+  const ProgramOutcome away = Run({"sql", "erp", "select 1 from dual"});
+  EXPECT_EQ(0, away.status) << away.out;
+  EXPECT_NE(std::string::npos,
+            away.out.find("kemto-bank: O pagamento 1 está registrado como enviado e aguarda o seu arquivo " +
+                          Named().string() + ", gravado inteiro com o nome oculto " + Hidden().filename().string() +
+                          " na pasta " + (work_ / "remessa").string() +
+                          ": a pasta ou o arquivo não pôde ser acessado agora (No such file or directory). O "
+                          "próximo comando que abrir o banco de dados com acesso à pasta dá ao arquivo o seu nome."))
+      << away.out;
+  EXPECT_EQ("1", Value("select count(*) from kemto_fin.kb_remessa_pendente"));
+  EXPECT_EQ("E", Situacao());
+  // The generator is told too, and refuses the payment, which is sent.
+  const ProgramOutcome refused = Run({"run", kGerador, "erp", "--pagamento", "1", "--yes"});
+  EXPECT_EQ(1, refused.status) << refused.out;
+  EXPECT_NE(std::string::npos, refused.out.find("Warning: O pagamento 1 está registrado como enviado e aguarda"))
+      << refused.out;
+  fs::rename(work_ / "remessa.fora", work_ / "remessa");
+  const ProgramOutcome back = Run({"run", "ex_processar_retorno_itau", "erp", "--arquivo",
+                                   KB_SOURCE_DIR "/data/demo/itau_retorno.ret"});
+  EXPECT_EQ(0, back.status) << back.out;
+  EXPECT_NE(std::string::npos,
+            back.out.find("Information: Arquivo " + Named().string() + " do pagamento 1 gerado !"))
+      << back.out;
+  EXPECT_EQ(std::vector<std::string>{TodaysName()}, Files());
+  EXPECT_TRUE(Files(/*hidden=*/true).empty());
+  EXPECT_EQ("0", Value("select count(*) from kemto_fin.kb_remessa_pendente"));
 }
 
 TEST_F(CmdRunSafetyTest, FileOfARunStoppedBeforeItsCommitIsRemovedByTheNextCommand) {
@@ -137,12 +181,15 @@ TEST_F(CmdRunSafetyTest, FileOfARunStoppedBeforeItsCommitIsRemovedByTheNextComma
   for (const std::vector<std::string>& args : OpeningCommands()) {
     SCOPED_TRACE(args[0]);
     { std::ofstream(left, std::ios::binary) << std::string(3000, '0'); }
+    Exec("INSERT INTO KEMTO_FIN.KB_REMESSA_OCULTO (MARCA) VALUES ('x9y8z7')");
     EXPECT_EQ(0, Run(args).status);
     EXPECT_EQ(std::vector<std::string>{other.filename().string()}, Files(/*hidden=*/true));
+    EXPECT_EQ("0", Value("select count(*) from kemto_fin.kb_remessa_oculto"));
   }
   fs::remove(other);
   { std::ofstream(left, std::ios::binary) << std::string(3000, '0'); }
-  Exec("UPDATE KEMTO_FIN.PAGAMENTO_ELETRONICO SET SITUACAO = 'A', NOME_ARQUIVO = NULL; "
+  Exec("INSERT INTO KEMTO_FIN.KB_REMESSA_OCULTO (MARCA) VALUES ('x9y8z7'); "
+       "UPDATE KEMTO_FIN.PAGAMENTO_ELETRONICO SET SITUACAO = 'A', NOME_ARQUIVO = NULL; "
        "UPDATE KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET SEQUENCIAL_PAGA_ELETRONICO = 0");
   for (const auto& e : fs::directory_iterator(work_ / "remessa"))
     if (e.path().filename().string()[0] != '.') fs::remove(e.path());
@@ -152,6 +199,38 @@ TEST_F(CmdRunSafetyTest, FileOfARunStoppedBeforeItsCommitIsRemovedByTheNextComma
   EXPECT_TRUE(Files(/*hidden=*/true).empty());
   EXPECT_EQ("E", Situacao());
   EXPECT_EQ("1", Contador());
+  EXPECT_EQ("0", Value("select count(*) from kemto_fin.kb_remessa_oculto"));
+}
+
+TEST_F(CmdRunSafetyTest, AnotherDatabaseWhoseAccountsNameTheSameFolderLeavesThisOnesFiles) {
+  // Both demo databases name the folder "remessa" where they run. The first one's run stopped
+  // after its commit (its whole file under the hidden name) and another stopped before it
+  // (its part written): opening the other database, by any command, removes and names
+  // neither; opening the first finishes both.
+  kb::db::Connection::CreateFolder((work_ / "outro").string(), true);
+  StoppedAfterItsCommit("erp");
+  const fs::path left = work_ / "remessa" / ("." + TodaysName() + ".remessa-x9y8z7");
+  { std::ofstream(left, std::ios::binary) << std::string(3000, '0'); }
+  Exec("INSERT INTO KEMTO_FIN.KB_REMESSA_OCULTO (MARCA) VALUES ('x9y8z7')");
+  const std::vector<std::string> hidden = Files(/*hidden=*/true);
+  ASSERT_EQ(2u, hidden.size());
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"sql", "outro", "select 1 from dual"},
+        std::vector<std::string>{"run", "ex_processar_retorno_itau", "outro", "--arquivo",
+                                 KB_SOURCE_DIR "/data/demo/itau_retorno.ret"}}) {
+    SCOPED_TRACE(args[0]);
+    const ProgramOutcome o = Run(args);
+    EXPECT_EQ(0, o.status) << o.out;
+    EXPECT_EQ(std::string::npos, o.out.find("gerado")) << o.out;
+    EXPECT_EQ(hidden, Files(/*hidden=*/true));
+    EXPECT_TRUE(Files().empty());
+  }
+  const ProgramOutcome mine = Run({"sql", "erp", "select 1 from dual"});
+  EXPECT_EQ(0, mine.status) << mine.out;
+  EXPECT_NE(std::string::npos, mine.out.find("Arquivo " + Named().string() + " do pagamento 1 gerado !")) << mine.out;
+  EXPECT_EQ(std::vector<std::string>{TodaysName()}, Files());
+  EXPECT_TRUE(Files(/*hidden=*/true).empty());
+  EXPECT_EQ("E", Situacao());
 }
 
 TEST_F(CmdRunSafetyTest, SentPaymentIsSentAgainOnlyWhenAsked) {
@@ -234,7 +313,7 @@ TEST_F(CmdRunSafetyTest, WriteErrorStopsTheRunWithItsOwnReason) {
   // The remittance file cannot grow past a size (the system refuses the write, as on a full
   // disk): the run stops at the write with the system's reason, and no check of the file speaks.
   // The payment is made big enough for its file to pass that size, which stays above the pages
-  // of the database the run writes before its file (the log's).
+  // of the database the run writes before its file (the log's, and its file's mark).
   // The stored columns' names, from the engine's catalog (read by the engine itself: the
   // system's SQL has no such query).
   Exec("CREATE TABLE KEMTO_FIN.KB_COLUNAS AS SELECT group_concat(name, ', ') AS NOMES "
@@ -242,14 +321,16 @@ TEST_F(CmdRunSafetyTest, WriteErrorStopsTheRunWithItsOwnReason) {
   const std::string columns = Value("select nomes from kemto_fin.kb_colunas");
   Exec("DROP TABLE KEMTO_FIN.KB_COLUNAS");
   // The payment's two credits again and again (segments A and B, 484 bytes an item).
-  for (int i = 1; i <= 250; ++i)
-    Exec("CREATE TEMP TABLE T AS SELECT " + columns + " FROM KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO "
-         "WHERE SEQUENCIAL_ITEM_PAGAMENTO IN (101, 102); "
-         "UPDATE temp.T SET SEQUENCIAL_ITEM_PAGAMENTO = SEQUENCIAL_ITEM_PAGAMENTO + " +
-         std::to_string(1000000 + 1000 * i) + "; INSERT INTO KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO (" +
-         columns + ") SELECT * FROM temp.T");
-  const int64_t log_page =
-      std::stoll(Value("select rootpage from kemto_fin.sqlite_master where name = 'LOG_REMESSA_PAGFOR'"));
+  Exec("CREATE TEMP TABLE T AS SELECT " + columns + " FROM KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO "
+       "WHERE SEQUENCIAL_ITEM_PAGAMENTO IN (101, 102); "
+       "CREATE TEMP TABLE N AS WITH RECURSIVE K(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM K WHERE I < 400) "
+       "SELECT I FROM K; "
+       "CREATE TEMP TABLE U AS SELECT T.*, N.I AS KB_I FROM temp.T, temp.N; "
+       "UPDATE temp.U SET SEQUENCIAL_ITEM_PAGAMENTO = SEQUENCIAL_ITEM_PAGAMENTO + 1000000 + 1000 * KB_I; "
+       "INSERT INTO KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO (" + columns + ") SELECT " + columns + " FROM temp.U");
+  const int64_t log_page = std::stoll(
+      Value("select max(rootpage) from kemto_fin.sqlite_master "
+            "where tbl_name in ('LOG_REMESSA_PAGFOR', 'KB_REMESSA_OCULTO')"));
   const int64_t limit_kb = (log_page + 8) * 4;
   const int64_t items = std::stoll(Value("select count(*) from kemto_fin.item_pagamento_eletronico "
                                          "where sequencial_pagamento = 1"));

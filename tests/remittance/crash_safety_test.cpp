@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "frame/data_module.h"
+#include "frame/remessa_pendente.h"
 #include "host/payment_form.h"
 #include "platform/datetime.h"
 #include "platform/errors.h"
 #include "platform/format.h"
-#include "remittance/remessa_pendente.h"
 #include "remittance/remittance.h"
 #include "support/child_run.h"
 #include "support/db_fixture.h"
@@ -30,6 +30,10 @@ namespace kb::remittance {
 namespace {
 
 namespace fs = std::filesystem;
+using frame::FinishPendingRemittances;
+using frame::PendingNote;
+using frame::RemoveLeftFiles;
+using frame::RunStep;
 using kbtest::ChildRun;
 
 struct Writer {
@@ -222,6 +226,75 @@ TEST_P(CrashSafetyTest, TwoRunsOfOnePaymentAtOnceSendItOnce) {
   EXPECT_EQ(0, end.status) << end.out;
   ExpectSentWithItsWholeFile();
   EXPECT_TRUE(Files(/*hidden=*/true).empty());
+}
+
+TEST_P(CrashSafetyTest, AnotherDatabaseSharingTheFolderNeverRemovesThisOnesFile) {
+  // The accounts of another database name the same remittance folder. Whatever this database's
+  // killed run left there, under its hidden name, the opening of the other database leaves it;
+  // this database's next command then finishes it (or removes it) as it would alone.
+  const std::string outro = Folder("outro");
+  fs::remove_all(outro);
+  auto other = db::Connection::CreateFolder(outro, true);
+  other->ExecScript("UPDATE KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = '" + dir_ + "'");
+  db::Database other_db("OUTRO");
+  other_db.AttachHandle(other.get());
+  for (const Step& s : {kSteps[2], kSteps[4]}) {  // on the disk, and committed
+    SCOPED_TRACE(s.name);
+    Reset();
+    ChildRun child(erp_, s.step, ChildRun::AtStep::Kill, [this] { Run(); });
+    ASSERT_TRUE(child.Wait().killed);
+    const std::vector<std::string> hidden = Files(/*hidden=*/true);
+    ASSERT_EQ(1u, hidden.size());
+    EXPECT_TRUE(FinishPendingRemittances(other_db).empty());
+    RemoveLeftFiles(other_db, dir_);
+    EXPECT_EQ(hidden, Files(/*hidden=*/true));
+    NextCommand();
+    EXPECT_TRUE(Files(/*hidden=*/true).empty());
+    if (s.sent) {
+      ExpectSentWithItsWholeFile();
+    } else {
+      ExpectUnsent();
+    }
+    EXPECT_EQ(0, Pendentes());
+  }
+  other_db.DetachHandle();
+  other.reset();
+  fs::remove_all(outro);
+}
+
+TEST_P(CrashSafetyTest, FolderAwayAtTheNextCommandKeepsThePaymentWaitingForItsFile) {
+  // The run is killed after its commit; at the next command the remittance folder is away (a
+  // share not mounted, the folder renamed): the payment stays recorded as sent, its record
+  // stays, and the command says which file waits in which folder. At the command after, with
+  // the folder back, the file takes its name.
+  Reset();
+  ChildRun child(erp_, RunStep::Committed, ChildRun::AtStep::Kill, [this] { Run(); });
+  ASSERT_TRUE(child.Wait().killed);
+  const std::vector<std::string> hidden = Files(/*hidden=*/true);
+  ASSERT_EQ(1u, hidden.size());
+  const std::string away = dir_ + ".fora";
+  fs::rename(dir_, away);
+  {
+    testing::TestUi ui;
+    const std::vector<PendingNote> notes = FinishPendingRemittances(frame::Data_Base());
+    ASSERT_EQ(1u, notes.size());
+    EXPECT_TRUE(notes[0].waiting);
+    EXPECT_EQ("O pagamento " + FloatToStr(GetParam().pagamento) +
+                  " está registrado como enviado e aguarda o seu arquivo " + dir_ +
+                  "/PG140300.REM, gravado inteiro com o nome oculto " + hidden[0] + " na pasta " + dir_ +
+                  ": a pasta ou o arquivo não pôde ser acessado agora (No such file or directory). O "
+                  "próximo comando que abrir o banco de dados com acesso à pasta dá ao arquivo o seu nome.",
+              notes[0].text);
+  }
+  EXPECT_EQ(1, Pendentes());
+  EXPECT_EQ("E", Pagamento("SITUACAO"));
+  EXPECT_EQ("PG140300", Pagamento("NOME_ARQUIVO"));
+  EXPECT_EQ(1, Contador());
+  fs::rename(away, dir_);
+  NextCommand();
+  EXPECT_EQ(0, Pendentes());
+  EXPECT_TRUE(Files(/*hidden=*/true).empty());
+  ExpectSentWithItsWholeFile();
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, CrashSafetyTest, ::testing::ValuesIn(kWriters),

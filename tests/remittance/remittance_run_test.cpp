@@ -16,6 +16,7 @@
 
 #include "support/db_fixture.h"
 #include "frame/data_module.h"
+#include "frame/remessa_pendente.h"
 #include "host/payment_form.h"
 #include "platform/datetime.h"
 #include "platform/errors.h"
@@ -23,13 +24,14 @@
 #include "platform/text.h"
 #include "platform/report/report.h"
 #include "remittance/remessa_log.h"
-#include "remittance/remessa_pendente.h"
 #include "remittance/remittance.h"
 #include "support/test_ui.h"
 
 namespace kb::remittance {
 namespace {
 
+using frame::RunStep;
+using frame::SetRunStepHook;
 using ui::MsgDlgType;
 namespace fs = std::filesystem;
 

@@ -12,6 +12,7 @@
 #include "frame/data_module.h"
 #include "platform/db/db.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/ui/console_ui.h"
 
 namespace kbtest {
@@ -29,7 +30,21 @@ void WriteAll(int fd, const std::string& s) {
 
 }  // namespace
 
-ChildRun::ChildRun(const std::string& folder, kb::remittance::RunStep step, AtStep what,
+bool WriteKilledMidway(const std::string& path) {
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    kb::OutputFile out(path, kb::FileAccess::OwnerOnly);
+    out.Write(std::string(100000, 'x'));
+    out.Flush();
+    ::raise(SIGKILL);
+    ::_exit(1);
+  }
+  int status = 0;
+  return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+ChildRun::ChildRun(const std::string& folder, kb::frame::RunStep step, AtStep what,
                    const std::function<void()>& run) {
   int out[2], held[2], release[2];
   if (::pipe(out) != 0 || ::pipe(held) != 0 || ::pipe(release) != 0) return;
@@ -51,7 +66,7 @@ ChildRun::ChildRun(const std::string& folder, kb::remittance::RunStep step, AtSt
       options.answer = kb::ui::ConsoleOptions::Answer::Yes;
       kb::ui::ConsoleUi console(no_input, console_out, options);
       kb::ui::ScopedUi scope(console);
-      kb::remittance::SetRunStepHook([&](kb::remittance::RunStep s, kb::TextFileWriter*) {
+      kb::frame::SetRunStepHook([&](kb::frame::RunStep s, kb::TextFileWriter*) {
         if (s != step) return;
         if (what == AtStep::Kill) ::raise(SIGKILL);
         WriteAll(held[1], "h");

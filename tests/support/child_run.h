@@ -9,16 +9,21 @@
 #include <functional>
 #include <string>
 
-#include "remittance/remessa_pendente.h"
+#include "frame/remessa_pendente.h"
 
 namespace kbtest {
+
+// Writes `path` through an OutputFile in a child process killed midway (SIGKILL), as a command
+// killed while it writes leaves it: its partial file under the temporary name. True when the
+// child was killed so.
+bool WriteKilledMidway(const std::string& path);
 
 class ChildRun {
  public:
   enum class AtStep { Kill, Hold };
   // Starts `run` in the child (the test's database folder `folder`, opened anew there); the
   // test process must hold no transaction open.
-  ChildRun(const std::string& folder, kb::remittance::RunStep step, AtStep what,
+  ChildRun(const std::string& folder, kb::frame::RunStep step, AtStep what,
            const std::function<void()>& run);
   ~ChildRun();
   ChildRun(const ChildRun&) = delete;

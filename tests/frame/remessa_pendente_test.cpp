@@ -1,0 +1,219 @@
+// What the opening of the database finishes of the remittance runs that were stopped: each
+// record ends with the payment and its file agreeing (named, kept while its folder is away,
+// given up once the payment was given back), only this database's hidden files are removed,
+// and the hand-over of the host's connection (DBSync) does it and tells the user.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "frame/remessa_pendente.h"
+#include "support/db_fixture.h"
+#include "support/test_ui.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kb::frame::FinishPendingRemittances;
+using kb::frame::PendingNote;
+using kb::ui::MsgDlgType;
+
+const char* const kInteiro = "o arquivo inteiro\r\n";  // 19 bytes
+
+class PendingSendTest : public kbtest::DbTest {
+ protected:
+  void SetUp() override {
+    base_ = fs::temp_directory_path() / ("kb_pendente_" + std::to_string(::getpid()) + "_" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(base_);
+    dir_ = (base_ / "remessa").string();
+    fs::create_directories(dir_);
+    Exec("INSERT INTO KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO (SEQUENCIAL_CONTA_CORRENTE, "
+         "SEQUENCIAL_PAGA_ELETRONICO, DIRETORIO_ARQUIVO_REMESSA) VALUES (1, 1, :dir)",
+         {{"dir", dir_}});
+    Exec("INSERT INTO KEMTO_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, DATA_PAGAMENTO, "
+         "SEQUENCIAL_CONTA_CORRENTE, NOME_ARQUIVO, SITUACAO) VALUES (1, DATE '2024-03-14', 1, 'PG140300', 'E')");
+  }
+  void TearDown() override {
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(base_);
+  }
+
+  std::string Named() const { return dir_ + "/PG140300.REM"; }
+  static std::string Hidden(const std::string& mark) { return ".PG140300.REM.remessa-" + mark; }
+  // A hidden file of a run of this database (its mark recorded), stopped before its commit.
+  void LeftBeforeCommit(const std::string& mark) {
+    std::ofstream(dir_ + "/" + Hidden(mark), std::ios::binary) << "parte";
+    Exec("INSERT INTO KEMTO_FIN.KB_REMESSA_OCULTO (MARCA) VALUES (:m)", {{"m", mark}});
+  }
+  // What a run stopped after its commit left: the record of the payment's file and its mark,
+  // and the whole file under its hidden name unless `file` is false.
+  void StoppedAfterCommit(bool file = true) {
+    const std::string mark = "a1b2c3";
+    if (file) std::ofstream(dir_ + "/" + Hidden(mark), std::ios::binary) << kInteiro;
+    Exec("INSERT INTO KEMTO_FIN.KB_REMESSA_OCULTO (MARCA) VALUES (:m)", {{"m", mark}});
+    Exec("INSERT INTO KEMTO_FIN.KB_REMESSA_PENDENTE (ARQUIVO_TEMPORARIO, ARQUIVO, SEQUENCIAL_PAGAMENTO, "
+         "SEQUENCIAL_CONTA_CORRENTE, NOME_ARQUIVO, SITUACAO_ANTERIOR, NOME_ARQUIVO_ANTERIOR, TAMANHO) "
+         "VALUES (:t, :a, 1, 1, 'PG140300', 'A', NULL, 19)",
+         {{"t", dir_ + "/" + Hidden(mark)}, {"a", Named()}});
+  }
+  std::vector<std::string> Notes() {
+    std::vector<std::string> texts;
+    for (const PendingNote& n : FinishPendingRemittances(Data_Base()))
+      texts.push_back(std::string(n.waiting ? "aguarda: " : "") + n.text);
+    return texts;
+  }
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::string Contents(const std::string& path) const {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  int64_t Count(const char* table) {
+    return QueryValue(std::string("SELECT COUNT(*) FROM KEMTO_FIN.") + table).AsInteger();
+  }
+  std::string Situacao() {
+    return QueryValue("SELECT SITUACAO FROM KEMTO_FIN.PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO = 1").AsString();
+  }
+  std::string Missing() const {
+    return "aguarda: O pagamento 1 está registrado como enviado, mas o seu arquivo " + Named() +
+           " não está inteiro na pasta " + dir_ + ", nem com o seu nome nem com o nome oculto " +
+           Hidden("a1b2c3") +
+           ": confira se o banco recebeu o arquivo; se não o recebeu, volte o pagamento a não "
+           "enviado e gere o arquivo de novo.";
+  }
+
+  fs::path base_;
+  std::string dir_;
+};
+
+TEST_F(PendingSendTest, EachRecordEndsWithThePaymentAndItsFileAgreeing) {
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::vector<std::string> told;
+    std::vector<std::string> files;  // in the folder afterwards
+    int64_t records;                 // left
+    const char* situacao;
+  };
+  const std::string gerado = "Arquivo " + Named() +
+                             " do pagamento 1 gerado ! (a execução que registrou o pagamento como "
+                             "enviado não chegou a dar ao arquivo o seu nome)";
+  const Case kCases[] = {
+      {"whole under its hidden name: named", [&] { StoppedAfterCommit(); }, {gerado}, {"PG140300.REM"}, 0, "E"},
+      {"named already, whole: the record goes",
+       [&] {
+         StoppedAfterCommit(false);
+         std::ofstream(Named(), std::ios::binary) << kInteiro;
+       },
+       {}, {"PG140300.REM"}, 0, "E"},
+      {"under its name but cut: the record stays",
+       [&] {
+         StoppedAfterCommit(false);
+         std::ofstream(Named(), std::ios::binary) << "o arq";
+       },
+       {Missing()}, {"PG140300.REM"}, 1, "E"},
+      {"in neither name: the record stays", [&] { StoppedAfterCommit(false); }, {Missing()}, {}, 1, "E"},
+      {"the payment given back: the hidden file is never named",
+       [&] {
+         StoppedAfterCommit();
+         Exec("UPDATE KEMTO_FIN.PAGAMENTO_ELETRONICO SET SITUACAO = 'A', NOME_ARQUIVO = NULL");
+       },
+       {"O arquivo oculto " + Hidden("a1b2c3") + " do pagamento 1 foi removido da pasta " + dir_ +
+        " sem receber o nome " + Named() + ": o pagamento não está mais registrado como enviado nesse arquivo."},
+       {}, 0, "A"},
+      {"stopped before its commit: only this database's hidden file goes",
+       [&] {
+         LeftBeforeCommit("x9y8z7");
+         std::ofstream(dir_ + "/" + Hidden("zzzzzz"), std::ios::binary) << "de outro banco de dados";
+       },
+       {}, {Hidden("zzzzzz")}, 0, "E"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& e : fs::directory_iterator(dir_)) fs::remove(e.path());
+    Exec("DELETE FROM KEMTO_FIN.KB_REMESSA_PENDENTE");
+    Exec("DELETE FROM KEMTO_FIN.KB_REMESSA_OCULTO");
+    Exec("UPDATE KEMTO_FIN.PAGAMENTO_ELETRONICO SET SITUACAO = 'E', NOME_ARQUIVO = 'PG140300'");
+    c.make();
+    EXPECT_EQ(c.told, Notes());
+    EXPECT_EQ(c.files, Files());
+    EXPECT_EQ(c.records, Count("KB_REMESSA_PENDENTE"));
+    EXPECT_EQ(c.records, Count("KB_REMESSA_OCULTO"));  // a mark lives as long as its file's record
+    EXPECT_EQ(c.situacao, Situacao());
+    if (c.records == 0 && c.files == std::vector<std::string>{"PG140300.REM"}) {
+      EXPECT_EQ(kInteiro, Contents(Named()));
+    }
+    // What stays is told again, and nothing more is done, at every opening.
+    EXPECT_EQ(c.records ? c.told : std::vector<std::string>{}, Notes());
+  }
+}
+
+TEST_F(PendingSendTest, FolderAwayKeepsTheRecordUntilItIsBack) {
+  StoppedAfterCommit();
+  const std::string away = dir_ + ".fora";
+  fs::rename(dir_, away);
+  const std::string waiting =
+      "aguarda: O pagamento 1 está registrado como enviado e aguarda o seu arquivo " + Named() +
+      ", gravado inteiro com o nome oculto " + Hidden("a1b2c3") + " na pasta " + dir_ +
+      ": a pasta ou o arquivo não pôde ser acessado agora (No such file or directory). O próximo "
+      "comando que abrir o banco de dados com acesso à pasta dá ao arquivo o seu nome.";
+  EXPECT_EQ(std::vector<std::string>{waiting}, Notes());
+  EXPECT_EQ(1, Count("KB_REMESSA_PENDENTE"));
+  EXPECT_EQ("E", Situacao());
+
+  fs::rename(away, dir_);
+  ASSERT_EQ(1u, Notes().size());
+  EXPECT_EQ(std::vector<std::string>{"PG140300.REM"}, Files());
+  EXPECT_EQ(kInteiro, Contents(Named()));
+  EXPECT_EQ(0, Count("KB_REMESSA_PENDENTE"));
+  EXPECT_EQ(0, Count("KB_REMESSA_OCULTO"));
+}
+
+TEST_F(PendingSendTest, FolderTheUserMayNotEnterKeepsTheRecord) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root enters every folder";
+  StoppedAfterCommit();
+  fs::permissions(dir_, fs::perms::none);
+  const std::vector<std::string> told = Notes();
+  fs::permissions(dir_, fs::perms::owner_all);
+  ASSERT_EQ(1u, told.size());
+  EXPECT_NE(std::string::npos, told[0].find("(Permission denied)")) << told[0];
+  EXPECT_EQ(1, Count("KB_REMESSA_PENDENTE"));
+  EXPECT_EQ("E", Situacao());
+  EXPECT_EQ(1u, Notes().size());
+  EXPECT_EQ(std::vector<std::string>{"PG140300.REM"}, Files());
+}
+
+TEST_F(PendingSendTest, HandOverOfTheHostsConnectionFinishesThePendingSend) {
+  StoppedAfterCommit();
+  {
+    kb::testing::TestUi ui;
+    ui.ExpectMessage(MsgDlgType::Information,
+                     "Arquivo " + Named() +
+                         " do pagamento 1 gerado ! (a execução que registrou o pagamento como enviado "
+                         "não chegou a dar ao arquivo o seu nome)");
+    db_.data_module().Sync(&db_.connection());
+  }
+  EXPECT_EQ(std::vector<std::string>{"PG140300.REM"}, Files());
+  EXPECT_EQ(0, Count("KB_REMESSA_PENDENTE"));
+  // A send that still waits is said as a warning.
+  Exec("DELETE FROM KEMTO_FIN.KB_REMESSA_OCULTO");
+  fs::remove(Named());
+  StoppedAfterCommit(false);
+  kb::testing::TestUi ui;
+  ui.ExpectMessage(MsgDlgType::Warning, Missing().substr(std::string("aguarda: ").size()));
+  db_.data_module().Sync(&db_.connection());
+  EXPECT_EQ(1, Count("KB_REMESSA_PENDENTE"));
+}
+
+}  // namespace
