@@ -324,9 +324,17 @@ int CallExport(const exports::ExportInfo& e, const RunOptions& o, db::Database& 
       }
       return 0;
     }
-    case TipoExport::Formulario:
+    case TipoExport::Formulario: {
+      // An action of the form that failed (its error shown, such as a printer whose spooler
+      // failed) fails the run: what it was doing was not done.
+      const int antes = ui::App().HandledExceptions();
       e.formulario(nullptr, o.modal);
+      if (const int falhas = ui::App().HandledExceptions() - antes; falhas > 0) {
+        std::cerr << e.nome << ": " << falhas << " action(s) of the form failed with an error\n";
+        return kFailed;
+      }
       return 0;
+    }
     case TipoExport::Boleto: {
       const auto titulos = Keys(*o.titulos);
       if (!titulos) return UsageError("--titulos needs keys K,K, not '" + *o.titulos + "'");

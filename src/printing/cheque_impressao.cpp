@@ -5,6 +5,7 @@
 
 #include "frame/data_module.h"
 #include "frame/kemto.h"
+#include "frame/transacao.h"
 #include "platform/datetime.h"
 #include "platform/errors.h"
 #include "platform/format.h"
@@ -110,6 +111,10 @@ std::vector<ChequePendente> TF_Impressao_Cheque_Pradone::Imprime_Cheque() {
   }
   ajusta();
 
+  // The fronts are placed first; the numbers go to the movements in one piece of work with the
+  // job's delivery, so that they are committed only once the printer has taken every cheque
+  // (its spooler ended with status 0). A job that fails leaves every movement as it was, and
+  // the next run proposes the same numbers.
   int k = 0;
   bool pagina_pendente = false;
   size_t i = 0;
@@ -137,37 +142,42 @@ std::vector<ChequePendente> TF_Impressao_Cheque_Pradone::Imprime_Cheque() {
         k = 0;
         pagina_pendente = true;
       }
-      db::Query u(&frame::Data_Base());
-      u.Name = "Q_Update_Movimento";
-      u.SQL.SetText(
-          "UPDATE Kemto_Fin.Movimento_Bancario SET Documento = :doc, Nominal = :nome "
-          "WHERE Sequencial_Movimento_Bancario = :sequencial");
-      u.ParamByName("doc").SetAsString(std::to_string(proximo_numero_cheque));
-      u.ParamByName("nome").SetAsString(c.nominal);
-      u.ParamByName("sequencial").SetAsInteger(c.movimento);
-      u.ExecSQL();
       ChequePendente impresso = c;
       impresso.documento = std::to_string(proximo_numero_cheque);
       impressos.push_back(impresso);
       ++proximo_numero_cheque;
     }
   } catch (const std::exception& e) {
-    // The job is abandoned; the numbers already recorded stay, so that no cheque can be
-    // printed twice. The rows numbered so far still take their numbers.
+    // The job is abandoned before anything was printed or recorded.
     RDprint1->Abortar();
-    std::string qual = i < cheques.size() ? cheques[i].nominal : std::string();
-    for (const ChequePendente& c : impressos) {
-      db::Query w(&frame::Data_Base());
-      w.SQL.SetText(
-          "UPDATE WORK_CHEQUE SET DOCUMENTO = :doc, IMPRIME = 0 WHERE "
-          "sequencial_movimento_bancario = :seq");
-      w.ParamByName("doc").SetAsString(c.documento);
-      w.ParamByName("seq").SetAsInteger(c.movimento);
-      w.ExecSQL();
-    }
-    throw kb::Exception("Impressão interrompida no cheque de " + qual + ": " + e.what());
+    throw kb::Exception("Impressão interrompida no cheque de " + cheques[i].nominal + ": " + e.what());
   }
-  RDprint1->Fechar();
+  bool entregue = false;
+  try {
+    frame::TudoOuNada("KB_CHEQUES_IMPRESSOS", [&] {
+      for (const ChequePendente& c : impressos) {
+        db::Query u(&frame::Data_Base());
+        u.Name = "Q_Update_Movimento";
+        u.SQL.SetText(
+            "UPDATE Kemto_Fin.Movimento_Bancario SET Documento = :doc, Nominal = :nome "
+            "WHERE Sequencial_Movimento_Bancario = :sequencial");
+        u.ParamByName("doc").SetAsString(c.documento);
+        u.ParamByName("nome").SetAsString(c.nominal);
+        u.ParamByName("sequencial").SetAsInteger(c.movimento);
+        u.ExecSQL();
+      }
+      entregue = RDprint1->Fechar();
+      if (!entregue) throw kb::Exception("nada foi entregue à impressora");
+    });
+  } catch (const std::exception& e) {
+    if (RDprint1->JobOpen()) RDprint1->Abortar();
+    if (!entregue)
+      throw kb::Exception("Os cheques não foram impressos e nenhum número de cheque foi registrado: " +
+                          std::string(e.what()));
+    throw kb::Exception("Os cheques " + impressos.front().documento + " a " + impressos.back().documento +
+                        " foram impressos, mas os seus números não puderam ser registrados nos "
+                        "movimentos: " + e.what());
+  }
   return impressos;
 }
 
@@ -202,28 +212,41 @@ void TF_Impressao_Cheque_Pradone::B_PrintClick() {
     movimentos_impressos += std::to_string(c.movimento);
   }
 
-  if (ui::MessageDlg("Deseja imprimir o(s) verso(s) do(s) cheque(s) ?",
-                     ui::MsgDlgType::Confirmation, ui::mbYes | ui::mbNo) == ui::ModalResult::Yes &&
-      !impressos.empty())
-    Impressao_Verso(impressos);
-  if (ui::MessageDlg("Deseja imprimir a(s) cópia(s) de cheque(s) ?", ui::MsgDlgType::Confirmation,
-                     ui::mbYes | ui::mbNo) == ui::ModalResult::Yes &&
-      !impressos.empty())
-    ImprimeCopias(impressos);
-  if (ui::MessageDlg("Deseja imprimir a relação de cheques emitidos ?",
-                     ui::MsgDlgType::Confirmation, ui::mbYes | ui::mbNo) == ui::ModalResult::Yes)
-    MostraRelacao();
-
-  // An empty key list never reaches SQL ("IN ()" is no statement).
-  if (!movimentos_impressos.empty()) {
-    db::Query u(&frame::Data_Base());
-    u.SQL = {"UPDATE WORK_CHEQUE", "   SET IMPRIME = 0 ",
-             "WHERE  sequencial_movimento_bancario IN (" + movimentos_impressos + ")"};
-    u.ExecSQL();
+  // The cheques printed leave the list whatever becomes of their backs, copies and list: a
+  // printer that fails there must not leave them to be numbered again.
+  auto conclui = [this] {
+    // An empty key list never reaches SQL ("IN ()" is no statement).
+    if (!movimentos_impressos.empty()) {
+      db::Query u(&frame::Data_Base());
+      u.SQL = {"UPDATE WORK_CHEQUE", "   SET IMPRIME = 0 ",
+               "WHERE  sequencial_movimento_bancario IN (" + movimentos_impressos + ")"};
+      u.ExecSQL();
+    }
+    FiltroConta();
+    AjustaBotoes();
+    AtualizaTotal();
+  };
+  try {
+    if (ui::MessageDlg("Deseja imprimir o(s) verso(s) do(s) cheque(s) ?",
+                       ui::MsgDlgType::Confirmation, ui::mbYes | ui::mbNo) == ui::ModalResult::Yes &&
+        !impressos.empty())
+      Impressao_Verso(impressos);
+    if (ui::MessageDlg("Deseja imprimir a(s) cópia(s) de cheque(s) ?", ui::MsgDlgType::Confirmation,
+                       ui::mbYes | ui::mbNo) == ui::ModalResult::Yes &&
+        !impressos.empty())
+      ImprimeCopias(impressos);
+    if (ui::MessageDlg("Deseja imprimir a relação de cheques emitidos ?",
+                       ui::MsgDlgType::Confirmation, ui::mbYes | ui::mbNo) == ui::ModalResult::Yes)
+      MostraRelacao();
+  } catch (...) {
+    try {
+      conclui();
+    } catch (const std::exception&) {
+      // The failure that stopped the run is the one to tell.
+    }
+    throw;
   }
-  FiltroConta();
-  AjustaBotoes();
-  AtualizaTotal();
+  conclui();
 }
 
 void TF_Impressao_Cheque_Pradone::Impressao_Verso(const std::vector<ChequePendente>& cheques) {

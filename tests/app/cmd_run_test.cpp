@@ -45,6 +45,17 @@ class CmdRunTest : public ::testing::Test {
   std::string Dir() const {
     return "'" + dir_.string() + "'";
   }
+  // Settings whose printer hands its files, in dir/print, to a spooler that says it is out of
+  // paper and ends with `status`: the environment that names them.
+  std::string FailingSpooler(int status) const {
+    const std::filesystem::path spooler = dir_ / "fake-lp";
+    std::ofstream(spooler) << "#!/bin/sh\necho 'lp: printer is out of paper'\nexit " << status << "\n";
+    std::filesystem::permissions(spooler, std::filesystem::perms::owner_all);
+    const std::filesystem::path ini = dir_ / "kemto-bank.ini";
+    std::ofstream(ini) << "[printer]\noutput_dir = " << (dir_ / "print").string()
+                       << "\ntarget = spooler\nspooler = " << spooler.string() << "\n";
+    return "KEMTO_BANK_CONFIG='" + ini.string() + "'";
+  }
   std::filesystem::path dir_;
 };
 
@@ -298,15 +309,9 @@ TEST_F(CmdRunTest, PrintingExportsBuildTheHostsObjectsAndShowWhatTheyWrote) {
 TEST_F(CmdRunTest, ASpoolerThatFailsLeavesTheTitlesUnprintedAndFailsTheRun) {
   const std::filesystem::path erp = dir_ / "demo";
   kb::db::Connection::CreateFolder(erp.string(), true);
-  const std::filesystem::path spooler = dir_ / "fake-lp";
-  std::ofstream(spooler) << "#!/bin/sh\necho 'lp: printer is out of paper'\nexit 3\n";
-  std::filesystem::permissions(spooler, std::filesystem::perms::owner_all);
-  const std::filesystem::path ini = dir_ / "kemto-bank.ini";
-  std::ofstream(ini) << "[printer]\noutput_dir = " << (dir_ / "print").string()
-                     << "\ntarget = spooler\nspooler = " << spooler.string() << "\n";
   const Saida s = Roda("run ex_imprime_boletos_nota_saida_banco_do_brasil '" + erp.string() +
                            "' --titulos 101,102 --primeiro-boleto 1000 --yes",
-                       "KEMTO_BANK_CONFIG='" + ini.string() + "'");
+                       FailingSpooler(3));
   EXPECT_EQ(1, s.rc) << s.texto;
   EXPECT_NE(std::string::npos, s.texto.find("failed with status 3: lp: printer is out of paper"))
       << s.texto;
@@ -317,6 +322,37 @@ TEST_F(CmdRunTest, ASpoolerThatFailsLeavesTheTitlesUnprintedAndFailsTheRun) {
   kb::db::Query q(&d);
   q.SQL.Add("SELECT COUNT(*) FROM KEMTO_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER IN");
   q.SQL.Add(" (101, 102) AND (SITUACAO = 'I' OR NUMERO_TITULO_BANCO IS NOT NULL)");
+  q.Open();
+  EXPECT_EQ(0, q.Fields(0).AsInteger());
+}
+
+// The cheque form's fronts on a printer whose spooler fails: the clerk sees the spooler's
+// error, no bank movement takes a number, and the run exits 1.
+TEST_F(CmdRunTest, AChequeRunWhosePrinterFailsRecordsNoNumberAndFailsTheRun) {
+  const std::filesystem::path erp = dir_ / "demo";
+  kb::db::Connection::CreateFolder(erp.string(), true);
+  const std::string ambiente = FailingSpooler(1);
+  const std::filesystem::path roteiro = dir_ / "roteiro.txt";
+  std::ofstream(roteiro) << "set AdrockSpinEdit1 341\nleave AdrockSpinEdit1\nclick b_executa\n"
+                            "show AdrockSpinEdit3\nclick B_Print\nanswer Yes\nanswer OK\nclose\n";
+  const Saida s = Roda("run ex_impressao_cheque_pradone '" + erp.string() + "' --modal --script '" +
+                           roteiro.string() + "'",
+                       ambiente);
+  EXPECT_EQ(1, s.rc) << s.texto;
+  EXPECT_NE(std::string::npos,
+            s.texto.find("Error: Os cheques não foram impressos e nenhum número de cheque foi registrado: "
+                         "The spooler \"" + (dir_ / "fake-lp").string() + "\" for \"" + (dir_ / "print").string() +
+                         "/RDprint1-001.prn\" failed with status 1: lp: printer is out of paper"))
+      << s.texto;
+  EXPECT_NE(std::string::npos,
+            s.texto.find("ex_impressao_cheque_pradone: 1 action(s) of the form failed with an error"))
+      << s.texto;
+  auto c = kb::db::Connection::OpenFolder(erp.string());
+  kb::db::Database d;
+  d.AttachHandle(c.get());
+  kb::db::Query q(&d);
+  q.SQL.Add("SELECT COUNT(*) FROM KEMTO_FIN.MOVIMENTO_BANCARIO WHERE CODIGO_ESPECIE_MOVIMENTO = 'CHE'");
+  q.SQL.Add(" AND DOCUMENTO <> '-'");
   q.Open();
   EXPECT_EQ(0, q.Fields(0).AsInteger());
 }

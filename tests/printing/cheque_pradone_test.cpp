@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 namespace kb::printing {
 namespace {
 
+namespace fs = std::filesystem;
 using kbtest::TestDatabase;
 using ui::ModalResult;
 using ui::MsgDlgType;
@@ -137,19 +139,31 @@ class ChequeForm : public ::testing::Test {
     Cadastro(db_);
     Cheques(db_);
   }
-  TF_Impressao_Cheque_Pradone& Abre() {
+  // The form, its printer's jobs recorded (or, with `impressora`, given to the printer itself).
+  TF_Impressao_Cheque_Pradone& Abre(bool impressora = false) {
     form_ = ui::CreateForm<TF_Impressao_Cheque_Pradone>(nullptr);
     F_Impressao_Cheque_Pradone = form_.get();
-    form_->RDprint1->SetSaida(&recorder_);
+    if (!impressora) form_->RDprint1->SetSaida(&recorder_);
     return *form_;
   }
   // Bank 341: its default account is filled and looked up; then the pending list is shown.
-  TF_Impressao_Cheque_Pradone& AbreConta() {
-    TF_Impressao_Cheque_Pradone& f = Abre();
+  TF_Impressao_Cheque_Pradone& AbreConta(bool impressora = false) {
+    TF_Impressao_Cheque_Pradone& f = Abre(impressora);
     f.AdrockSpinEdit1->Text = "341";
     f.AdrockSpinEdit1Exit();
     f.b_executaClick();
     return f;
+  }
+  // The run's questions: the fronts printed (the print dialog confirmed), nothing else.
+  static void SoFrentes(kb::testing::TestUi& ui) {
+    ui.ExpectMessage(MsgDlgType::Confirmation, "Deseja imprimir o(s) cheque(s) ?", ModalResult::Yes)
+        .ExpectPrintDialog(true)
+        .ExpectMessage(MsgDlgType::Confirmation, "Deseja imprimir o(s) verso(s) do(s) cheque(s) ?",
+                       ModalResult::No)
+        .ExpectMessage(MsgDlgType::Confirmation, "Deseja imprimir a(s) cópia(s) de cheque(s) ?",
+                       ModalResult::No)
+        .ExpectMessage(MsgDlgType::Confirmation, "Deseja imprimir a relação de cheques emitidos ?",
+                       ModalResult::No);
   }
   std::vector<std::string> Movimentos() {
     std::vector<std::string> out;
@@ -294,14 +308,7 @@ TEST_F(ChequeForm, RangeMessages) {
 // and the work table; only the printed cheques leave the list.
 TEST_F(ChequeForm, ThreeFrontsOnASheetAndTheirNumbers) {
   kb::testing::TestUi ui;
-  ui.ExpectMessage(MsgDlgType::Confirmation, "Deseja imprimir o(s) cheque(s) ?", ModalResult::Yes)
-      .ExpectPrintDialog(true)
-      .ExpectMessage(MsgDlgType::Confirmation, "Deseja imprimir o(s) verso(s) do(s) cheque(s) ?",
-                     ModalResult::No)
-      .ExpectMessage(MsgDlgType::Confirmation, "Deseja imprimir a(s) cópia(s) de cheque(s) ?",
-                     ModalResult::No)
-      .ExpectMessage(MsgDlgType::Confirmation, "Deseja imprimir a relação de cheques emitidos ?",
-                     ModalResult::No);
+  SoFrentes(ui);
   TF_Impressao_Cheque_Pradone& f = AbreConta();
   f.AdrockSpinEdit3->Text = "1";
   f.B_PrintClick();
@@ -335,6 +342,94 @@ TEST_F(ChequeForm, ThreeFrontsOnASheetAndTheirNumbers) {
   EXPECT_FALSE(f.B_Print->Enabled);
 }
 
+// The fronts' job fails after the numbers would have been recorded: a spooler that ends with
+// status 1, one killed by a signal, a link standing at the name of the fronts' page file. The
+// clerk hears the printer's error, the movements and the work rows stay as they were before the
+// run, the next form proposes the same first number, and once the printer works the cheques
+// take those numbers.
+TEST_F(ChequeForm, AFrontsJobThatFailsRecordsNoNumber) {
+  const std::string fora = (folder_.path() / "fora.prn").string();
+  const std::string morto = (folder_.path() / "lp-morto").string();
+  std::ofstream(morto) << "#!/bin/sh\nkill -9 $$\n";
+  fs::permissions(morto, fs::perms::owner_all);
+  struct Caso {
+    const char* nome;
+    std::string spooler;
+    bool link;  // at the name of the page file
+    std::string dito;
+  };
+  const std::string pagina = (folder_.path() / "RDprint1-001.prn").string();
+  fs::create_directories(folder_.path() / "falha");
+  const Caso kCasos[] = {
+      {"status 1", kbtest::FakeSpooler(folder_.path() / "falha", (folder_.path() / "lp.txt").string(), 1), false,
+       "\" for \"" + pagina + "\" failed with status 1"},
+      {"a signal", morto, false, "\" for \"" + pagina + "\" was stopped by signal 9"},
+      {"a link at the page file", kbtest::FakeSpooler(folder_.path(), (folder_.path() / "lp.txt").string()), true,
+       "\"" + pagina + "\" is a link, not a plain file: refused, nothing written"},
+  };
+  for (const Caso& c : kCasos) {
+    SCOPED_TRACE(c.nome);
+    fs::remove(pagina);
+    if (c.link) fs::create_symlink(fora, pagina);
+    form_.reset();
+    kb::testing::TestUi ui;
+    ui.ExpectMessage(MsgDlgType::Confirmation, "Deseja imprimir o(s) cheque(s) ?", ModalResult::Yes)
+        .ExpectPrintDialog(true);
+    TF_Impressao_Cheque_Pradone& f = AbreConta(/*impressora=*/true);
+    EXPECT_EQ("1", f.AdrockSpinEdit3->Text);
+    f.RDprint1->Destino = {folder_.str(), print::RawPrinterTarget::Kind::Spooler, c.spooler, {}};
+    try {
+      f.B_PrintClick();
+      ADD_FAILURE() << "the run did not fail";
+    } catch (const kb::Exception& e) {
+      EXPECT_THAT(e.what(), ::testing::StartsWith("Os cheques não foram impressos e nenhum número de "
+                                                  "cheque foi registrado: "));
+      EXPECT_THAT(e.what(), ::testing::HasSubstr(c.dito));
+    }
+    EXPECT_THAT(Movimentos(), ::testing::ElementsAre("101 -", "102 -", "103 -"));
+    EXPECT_THAT(Trabalho(), ::testing::ElementsAre("101 - 1", "102 - 1", "103 - 1"));
+    EXPECT_FALSE(fs::exists(fora));
+  }
+  // The printer works again: the next form proposes the same first number, which the cheques take.
+  fs::remove(pagina);
+  form_.reset();
+  kb::testing::TestUi ui;
+  SoFrentes(ui);
+  TF_Impressao_Cheque_Pradone& f = AbreConta(/*impressora=*/true);
+  EXPECT_EQ("1", f.AdrockSpinEdit3->Text);
+  f.RDprint1->Destino = {folder_.str(), print::RawPrinterTarget::Kind::Spooler,
+                         kbtest::FakeSpooler(folder_.path(), (folder_.path() / "lp.txt").string()), {}};
+  f.B_PrintClick();
+  EXPECT_TRUE(fs::exists(pagina));
+  EXPECT_THAT(Movimentos(), ::testing::ElementsAre("101 1", "102 2", "103 3"));
+  EXPECT_THAT(Trabalho(), ::testing::ElementsAre("101 1 0", "102 2 0", "103 3 0"));
+}
+
+// A printer that fails on the backs, after the fronts were printed and numbered: the cheques
+// keep their numbers and leave the list all the same, so that no run numbers them again.
+TEST_F(ChequeForm, ABacksJobThatFailsLeavesTheFrontsNumbered) {
+  kb::testing::TestUi ui;
+  ui.ExpectMessage(MsgDlgType::Confirmation, "Deseja imprimir o(s) cheque(s) ?", ModalResult::Yes)
+      .ExpectPrintDialog(true)
+      .ExpectMessage(MsgDlgType::Confirmation, "Deseja imprimir o(s) verso(s) do(s) cheque(s) ?",
+                     ModalResult::Yes)
+      .ExpectPrintDialog(true);
+  TF_Impressao_Cheque_Pradone& f = AbreConta();
+  f.AdrockSpinEdit3->Text = "1";
+  f.RDprint1->Titulo = "cheque";
+  struct Falha : print::PrintOutput {
+    int jobs = 0;
+    void Deliver(const print::PrintJob&) override {
+      if (++jobs == 2) throw kb::EInOutError("The spooler \"lp\" for \"cheque-002.prn\" failed with status 1");
+    }
+  } falha;
+  f.RDprint1->SetSaida(&falha);
+  EXPECT_THROW(f.B_PrintClick(), kb::EInOutError);
+  EXPECT_THAT(Movimentos(), ::testing::ElementsAre("101 1", "102 2", "103 3"));
+  EXPECT_THAT(Trabalho(), ::testing::ElementsAre("101 1 0", "102 2 0", "103 3 0"));
+  EXPECT_EQ(0, f.TB_Work_Cheque.RecordCount());
+}
+
 // Five pending with a range of three: the first three that entered the table are printed.
 TEST_F(ChequeForm, ARangeOfThreeTakesTheFirstThreeRows) {
   db_.Exec("INSERT INTO KEMTO_FIN.MOVIMENTO_BANCARIO (SEQUENCIAL_MOVIMENTO_BANCARIO, "
@@ -342,14 +437,7 @@ TEST_F(ChequeForm, ARangeOfThreeTakesTheFirstThreeRows) {
            "VALUES (104, 10, 'CHE', '-', 'Aaron', 1, DATE '2024-03-05'), "
            "(105, 10, 'CHE', '-', 'Zeca', 2, DATE '2024-03-05')");
   kb::testing::TestUi ui;
-  ui.ExpectMessage(MsgDlgType::Confirmation, "Deseja imprimir o(s) cheque(s) ?", ModalResult::Yes)
-      .ExpectPrintDialog(true)
-      .ExpectMessage(MsgDlgType::Confirmation, "Deseja imprimir o(s) verso(s) do(s) cheque(s) ?",
-                     ModalResult::No)
-      .ExpectMessage(MsgDlgType::Confirmation, "Deseja imprimir a(s) cópia(s) de cheque(s) ?",
-                     ModalResult::No)
-      .ExpectMessage(MsgDlgType::Confirmation, "Deseja imprimir a relação de cheques emitidos ?",
-                     ModalResult::No);
+  SoFrentes(ui);
   TF_Impressao_Cheque_Pradone& f = AbreConta();
   f.AdrockSpinEdit3->Text = "50";
   f.AdrockSpinEdit4->Text = "52";

@@ -1,5 +1,6 @@
 // Demo step: the Pradone cheque form on the demo's Itaú account, driven as a clerk would:
-// bank 341 chosen (its default account filled, the next number proposed), the pending list
+// first with a printer whose spooler fails, which records no number; then bank 341 chosen (its
+// default account filled, the next number proposed), the pending list
 // shown, the run answered yes throughout: fronts and backs as text pages, the copies as
 // "Cheque.txt" from copy number 1, the issued-cheque list and the receipts as PDF, all under
 // DIR/print/; then the movements' new numbers.
@@ -41,7 +42,40 @@ void DemoCheque(DemoContext& ctx) {
     recibo.B_Visualiza->Click();
     return ui::ModalResult::Ok;
   });
+  auto movimentos = [&out] {
+    db::Query q(&frame::Data_Base());
+    q.SQL.SetText(
+        "SELECT SEQUENCIAL_MOVIMENTO_BANCARIO, DOCUMENTO, NOMINAL FROM KEMTO_FIN.MOVIMENTO_BANCARIO "
+        "WHERE CODIGO_ESPECIE_MOVIMENTO = 'CHE' ORDER BY 1");
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next())
+      out << "  movement " << q.Fields(0).AsString() << ": cheque " << q.Fields(1).AsString()
+          << " to " << q.Fields(2).AsString() << "\n";
+  };
+  // First a printer whose spooler fails ("false", which ends with status 1): the run records no
+  // number, and the form proposes the same first number again.
   DemoOperation(out, [&] {
+    {
+      auto form = ui::CreateForm<printing::TF_Impressao_Cheque_Pradone>(nullptr);
+      printing::F_Impressao_Cheque_Pradone = form.get();
+      form->RDprint1->Modelo = print::TModelo::Texto;
+      form->RDprint1->Titulo = "cheque";
+      form->RDprint1->Destino.kind = print::RawPrinterTarget::Kind::Spooler;
+      form->RDprint1->Destino.program = "false";
+      form->AdrockSpinEdit1->Text = "341";
+      form->AdrockSpinEdit1Exit();
+      out << "a printer whose spooler fails (\"false\"): first number " << form->AdrockSpinEdit3->Text << "\n";
+      form->b_executaClick();
+      try {
+        form->B_PrintClick();
+        out << "  the run did not fail\n";
+      } catch (const std::exception& e) {
+        out << "  the run failed: " << e.what() << "\n";
+      }
+      movimentos();
+      printing::F_Impressao_Cheque_Pradone = nullptr;
+    }
+    out << "the printer as the settings have it:\n";
     auto form = ui::CreateForm<printing::TF_Impressao_Cheque_Pradone>(nullptr);
     printing::F_Impressao_Cheque_Pradone = form.get();
     form->RDprint1->Modelo = print::TModelo::Texto;
@@ -55,14 +89,7 @@ void DemoCheque(DemoContext& ctx) {
     form->SpeedButton2Click();  // receipts of the pending cheques, before they leave the list
     form->B_PrintClick();
     for (const std::string& f : form->RDprint1->Written()) out << "  page file " << f << "\n";
-    db::Query q(&frame::Data_Base());
-    q.SQL.SetText(
-        "SELECT SEQUENCIAL_MOVIMENTO_BANCARIO, DOCUMENTO, NOMINAL FROM KEMTO_FIN.MOVIMENTO_BANCARIO "
-        "WHERE CODIGO_ESPECIE_MOVIMENTO = 'CHE' ORDER BY 1");
-    q.Open();
-    for (q.First(); !q.Eof(); q.Next())
-      out << "  movement " << q.Fields(0).AsString() << ": cheque " << q.Fields(1).AsString()
-          << " to " << q.Fields(2).AsString() << "\n";
+    movimentos();
     printing::F_Impressao_Cheque_Pradone = nullptr;
   });
   // The console writes previewed and printed reports into the demo folder; they belong with

@@ -535,6 +535,7 @@ void Application::Guard(Component* sender, const std::function<void()>& fn) {
 
 void Application::HandleException(Component* sender, const std::exception& e) {
   if (dynamic_cast<const EAbort*>(&e)) return;
+  ++handled_;
   if (OnException) {
     OnException(sender, e);
     return;

@@ -496,6 +496,8 @@ class Application : public Component {
   // Runs fn; an exception (but EAbort, which is dropped) goes to HandleException.
   void Guard(Component* sender, const std::function<void()>& fn);
   void HandleException(Component* sender, const std::exception& e);
+  // The exceptions HandleException has handled so far (each an action that failed).
+  int HandledExceptions() const { return handled_; }
   void ProcessMessages() {}
   void Terminate() { terminated_ = true; }
   bool Terminated() const { return terminated_; }
@@ -506,6 +508,7 @@ class Application : public Component {
  private:
   bool terminated_ = false;
   bool handle_ = false;
+  int handled_ = 0;
 };
 
 // The process's application object (exists while the library is loaded).
