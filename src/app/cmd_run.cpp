@@ -195,7 +195,9 @@ std::optional<std::vector<double>> Keys(const std::string& text) {
 }  // namespace
 
 void WriteCsv(db::DataSet& ds, const std::string& path) {
-  // Owner-only: the rows name the suppliers with their documents and accounts.
+  // Owner-only: the rows name the suppliers with their documents and accounts. What a run that
+  // was killed while it wrote this file left goes first (its partial file is as private).
+  RemoveStoppedPartials(path);
   OutputFile out(path, FileAccess::OwnerOnly);
   std::string line;
   for (int i = 0; i < ds.FieldCount(); ++i)

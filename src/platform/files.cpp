@@ -2,7 +2,9 @@
 // files opened only when plain; the command's inputs, known by device and inode.
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -147,14 +149,67 @@ void OutputFile::Create(FileAccess access) {
     const std::string temporary = TemporaryPathBeside(name_);
     fd_ = ::openat(dir_fd_, temporary.c_str(),
                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd_ >= 0) {
-      temporary_ = temporary;
-      buffer_.reserve(kFirstBufferSize);
-      return;
+    if (fd_ < 0) {
+      if (errno != EEXIST) Fail("Cannot create file \"" + path_ + "\": " + Reason(errno));
+      continue;
     }
-    if (errno != EEXIST) Fail("Cannot create file \"" + path_ + "\": " + Reason(errno));
+    // Locked at once, through a descriptor of its own that lasts until the file has its name.
+    // A clearing of stopped writes that took the new file in between removes it: another name
+    // is taken. A file system without locks writes all the same (nothing there removes it).
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      ::close(fd_);
+      fd_ = -1;
+      continue;
+    }
+    struct stat held{}, named{};
+    if (::fstat(fd_, &held) != 0 ||
+        ::fstatat(dir_fd_, temporary.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
+      ::close(fd_);
+      fd_ = -1;
+      continue;
+    }
+    lock_fd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    temporary_ = temporary;
+    buffer_.reserve(kFirstBufferSize);
+    return;
   }
   Fail("Cannot create file \"" + path_ + "\": " + Reason(EEXIST));
+}
+
+void RemoveStoppedPartials(const std::string& path) {
+  const std::string dir = ExtractFileDir(path);
+  const std::string prefix = "." + ExtractFileName(path) + ".parcial-";
+  const int dir_fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) return;
+  const int list_fd = ::fcntl(dir_fd, F_DUPFD_CLOEXEC, 0);
+  DIR* d = list_fd < 0 ? nullptr : ::fdopendir(list_fd);
+  if (!d) {
+    if (list_fd >= 0) ::close(list_fd);
+    ::close(dir_fd);
+    return;
+  }
+  std::vector<std::string> partials;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (std::all_of(name.begin() + static_cast<long>(prefix.size()), name.end(),
+                    [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }))
+      partials.push_back(name);
+  }
+  ::closedir(d);
+  for (const std::string& name : partials) {
+    const int fd = ::openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held{}, named{};
+    // Only an unlocked plain file that still has that name: its writer is gone.
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(dir_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+      ::unlinkat(dir_fd, name.c_str(), 0);
+    ::close(fd);
+  }
+  ::close(dir_fd);
 }
 
 OutputFile::~OutputFile() {
@@ -167,6 +222,12 @@ void OutputFile::Discard() {
   fd_ = -1;
   if (!temporary_.empty()) ::unlinkat(dir_fd_, temporary_.c_str(), 0);
   temporary_.clear();
+  ReleaseLock();
+}
+
+void OutputFile::ReleaseLock() {
+  if (lock_fd_ >= 0) ::close(lock_fd_);
+  lock_fd_ = -1;
 }
 
 void OutputFile::WriteOut(std::string_view bytes) {
@@ -230,6 +291,7 @@ void OutputFile::Commit() {
     throw;
   }
   temporary_.clear();
+  ReleaseLock();
 }
 
 void WriteWholeFile(const std::string& path, std::string_view bytes, FileAccess access) {

@@ -26,9 +26,10 @@ enum class FileAccess { Shared, OwnerOnly };
 void CheckOutputPath(const std::string& path);
 
 // An output file being written. The constructor checks the path (CheckOutputPath) and creates
-// a new file of a temporary name beside it, never through a link; Commit gives it its name,
-// replacing a plain file of that name. Destroyed without Commit (an error, an exception), the
-// temporary file is removed and whatever had the name keeps it.
+// a new file of a temporary name beside it, never through a link, locked while it is written;
+// Commit gives it its name, replacing a plain file of that name. Destroyed without Commit (an
+// error, an exception), the temporary file is removed and whatever had the name keeps it; a
+// process killed meanwhile leaves it unlocked (see RemoveStoppedPartials).
 class OutputFile {
  public:
   OutputFile(const std::string& path, FileAccess access);
@@ -54,15 +55,22 @@ class OutputFile {
   // Writes the bytes to the temporary file; on failure discards it and raises.
   void WriteOut(std::string_view bytes);
   void Discard();
+  void ReleaseLock();
   int dir_fd_ = -1;
   bool own_dir_ = false;
   int fd_ = -1;
+  int lock_fd_ = -1;  // holds the temporary file's lock until it has its name or is removed
   std::string path_;  // as given, for messages and the caller
   std::string dir_;
   std::string name_;
   std::string temporary_;  // the temporary file's name in the folder
   std::string buffer_;
 };
+
+// Removes from the folder of `path` the temporary files that writes of that same file, stopped
+// midway (a killed process), left there: plain files ".NAME.parcial-XXXXXX" that no writer
+// holds locked. A file being written now, or of another name, stays. Never raises.
+void RemoveStoppedPartials(const std::string& path);
 
 // The bytes as the file `path`, through an OutputFile.
 void WriteWholeFile(const std::string& path, std::string_view bytes, FileAccess access);

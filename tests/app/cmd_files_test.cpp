@@ -9,6 +9,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +19,8 @@
 #include "loopback/pix_loopback_bank.h"
 #include "platform/crypto.h"
 #include "platform/db/db.h"
+#include "platform/files.h"
+#include "support/child_run.h"
 #include "support/kemto_bank_bin.h"
 
 namespace {
@@ -326,6 +329,35 @@ TEST_F(CmdFilesTest, FilesWithKeysPayersDataLogsAndPdfsAreOwnerOnly) {
   EXPECT_EQ("antes\r", first);
   EXPECT_FALSE(second.empty());
   EXPECT_EQ(0600u, Mode(In("old.log")));
+}
+
+TEST_F(CmdFilesTest, AReturnReadKilledWhileWritingItsCsvLeavesNothingTheNextRunKeeps) {
+  // A run killed while it wrote its CSV left the partial file (owner-only, the suppliers' data
+  // in it). The next run of the reader into that folder removes it; the partial file of another
+  // name stays, as does one a live run is writing.
+  const std::string retorno = std::string(KB_GOLDEN_DIR) + "/returns/itau.ret";
+  fs::create_directories(In("csv"));
+  ASSERT_TRUE(kbtest::WriteKilledMidway(In("csv/rows.csv")));
+  auto names = [&] {
+    std::vector<std::string> n;
+    for (const auto& e : fs::directory_iterator(In("csv"))) n.push_back(e.path().filename().string());
+    std::sort(n.begin(), n.end());
+    return n;
+  };
+  ASSERT_EQ(1u, names().size());
+  EXPECT_EQ(0600u, Mode(In("csv/" + names()[0])));
+  std::ofstream(In("csv/.outro.csv.parcial-abc123")) << "de outro arquivo";
+  kb::OutputFile live(In("csv/rows.csv"), kb::FileAccess::OwnerOnly);
+  live.Flush();
+  const std::string writing = fs::path(live.temporary_path()).filename().string();
+
+  const ProgramOutcome r =
+      Run({"run", "ex_processar_retorno_itau", "erp", "--arquivo", retorno, "--csv", In("csv/rows.csv")});
+  EXPECT_EQ(0, r.status) << r.out;
+  std::vector<std::string> left{".outro.csv.parcial-abc123", "rows.csv", writing};
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, names());
+  EXPECT_EQ(0600u, Mode(In("csv/rows.csv")));
 }
 
 TEST_F(CmdFilesTest, AnInputThatIsNoPlainFileIsRefusedAtOnce) {

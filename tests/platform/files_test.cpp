@@ -8,6 +8,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/textfile.h"
+#include "support/child_run.h"
 
 namespace kb {
 namespace {
@@ -185,6 +187,30 @@ TEST_F(Files, AnOutputReplacesAPlainFileWholeWithTheModeAsked) {
   EXPECT_EQ((std::vector<std::string>{"r.csv", "s.png"}), Names());
   EXPECT_THROW(WriteWholeFile(Path("no/r.csv"), "x", FileAccess::Shared), EInOutError);
   EXPECT_THROW(WriteWholeFile(Path(""), "x", FileAccess::Shared), EInOutError);
+}
+
+TEST_F(Files, PartialFilesOfAStoppedWriteOfTheSameFileAreRemovedThoseBeingWrittenStay) {
+  // A write killed midway leaves its partial file, unlocked; one going on holds its own locked.
+  ASSERT_TRUE(kbtest::WriteKilledMidway(Path("rows.csv")));
+  ASSERT_EQ(1u, Names().size());
+  const std::string stopped = Names()[0];
+  EXPECT_THAT(stopped, ::testing::MatchesRegex("\\.rows\\.csv\\.parcial-[a-z0-9]{6}"));
+  Write(".outro.csv.parcial-abc123", "another file's");
+  Write(".rows.csv.parcial-abc1234", "no name of a partial file");
+  fs::create_directory(Path(".rows.csv.parcial-pasta1"));
+  fs::create_symlink(Path("rows.csv"), Path(".rows.csv.parcial-link12"));
+  OutputFile going_on(Path("rows.csv"), FileAccess::OwnerOnly);
+  going_on.Write("a,b\n");
+  going_on.Flush();
+  const std::string live = fs::path(going_on.temporary_path()).filename();
+
+  RemoveStoppedPartials(Path("rows.csv"));
+  std::vector<std::string> left{".outro.csv.parcial-abc123", ".rows.csv.parcial-abc1234",
+                                ".rows.csv.parcial-link12", ".rows.csv.parcial-pasta1", live};
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, Names());
+  going_on.Commit();
+  EXPECT_EQ("a,b\n", Read(Path("rows.csv")));
 }
 
 TEST_F(Files, ALogIsAppendedToAndMadeOwnerOnly) {
