@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/format.h"
 #include "platform/text.h"
+#include "platform/thread_cache.h"
 
 namespace kb::boleto {
 
@@ -363,7 +364,11 @@ const Propriedade* ProcurarPropriedade(std::string_view caminho) {
     }
     return m;
   }();
-  thread_local std::string chave;
+  struct Chave {
+    std::string texto;
+  };
+  Chave propria;
+  std::string& chave = ThreadCache<Chave>::Or(propria).texto;
   ChaveEm(caminho, chave);
   const auto it = kPorChave.find(chave);
   return it == kPorChave.end() ? nullptr : it->second;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "platform/thread_cache.h"
 
 namespace kb::boleto {
 
@@ -249,12 +250,18 @@ Mascara Ler(std::string_view mascara) {
 
 // The masks used last on this thread, read once: the reports lay out the same few masks for
 // every title.
-Mascara& Lida(std::string_view mascara) {
-  thread_local Mascara lidas[4];
-  thread_local size_t proxima = 0;
-  for (Mascara& m : lidas)
+struct MascarasLidas {
+  Mascara lidas[4];
+  size_t proxima = 0;
+};
+
+// The mask, read: one the thread kept, or `propria` once the thread's objects have been freed.
+Mascara& Lida(std::string_view mascara, Mascara& propria) {
+  MascarasLidas* kept = ThreadCache<MascarasLidas>::Get();
+  if (!kept) return propria = Ler(mascara);
+  for (Mascara& m : kept->lidas)
     if (!m.texto.empty() && m.texto == mascara) return m;
-  Mascara& m = lidas[proxima++ % 4];
+  Mascara& m = kept->lidas[kept->proxima++ % 4];
   m = Ler(mascara);
   return m;
 }
@@ -268,7 +275,8 @@ std::string AplicarMascara(std::string_view mascara, std::string_view valor) {
 }
 
 void AplicarMascaraEm(std::string& saida, std::string_view mascara, std::string_view valor) {
-  Mascara& m = Lida(mascara);
+  Mascara propria;
+  Mascara& m = Lida(mascara, propria);
   // A report lays out the beneficiary's number once per title: the same value as the last.
   if (!m.valor.empty() && m.valor == valor) {
     saida += m.resultado;

@@ -3,6 +3,7 @@
 
 #include "platform/errors.h"
 #include "platform/text.h"
+#include "platform/thread_cache.h"
 
 namespace kb {
 
@@ -18,22 +19,19 @@ bool SameText(std::string_view a, std::string_view b) { return AnsiUpperCase(a) 
 
 // The room a list of this thread let go of: its line array, holding its first line (whose
 // buffer, up to kLongest bytes, the next list's first line is written into). Once the thread's
-// objects are being destroyed (`closed`), nothing more is kept.
+// objects have been freed, nothing more is kept.
 struct SpareRoom {
   static constexpr size_t kLongest = 16384;
   static constexpr size_t kMostLines = 64;
   std::vector<std::string> list;  // empty, or one line
-  bool closed = false;
-  ~SpareRoom() { closed = true; }
 };
-thread_local SpareRoom spare_room;
 
 }  // namespace
 
 [[gnu::hot]] bool StringList::TakeRoom() {
-  SpareRoom& room = spare_room;
-  if (room.closed || room.list.empty()) return false;
-  lines_.swap(room.list);
+  SpareRoom* room = ThreadCache<SpareRoom>::Get();
+  if (!room || room->list.empty()) return false;
+  lines_.swap(room->list);
   return true;
 }
 
@@ -56,12 +54,13 @@ void StringList::Add(std::string&& line) {
 }
 
 [[gnu::hot]] void StringList::GiveBackRoom() {
-  SpareRoom& room = spare_room;
-  if (room.closed || !room.list.empty() || lines_.empty() || lines_.capacity() > SpareRoom::kMostLines ||
+  if (lines_.empty() || lines_.capacity() > SpareRoom::kMostLines ||
       lines_.front().capacity() > SpareRoom::kLongest)
     return;
+  SpareRoom* room = ThreadCache<SpareRoom>::Get();
+  if (!room || !room->list.empty()) return;
   while (lines_.size() > 1) lines_.pop_back();
-  room.list.swap(lines_);
+  room->list.swap(lines_);
 }
 
 void StringList::Clear() { lines_.clear(); }

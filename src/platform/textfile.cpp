@@ -19,6 +19,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "platform/thread_cache.h"
 
 namespace kb {
 
@@ -32,7 +33,9 @@ constexpr size_t kLargestWriteBuffer = kBufferSize + 1024;
 
 // The buffer of the last writer of the thread that closed: the next file written takes it as it
 // is, without new memory (a run writes one file after another).
-thread_local std::string spare_write_buffer;
+struct SpareWriteBuffer {
+  std::string buffer;
+};
 
 std::string Reason(int err) { return std::strerror(err); }
 
@@ -82,15 +85,19 @@ TextFileWriter::~TextFileWriter() {
 
 void TextFileWriter::GiveBackBuffer() {
   buffer_.clear();
-  if (buffer_.capacity() > spare_write_buffer.capacity()) spare_write_buffer.swap(buffer_);
+  SpareWriteBuffer* spare = ThreadCache<SpareWriteBuffer>::Get();
+  if (spare && buffer_.capacity() > spare->buffer.capacity()) spare->buffer.swap(buffer_);
 }
 
 void TextFileWriter::MakeRoom(size_t bytes) {
   const size_t need = buffer_.size() + bytes;
   if (need <= buffer_.capacity()) return;
-  if (buffer_.empty() && spare_write_buffer.capacity() > buffer_.capacity()) {
-    buffer_.swap(spare_write_buffer);
-    if (need <= buffer_.capacity()) return;
+  if (buffer_.empty()) {
+    SpareWriteBuffer* spare = ThreadCache<SpareWriteBuffer>::Get();
+    if (spare && spare->buffer.capacity() > buffer_.capacity()) {
+      buffer_.swap(spare->buffer);
+      if (need <= buffer_.capacity()) return;
+    }
   }
   buffer_.reserve(std::max(need, std::min(std::max(2 * buffer_.capacity(), kFirstWriteBuffer), kLargestWriteBuffer)));
 }

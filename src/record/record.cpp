@@ -10,6 +10,7 @@
 #include "platform/datetime.h"
 #include "platform/format.h"
 #include "platform/text.h"
+#include "platform/thread_cache.h"
 #include "platform/textfile.h"
 
 namespace kb::record {
@@ -40,14 +41,24 @@ void ReplaceField(std::string& line, size_t start, std::string_view text) {
   line.append(text);
 }
 
+// A copy of a field's text for the routines that make a new one: the thread's, kept from field
+// to field, or `own` once the thread's objects have been freed.
+struct FieldCopy {
+  std::string text;
+};
+const std::string& CopyOf(std::string_view text, FieldCopy& own) {
+  std::string& copy = ThreadCache<FieldCopy>::Or(own).text;
+  copy.assign(text);
+  return copy;
+}
+
 // One step on the field's text, which stands at the end of the line from `start`. `ascii` holds
 // when the text is known to be plain ASCII (one byte a character), which the quick paths use;
 // the other paths count and change characters.
 void Apply(const Step& step, std::string& line, size_t start, bool& ascii) {
   const std::string_view text = std::string_view(line).substr(start);
   const auto n = static_cast<size_t>(step.n);
-  // A copy of the text for the routines that make a new one (kept between fields).
-  thread_local std::string copy;
+  FieldCopy own;
   switch (step.op) {
     case Step::Op::Cut:
       if (text.size() > n) line.resize(start + (ascii ? n : Utf8Offset(text, n)));
@@ -67,7 +78,7 @@ void Apply(const Step& step, std::string& line, size_t start, bool& ascii) {
         for (size_t i = start; i < line.size(); ++i)
           if (line[i] >= 'a' && line[i] <= 'z') line[i] = static_cast<char>(line[i] - 'a' + 'A');
       } else {
-        copy.assign(text);
+        const std::string& copy = CopyOf(text, own);
         line.resize(start);
         AppendAnsiUpperCase(copy, line);
       }
@@ -78,7 +89,7 @@ void Apply(const Step& step, std::string& line, size_t start, bool& ascii) {
         for (size_t i = start; i < line.size(); ++i)
           if (line[i] == '"' || line[i] == '\'') line[i] = ' ';
       } else {
-        copy.assign(text);
+        const std::string& copy = CopyOf(text, own);
         line.resize(start);
         common::AppendTiraAcentos(copy, line);
         ascii = IsAscii(std::string_view(line).substr(start));
@@ -103,8 +114,7 @@ void Apply(const Step& step, std::string& line, size_t start, bool& ascii) {
       ReplaceField(line, start, Utf8Copy(text, step.n, 1));
       break;
     case Step::Op::Cep:
-      copy.assign(text);
-      ReplaceField(line, start, common::CEPNumerico(copy));
+      ReplaceField(line, start, common::CEPNumerico(CopyOf(text, own)));
       ascii = true;
       break;
   }

@@ -18,6 +18,7 @@
 #include "platform/db/sql_functions.h"
 #include "platform/settings.h"
 #include "platform/text.h"
+#include "platform/thread_cache.h"
 #include "platform/db/sqlite_impl.h"
 
 namespace kb::db {
@@ -517,12 +518,18 @@ inline void ReadLaterRow(sqlite3_stmt* stmt, const Prepared& p, RowStore& rows, 
 constexpr int kColumnsOnStack = 16;
 
 // A later row of a result of more columns than the stack's arrays hold.
+// Its arrays are the thread's, kept from row to row (or the call's own once the thread's objects
+// have been freed).
 [[gnu::noinline]] void ReadWideLaterRow(sqlite3_stmt* stmt, const Prepared& p, RowStore& rows, ValueTypes* types) {
-  thread_local std::vector<sqlite3_value*> values;
-  thread_local std::vector<int> kinds, sizes;
+  struct Arrays {
+    std::vector<sqlite3_value*> values;
+    std::vector<int> kinds, sizes;
+  };
+  Arrays own;
+  Arrays& a = ThreadCache<Arrays>::Or(own);
   const size_t n = p.defs.size();
-  values.resize(n), kinds.resize(n), sizes.resize(n);
-  ReadLaterRow(stmt, p, rows, types, values.data(), kinds.data(), sizes.data());
+  a.values.resize(n), a.kinds.resize(n), a.sizes.resize(n);
+  ReadLaterRow(stmt, p, rows, types, a.values.data(), a.kinds.data(), a.sizes.data());
 }
 
 }  // namespace

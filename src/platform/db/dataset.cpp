@@ -5,6 +5,7 @@
 #include "platform/db/db.h"
 #include "platform/format.h"
 #include "platform/text.h"
+#include "platform/thread_cache.h"
 
 namespace kb::db {
 
@@ -241,7 +242,7 @@ namespace {
 // name as asked, byte for byte, finds its column here without comparing it again with each
 // column's name regardless of case. An entry holds the columns it was found among, which never
 // change (and cannot be replaced by others at their address while held). Once the thread's
-// objects are being destroyed (`closed`), nothing more is noted.
+// objects have been freed, nothing more is noted.
 struct FoundField {
   std::shared_ptr<const std::vector<FieldDef>> defs;
   std::string name;
@@ -251,14 +252,7 @@ struct FoundFields {
   static constexpr size_t kEntries = 4;
   FoundField entries[kEntries];
   size_t next = 0;
-  bool closed = false;
-  ~FoundFields() {
-    // A dataset destroyed later on this thread may still ask: no entry then holds columns.
-    for (FoundField& f : entries) f.defs.reset();
-    closed = true;
-  }
 };
-thread_local FoundFields found_fields;
 
 // Whether two names are the same bytes (most field names are of 8 to 16 bytes: compared as two
 // overlapping eight-byte words, in place).
@@ -273,9 +267,9 @@ inline bool SameBytes(std::string_view a, std::string_view b) {
 }  // namespace
 
 [[gnu::hot]] Field* DataSet::FindField(std::string_view name) {
-  const FoundFields& found = found_fields;
-  for (const FoundField& f : found.entries)
-    if (f.defs.get() == defs_.get() && SameBytes(f.name, name)) return &Entry(f.index).field;
+  if (const FoundFields* found = ThreadCache<FoundFields>::Get())
+    for (const FoundField& f : found->entries)
+      if (f.defs.get() == defs_.get() && SameBytes(f.name, name)) return &Entry(f.index).field;
   return FindFieldByName(name);
 }
 
@@ -283,9 +277,8 @@ Field* DataSet::FindFieldByName(std::string_view name) {
   const std::vector<FieldDef>& defs = *defs_;
   for (size_t i = 0; i < defs.size(); ++i) {
     if (!SameName(defs[i].name, name)) continue;
-    FoundFields& found = found_fields;
-    if (!found.closed) {
-      FoundField& f = found.entries[found.next++ % FoundFields::kEntries];
+    if (FoundFields* found = ThreadCache<FoundFields>::Get()) {
+      FoundField& f = found->entries[found->next++ % FoundFields::kEntries];
       f.defs = defs_;
       f.name.assign(name);
       f.index = static_cast<int>(i);

@@ -2,6 +2,7 @@
 #include "platform/db/row_store.h"
 
 #include "platform/errors.h"
+#include "platform/thread_cache.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,27 +138,33 @@ void RowStore::clear() {
 
 namespace {
 
-// The thread's spare block of kFirstBlockBytes. Once the thread's objects are being destroyed
-// (`closed`), blocks are freed at once.
+// The thread's spare block of kFirstBlockBytes. Once the thread's objects have been freed,
+// blocks are freed at once.
 struct SpareBlock {
   uint8_t* block = nullptr;
-  bool closed = false;
-  ~SpareBlock() {
-    delete[] block;
-    block = nullptr;
-    closed = true;
-  }
+  SpareBlock() = default;
+  SpareBlock(const SpareBlock&) = delete;
+  SpareBlock& operator=(const SpareBlock&) = delete;
+  ~SpareBlock() { delete[] block; }
 };
-thread_local SpareBlock spare_block;
+
+// The thread's spare block, taken (nullptr when there is none).
+uint8_t* TakeSpareBlock() {
+  SpareBlock* spare = ThreadCache<SpareBlock>::Get();
+  return spare ? std::exchange(spare->block, nullptr) : nullptr;
+}
 
 }  // namespace
 
 void RowStore::FreeMore::operator()(More* more) const { delete more; }
 
 [[gnu::hot]] void RowBlockRelease::operator()(uint8_t* block) const {
-  if (smallest && !spare_block.block && !spare_block.closed) {
-    spare_block.block = block;
-    return;
+  if (smallest) {
+    SpareBlock* spare = ThreadCache<SpareBlock>::Get();
+    if (spare && !spare->block) {
+      spare->block = block;
+      return;
+    }
   }
   delete[] block;
 }
@@ -165,13 +172,14 @@ void RowStore::FreeMore::operator()(More* more) const { delete more; }
 [[gnu::hot]] void RowStore::Grow(size_t bytes) {
   // A row read column by column has its room reserved first: it never moves once begun, so the
   // references in it stay right.
-  if (!first_block_ && !building_ && !block_bytes_ && bytes <= kFirstBlockBytes && spare_block.block) {
+  if (!first_block_ && !building_ && !block_bytes_ && bytes <= kFirstBlockBytes) {
     // A store's first row (most stores hold one): the block the last store let go of.
-    first_block_ = std::unique_ptr<uint8_t[], RowBlockRelease>(std::exchange(spare_block.block, nullptr),
-                                                               RowBlockRelease{true});
-    block_start_ = free_ = first_block_.get();
-    free_left_ = block_bytes_ = kFirstBlockBytes;
-    return;
+    if (uint8_t* spare = TakeSpareBlock()) {
+      first_block_ = std::unique_ptr<uint8_t[], RowBlockRelease>(spare, RowBlockRelease{true});
+      block_start_ = free_ = first_block_.get();
+      free_left_ = block_bytes_ = kFirstBlockBytes;
+      return;
+    }
   }
   AddBlock(bytes);
 }
@@ -185,11 +193,8 @@ void RowStore::AddBlock(size_t bytes) {
   uint8_t* block;
   if (!first_block_) {
     const bool smallest = size == kFirstBlockBytes;
-    if (smallest && spare_block.block) {
-      block = std::exchange(spare_block.block, nullptr);
-    } else {
-      block = new uint8_t[size];
-    }
+    block = smallest ? TakeSpareBlock() : nullptr;
+    if (!block) block = new uint8_t[size];
     first_block_ = std::unique_ptr<uint8_t[], RowBlockRelease>(block, RowBlockRelease{smallest});
   } else {
     More& more = Extra();

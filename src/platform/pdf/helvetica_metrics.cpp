@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/text.h"
+#include "platform/thread_cache.h"
 
 namespace kb::pdf {
 
@@ -62,7 +63,11 @@ double TextWidth(std::string_view utf8, Font font, double size) {
   // ASCII is the same in Windows-1252; other texts are converted in a buffer of the thread's,
   // reused from text to text.
   if (IsAscii(utf8)) return static_cast<double>(units(utf8)) * size / 1000.0;
-  static thread_local std::string bytes;
+  struct Bytes {
+    std::string text;
+  };
+  Bytes own;
+  std::string& bytes = ThreadCache<Bytes>::Or(own).text;
   bytes.clear();
   AppendCp1252(utf8, bytes);
   return static_cast<double>(units(bytes)) * size / 1000.0;

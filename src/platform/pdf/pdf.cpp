@@ -9,12 +9,14 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 
 #include "platform/datetime.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/image/jpeg.h"
 #include "platform/text.h"
+#include "platform/thread_cache.h"
 
 namespace kb::pdf {
 
@@ -328,7 +330,11 @@ void Page::Text(double x, double baseline, std::string_view utf8, Font font, dou
     AppendLiteral(content_, utf8);
   } else {
     // The text's Windows-1252 bytes in a buffer of the thread's, reused from text to text.
-    static thread_local std::string bytes;
+    struct Bytes {
+      std::string text;
+    };
+    Bytes own;
+    std::string& bytes = ThreadCache<Bytes>::Or(own).text;
     bytes.clear();
     AppendCp1252(utf8, bytes);
     AppendLiteral(content_, bytes);
@@ -431,9 +437,12 @@ class Deflater {
   int level_ = 9;
 };
 
-std::string_view Deflate(std::string_view data, int level = 9) {
-  static thread_local Deflater deflater;
-  return deflater.Run(data, level);
+// The compressed bytes, valid until the next call on the thread: the thread's stream, or `own`
+// (made here) once the thread's objects have been freed.
+std::string_view Deflate(std::string_view data, std::optional<Deflater>& own, int level = 9) {
+  Deflater* deflater = ThreadCache<Deflater>::Get();
+  if (!deflater) deflater = own ? &*own : &own.emplace();
+  return deflater->Run(data, level);
 }
 
 }  // namespace
@@ -446,7 +455,8 @@ int Document::AddPicture(std::string bytes) {
   if (IsBmp(bytes)) {
     RgbImage img = DecodeBmp(bytes);
     pic.info = JpegInfo{img.width, img.height, 3, 8};
-    pic.data = std::string(Deflate(img.rgb));
+    std::optional<Deflater> own;
+    pic.data = std::string(Deflate(img.rgb, own));
     pic.jpeg = false;
   } else {
     pic.info = ReadJpegInfo(bytes);
@@ -602,9 +612,10 @@ std::string Document::Bytes() const {
                  (images_[i].jpeg ? " /Filter /DCTDecode " : " /Filter /FlateDecode "),
              images_[i].data);
   }
+  std::optional<Deflater> own;
   for (size_t i = 0; i < pages_.size(); ++i) {
     const Page& p = *pages_[i];
-    w.Stream(content_obj[i], "/Filter /FlateDecode ", Deflate(p.content_, Compression));
+    w.Stream(content_obj[i], "/Filter /FlateDecode ", Deflate(p.content_, own, Compression));
     w.Object(page_obj[i], "<< /Type /Page /Parent " + Ref(pages) + " /MediaBox [0 0 " +
                               p.Num(p.width_) + " " + p.Num(p.height_) + "] /Resources " +
                               Ref(resources) + " /Contents " + Ref(content_obj[i]) + " >>");

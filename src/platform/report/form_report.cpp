@@ -13,6 +13,7 @@
 #include "platform/report/printers.h"
 #include "platform/report/report.h"
 #include "platform/text.h"
+#include "platform/thread_cache.h"
 #include "platform/ui/ui_driver.h"
 
 namespace kb::report {
@@ -89,9 +90,8 @@ namespace {
 // Sanitizer builds leave every element to the heap, which can tell a freed one from a live one.
 class ElementMemory {
  public:
-  ElementMemory() { alive_ = true; }
+  ElementMemory() = default;
   ~ElementMemory() {
-    alive_ = false;
     for (List& l : lists_)
       for (void* p : l.blocks) ::operator delete(p);
   }
@@ -104,8 +104,7 @@ class ElementMemory {
 #else
     // Once the thread's memory is gone (an element freed later in the thread's or the
     // program's end), blocks go straight back to the heap.
-    static thread_local ElementMemory memory;
-    return alive_ ? &memory : nullptr;
+    return ThreadCache<ElementMemory>::Get();
 #endif
   }
 
@@ -137,10 +136,7 @@ class ElementMemory {
     std::vector<void*> blocks;
   };
   List lists_[4];  // labels, memos, images and rules
-  static thread_local bool alive_;
 };
-
-thread_local bool ElementMemory::alive_ = false;
 
 }  // namespace
 
