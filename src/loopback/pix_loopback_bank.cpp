@@ -1,8 +1,6 @@
 // The loopback PIX bank.
 #include "loopback/pix_loopback_bank.h"
 
-#include <regex>
-
 #include "boleto/pix/pix_cd_psp.h"
 #include "boleto/pix/pix_platform.h"
 #include "platform/files.h"
@@ -56,9 +54,16 @@ std::vector<std::pair<std::string, std::string>> CamposAusentes(const std::strin
   return out;
 }
 
+// An amount as the API writes it: one to ten digits, a point and two digits.
 bool ValorValido(const Json& v) {
-  static const std::regex kValor(R"(\d{1,10}\.\d{2})");
-  return v.IsString() && std::regex_match(v.AsString(), kValor);
+  if (!v.IsString()) return false;
+  const std::string& texto = v.AsString();
+  const size_t ponto = texto.find('.');
+  if (ponto == std::string::npos || ponto < 1 || ponto > 10 || texto.size() != ponto + 3) return false;
+  auto digito = [](char c) { return c >= '0' && c <= '9'; };
+  for (size_t i = 0; i < texto.size(); ++i)
+    if (i != ponto && !digito(texto[i])) return false;
+  return true;
 }
 
 // Every amount of a charge body in the API's two-decimal text.
