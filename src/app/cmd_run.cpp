@@ -19,6 +19,7 @@
 
 #include "app/commands.h"
 #include "exports/exports.h"
+#include "frame/erro.h"
 #include "frame/library.h"
 #include "host/boleto_query.h"
 #include "host/nota_faturada.h"
@@ -255,17 +256,6 @@ void PrintReturnSummary(host::TF_Processar_Retorno& form, std::ostream& out) {
   out << "b_processa: " << (form.b_processa->Enabled ? "enabled" : "disabled") << "\n";
 }
 
-void PrintErrorForm(ui::ConsoleUi& console, std::ostream& out) {
-  console.OnModal("F_Erro", [&out](ui::Form& form) {
-    const auto* memo = form.Find<ui::Memo>("Memo1");
-    std::string text;
-    if (memo)
-      for (const auto& line : memo->Lines) text += (text.empty() ? "" : "\n") + line;
-    out << "Error: " << text << "\n";
-    return ui::ModalResult::Ok;
-  });
-}
-
 namespace {
 
 // A payment's state and file name as the database holds them.
@@ -385,6 +375,8 @@ int CallExport(const exports::ExportInfo& e, const RunOptions& o, db::Database& 
     case TipoExport::DBSync:
     case TipoExport::LibExit:
       return 0;  // run by every call anyway
+    case TipoExport::Resultado:
+      return 0;  // the command line catches what an operation raises itself
   }
   return 0;
 }
@@ -437,7 +429,7 @@ int CmdRun(const Args& args) {
   }
   if (o.script) console_options.script = &script;
   ui::ConsoleUi console(std::cin, std::cout, console_options);
-  PrintErrorForm(console, std::cout);
+  frame::MostraErroNoConsole(console, std::cout);
   ui::ScopedUi ui_scope(console);
 
   if (const std::string problem = FolderProblem(o.dir); !problem.empty()) {

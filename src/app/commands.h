@@ -78,9 +78,6 @@ std::string FolderProblem(const std::string& dir);
 // whether b_processa is enabled.
 void WriteCsv(db::DataSet& ds, const std::string& path);
 void PrintReturnSummary(host::TF_Processar_Retorno& form, std::ostream& out);
-// The error form on the console: its readable message is printed ("Error: ...") and the form
-// closes with OK, so that a script's next line goes to the form it was meant for.
-void PrintErrorForm(ui::ConsoleUi& console, std::ostream& out);
 // Shared by `run` and the demo: each title's number, boleto state and number, duplicata state.
 void PrintTitles(db::Database& db, const std::vector<double>& titulos, std::ostream& out);
 

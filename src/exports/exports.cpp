@@ -1,156 +1,232 @@
-// The exported operations: each forwards the host's references unchanged; none catches.
+// The export table and its entry points: each operation forwards the host's references
+// unchanged to its routine; the entry points with C linkage run the table's operations and
+// record how each call ended (LibLastResult).
 #include "exports/exports.h"
 
-#include "boleto/registro.h"
+#include <iostream>
 
+#include "boleto/registro.h"
+#include "exports/resultado.h"
 #include "frame/data_module.h"
 #include "frame/library.h"
 #include "instructions/instructions.h"
+#include "platform/errors.h"
 #include "remittance/remittance.h"
 #include "returns/returns.h"
+
+namespace kb::exports {
 
 namespace {
 
 // Loading the library registers the boleto engine's bank plug-ins, before any export runs.
 const bool kBancosRegistrados = [] {
-  kb::boleto::RegistrarBancos();
+  boleto::RegistrarBancos();
   return true;
 }();
 
+bool loaded_by_host = false;
+
+// The operations of each kind: the routine given the host's references.
+template <auto Rotina>
+void Retorno(host::TF_Processar_Retorno** form) {
+  Rotina(*form);
+}
+template <auto Rotina>
+void Boleto(db::DataSet** boletos, print::TRDprint** impressora) {
+  Rotina(*boletos, *impressora);
+}
+template <auto Rotina>
+void Duplicata(host::TF_Nota_Faturada** form) {
+  Rotina(*form);
+}
+template <auto Rotina>
+void Gerador(host::TF_Enviar_Pagamento_Banco** form, host::TF_Enviar_Pagamento_Banco_Senha* senha) {
+  Rotina(*form, senha);
+}
+
+void Instrucao(void*, bool modal) {
+  frame::MostraFormulario(instructions::CriaInstrucaoTitulo(&ui::App()), modal,
+                          [] { instructions::F_Instrucao_Titulo = nullptr; });
+}
+
+void ChequePradone(void*, bool modal) {
+  frame::MostraFormulario(printing::CriaImpressaoChequePradone(&ui::App()), modal,
+                          [] { printing::F_Impressao_Cheque_Pradone = nullptr; });
+}
+
+// Flushes standard output when an entry point returns: what the library printed reaches the
+// host's output even when that is no terminal and the host ends without flushing it.
+struct SaidaDescarregada {
+  ~SaidaDescarregada() { std::cout.flush(); }
+};
+
+// Runs what an entry point does and records how it ended. Loaded by a host, nothing leaves:
+// the silent abort returns quietly (the user was told), any other failure is shown to the user
+// through the library's error path; else the exception travels on to the caller.
+template <class Fn>
+void Chama(Fn&& faz) {
+  const SaidaDescarregada saida;
+  try {
+    faz();
+    Resultado(KB_RESULT_DONE);
+  } catch (const EAbort&) {
+    Resultado(KB_RESULT_CANCELLED);
+    if (!loaded_by_host) throw;
+  } catch (const std::exception& e) {
+    Resultado(KB_RESULT_FAILED, e.what());
+    if (!loaded_by_host) throw;
+    try {
+      ui::App().HandleException(nullptr, e);
+    } catch (...) {
+      // Showing the error failed too: the host still learns it from LibLastResult.
+    }
+  } catch (...) {
+    Resultado(KB_RESULT_FAILED, "unknown exception");
+    if (!loaded_by_host) throw;
+    try {
+      ui::App().HandleException(nullptr, Exception("unknown exception"));
+    } catch (...) {
+    }
+  }
+}
+
+// The operation of the entry point `nome`, from the table, given the host's references.
+template <class Ponteiro, class... Args>
+void Opera(const char* nome, Ponteiro ExportInfo::*tipo, Args... args) {
+  Chama([&] {
+    const ExportInfo* e = BuscaExport(nome);
+    if (!e || !(e->*tipo))
+      throw Exception(std::string(nome) + ": not an operation of the export table");
+    if (loaded_by_host) frame::Library::Loaded();
+    (e->*tipo)(args...);
+  });
+}
+
 }  // namespace
 
-using kb::host::TF_Enviar_Pagamento_Banco;
-using kb::host::TF_Enviar_Pagamento_Banco_Senha;
-using kb::host::TF_Nota_Faturada;
-using kb::host::TF_Processar_Retorno;
-using kb::print::TRDprint;
+void SetLoadedByHost(bool host) { loaded_by_host = host; }
+bool LoadedByHost() { return loaded_by_host; }
 
-extern "C" {
-
-void ex_instrucao(void*, bool modal) {
-  kb::frame::MostraFormulario(kb::instructions::CriaInstrucaoTitulo(&kb::ui::App()), modal,
-                              [] { kb::instructions::F_Instrucao_Titulo = nullptr; });
-}
-
-void ex_impressao_cheque_pradone(void*, bool modal) {
-  kb::frame::MostraFormulario(kb::printing::CriaImpressaoChequePradone(&kb::ui::App()), modal,
-                              [] { kb::printing::F_Impressao_Cheque_Pradone = nullptr; });
-}
-
-void ex_processar_retorno_santander(TF_Processar_Retorno** form) {
-  kb::returns::ProcessarRetornoSantander(*form);
-}
-void ex_processar_retorno_unibanco(TF_Processar_Retorno** form) {
-  kb::returns::ProcessarRetornoUnibanco(*form);
-}
-void ex_processar_retorno_real(TF_Processar_Retorno** form) {
-  kb::returns::ProcessarRetornoREAL(*form);
-}
-void ex_processar_retorno_itau(TF_Processar_Retorno** form) {
-  kb::returns::ProcessarRetornoItau(*form);
-}
-void ex_processar_retorno_hsbc(TF_Processar_Retorno** form) {
-  kb::returns::ProcessarRetornoHSBC(*form);
-}
-void ex_processar_retorno_brasil(TF_Processar_Retorno** form) {
-  kb::returns::ProcessarRetornoBrasil(*form);
-}
-void ex_processar_retorno_cnab240(TF_Processar_Retorno** form) {
-  kb::returns::ProcessarRetornoCNAB240(*form);
-}
-void ex_processar_retorno_bradescocnab240(TF_Processar_Retorno** form) {
-  kb::returns::ProcessarRetornoBradescoCNAB240(*form);
-}
-void ex_processar_retorno_bradesco(TF_Processar_Retorno** form) {
-  kb::returns::ProcessarRetornoBradesco(*form);
-}
-void ex_processar_retorno_safra(TF_Processar_Retorno** form) {
-  kb::returns::ProcessarRetornoSafra(*form);
-}
-
-void ex_imprime_boletos_nota_saida_real(kb::db::DataSet** boletos, TRDprint** impressora) {
-  kb::printing::Imprime_Boletos_Nota_Saida_Real(*boletos, *impressora);
-}
-void ex_imprime_boletos_nota_saida_credinosp(kb::db::DataSet** boletos, TRDprint** impressora) {
-  kb::printing::Imprime_Boletos_Nota_Saida_Credinosp(*boletos, *impressora);
-}
-void ex_imprime_boletos_nota_saida_bradesco(kb::db::DataSet** boletos, TRDprint** impressora) {
-  kb::printing::Imprime_Boletos_Nota_Saida_Bradesco(*boletos, *impressora);
-}
-void ex_imprime_boletos_nota_saida_banco_do_brasil(kb::db::DataSet** boletos,
-                                                   TRDprint** impressora) {
-  kb::printing::Imprime_Boletos_Nota_Saida_Banco_do_Brasil(*boletos, *impressora);
-}
-void ex_impressao_boleto_morelho(kb::db::DataSet** boletos, TRDprint** impressora) {
-  kb::printing::Impressao_Boleto_Morelho(*boletos, *impressora);
-}
-
-void ex_impressao_duplicata_durvalese(TF_Nota_Faturada** form) {
-  kb::printing::Impressao_Duplicata_Durvalese(*form);
-}
-void ex_impressao_duplicata_marquesina(TF_Nota_Faturada** form) {
-  kb::printing::Impressao_Duplicata_Marquesina(*form);
-}
-
-void ex_gera_pagamento_eletronico_safra(TF_Enviar_Pagamento_Banco** form,
-                                        TF_Enviar_Pagamento_Banco_Senha* senha) {
-  kb::remittance::GeraPagamentoEletronicoSafra(*form, senha);
-}
-void ex_gera_pagamento_eletronico_santander(TF_Enviar_Pagamento_Banco** form,
-                                            TF_Enviar_Pagamento_Banco_Senha* senha) {
-  kb::remittance::GeraPagamentoEletronicoSantander(*form, senha);
-}
-void ex_gera_pagamento_eletronico_unibanco(TF_Enviar_Pagamento_Banco** form,
-                                           TF_Enviar_Pagamento_Banco_Senha* senha) {
-  kb::remittance::GeraPagamentoEletronicoUnibanco(*form, senha);
-}
-void ex_gera_pagamento_eletronico_real(TF_Enviar_Pagamento_Banco** form,
-                                       TF_Enviar_Pagamento_Banco_Senha* senha) {
-  kb::remittance::GeraPagamentoEletronicoReal(*form, senha);
-}
-void ex_gera_pagamento_eletronico_itau(TF_Enviar_Pagamento_Banco** form,
-                                       TF_Enviar_Pagamento_Banco_Senha* senha) {
-  kb::remittance::GeraPagamentoEletronicoItau(*form, senha);
-}
-void ex_gera_pagamento_eletronico_hsbc(TF_Enviar_Pagamento_Banco** form,
-                                       TF_Enviar_Pagamento_Banco_Senha* senha) {
-  kb::remittance::GeraPagamentoEletronicoHSBC(*form, senha);
-}
-void ex_gera_pagamento_eletronico_citibank(TF_Enviar_Pagamento_Banco** form,
-                                           TF_Enviar_Pagamento_Banco_Senha* senha) {
-  kb::remittance::GeraPagamentoEletronicoCitiBank(*form, senha);
-}
-void ex_gera_pagamento_eletronico_brasil(TF_Enviar_Pagamento_Banco** form,
-                                         TF_Enviar_Pagamento_Banco_Senha* senha) {
-  kb::remittance::GeraPagamentoEletronicoBrasil(*form, senha);
-}
-void ex_gera_pagamento_eletronico_cnab240(TF_Enviar_Pagamento_Banco** form,
-                                          TF_Enviar_Pagamento_Banco_Senha* senha) {
-  kb::remittance::GeraPagamentoEletronicoCNAB240(*form, senha);
-}
-void ex_gera_pagamento_eletronico_bradescocnab240(TF_Enviar_Pagamento_Banco** form,
-                                                  TF_Enviar_Pagamento_Banco_Senha* senha) {
-  kb::remittance::GeraPagamentoEletronicoBradescoCNAB240(*form, senha);
-}
-void ex_gera_pagamento_eletronico_bradesco_v2(TF_Enviar_Pagamento_Banco** form,
-                                              TF_Enviar_Pagamento_Banco_Senha* senha) {
-  kb::remittance::GeraPagamentoEletronicoBradescoV2(*form, senha);
-}
-void ex_gera_pagamento_eletronico_bradesco(TF_Enviar_Pagamento_Banco** form,
-                                           TF_Enviar_Pagamento_Banco_Senha* senha) {
-  kb::remittance::GeraPagamentoEletronicoBradesco(*form, senha);
-}
-
-void DBSync(void*, kb::db::Connection* handle, void*) {
-  kb::frame::Library::Loaded();
-  kb::ui::App().HandleNeeded();
-  kb::ui::App().OnException = kb::frame::TrataExcecao;
-  kb::frame::DataModule_Library->Sync(handle);
+void DBSync(db::Connection* handle) {
+  frame::Library& library = frame::Library::Loaded();
+  if (library.Exited()) throw Exception("DBSync: the library has exited (LibExit)");
+  ui::App().HandleNeeded();
+  ui::App().OnException = frame::TrataExcecao;
+  frame::DataModule_Library->Sync(handle);
 }
 
 void LibExit() {
-  if (kb::frame::Library* lib = kb::frame::Library::Current()) lib->LibExit();
+  if (frame::Library* library = frame::Library::Current()) library->LibExit();
 }
+
+}  // namespace kb::exports
+
+using kb::exports::ExportInfo;
+using kb::exports::Opera;
+
+extern "C" {
+
+void ex_instrucao(void* ignorado, bool modal) {
+  Opera(__func__, &ExportInfo::formulario, ignorado, modal);
+}
+void ex_impressao_cheque_pradone(void* ignorado, bool modal) {
+  Opera(__func__, &ExportInfo::formulario, ignorado, modal);
+}
+
+void ex_processar_retorno_santander(KbReturnForm** form) {
+  Opera(__func__, &ExportInfo::retorno, form);
+}
+void ex_processar_retorno_unibanco(KbReturnForm** form) {
+  Opera(__func__, &ExportInfo::retorno, form);
+}
+void ex_processar_retorno_real(KbReturnForm** form) { Opera(__func__, &ExportInfo::retorno, form); }
+void ex_processar_retorno_itau(KbReturnForm** form) { Opera(__func__, &ExportInfo::retorno, form); }
+void ex_processar_retorno_hsbc(KbReturnForm** form) { Opera(__func__, &ExportInfo::retorno, form); }
+void ex_processar_retorno_brasil(KbReturnForm** form) {
+  Opera(__func__, &ExportInfo::retorno, form);
+}
+void ex_processar_retorno_cnab240(KbReturnForm** form) {
+  Opera(__func__, &ExportInfo::retorno, form);
+}
+void ex_processar_retorno_bradescocnab240(KbReturnForm** form) {
+  Opera(__func__, &ExportInfo::retorno, form);
+}
+void ex_processar_retorno_bradesco(KbReturnForm** form) {
+  Opera(__func__, &ExportInfo::retorno, form);
+}
+void ex_processar_retorno_safra(KbReturnForm** form) {
+  Opera(__func__, &ExportInfo::retorno, form);
+}
+
+void ex_imprime_boletos_nota_saida_real(KbDataSet** boletos, KbPrinter** impressora) {
+  Opera(__func__, &ExportInfo::boleto, boletos, impressora);
+}
+void ex_imprime_boletos_nota_saida_credinosp(KbDataSet** boletos, KbPrinter** impressora) {
+  Opera(__func__, &ExportInfo::boleto, boletos, impressora);
+}
+void ex_imprime_boletos_nota_saida_bradesco(KbDataSet** boletos, KbPrinter** impressora) {
+  Opera(__func__, &ExportInfo::boleto, boletos, impressora);
+}
+void ex_imprime_boletos_nota_saida_banco_do_brasil(KbDataSet** boletos, KbPrinter** impressora) {
+  Opera(__func__, &ExportInfo::boleto, boletos, impressora);
+}
+void ex_impressao_boleto_morelho(KbDataSet** boletos, KbPrinter** impressora) {
+  Opera(__func__, &ExportInfo::boleto, boletos, impressora);
+}
+
+void ex_impressao_duplicata_durvalese(KbInvoicedNotesForm** form) {
+  Opera(__func__, &ExportInfo::duplicata, form);
+}
+void ex_impressao_duplicata_marquesina(KbInvoicedNotesForm** form) {
+  Opera(__func__, &ExportInfo::duplicata, form);
+}
+
+void ex_gera_pagamento_eletronico_safra(KbPaymentForm** form, KbPasswordDialog* senha) {
+  Opera(__func__, &ExportInfo::gerador, form, senha);
+}
+void ex_gera_pagamento_eletronico_santander(KbPaymentForm** form, KbPasswordDialog* senha) {
+  Opera(__func__, &ExportInfo::gerador, form, senha);
+}
+void ex_gera_pagamento_eletronico_unibanco(KbPaymentForm** form, KbPasswordDialog* senha) {
+  Opera(__func__, &ExportInfo::gerador, form, senha);
+}
+void ex_gera_pagamento_eletronico_real(KbPaymentForm** form, KbPasswordDialog* senha) {
+  Opera(__func__, &ExportInfo::gerador, form, senha);
+}
+void ex_gera_pagamento_eletronico_itau(KbPaymentForm** form, KbPasswordDialog* senha) {
+  Opera(__func__, &ExportInfo::gerador, form, senha);
+}
+void ex_gera_pagamento_eletronico_hsbc(KbPaymentForm** form, KbPasswordDialog* senha) {
+  Opera(__func__, &ExportInfo::gerador, form, senha);
+}
+void ex_gera_pagamento_eletronico_citibank(KbPaymentForm** form, KbPasswordDialog* senha) {
+  Opera(__func__, &ExportInfo::gerador, form, senha);
+}
+void ex_gera_pagamento_eletronico_brasil(KbPaymentForm** form, KbPasswordDialog* senha) {
+  Opera(__func__, &ExportInfo::gerador, form, senha);
+}
+void ex_gera_pagamento_eletronico_cnab240(KbPaymentForm** form, KbPasswordDialog* senha) {
+  Opera(__func__, &ExportInfo::gerador, form, senha);
+}
+void ex_gera_pagamento_eletronico_bradescocnab240(KbPaymentForm** form, KbPasswordDialog* senha) {
+  Opera(__func__, &ExportInfo::gerador, form, senha);
+}
+void ex_gera_pagamento_eletronico_bradesco_v2(KbPaymentForm** form, KbPasswordDialog* senha) {
+  Opera(__func__, &ExportInfo::gerador, form, senha);
+}
+void ex_gera_pagamento_eletronico_bradesco(KbPaymentForm** form, KbPasswordDialog* senha) {
+  Opera(__func__, &ExportInfo::gerador, form, senha);
+}
+
+void DBSync(void*, KbConnection* handle, void*) {
+  kb::exports::Chama([handle] { kb::exports::DBSync(handle); });
+}
+
+void LibExit() {
+  kb::exports::Chama([] { kb::exports::LibExit(); });
+}
+
+int LibLastResult(const char** message) { return kb::exports::UltimoResultado(message); }
 
 }  // extern "C"
 
@@ -175,64 +251,73 @@ const std::vector<ExportInfo>& TabelaExports() {
     auto gen = [&t](int o, const char* n, const char* r, ExportGerador f) {
       t.push_back({o, n, T::Gerador, r, nullptr, nullptr, nullptr, nullptr, f});
     };
-    form(4, "ex_instrucao", "TF_Instrucao_Titulo", ex_instrucao);
+    form(4, "ex_instrucao", "TF_Instrucao_Titulo", Instrucao);
     ret(5, "ex_processar_retorno_santander", "ProcessarRetornoSantander",
-        ex_processar_retorno_santander);
+        Retorno<returns::ProcessarRetornoSantander>);
     ret(6, "ex_processar_retorno_unibanco", "ProcessarRetornoUnibanco",
-        ex_processar_retorno_unibanco);
-    ret(7, "ex_processar_retorno_real", "ProcessarRetornoREAL", ex_processar_retorno_real);
-    ret(8, "ex_processar_retorno_itau", "ProcessarRetornoItau", ex_processar_retorno_itau);
-    ret(9, "ex_processar_retorno_hsbc", "ProcessarRetornoHSBC", ex_processar_retorno_hsbc);
-    ret(10, "ex_processar_retorno_brasil", "ProcessarRetornoBrasil", ex_processar_retorno_brasil);
+        Retorno<returns::ProcessarRetornoUnibanco>);
+    ret(7, "ex_processar_retorno_real", "ProcessarRetornoREAL",
+        Retorno<returns::ProcessarRetornoREAL>);
+    ret(8, "ex_processar_retorno_itau", "ProcessarRetornoItau",
+        Retorno<returns::ProcessarRetornoItau>);
+    ret(9, "ex_processar_retorno_hsbc", "ProcessarRetornoHSBC",
+        Retorno<returns::ProcessarRetornoHSBC>);
+    ret(10, "ex_processar_retorno_brasil", "ProcessarRetornoBrasil",
+        Retorno<returns::ProcessarRetornoBrasil>);
     ret(11, "ex_processar_retorno_cnab240", "ProcessarRetornoCNAB240",
-        ex_processar_retorno_cnab240);
+        Retorno<returns::ProcessarRetornoCNAB240>);
     ret(12, "ex_processar_retorno_bradescocnab240", "ProcessarRetornoBradescoCNAB240",
-        ex_processar_retorno_bradescocnab240);
+        Retorno<returns::ProcessarRetornoBradescoCNAB240>);
     ret(13, "ex_processar_retorno_bradesco", "ProcessarRetornoBradesco",
-        ex_processar_retorno_bradesco);
+        Retorno<returns::ProcessarRetornoBradesco>);
     bol(14, "ex_imprime_boletos_nota_saida_real", "Imprime_Boletos_Nota_Saida_Real",
-        ex_imprime_boletos_nota_saida_real);
+        Boleto<printing::Imprime_Boletos_Nota_Saida_Real>);
     bol(15, "ex_imprime_boletos_nota_saida_credinosp", "Imprime_Boletos_Nota_Saida_Credinosp",
-        ex_imprime_boletos_nota_saida_credinosp);
+        Boleto<printing::Imprime_Boletos_Nota_Saida_Credinosp>);
     bol(16, "ex_imprime_boletos_nota_saida_bradesco", "Imprime_Boletos_Nota_Saida_Bradesco",
-        ex_imprime_boletos_nota_saida_bradesco);
+        Boleto<printing::Imprime_Boletos_Nota_Saida_Bradesco>);
     bol(17, "ex_imprime_boletos_nota_saida_banco_do_brasil",
         "Imprime_Boletos_Nota_Saida_Banco_do_Brasil",
-        ex_imprime_boletos_nota_saida_banco_do_brasil);
+        Boleto<printing::Imprime_Boletos_Nota_Saida_Banco_do_Brasil>);
     dup(18, "ex_impressao_duplicata_durvalese", "Impressao_Duplicata_Durvalese",
-        ex_impressao_duplicata_durvalese);
+        Duplicata<printing::Impressao_Duplicata_Durvalese>);
     dup(19, "ex_impressao_duplicata_marquesina", "Impressao_Duplicata_Marquesina",
-        ex_impressao_duplicata_marquesina);
-    form(20, "ex_impressao_cheque_pradone", "TF_Impressao_Cheque_Pradone",
-         ex_impressao_cheque_pradone);
-    bol(21, "ex_impressao_boleto_morelho", "Impressao_Boleto_Morelho", ex_impressao_boleto_morelho);
-    ret(22, "ex_processar_retorno_safra", "ProcessarRetornoSafra", ex_processar_retorno_safra);
+        Duplicata<printing::Impressao_Duplicata_Marquesina>);
+    form(20, "ex_impressao_cheque_pradone", "TF_Impressao_Cheque_Pradone", ChequePradone);
+    bol(21, "ex_impressao_boleto_morelho", "Impressao_Boleto_Morelho",
+        Boleto<printing::Impressao_Boleto_Morelho>);
+    ret(22, "ex_processar_retorno_safra", "ProcessarRetornoSafra",
+        Retorno<returns::ProcessarRetornoSafra>);
     gen(23, "ex_gera_pagamento_eletronico_safra", "GeraPagamentoEletronicoSafra",
-        ex_gera_pagamento_eletronico_safra);
+        Gerador<remittance::GeraPagamentoEletronicoSafra>);
     gen(24, "ex_gera_pagamento_eletronico_santander", "GeraPagamentoEletronicoSantander",
-        ex_gera_pagamento_eletronico_santander);
+        Gerador<remittance::GeraPagamentoEletronicoSantander>);
     gen(25, "ex_gera_pagamento_eletronico_unibanco", "GeraPagamentoEletronicoUnibanco",
-        ex_gera_pagamento_eletronico_unibanco);
+        Gerador<remittance::GeraPagamentoEletronicoUnibanco>);
     gen(26, "ex_gera_pagamento_eletronico_real", "GeraPagamentoEletronicoReal",
-        ex_gera_pagamento_eletronico_real);
+        Gerador<remittance::GeraPagamentoEletronicoReal>);
     gen(27, "ex_gera_pagamento_eletronico_itau", "GeraPagamentoEletronicoItau",
-        ex_gera_pagamento_eletronico_itau);
+        Gerador<remittance::GeraPagamentoEletronicoItau>);
     gen(28, "ex_gera_pagamento_eletronico_hsbc", "GeraPagamentoEletronicoHSBC",
-        ex_gera_pagamento_eletronico_hsbc);
+        Gerador<remittance::GeraPagamentoEletronicoHSBC>);
     gen(29, "ex_gera_pagamento_eletronico_citibank", "GeraPagamentoEletronicoCitiBank",
-        ex_gera_pagamento_eletronico_citibank);
+        Gerador<remittance::GeraPagamentoEletronicoCitiBank>);
     gen(30, "ex_gera_pagamento_eletronico_brasil", "GeraPagamentoEletronicoBrasil",
-        ex_gera_pagamento_eletronico_brasil);
+        Gerador<remittance::GeraPagamentoEletronicoBrasil>);
     gen(31, "ex_gera_pagamento_eletronico_cnab240", "GeraPagamentoEletronicoCNAB240",
-        ex_gera_pagamento_eletronico_cnab240);
+        Gerador<remittance::GeraPagamentoEletronicoCNAB240>);
     gen(32, "ex_gera_pagamento_eletronico_bradescocnab240",
-        "GeraPagamentoEletronicoBradescoCNAB240", ex_gera_pagamento_eletronico_bradescocnab240);
+        "GeraPagamentoEletronicoBradescoCNAB240",
+        Gerador<remittance::GeraPagamentoEletronicoBradescoCNAB240>);
     gen(33, "ex_gera_pagamento_eletronico_bradesco_v2", "GeraPagamentoEletronicoBradescoV2",
-        ex_gera_pagamento_eletronico_bradesco_v2);
+        Gerador<remittance::GeraPagamentoEletronicoBradescoV2>);
     gen(34, "ex_gera_pagamento_eletronico_bradesco", "GeraPagamentoEletronicoBradesco",
-        ex_gera_pagamento_eletronico_bradesco);
+        Gerador<remittance::GeraPagamentoEletronicoBradesco>);
     t.push_back({35, "DBSync", T::DBSync, "DBSync"});
     t.push_back({36, "LibExit", T::LibExit, "LibExit"});
+    // How the last call ended: the one entry point beyond the ERP's, for a host that cannot
+    // catch the library's exceptions.
+    t.push_back({37, "LibLastResult", T::Resultado, "LibLastResult"});
     return t;
   }();
   return tabela;

@@ -3,18 +3,31 @@
 // entry points; the person is the library's own to talk to, as the ERP's library shows its own
 // dialogs. Every message, question, file dialog and form goes to the process's terminal
 // (ConsoleUi on standard input and output: a question is asked there, a report previewed or
-// printed is written as PDF into the current folder). The programs that link the library's
-// objects (the command line, the tests) set a driver of their own and do not hold this file.
+// printed is written as PDF into the current folder; the error form prints its message). The
+// entry points start the library at their first call and let no exception out to the host
+// (exports.h). The programs that link the library's objects (the command line, the tests) set
+// a driver of their own, catch what the operations raise and do not hold this file.
 #include <iostream>
 
+#include "exports/exports.h"
+#include "frame/erro.h"
+#include "platform/settings.h"
 #include "platform/ui/console_ui.h"
 
 namespace {
 
 struct OwnUserInterface {
   kb::ui::ConsoleUi console{std::cin, std::cout};
-  OwnUserInterface() { kb::ui::SetUi(&console); }
-  ~OwnUserInterface() { kb::ui::SetUi(nullptr); }
+  OwnUserInterface() {
+    kb::LibraryDir();  // where the library was loaded from, before the host moves elsewhere
+    kb::frame::MostraErroNoConsole(console, std::cout);
+    kb::ui::SetUi(&console);
+    kb::exports::SetLoadedByHost(true);
+  }
+  ~OwnUserInterface() {
+    kb::exports::SetLoadedByHost(false);
+    kb::ui::SetUi(nullptr);
+  }
 };
 
 // Made when the library is loaded, before any entry point can run; gone when it is unloaded,

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "frame/base_forms.h"
 #include "platform/db/db.h"
 #include "platform/report/report.h"
+#include "platform/ui/console_ui.h"
 #include "platform/ui/forms.h"
 
 namespace kb::frame {
@@ -71,5 +73,9 @@ class TF_ProcessarContabilizacaoInconsistencia : public TF_Single_Form5 {
 };
 
 extern TF_ProcessarContabilizacaoInconsistencia* F_ProcessarContabilizacaoInconsistencia;
+
+// The error form on a console: its readable message is printed ("Error: ...") and the form
+// closes with OK, so that a script's next line goes to the form it was meant for.
+void MostraErroNoConsole(ui::ConsoleUi& console, std::ostream& out);
 
 }  // namespace kb::frame

@@ -34,6 +34,13 @@ std::vector<UnitEntry>& Units() {
 
 Library* g_current = nullptr;
 
+// The library Loaded made, which lives until the process ends (or the shared library is
+// unloaded).
+std::unique_ptr<Library>& ProcessLibrary() {
+  static std::unique_ptr<Library> library;
+  return library;
+}
+
 // Takes the object out of its variable, then frees it.
 template <class T>
 void Libera(T*& variavel) {
@@ -93,12 +100,17 @@ Library* Library::Current() {
 }
 
 Library& Library::Loaded() {
-  if (g_current) return *g_current;
   ui::App();  // made first, so that it outlives the process's library
-  static std::unique_ptr<Library> process_library;
+  std::unique_ptr<Library>& process_library = ProcessLibrary();
+  if (g_current && (!g_current->Exited() || g_current != process_library.get())) return *g_current;
+  // None loaded, or the process's own has exited (LibExit, with the library kept loaded): it
+  // starts again, as a new load would.
+  process_library.reset();
   process_library = std::make_unique<Library>();
   return *process_library;
 }
+
+void Library::UnloadProcessLibrary() { ProcessLibrary().reset(); }
 
 void Library::LibExit() {
   if (exited_) return;

@@ -48,8 +48,11 @@ class Library {
   // The library loaded now, or nullptr.
   static Library* Current();
   // The library loaded now; when none is (a host that loaded the shared library and calls an
-  // export), one is loaded for the rest of the process.
+  // export), one is loaded for the rest of the process. One loaded so that has exited (LibExit)
+  // is loaded again; one a program made itself is its own to make again.
   static Library& Loaded();
+  // Unloads the library Loaded made, if any, as unloading the shared library does.
+  static void UnloadProcessLibrary();
 
   // Frees the search dialogs, the error form and the data module, then finalises the unit
   // loader. From here on no error reaches the error form. Calling it twice does nothing more.

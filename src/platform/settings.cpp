@@ -1,6 +1,8 @@
 // The INI settings of the library, and the path helpers it needs to find its file.
 #include "platform/settings.h"
 
+#include <dlfcn.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -156,6 +158,25 @@ std::string ExecutableDir() {
   if (n <= 0) return "./";
   const std::string path(buf, static_cast<size_t>(n));
   return path.substr(0, path.rfind('/') + 1);
+}
+
+const std::string& LibraryDir() {
+  // Found once: the loader may know the shared library by a path relative to the folder the
+  // host was in when it loaded it.
+  static const std::string dir = [] {
+    Dl_info info{};
+    struct link_map* map = nullptr;
+    if (dladdr1(reinterpret_cast<const void*>(&LibraryDir), &info, reinterpret_cast<void**>(&map),
+                RTLD_DL_LINKMAP) == 0 ||
+        !map || !map->l_name || !*map->l_name)
+      return ExecutableDir();  // linked into the program itself
+    char* real = ::realpath(map->l_name, nullptr);
+    if (!real) return ExecutableDir();
+    const std::string path(real);
+    std::free(real);
+    return path.substr(0, path.rfind('/') + 1);
+  }();
+  return dir;
 }
 
 std::string JoinPath(const std::string& dir, const std::string& name) {

@@ -44,6 +44,10 @@ std::optional<double> ParseSeconds(const std::string& text);
 
 // The folder of the running executable, with a trailing "/".
 std::string ExecutableDir();
+// The folder of the file that holds the library's code, with a trailing "/": the shared
+// library's when a host loaded it, else the executable's it is linked into. Found at the first
+// call (the shared library makes it when it is loaded).
+const std::string& LibraryDir();
 // Joins a directory and a name with one "/" between them.
 std::string JoinPath(const std::string& dir, const std::string& name);
 

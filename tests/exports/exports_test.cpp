@@ -1,8 +1,10 @@
-// The export table: every ordinal from 4 to 36 with its name, kind and routine.
+// The export table: every ordinal from 4 to 37 with its name, kind and routine; the shared
+// library's export list and the installed header that declare them.
 #include "exports/exports.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -13,9 +15,9 @@
 namespace kb::exports {
 namespace {
 
-TEST(ExportTable, HasOrdinalsFourToThirtySix) {
+TEST(ExportTable, HasOrdinalsFourToThirtySeven) {
   const auto& tabela = TabelaExports();
-  ASSERT_EQ(33u, tabela.size());
+  ASSERT_EQ(34u, tabela.size());
   for (size_t i = 0; i < tabela.size(); ++i) EXPECT_EQ(static_cast<int>(i) + 4, tabela[i].ordinal);
   struct Caso {
     const char* nome;
@@ -34,6 +36,7 @@ TEST(ExportTable, HasOrdinalsFourToThirtySix) {
       {"ex_gera_pagamento_eletronico_bradesco", 34, TipoExport::Gerador,
        "GeraPagamentoEletronicoBradesco"},
       {"LibExit", 36, TipoExport::LibExit, "LibExit"},
+      {"LibLastResult", 37, TipoExport::Resultado, "LibLastResult"},
   };
   for (const auto& c : kCasos) {
     SCOPED_TRACE(c.nome);
@@ -46,16 +49,21 @@ TEST(ExportTable, HasOrdinalsFourToThirtySix) {
   EXPECT_EQ(nullptr, BuscaExport("ex_nao_existe"));
 }
 
-// The shared library's version script names the export table's entry points, in its order, and
-// nothing more (what it leaves out stays out of the library's dynamic symbol table, what it
-// adds would be exported beside them; tests/shared_library checks the built library).
-TEST(ExportTable, IsTheSharedLibrarysExportList) {
-  std::ifstream in(KB_SOURCE_DIR "/src/exports/libkemtobank.map");
-  ASSERT_TRUE(in) << "cannot read src/exports/libkemtobank.map";
+std::string ReadSource(const char* path) {
+  std::ifstream in(std::string(KB_SOURCE_DIR "/") + path);
+  EXPECT_TRUE(in) << "cannot read " << path;
   std::stringstream text;
   text << in.rdbuf();
-  const std::string script =
-      std::regex_replace(text.str(), std::regex(R"(/\*[^*]*\*+([^/*][^*]*\*+)*/)"), "");
+  return std::regex_replace(text.str(), std::regex(R"(/\*[^*]*\*+([^/*][^*]*\*+)*/)"), "");
+}
+
+// The shared library's version script names the export table's entry points, in its order,
+// then the host objects' functions the installed header declares, in its order, and nothing
+// more (what it leaves out stays out of the library's dynamic symbol table, what it adds would
+// be exported beside them; tests/shared_library checks the built library). The header declares
+// every entry point of the table.
+TEST(ExportTable, IsTheSharedLibrarysExportListAndTheHeaders) {
+  const std::string script = ReadSource("src/exports/libkemtobank.map");
   const size_t global = script.find("global:");
   const size_t local = script.find("local:");
   ASSERT_NE(std::string::npos, global);
@@ -65,9 +73,20 @@ TEST(ExportTable, IsTheSharedLibrarysExportList) {
   const std::regex name(R"(([A-Za-z_][A-Za-z0-9_]*)\s*;)");
   for (std::sregex_iterator it(names.begin(), names.end(), name), end; it != end; ++it)
     listed.push_back((*it)[1]);
+  const std::string header = ReadSource("include/kemtobank.h");
+  std::vector<std::string> declared;
+  const std::regex declaration(R"(\nKEMTOBANK_API\s+[A-Za-z_][A-Za-z0-9_]*\s*\*?\s*(\w+)\s*[;(])");
+  for (std::sregex_iterator it(header.begin(), header.end(), declaration), end; it != end; ++it)
+    declared.push_back((*it)[1]);
   std::vector<std::string> table;
   for (const auto& e : TabelaExports()) table.push_back(e.nome);
-  EXPECT_EQ(table, listed);
+  std::vector<std::string> want = table;
+  for (const std::string& d : declared)
+    if (d.rfind("kbh_", 0) == 0) want.push_back(d);
+  EXPECT_EQ(want, listed);
+  for (const std::string& name : table)
+    EXPECT_NE(declared.end(), std::find(declared.begin(), declared.end(), name)) << name;
+  EXPECT_EQ(listed.size(), declared.size()) << "the header declares what the list exports";
   EXPECT_NE(std::string::npos, script.find("*;", local)) << "everything else must stay local";
 }
 

@@ -9,6 +9,7 @@
 #include "app/demo/steps.h"
 #include "exports/exports.h"
 #include "frame/data_module.h"
+#include "frame/erro.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -72,7 +73,7 @@ void DemoInstrucoes(DemoContext& ctx) {
     options.script = &script;
     std::istringstream no_input;
     ui::ConsoleUi console(no_input, out, options);
-    PrintErrorForm(console, out);
+    frame::MostraErroNoConsole(console, out);
     {
       ui::ScopedUi scope(console);
       ex_instrucao(nullptr, true);

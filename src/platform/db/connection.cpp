@@ -1442,7 +1442,16 @@ std::unique_ptr<Connection> Connection::OpenMemory() {
 std::string Connection::DataDir() {
   const char* env = std::getenv("KEMTO_BANK_DATA");
   if (env && *env) return env;
-  return KB_SOURCE_DIR "/data";
+  // Where the library's file stands: installed, the data folder is at its place relative to the
+  // program's folder or the shared library's (the build gives both); in a build tree, the link
+  // beside each built program names the source tree's data folder.
+  const std::string& dir = LibraryDir();
+  const std::string candidates[] = {dir + KB_DATA_FROM_BINDIR, dir + KB_DATA_FROM_LIBDIR,
+                                    dir + "kemto-bank-data"};
+  std::error_code ec;
+  for (const std::string& c : candidates)
+    if (std::filesystem::is_directory(c + "/schema", ec)) return c;
+  return candidates[0];
 }
 
 void Connection::RunScripts(const std::string& folder) {

@@ -67,7 +67,9 @@ class Connection {
   static std::unique_ptr<Connection> OpenMemory();
   ~Connection();
 
-  // The data folder: KEMTO_BANK_DATA, else the source tree's "data".
+  // The data folder: KEMTO_BANK_DATA, else the one found from where the library's file stands:
+  // share/kemto-bank of the installed tree (the first candidate, when none has a schema
+  // folder), or in a build tree the link kemto-bank-data beside the program.
   static std::string DataDir();
   // Runs the DDL of every file in data/schema (in name order); for tests and "db init".
   void CreateSchema();
