@@ -11,10 +11,22 @@
 
 #include "exports/exports.h"
 #include "frame/erro.h"
+#include "platform/kept_objects.h"
 #include "platform/settings.h"
 #include "platform/ui/console_ui.h"
 
 namespace {
+
+// Made before every other static object of the library (the lowest priority a program may
+// give), so gone after all of them as the library is unloaded: it frees what the library kept
+// for as long as it is loaded (platform/kept_objects.h), which they may have used to the end.
+struct KeptObjects {
+  KeptObjects() = default;
+  KeptObjects(const KeptObjects&) = delete;
+  KeptObjects& operator=(const KeptObjects&) = delete;
+  ~KeptObjects() { kb::FreeKeptObjects(); }
+};
+__attribute__((init_priority(101))) const KeptObjects kept_objects;
 
 struct OwnUserInterface {
   kb::ui::ConsoleUi console{std::cin, std::cout};

@@ -16,6 +16,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/kept_objects.h"
 #include "platform/text.h"
 
 namespace kb {
@@ -45,7 +46,7 @@ Settings& Settings::Instance() {
       struct stat st{};
       if (::stat(path.c_str(), &st) == 0) s->LoadFile(path);
     }
-    return s.release();
+    return KeptUntilUnload(s.release());
   }();
   return *instance;
 }

@@ -36,8 +36,8 @@ TEST(ThreadCache, EachThreadHasItsOwnFreedWhenTheThreadEnds) {
 // none, and none is made again.
 struct Later {};
 struct Earlier {
-  static inline const void* asked = &asked;
-  ~Earlier() { asked = ThreadCache<Later>::Get(); }
+  static inline bool got_none = false;
+  ~Earlier() { got_none = ThreadCache<Later>::Get() == nullptr; }
 };
 
 TEST(ThreadCache, WhatRunsWhileTheThreadsObjectsGoGetsNone) {
@@ -46,7 +46,7 @@ TEST(ThreadCache, WhatRunsWhileTheThreadsObjectsGoGetsNone) {
     ASSERT_NE(nullptr, ThreadCache<Later>::Get());
   });
   t.join();
-  EXPECT_EQ(nullptr, Earlier::asked);
+  EXPECT_TRUE(Earlier::got_none);
 }
 
 }  // namespace

@@ -79,7 +79,8 @@ echo '#include <kemtobank.h>' | "$cxx" -fsyntax-only -std=c++17 -Wall -Wextra -W
   $cflags -x c++ - || fault "kemtobank.h does not compile as C++"
 printf '%s\n' '#include <kemtobank.h>' \
   'int main(void) { const char* m = 0; return LibLastResult(&m) == KB_RESULT_DONE && m ? 0 : 1; }' |
-  "$cc" -std=c11 -Wall -Werror $cflags -x c - $libs -o "$work/linked" || fault "a program does not link with $libs"
+  "$cc" -std=c11 -Wall -Werror $cflags -x c - $libs -o "$work/linked" 2>"$work/link.log" ||
+  { cat "$work/link.log" >&2; fault "a program does not link with $libs"; }
 if [[ "${KB_SANITIZE:-}" != ON && -x "$work/linked" ]]; then
   # (A sanitizer build's library runs only in a program built with the sanitizers.)
   LD_LIBRARY_PATH=$libdir "$work/linked" || fault "the program linked with the library fails"

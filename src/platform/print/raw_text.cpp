@@ -15,6 +15,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/kept_objects.h"
 #include "platform/settings.h"
 #include "platform/text.h"
 
@@ -24,14 +25,15 @@ namespace kb::print {
 
 namespace {
 
-// The journal's sink. Never freed: a line may be noted while the process ends.
+// The journal's sink. Kept until the library is unloaded: a line may be noted while the process
+// ends.
 struct JournalState {
   std::mutex mutex;
   std::function<void(const std::string&)> sink;
 };
 
 JournalState& Journal() {
-  static JournalState* state = new JournalState;
+  static JournalState* state = KeptUntilUnload(new JournalState);
   return *state;
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/errors.h"
 #include "platform/image/jpeg.h"
+#include "platform/kept_objects.h"
 #include "platform/pdf/pdf.h"
 #include "platform/report/printers.h"
 #include "platform/report/report.h"
@@ -155,8 +156,9 @@ void FormElement::operator delete(void* p, size_t size) {
 
 const std::string* FormElement::KeptName(std::string name) {
   static std::mutex mutex;
-  // Never freed: elements of forms that live to the program's end point at it.
-  static auto* kept = new std::unordered_set<std::string>();
+  // Kept until the library is unloaded: elements of forms that live to the program's end point
+  // at it.
+  static auto* kept = KeptUntilUnload(new std::unordered_set<std::string>());
   std::lock_guard<std::mutex> lock(mutex);
   return &*kept->insert(std::move(name)).first;
 }
