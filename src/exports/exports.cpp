@@ -105,7 +105,6 @@ void Opera(const char* nome, Ponteiro ExportInfo::*tipo, Args... args) {
 }  // namespace
 
 void SetLoadedByHost(bool host) { loaded_by_host = host; }
-bool LoadedByHost() { return loaded_by_host; }
 
 void DBSync(db::Connection* handle) {
   frame::Library& library = frame::Library::Loaded();

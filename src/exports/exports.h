@@ -17,7 +17,16 @@
 namespace kb::exports {
 
 // The export table as data, for the command-line host and the demo.
-enum class TipoExport { Formulario, Retorno, Boleto, Duplicata, Gerador, DBSync, LibExit, Resultado };
+enum class TipoExport {
+  Formulario,
+  Retorno,
+  Boleto,
+  Duplicata,
+  Gerador,
+  DBSync,
+  LibExit,
+  Resultado,  // LibLastResult
+};
 
 using ExportFormulario = void (*)(void*, bool);
 using ExportRetorno = void (*)(host::TF_Processar_Retorno**);
@@ -58,6 +67,5 @@ void LibExit();
 // dialog) and returns; LibLastResult gives the outcome either way. The shared library also
 // starts the library at the first call of any entry point, as its loading would.
 void SetLoadedByHost(bool loaded_by_host);
-bool LoadedByHost();
 
 }  // namespace kb::exports
