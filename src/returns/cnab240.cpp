@@ -190,9 +190,9 @@ bool IsFileHeader(const Record& header) {
 
   std::string forma_pagamento;  // of the current batch; empty before the first batch header
   bool payment_seen = false;
-  int k = 0;  // details looked up
+  int k = 0;  // details looked up, and the lines left out as damaged
   ResultRow row;  // each chosen detail's, cleared for it: its texts' room kept
-  while (k < run.lines() - 2 && run.ReadLine(record)) {
+  while (k < run.lines() - 2 && run.ReadRecord(record, k)) {
     const std::string_view tipo = record.FieldView(8, 1);
     if (tipo == "1") {
       forma_pagamento = record.FieldView(12, 2);

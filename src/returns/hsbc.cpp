@@ -132,8 +132,8 @@ void ProcessarRetornoHSBC(ReturnForm*& form) {
   });
 
   Batch batch;  // before the first batch header: payment items, no service type or form
-  int k = 0;    // records looked up
-  while (k < run.lines() - 2 && run.ReadLine(record)) {
+  int k = 0;    // records looked up, and the lines left out as damaged
+  while (k < run.lines() - 2 && run.ReadRecord(record, k)) {
     const std::string tipo = record.Field(8, 1);
     if (tipo == "1") {
       batch.servico = record.Field(10, 2);

@@ -401,6 +401,7 @@ struct LineBytes {
   }
   ++line_number_;
   const LineBytes kind = Classify(bytes);
+  damaged_ = kind.nul;
   if (kind.nul) [[unlikely]] {
     // A NUL byte is damage, not text: the line is read as empty, so it answers no item, and it
     // is named at the end among the lines left out.

@@ -205,6 +205,14 @@ class ReturnRun {
   // record (as reading past the end gives an empty line). A line holding a NUL byte is damaged:
   // it comes as an empty record and is kept as a skipped line.
   bool ReadLine(Record& record);
+  // The same for a reader that numbers the records it looks up with `counted`: a damaged line
+  // counts as one of them, whatever it was, so that it keeps its number and every record after
+  // it keeps its own.
+  bool ReadRecord(Record& record, int& counted) {
+    if (!ReadLine(record)) return false;
+    if (damaged_) ++counted;
+    return true;
+  }
   int line_number() const { return line_number_; }  // of the last line read, 1-based
 
   // Shows the warning with an OK button, closes the file and raises the silent abort; the
@@ -286,6 +294,7 @@ class ReturnRun {
   std::string not_a_return_file_ = kMsgNaoERetorno;
   int lines_ = 0;
   int line_number_ = 0;
+  bool damaged_ = false;  // the last line read held a NUL byte
   bool rejected_ = false;
   AnsweredItems answered_;
   std::vector<SkippedLine> skipped_;

@@ -198,8 +198,8 @@ void ProcessarRetornoUnibanco(ReturnForm*& form) {
   StringList sql;
   for (const std::string& line : cnab240::ItemLookupSql("/*PRG #7973*/")) sql.Add(line);
 
-  int k = 0;  // records of kinds "1" and "2"
-  while (run.ReadLine(record)) {
+  int k = 0;  // records of kinds "1" and "2", and the lines left out as damaged
+  while (run.ReadRecord(record, k)) {
     bool counts = false;
     const Registro* registro = KindOf(record, counts);
     if (!counts) continue;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include "frame/data_module.h"
 #include "platform/errors.h"
@@ -273,6 +275,45 @@ TEST_F(ReturnRunTest, ALineWithNulBytesIsLeftOutAndNamed) {
     const std::vector<Row> rows = Rows();
     ASSERT_EQ(1u, rows.size());
     EXPECT_EQ("101", rows[0].numero_pagamento);
+  }
+}
+
+// A line left out as damaged keeps its number: in the readers that number the records they
+// look up, a NUL byte in a record that answers no item (an item not in the database, a
+// sub-kind of no item) leaves every row as the whole file gives it, the later rows' IDs
+// included.
+TEST_F(ReturnRunTest, ALineLeftOutKeepsItsNumberAndTheLaterRowsTheirs) {
+  struct Case {
+    const char* fixture;
+    Reader reader;
+    size_t line;  // 1-based: a counted record of no item
+  };
+  const Case cases[] = {
+      {"hsbc.ret", &ProcessarRetornoHSBC, 8},          // item 999, ID 4
+      {"unibanco.ret", &ProcessarRetornoUnibanco, 6},  // sub-kind 5, ID 5
+      {"itau.ret", &ProcessarRetornoItau, 7},          // item 999, ID 4
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    Read(c.reader, Fixture(c.fixture));
+    const std::vector<Row> whole = Rows();
+    ASSERT_GT(whole.size(), 3u);
+
+    std::ifstream in(Fixture(c.fixture), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < bytes.size();) {
+      const size_t end = bytes.find("\r\n", at);
+      lines.push_back(DecodeCp1252(bytes.substr(at, end - at)));
+      at = end == std::string::npos ? bytes.size() : end + 2;
+    }
+    lines[c.line - 1][20] = '\0';
+    ui.ExpectMessage(ui::MsgDlgType::Warning,
+                     "Atenção! 1 registro(s) do arquivo de retorno não puderam ser lidos e ficaram "
+                     "fora do resultado:\nLinha " + std::to_string(c.line) +
+                         ": o registro contém bytes nulos (0x00) e não pode ser lido");
+    Read(c.reader, WriteFile(lines));
+    EXPECT_EQ(whole, Rows());
   }
 }
 
