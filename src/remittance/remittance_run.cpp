@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "common/codigo_barras.h"
 #include "frame/data_module.h"
 #include "frame/kemto.h"
 #include "frame/remessa_pendente.h"
@@ -74,6 +75,52 @@ bool ValidarCnpjCpf(const Member& member) {
   }
   return numero && n == 1;
 }
+
+// A bill's code the item holds (its bar code, its digitable line: a code whose first digit is
+// 8) must be one the bank can read, whatever layout carries it: its digits as FEBRABAN's
+// layout for collection by bar code has them and every check digit right. One fault a code.
+class BillCodeChecks {
+ public:
+  explicit BillCodeChecks(record::DataSetRow& item) : item_(item) {}
+
+  void Check(RemittanceRun& run) {
+    Check(run, kCodigo, false);
+    Check(run, kLinha, true);
+  }
+
+ private:
+  void Check(RemittanceRun& run, const record::ColumnName& column, bool linha) {
+    const std::string texto(Trim(item_.Value(column).AsString()));
+    if (!common::EhCodigoArrecadacao(texto)) return;
+    const common::ConferenciaArrecadacao c =
+        linha ? common::ConfereLinhaArrecadacao(texto) : common::ConfereCodigoArrecadacao(texto);
+    if (c.Confere()) return;
+    const std::string nome = (linha ? "A linha digitável " : "O código de barras ") + texto +
+                             " da conta ou tributo";
+    if (!c.digitos) {
+      run.Log(nome + (linha ? " deve ter 48 dígitos!" : " deve ter 44 dígitos!"));
+      return;
+    }
+    if (!c.identificador) {
+      run.Log(nome + " tem no 3º dígito (" + texto.substr(2, 1) +
+              ") uma identificação de valor que não existe: deve ser 6, 7, 8 ou 9!");
+      return;
+    }
+    std::vector<std::string> errados;
+    for (size_t b = 0; b < c.blocos.size(); ++b)
+      if (!c.blocos[b]) errados.push_back("o dígito do bloco " + std::to_string(b + 1));
+    if (!c.geral) errados.push_back("o dígito verificador geral (4º dígito)");
+    std::string lista = errados[0];
+    for (size_t i = 1; i < errados.size(); ++i)
+      lista += (i + 1 == errados.size() ? " e " : ", ") + errados[i];
+    run.Log(nome + " não confere: " + lista + (errados.size() == 1 ? " está" : " estão") +
+            " incorreto" + (errados.size() == 1 ? "!" : "s!"));
+  }
+
+  inline static const record::ColumnName kCodigo{"CODIGO_BARRA_BOLETO"};
+  inline static const record::ColumnName kLinha{"LINHA_DIGITAVEL_BOLETO"};
+  record::DataSetRow& item_;
+};
 
 // The checks every member makes on a payable-title item: settled title and, when asked, the
 // supplier's CPF or CNPJ. Made for one opening of Q_Arquivo, read through `item`: its columns
@@ -393,9 +440,11 @@ void RunGenerator(const Member& member, const BankWriter& writer, PaymentForm*& 
         const bool validar =
             (member.checks_cpf_cnpj || member.requires_validar_cnpj_cpf) && ValidarCnpjCpf(member);
         TitleChecks titles(run, item, member.checks_cpf_cnpj && validar);
+        BillCodeChecks bills(item);
         for (itens.First(); !itens.Eof(); itens.Next()) {
           if (titles.IsTitle()) titles.Check();
           for (const std::string& fault : writer.ItemFaults(item, conta)) run.Log(fault);
+          bills.Check(run);
         }
         writer.CheckPayment(run);
       } catch (...) {

@@ -1,8 +1,9 @@
-// The check digit of a boleto bar code.
+// The check digit of a boleto bar code, and the check digits of a bill's code.
 #include "common/codigo_barras.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 namespace kb::common {
@@ -52,6 +53,79 @@ TEST(CodigoBarras, CodeIsTrimmedCutAndCompleted) {
   EXPECT_EQ(1, DigitoCodigoBarras(""));
   // A character that is not a digit counts as 0.
   EXPECT_EQ(DigitoCodigoBarras(With(44, '0')), DigitoCodigoBarras(With(44, 'X')));
+}
+
+// FEBRABAN's collection by bar code: modulus 10 for the identifiers 6 and 7 (the digits of
+// each product added), modulus 11 for 8 and 9 (a remainder of 0 or 1 gives 0, 10 gives 1).
+TEST(CodigoArrecadacao, DigitByTheRuleOfTheIdentifier) {
+  struct Case {
+    const char* digitos;
+    char identificador;
+    int digito;
+  };
+  const Case kCases[] = {
+      {"00000000000", '6', 0},  {"00000000001", '6', 8},  // 1 x 2
+      {"00000000009", '7', 1},                            // 9 x 2 = 18 counts 1 + 8
+      {"00000000010", '6', 9},                            // weight 1
+      {"00000000000", '8', 0},                            // r = 0
+      {"00000000006", '8', 0},                            // r = 1
+      {"00000000005", '9', 1},                            // r = 10
+      {"00000000001", '8', 9},                            // r = 2: 11 - 2
+      {"00000001000", '8', 6},                            // weight 5: r = 5
+      {"10000000000", '8', 7},                            // past 9 the weights start at 2 again
+      {"00000000001", '5', -1},                           // no rule for another identifier
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.digitos) + " " + c.identificador);
+    EXPECT_EQ(c.digito, DigitoArrecadacao(c.digitos, c.identificador));
+  }
+}
+
+TEST(CodigoArrecadacao, CodesAndLinesAreCheckedDigitByDigit) {
+  struct Case {
+    const char* texto;
+    bool digitos, identificador, geral;
+    std::array<bool, 4> blocos;
+  };
+  constexpr std::array<bool, 4> kBons{{true, true, true, true}};
+  const Case kCases[] = {
+      // A FGTS collection (third digit 6): its line, the code of its blocks, the code with its
+      // general digit wrong.
+      {"856700000065128002391125223330001817202403000070", true, true, true, kBons},
+      {"85670000006128002391122233300018120240300007", true, true, true, kBons},
+      {"85670000006512800239112223330001820240300007", true, true, false, kBons},
+      // A line with its second block's digit wrong, and one with a data digit of its third
+      // block changed, which fails the block and the general digit.
+      {"856700000065128002391126223330001817202403000070", true, true, true,
+       {{true, false, true, true}}},
+      {"856700000065128002391125223330001917202403000070", true, true, false,
+       {{true, true, false, true}}},
+      // Taxes by modulus 11 (third digit 8): the fourth block's remainder 1 gives 0.
+      {"858600000004200002781207200121020005036236079230", true, true, true, kBons},
+      {"858000000070438403281922630720192528304729600523", true, true, true, kBons},
+      {"858000000070438403281922630720192528304729600524", true, true, true,
+       {{true, true, true, false}}},
+      // No rule for the identifier 1; not a code of 44 or a line of 48 digits.
+      {"85170000006128002391122233300018120240300007", true, false, true, kBons},
+      {"8567000000612800239112223330001812024030000", false, true, true, kBons},
+      {"85670000006-5 12800239112-5 22333000181-7 20240300007-0", false, true, true, kBons},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.texto);
+    const std::string_view texto = c.texto;
+    EXPECT_TRUE(EhCodigoArrecadacao(texto));
+    const ConferenciaArrecadacao r = texto.size() == 44 || texto.size() == 43
+                                         ? ConfereCodigoArrecadacao(texto)
+                                         : ConfereLinhaArrecadacao(texto);
+    EXPECT_EQ(c.digitos, r.digitos);
+    EXPECT_EQ(c.identificador, r.identificador);
+    EXPECT_EQ(c.geral, r.geral);
+    EXPECT_EQ(c.blocos, r.blocos);
+    EXPECT_EQ(c.digitos && c.identificador && c.geral && c.blocos == kBons, r.Confere());
+  }
+  EXPECT_TRUE(EhCodigoArrecadacao("  8"));
+  EXPECT_FALSE(EhCodigoArrecadacao("23791"));  // a boleto
+  EXPECT_FALSE(EhCodigoArrecadacao(""));
 }
 
 }  // namespace

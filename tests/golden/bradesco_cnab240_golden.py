@@ -313,7 +313,7 @@ def bradesco():
         k.header_lote(11, "22", "11", "012"),
         k.segmento_o(11, 1, "83640000001873600480001234567890120324000001",
                      "COMPANHIA DE ENERGIA ELETRICA ", "20032024", 18736, "D1613"),
-        k.segmento_o(11, 2, "85670000006512800239112223330001820240300007",
+        k.segmento_o(11, 2, "85670000006128002391122233300018120240300007",
                      "CAIXA ECONOMICA FEDERAL", "20032024", 61280, "D1614"),
         k.segmento_w(11, 3, [
             ("179-184", s("0115", 6)), ("185-186", "1 "), ("187-200", "11222333000181"),
@@ -441,7 +441,7 @@ def generico(codigo, nome, versao_arquivo, versao_credito, versao_lote=None):
     lote += 1
     lines += [
         k.header_lote(lote, "22", "11", tributo, credito=False),
-        k.segmento_o(lote, 1, "85670000006512800239112223330001820240300007",
+        k.segmento_o(lote, 1, "85670000006128002391122233300018120240300007",
                      "CAIXA ECONOMICA FEDERAL", "20032024", 61280, "D1705"),
         k.segmento_w(lote, 2, [
             ("179-187", "987654321"), ("188-189", "12"), ("190-228", b(39)), ("229-230", b(2)),

@@ -434,6 +434,24 @@ TEST_F(BradescoRunTest, ItemsTheFileWouldLeaveOutCancelTheRun) {
   EXPECT_EQ("A", Situacao(16));
 }
 
+// A bill's code goes to the bank only when its check digits hold: the FGTS bar code with a
+// wrong general digit (its fourth, modulus 10 for the third digit 6) and the electricity
+// bill's digitable line with a wrong digit in its third block each log one row.
+TEST_F(BradescoRunTest, BillCodesWhoseCheckDigitsFailCancelTheRun) {
+  db_.Exec("UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET LINHA_DIGITAVEL_BOLETO = "
+           "'836400000011873600480008123456789014203240000018' WHERE SEQUENCIAL_ITEM_PAGAMENTO = 1613");
+  db_.Exec("UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET CODIGO_BARRA_BOLETO = "
+           "'85670000006512800239112223330001820240300007' WHERE SEQUENCIAL_ITEM_PAGAMENTO = 1614");
+  ExpectCancelled(GeraPagamentoEletronicoBradescoCNAB240, 16);
+  EXPECT_EQ((std::vector<std::string>{
+                "A linha digitável 836400000011873600480008123456789014203240000018 da conta ou "
+                "tributo não confere: o dígito do bloco 3 está incorreto!",
+                "O código de barras 85670000006512800239112223330001820240300007 da conta ou "
+                "tributo não confere: o dígito verificador geral (4º dígito) está incorreto!"}),
+            Log());
+  EXPECT_EQ("A", Situacao(16));
+}
+
 TEST_F(BradescoRunTest, TheRegistersFaultIsLoggedForEveryItem) {
   db_.Exec("UPDATE KEMTO_FIN.BANCO SET VERSAO_LEIAUTE_ARQUIVO_PAGFOR = NULL, "
            "VERSAO_LEIAUTE_LOTE_PAGFOR = NULL WHERE CODIGO_BANCO = 748");

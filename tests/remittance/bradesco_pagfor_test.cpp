@@ -104,6 +104,31 @@ TEST_F(PagForRunTest, ErrorWhileWritingClosesTheFileAndSendsNothing) {
   ExpectPaymentUnchanged(141);
 }
 
+// A bill's code the items hold is checked whatever layout carries it: a digitable line with
+// a wrong digit in its second block and a bar code with a wrong general digit each log a row,
+// and the run stops before any file.
+TEST_F(PagForRunTest, BillCodesWhoseCheckDigitsFailCancelTheRun) {
+  db_.Exec("UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET "
+           "CODIGO_BARRA_BOLETO = '85670000006128002391122233300018120240300007', "
+           "LINHA_DIGITAVEL_BOLETO = '856700000065128002391126223330001817202403000070' "
+           "WHERE SEQUENCIAL_ITEM_PAGAMENTO = 14109");
+  db_.Exec("UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET CODIGO_BARRA_BOLETO = "
+           "'85670000006512800239112223330001820240300007' WHERE SEQUENCIAL_ITEM_PAGAMENTO = 14110");
+  testing::TestUi ui;
+  ui.ExpectPreview();
+  ui.ExpectMessageBox(
+      "Atenção: Envio do arquivo cancelado! Devido as inconsistência o arquivo não foi gerado");
+  EXPECT_THROW(Run(GeraPagamentoEletronicoBradesco, 141), EAbort);
+  EXPECT_EQ((std::vector<std::string>{
+                "A linha digitável 856700000065128002391126223330001817202403000070 da conta ou "
+                "tributo não confere: o dígito do bloco 2 está incorreto!",
+                "O código de barras 85670000006512800239112223330001820240300007 da conta ou "
+                "tributo não confere: o dígito verificador geral (4º dígito) está incorreto!"}),
+            Log());
+  EXPECT_FALSE(FileExists(Path()));
+  ExpectPaymentUnchanged(141);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Item checks.
 
