@@ -35,7 +35,7 @@ struct Carteira {
       auto t = std::make_unique<TkbTitulo>();
       auto& conta = t->Cedente.ContaBancaria;
       conta.Banco.SetCodigo(bancos[static_cast<size_t>(i) % bancos.size()].codigo);
-      conta.CodigoAgencia = std::to_string(1000 + i % 8000);
+      conta.CodigoAgencia = "0" + std::to_string(100 + i % 900);  // 453 takes three digits
       conta.DigitoAgencia = std::to_string(i % 10);
       conta.PostoAgencia = "02";
       conta.NumeroConta = std::to_string(10000 + i * 37 % 90000);
@@ -43,12 +43,12 @@ struct Carteira {
       conta.TipoContrato = "12";
       conta.NumeroContrato = "1234567";
       conta.DigitoContrato = "8";
-      t->Cedente.CodigoCedente = std::to_string(100000 + i * 13 % 900000);
+      t->Cedente.CodigoCedente = std::to_string(10000 + i * 13 % 90000);  // 748: five
       t->Cedente.DigitoCodigoCedente = std::to_string(i % 9);
       t->Cedente.CodigoConvenio = i % 3 ? "1234567" : "123456";
       t->Cedente.CodigoEmpresaBanco = "87654321";
-      t->NossoNumero = std::to_string(10000000 + i * 7919 % 90000000);
-      t->Carteira = i % 2 ? "109" : "17";
+      t->NossoNumero = std::to_string(1000000 + i * 7919 % 9000000);  // 004, 453, 756: seven
+      t->Carteira = i % 2 ? "9" : "01";  // 748 and 756: one digit
       t->Parcela = "1";
       t->DataJuliana = "0535";
       t->DataVencimento = kb::EncodeDate(2025, 1 + i % 12, 1 + i % 28);

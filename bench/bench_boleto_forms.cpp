@@ -47,13 +47,13 @@ struct Lote {
       auto t = std::make_unique<TkbTitulo>();
       auto& conta = t->Cedente.ContaBancaria;
       conta.Banco.SetCodigo(bancos[i % 10]);
-      conta.CodigoAgencia = std::to_string(1000 + i % 8000);
+      conta.CodigoAgencia = "0" + std::to_string(100 + i % 900);  // 453 takes three digits
       conta.DigitoAgencia = std::to_string(i % 10);
       conta.PostoAgencia = "02";
       conta.NumeroConta = std::to_string(10000 + i * 37 % 90000);
       conta.DigitoConta = std::to_string(i % 7);
       t->Cedente.Nome = "Kemto Indústria e Comércio Ltda";
-      t->Cedente.CodigoCedente = std::to_string(100000 + i * 13 % 900000);
+      t->Cedente.CodigoCedente = std::to_string(10000 + i * 13 % 90000);  // 748: five
       t->Cedente.DigitoCodigoCedente = std::to_string(i % 9);
       t->Cedente.CodigoConvenio = "1234567";
       t->Cedente.EnderecoCedente = "Rua das Indústrias, 400 - Jundiaí/SP";
@@ -64,9 +64,9 @@ struct Lote {
       t->Sacado.Endereco.Numero = std::to_string(i);
       t->Sacado.Endereco.Cidade = "Campinas";
       t->Sacado.Endereco.CEP = "13010000";
-      t->NossoNumero = std::to_string(10000000 + i * 7919 % 90000000);
+      t->NossoNumero = std::to_string(1000000 + i * 7919 % 9000000);  // 004, 453, 756: seven
       t->NumeroDocumento = "NF" + std::to_string(i);
-      t->Carteira = i % 2 ? "109" : "17";
+      t->Carteira = i % 2 ? "9" : "01";  // 748 and 756: one digit
       t->Parcela = "1";
       t->DataJuliana = "0535";
       t->CobrancaRegistrada = i % 10 == 8 ? 0 : 1;  // the 399 titles take the unregistered form

@@ -136,10 +136,21 @@ int64_t Potencia10(int w) {
   return p;
 }
 
+[[noreturn]] void NaoCabe(const char* campo, const std::string& line, std::string_view valor,
+                          int w) {
+  Recusar(campo, line, w,
+          "'" + std::string(valor) + "' não cabe nos " + std::to_string(w) + " dígitos do campo");
+}
+
+// N(w) by the engine's one rule (NumeroEm): only leading zeros are dropped beyond the width.
+void NumeroNoCampo(std::string& line, const char* campo, std::string_view valor, int w) {
+  if (!NumeroEm(line, valor, w)) NaoCabe(campo, line, valor, w);
+}
+
 void DigitosEm(std::string& line, const char* campo, std::string_view valor, int w) {
   const std::string_view v = regras::Aparar(valor);
   if (!SoDigitos(v)) Recusar(campo, line, w, "'" + std::string(valor) + "' deve ter só dígitos");
-  ZerosEsquerdaEm(line, v, w);
+  if (!NumeroEm(line, v, w)) NaoCabe(campo, line, valor, w);
 }
 
 }  // namespace
@@ -189,9 +200,9 @@ std::string TextoCentavos(int64_t cents) {
   return out;
 }
 
-Value N(int w, Texto texto) {
-  return Fn([w, texto = std::move(texto)](Contexto& c, std::string& line) {
-    ZerosEsquerdaEm(line, texto(c), w);
+Value N(int w, const char* campo, Texto texto) {
+  return Fn([w, campo, texto = std::move(texto)](Contexto& c, std::string& line) {
+    NumeroNoCampo(line, campo, texto(c), w);
   });
 }
 
@@ -204,21 +215,20 @@ Value Digitos(int w, const char* campo, Texto texto) {
 Value Documento(int w, const char* campo, Texto texto) {
   return Fn([w, campo, texto = std::move(texto)](Contexto& c, std::string& line) {
     const std::string_view valor = texto(c);
-    char digitos[32];
-    size_t n = 0;
+    std::string digitos;  // a document's digits fit the text's own room
     for (char ch : valor) {
       if (ch >= '0' && ch <= '9') {
-        if (n == sizeof digitos || static_cast<int>(n) == w)
-          Recusar(campo, line, w,
-                  "'" + std::string(valor) + "' tem mais de " + std::to_string(w) + " dígitos");
-        digitos[n++] = ch;
+        digitos += ch;
       } else if (ch != '.' && ch != '/' && ch != '-' && static_cast<unsigned char>(ch) > ' ') {
         Recusar(campo, line, w,
                 "'" + std::string(valor) + "' não é um CPF ou CNPJ (só dígitos, com pontos, "
                 "barras e traços se for o caso)");
       }
     }
-    ZerosEsquerdaEm(line, std::string_view(digitos, n), w);
+    // Leading zeros beyond the width change no document; another digit would.
+    if (!NumeroEm(line, digitos, w))
+      Recusar(campo, line, w,
+              "'" + std::string(valor) + "' tem mais de " + std::to_string(w) + " dígitos");
   });
 }
 
@@ -384,9 +394,7 @@ Value Aceite() {
 }
 
 std::string BancoDoTitulo(const TkbTitulo& titulo) {
-  std::string codigo;
-  ZerosEsquerdaEm(codigo, titulo.Cedente.ContaBancaria.Banco.Codigo(), 3);
-  return codigo;
+  return CodigoDoBanco(titulo.Cedente.ContaBancaria.Banco.Codigo());
 }
 
 void OcorrenciaInvalida(const TkbTitulo& titulo) {

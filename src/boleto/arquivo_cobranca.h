@@ -4,10 +4,11 @@
 // dates), the writer and reader a plug-in gives the engine, and the reading of a return line by
 // 1-based character positions with the platform's conversions and their messages.
 //
-// A field that cannot hold its value (a number that would wrap, an amount out of range, a
-// numeric field with other characters than digits, a title without due date) is refused before
-// anything of its record is written: the builder raises CampoRecusado with its positions, and
-// the writer turns it into the message that names the title (or the file) and the field.
+// A field that cannot hold its value (a number that would wrap or lose a digit other than a
+// leading zero, an amount out of range, a numeric field with other characters than digits, a
+// title without due date) is refused before anything of its record is written: the builder
+// raises CampoRecusado with its positions, and the writer turns it into the message that names
+// the title (or the file) and the field.
 #pragma once
 
 #include <functional>
@@ -110,14 +111,17 @@ Texto DoEnderecoSacado(std::string TkbEndereco::*campo);
 // The beneficiary account's stored bank code.
 Texto BancoCedente();
 
-// N(w): right-aligned with "0" fill, the rightmost w characters kept (a text field the layout
-// calls numeric, such as SeuNumero).
-record::Value N(int w, Texto texto);
+// N(w): right-aligned with "0" fill (a text field the layout calls numeric, such as
+// SeuNumero), by the engine's one rule (NumeroEm): beyond the width only leading zeros are
+// dropped; a value that would lose any other character is refused, naming `campo`.
+record::Value N(int w, const char* campo, Texto texto);
 // N(w) of a numeric field the bank reads as digits (agency, account, nosso número, ...): a
-// value with anything but digits (blanks around it aside) is refused, naming `campo`.
+// value with anything but digits (blanks around it aside), or that does not fit as N(w) fits,
+// is refused, naming `campo`.
 record::Value Digitos(int w, const char* campo, Texto texto);
 // N(w) of a document number (CPF or CNPJ): its digits, the dots, slashes, dashes and blanks of
-// its usual writing left out; refused with any other character or more than w digits.
+// its usual writing left out; refused with any other character or more than w digits but for
+// leading zeros.
 record::Value Documento(int w, const char* campo, Texto texto);
 // N(w) of a whole number the file counts (a record's number, a count of records, days): a
 // number that needs more than w digits, or a negative one, is refused naming `campo`.
@@ -155,7 +159,8 @@ record::Value InscricaoSacado(const char* fisica, const char* juridica, const ch
 // "A" or "N" from AceiteDocumento.
 record::Value Aceite();
 
-// The bank code of a title fitted to three characters with "0".
+// The bank code of a title fitted to three characters with "0" (CodigoDoBanco: one that does
+// not fit stays as it stands, the code of no bank).
 std::string BancoDoTitulo(const TkbTitulo& titulo);
 // "Ocorrência inválida em remessa - Nosso número: %s / Seu número: %s" for the title.
 [[noreturn]] void OcorrenciaInvalida(const TkbTitulo& titulo);

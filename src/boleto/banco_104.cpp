@@ -43,17 +43,19 @@ struct Sete {
 using N = Z<Nn, 17>;
 using Dv = M11<9, N>;
 // The beneficiary code, then n[3..5] + n[1] + n[6..8] + n[2] + n[9..17] of the nosso número
-// fitted once.
+// fitted once (at the positions its 17 characters take in the code, for a refusal to name).
 struct Sequencia {
   static void Em(const TkbTitulo& t, Rascunho& out) {
     regras::Em<Se<Sete, Z<Ced, 7>, Junta<Z<Ced, 6>, Z<Dced, 1>>>>(t, out);
-    ComTexto<N>(t, [&](std::string_view n) {
-      out += Trecho(n, 3, 3);
-      out += Trecho(n, 1, 1);
-      out += Trecho(n, 6, 3);
-      out += Trecho(n, 2, 1);
-      out += Trecho(n, 9, 9);
-    });
+    Rascunho fitted;
+    fitted.Posicionar(out.Posicao());
+    regras::Em<N>(t, fitted);
+    const std::string_view n = fitted;
+    out += Trecho(n, 3, 3);
+    out += Trecho(n, 1, 1);
+    out += Trecho(n, 6, 3);
+    out += Trecho(n, 2, 1);
+    out += Trecho(n, 9, 9);
   }
 };
 using Livre = ComM11<9, Sequencia>;

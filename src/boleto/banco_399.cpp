@@ -26,6 +26,7 @@ struct DccSimples {
 };
 // The nosso número without its last three characters.
 struct NnSemFinal {
+  static constexpr std::string_view kNome = "NossoNumero";
   static void Em(const TkbTitulo& t, Rascunho& out) {
     const long n = static_cast<long>(Utf8Length(t.NossoNumero));
     out += Utf8Copy(t.NossoNumero, 1, n - 3);

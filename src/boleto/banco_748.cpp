@@ -9,11 +9,10 @@ namespace {
 
 using namespace regras;  // NOLINT: the rules read as the bank's notation
 
-struct SemCodigo {  // ced(5) is "00000"
+struct SemCodigo {  // ced(5) is "00000" (a code that does not fit five is a code: refused)
   static bool Vale(const TkbTitulo& t) {
     Rascunho ced;
-    ZerosEsquerdaEm(ced, t.Cedente.CodigoCedente, 5);
-    return ced.view() == "00000";
+    return NumeroEm(ced, t.Cedente.CodigoCedente, 5) && ced.view() == "00000";
   }
 };
 struct Registrada {

@@ -9,14 +9,19 @@ namespace {
 
 using namespace regras;  // NOLINT: the rules read as the bank's notation
 
-// The nosso número goes to the digit routine as it stands, which fits it itself: so "." gives
-// the digit ".", and the barcode then fails on it.
+// The digit routine takes the agency and the nosso número fitted as the free field fits them;
+// a nosso número "." goes to it as it stands, which gives the digit ".", and the barcode then
+// fails on it.
 struct Dv {
   static void Em(const TkbTitulo& t, Rascunho& out) {
-    Rascunho cliente, agencia;
+    Rascunho cliente, agencia, nn;
     regras::Em<Junta<Z<Ced, 9>, Z<Dced, 1>>>(t, cliente);
-    ZerosEsquerdaEm(agencia, Ag::Get(t), 4);
-    out += DigitoNossoNumeroSicoob(agencia, cliente, Nn::Get(t));
+    regras::Em<Z<Ag, 4>>(t, agencia);
+    if (Nn::Get(t) == ".")
+      nn += '.';
+    else
+      regras::Em<Z<Nn, 7>>(t, nn);
+    out += DigitoNossoNumeroSicoob(agencia, cliente, nn);
   }
 };
 // The instalment right-aligned with "0", as the bank reads it: parcel 1 is "001".

@@ -92,13 +92,14 @@ const char* CodigoEspecie(TEspecieDocumento e) {
   }
 }
 
-// The agency-and-account check digit: modulus 11 of agency(5) + account(12).
+// The agency-and-account check digit: modulus 11 of agency(5) + account(12), fitted as their
+// fields just before it are (which refuse an agency or account that does not fit).
 Value DV() {
   return Fn([](Contexto& c) {
     const TkbContaBancaria& conta = c.titulo->Cedente.ContaBancaria;
     std::string s;
-    ZerosEsquerdaEm(s, conta.CodigoAgencia, 5);
-    ZerosEsquerdaEm(s, conta.NumeroConta, 12);
+    NumeroEm(s, conta.CodigoAgencia, 5);
+    NumeroEm(s, conta.NumeroConta, 12);
     return DigitoModulo11(s, 9, false);
   });
 }
@@ -227,7 +228,7 @@ const LazyRecord kSegmentoP([] { return Join({
         {"059-059", "1"},
         {"060-060", "1"},
         {"061-062", Fn([](Contexto& c) { return CodigoEmissao(c.titulo->EmissaoBoleto); })},
-        {"063-073", N(11, DoTitulo(&TkbTitulo::SeuNumero))},
+        {"063-073", N(11, "SeuNumero", DoTitulo(&TkbTitulo::SeuNumero))},
         {"074-077", Blanks()},
         {"078-085", Vencimento("ddmmyyyy")},
         {"086-100",

@@ -70,7 +70,7 @@ const LazyRecord kHeader([] { return Record{
     {"038-038", A(1, DaContaCedente(&TkbContaBancaria::DigitoConta))},
     {"039-046", Blanks()},
     {"047-076", A(30, DoCedente(&TkbCedente::Nome))},
-    {"077-079", N(3, BancoCedente())},
+    {"077-079", N(3, "Cedente.ContaBancaria.Banco.Codigo", BancoCedente())},
     {"080-094", Fn([](Contexto& c, std::string& line) {
        AjustarTextoEm(line, c.titulo->Cedente.ContaBancaria.Banco.Nome(), 15, true, U' ');
      })},
@@ -98,7 +98,7 @@ const LazyRecord kDetalhe([] { return Record{
     {"111-120", A(10, DoTitulo(&TkbTitulo::NumeroDocumento))},
     {"121-126", Vencimento("ddmmyy")},
     {"127-139", Centavos(13, "ValorDocumento", &TkbTitulo::ValorDocumento, kLimiteDocumento)},
-    {"140-142", N(3, BancoCedente())},
+    {"140-142", N(3, "Cedente.ContaBancaria.Banco.Codigo", BancoCedente())},
     {"143-147", Zeros()},
     {"148-149", Fn([](Contexto& c) { return CodigoEspecie(c.titulo->EspecieDocumento); })},
     {"150-150", Aceite()},
@@ -193,8 +193,7 @@ void LerDetalhe(const LinhaRetorno& l, TkbTitulo& t) {
 }  // namespace
 
 std::unique_ptr<EscritorRemessa> Escritor(const PluginBanco& self, const TkbCobranca& ACobranca) {
-  std::string banco;
-  ZerosEsquerdaEm(banco, self.codigo, 3);
+  const std::string banco = CodigoDoBanco(self.codigo);
   return EscritorCnab400(ACobranca, kHeader, kDetalhe, [&self, banco](const TkbTitulo& t) {
     if (BancoDoTitulo(t) != banco)
       throw Exception(Mensagem("Titulo não pertence ao banco %s - %s", {self.codigo, self.nome}));

@@ -169,8 +169,7 @@ bool TkbCobranca::GerarRemessa(const std::function<const TkbTitulo*()>& proximo,
   if (!titulo)
     throw Exception("Não há títulos para gerar arquivo remessa. A coleção de títulos está vazia");
   if (TipoMovimento != tmRemessa && TipoMovimento != tmRemessaTeste) TipoMovimento = tmRemessa;
-  std::string codigo;
-  ZerosEsquerdaEm(codigo, titulo->Cedente.ContaBancaria.Banco.Codigo(), 3);
+  const std::string codigo = CodigoDoBanco(titulo->Cedente.ContaBancaria.Banco.Codigo());
   const PluginBanco& plugin = PluginOuErro(codigo, mensagens::kArquivosIndisponiveis);
   if (!plugin.Escritor) throw Exception(Mensagem(mensagens::kRemessaIndisponivel, {codigo}));
   const std::unique_ptr<EscritorRemessa> escritor = plugin.Escritor(plugin, *this);

@@ -1,5 +1,6 @@
 // The small blocks the bank plug-ins are built from, after the notation of the banks' rules:
-// fields of the title (Ag, Cc, Nn, ...), fitting (Z<Nn, 8> is "nn(8)": right-aligned with "0"),
+// fields of the title (Ag, Cc, Nn, ...), fitting (Z<Nn, 8> is "nn(8)": right-aligned with "0",
+// only leading zeros dropped beyond the width, else the title refused naming the field),
 // literals, joins and the check digits over a join (M10, M11, R11, ...). Each block appends its
 // text to an output (a Rascunho, on the stack), so a free field is written straight into the
 // barcode it belongs to and a check digit's input is built without an allocation.
@@ -22,42 +23,68 @@
 #include "boleto/registro.h"
 #include "boleto/texto.h"
 #include "boleto/titulo.h"
+#include "platform/errors.h"
 #include "platform/text.h"
 
 namespace kb::boleto::regras {
 
 // ---- Fields of the title ----
 
-#define KB_CAMPO(Nome, expressao)                                         \
+// A field's kNome is its property path, as a refusal names it.
+#define KB_CAMPO(Nome, caminho, expressao)                                \
   struct Nome {                                                           \
+    static constexpr std::string_view kNome = caminho;                    \
     static std::string_view Get(const TkbTitulo& t) { return expressao; } \
   }
-KB_CAMPO(Ag, t.Cedente.ContaBancaria.CodigoAgencia);
-KB_CAMPO(Dag, t.Cedente.ContaBancaria.DigitoAgencia);
-KB_CAMPO(Posto, t.Cedente.ContaBancaria.PostoAgencia);
-KB_CAMPO(Cc, t.Cedente.ContaBancaria.NumeroConta);
-KB_CAMPO(Dcc, t.Cedente.ContaBancaria.DigitoConta);
-KB_CAMPO(Corr, t.Cedente.ContaBancaria.BancoCorrespondente);
-KB_CAMPO(AgCorr, t.Cedente.ContaBancaria.CodigoAgenciaCorrespondente);
-KB_CAMPO(TipoConta, t.Cedente.ContaBancaria.TipoConta);
-KB_CAMPO(Uso, t.Cedente.ContaBancaria.UsoBanco);
-KB_CAMPO(TipoContrato, t.Cedente.ContaBancaria.TipoContrato);
-KB_CAMPO(NumeroContrato, t.Cedente.ContaBancaria.NumeroContrato);
-KB_CAMPO(DigitoContrato, t.Cedente.ContaBancaria.DigitoContrato);
-KB_CAMPO(Ced, t.Cedente.CodigoCedente);
-KB_CAMPO(Dced, t.Cedente.DigitoCodigoCedente);
-KB_CAMPO(Conv, t.Cedente.CodigoConvenio);
-KB_CAMPO(EmpresaBanco, t.Cedente.CodigoEmpresaBanco);
-KB_CAMPO(Nn, t.NossoNumero);
-KB_CAMPO(Cart, t.Carteira);
-KB_CAMPO(Parcela, t.Parcela);
-KB_CAMPO(DataJuliana, t.DataJuliana);
+KB_CAMPO(Ag, "Cedente.ContaBancaria.CodigoAgencia", t.Cedente.ContaBancaria.CodigoAgencia);
+KB_CAMPO(Dag, "Cedente.ContaBancaria.DigitoAgencia", t.Cedente.ContaBancaria.DigitoAgencia);
+KB_CAMPO(Posto, "Cedente.ContaBancaria.PostoAgencia", t.Cedente.ContaBancaria.PostoAgencia);
+KB_CAMPO(Cc, "Cedente.ContaBancaria.NumeroConta", t.Cedente.ContaBancaria.NumeroConta);
+KB_CAMPO(Dcc, "Cedente.ContaBancaria.DigitoConta", t.Cedente.ContaBancaria.DigitoConta);
+KB_CAMPO(Corr, "Cedente.ContaBancaria.BancoCorrespondente",
+         t.Cedente.ContaBancaria.BancoCorrespondente);
+KB_CAMPO(AgCorr, "Cedente.ContaBancaria.CodigoAgenciaCorrespondente",
+         t.Cedente.ContaBancaria.CodigoAgenciaCorrespondente);
+KB_CAMPO(TipoConta, "Cedente.ContaBancaria.TipoConta", t.Cedente.ContaBancaria.TipoConta);
+KB_CAMPO(Uso, "Cedente.ContaBancaria.UsoBanco", t.Cedente.ContaBancaria.UsoBanco);
+KB_CAMPO(TipoContrato, "Cedente.ContaBancaria.TipoContrato", t.Cedente.ContaBancaria.TipoContrato);
+KB_CAMPO(NumeroContrato, "Cedente.ContaBancaria.NumeroContrato",
+         t.Cedente.ContaBancaria.NumeroContrato);
+KB_CAMPO(DigitoContrato, "Cedente.ContaBancaria.DigitoContrato",
+         t.Cedente.ContaBancaria.DigitoContrato);
+KB_CAMPO(Ced, "Cedente.CodigoCedente", t.Cedente.CodigoCedente);
+KB_CAMPO(Dced, "Cedente.DigitoCodigoCedente", t.Cedente.DigitoCodigoCedente);
+KB_CAMPO(Conv, "Cedente.CodigoConvenio", t.Cedente.CodigoConvenio);
+KB_CAMPO(EmpresaBanco, "Cedente.CodigoEmpresaBanco", t.Cedente.CodigoEmpresaBanco);
+KB_CAMPO(Nn, "NossoNumero", t.NossoNumero);
+KB_CAMPO(Cart, "Carteira", t.Carteira);
+KB_CAMPO(Parcela, "Parcela", t.Parcela);
+KB_CAMPO(DataJuliana, "DataJuliana", t.DataJuliana);
 #undef KB_CAMPO
 
 template <class P>
 concept Campo = requires(const TkbTitulo& t) {
   { P::Get(t) } -> std::convertible_to<std::string_view>;
 };
+
+// The name a refusal gives a block's text: the property path of its field (a block made of
+// fields gives theirs, static std::string Nome()), "" for one that holds none (a literal, a
+// check digit).
+template <class P>
+std::string NomeDe() {
+  if constexpr (requires { P::kNome; })
+    return std::string(P::kNome);
+  else if constexpr (requires { P::Nome(); })
+    return P::Nome();
+  else
+    return {};
+}
+// The names of a join's fields, with " + ".
+inline void JuntarNome(std::string& nomes, const std::string& nome) {
+  if (nome.empty()) return;
+  if (!nomes.empty()) nomes += " + ";
+  nomes += nome;
+}
 
 // Appends a block's text.
 template <class P>
@@ -107,10 +134,32 @@ struct Lit {
 template <class... Ps>
 struct Junta {
   static void Em(const TkbTitulo& t, Rascunho& out) { (regras::Em<Ps>(t, out), ...); }
+  static std::string Nome() {
+    std::string nomes;
+    (JuntarNome(nomes, NomeDe<Ps>()), ...);
+    return nomes;
+  }
 };
 
-// ZerosEsquerdaEm as one function, for the texts ZerosDe does not fit itself.
-void Zeros(Rascunho& out, std::string_view v, int largura);
+// NumeroEm as one function, for the texts ZerosDe does not fit itself.
+bool Zeros(Rascunho& out, std::string_view v, int largura);
+
+// The refusal of a title whose number does not fit a field of a code: the field's name, its
+// text, its width and the position of its first character in the code (0: not known, the
+// field went into a check digit's input).
+class NumeroNaoCabe : public Exception {
+ public:
+  NumeroNaoCabe(const TkbTitulo& t, std::string campo, std::string valor, int largura,
+                int posicao);
+  std::string campo, valor;
+  int largura, posicao;
+};
+
+// A number that does not fit its field: raises NumeroNaoCabe. While printed texts are made
+// (NumerosCortados) or while a refusal looks for where its field goes in the code, the number
+// is cut instead, as a printed text cuts it, and the call returns.
+[[gnu::cold]] void NaoCabe(const TkbTitulo& t, Rascunho& out, std::string (*nome)(),
+                           std::string_view valor, int largura);
 
 // Whether the n bytes at p (1 to 16) are digits, read as two overlapping words (or, up to 3,
 // the first, middle and last bytes, which are all of them): no step per character.
@@ -121,16 +170,17 @@ void Zeros(Rascunho& out, std::string_view v, int largura);
   return digito(p[0]) && digito(p[n / 2]) && digito(p[n - 1]);
 }
 
-// ZerosEsquerdaEm(out, v, N) for a width known where the block is written: the usual number,
-// 1 to 16 digits, is padded or cut in place with moves whose sizes are known (or, for the
-// digits, the same at every title of that block, so their branches are foreseen); any other
-// text goes to Zeros.
+// NumeroEm(out, v, N) for a width known where the block is written: the usual number, 1 to 16
+// digits (those beyond the width zeros), is padded or fitted in place with moves whose sizes
+// are known (or, for the digits, the same at every title of that block, so their branches are
+// foreseen); any other text goes to Zeros. False, nothing appended: the number does not fit.
 template <int N>
-[[gnu::always_inline]] inline void ZerosDe(Rascunho& out, std::string_view v) {
+[[gnu::always_inline]] inline bool ZerosDe(Rascunho& out, std::string_view v) {
   static_assert(N > 0);
   constexpr size_t w = static_cast<size_t>(N);
   const size_t n = v.size();
-  if (n - 1 < 16 && DigitosCurtos(v.data(), n)) [[likely]] {
+  if (n - 1 < 16 && DigitosCurtos(v.data(), n) && (n <= w || SoZeros(v.data(), n - w)))
+      [[likely]] {
     char* at = out.Estender(w);
     if (n >= w) {  // the last w digits
       Rascunho::Copiar(at, v.data() + (n - w), w);
@@ -138,31 +188,36 @@ template <int N>
       Rascunho::Preencher(at, '0', w);
       Rascunho::Copiar(at + (w - n), v.data(), n);
     }
-    return;
+    return true;
   }
-  Zeros(out, v, N);
+  return Zeros(out, v, N);
 }
 
-// The block fitted with AjustarTexto.
+// The block fitted with AjustarTexto; with "0" fill, right-aligned, a number fitted with
+// NumeroEm, the title refused naming the block when it does not fit.
 template <class P, int N, char32_t Fill = U'0', bool Esquerda = false>
 struct Ajuste {
   // Written where the block stands: a field is read and fitted in place.
   [[gnu::always_inline]] static void Em(const TkbTitulo& t, Rascunho& out) {
     if constexpr (Campo<P>) {
-      Ajustar(out, P::Get(t));
+      Ajustar(t, out, P::Get(t));
     } else {
       Rascunho r;
       P::Em(t, r);
-      Ajustar(out, r.view());
+      Ajustar(t, out, r.view());
     }
   }
+  static std::string Nome() { return NomeDe<P>(); }
 
  private:
-  [[gnu::always_inline]] static void Ajustar(Rascunho& out, std::string_view v) {
-    if constexpr (Fill == U'0' && !Esquerda)
-      ZerosDe<N>(out, v);
-    else
+  [[gnu::always_inline]] static void Ajustar(const TkbTitulo& t, Rascunho& out,
+                                             std::string_view v) {
+    if constexpr (Fill == U'0' && !Esquerda) {
+      if (!ZerosDe<N>(out, v)) [[unlikely]]
+        NaoCabe(t, out, &NomeDe<P>, v, N);
+    } else {
       AjustarTextoEm(out, v, N, Esquerda, Fill);
+    }
   }
 };
 template <class P, int N>
@@ -178,6 +233,7 @@ struct Primeiros {
   static void Em(const TkbTitulo& t, Rascunho& out) {
     ComTexto<P>(t, [&](std::string_view v) { out += Trecho(v, 1, K); });
   }
+  static std::string Nome() { return NomeDe<P>(); }
 };
 
 // Characters A to B (1-based) as the platform's Copy: what lies beyond the end is left out.
@@ -187,6 +243,7 @@ struct Caracteres {
     static_assert(A >= 1 && B >= A);
     ComTexto<P>(t, [&](std::string_view v) { out += Trecho(v, A, B - A + 1); });
   }
+  static std::string Nome() { return NomeDe<P>(); }
 };
 
 // Trimmed of blanks and control characters at both ends.
@@ -196,6 +253,7 @@ struct Aparado {
   static void Em(const TkbTitulo& t, Rascunho& out) {
     ComTexto<P>(t, [&](std::string_view v) { out += Aparar(v); });
   }
+  static std::string Nome() { return NomeDe<P>(); }
 };
 
 template <class P>
@@ -203,6 +261,7 @@ struct SemZeros {
   static void Em(const TkbTitulo& t, Rascunho& out) {
     ComTexto<P>(t, [&](std::string_view v) { out += SemZerosEsquerda(v); });
   }
+  static std::string Nome() { return NomeDe<P>(); }
 };
 
 // The current year's last two digits (the runtime's clock).

@@ -26,6 +26,14 @@ class Rascunho {
   operator std::string_view() const { return view(); }  // NOLINT: read as a text
   std::string str() const { return std::string(p_, n_); }
   void clear() { n_ = 0; }
+  // The first n characters kept (n up to the size).
+  void Encurtar(size_t n) { n_ = n; }
+
+  // A text that is a code (a barcode, its free field) knows the position in the code of its
+  // first character, for a refusal to name where a field would go; any other text is at 0.
+  void Posicionar(int posicao_do_primeiro) { origem_ = posicao_do_primeiro; }
+  // The position in the code of the next character appended, 0 when the text is no code.
+  int Posicao() const { return origem_ ? origem_ + static_cast<int>(n_) : 0; }
 
   // Room for n more characters at the end, for the caller to write.
   char* Estender(size_t n) {
@@ -101,6 +109,7 @@ class Rascunho {
   char* p_ = local_;
   size_t n_ = 0;
   size_t cap_ = sizeof local_;
+  int origem_ = 0;
   std::unique_ptr<char[]> heap_;
   char local_[64];
 };

@@ -89,19 +89,24 @@ const PluginBanco& PluginOuErro(std::string_view codigo, std::string_view mensag
   return *plugin;
 }
 
-std::string CodigoBoleto(std::string_view codigo) {
+std::string CodigoDoBanco(std::string_view codigo) {
   std::string fitted;
-  ZerosEsquerdaEm(fitted, codigo, 3);
+  if (!NumeroEm(fitted, codigo, 3)) fitted = codigo;
+  return fitted;
+}
+
+std::string CodigoBoleto(std::string_view codigo) {
+  std::string fitted = CodigoDoBanco(codigo);
   if (fitted == "229") fitted = "237";
   return fitted;
 }
 
 bool FormatarBoleto(const TkbTitulo& titulo, CamposBoleto& campos, bool trocar_229) {
   const std::string& stored = titulo.Cedente.ContaBancaria.Banco.Codigo();
-  const std::string codigo =
-      trocar_229 ? CodigoBoleto(stored) : AjustarTexto(stored, 3, false, U'0');
+  const std::string codigo = trocar_229 ? CodigoBoleto(stored) : CodigoDoBanco(stored);
   const PluginBanco* plugin = ProcurarBanco(codigo);
   if (!plugin || !plugin->FormatarBoleto) return false;
+  const NumerosCortados impressos;
   plugin->FormatarBoleto(titulo, campos);
   return true;
 }
@@ -112,7 +117,8 @@ std::string GetCampoLivreCodigoBarra(const TkbTitulo& titulo) {
   if (!plugin.GetCampoLivreCodigoBarra)
     throw Exception(Mensagem(mensagens::kCodigoBarrasIndisponivel, {codigo}));
   Rascunho out;
-  plugin.GetCampoLivreCodigoBarra(titulo, out);
+  out.Posicionar(20);  // the free field's place in the barcode
+  CampoLivreEm(plugin, titulo, out);
   return out.str();
 }
 

@@ -94,8 +94,11 @@ const PluginBanco& PluginOuErro(std::string_view codigo, std::string_view mensag
 // The 32 plug-ins of the engine, in code order.
 std::span<const PluginBanco> Bancos();
 
-// The code a boleto site looks up: fitted to three characters with "0"; "229" is computed by
-// the plug-in of "237".
+// A bank code fitted to three characters with "0" as a number is (NumeroEm): a code that does
+// not fit, more than three characters but for leading zeros, stays as it stands, a code of no
+// plug-in.
+std::string CodigoDoBanco(std::string_view codigo);
+// The code a boleto site looks up: CodigoDoBanco; "229" is computed by the plug-in of "237".
 std::string CodigoBoleto(std::string_view codigo);
 
 // The form fillers' call: the plug-in of the title's bank (229 as 237 when `trocar_229`)
@@ -104,6 +107,10 @@ std::string CodigoBoleto(std::string_view codigo);
 bool FormatarBoleto(const TkbTitulo& titulo, CamposBoleto& campos, bool trocar_229 = true);
 // The free field of the title's plug-in (through the barcode's lookup and messages).
 std::string GetCampoLivreCodigoBarra(const TkbTitulo& titulo);
+// The plug-in's free field appended to a code (a Rascunho placed with Posicionar): a number
+// that does not fit its field refuses the title naming the field and, where it goes in the
+// code, its positions (regras::NumeroNaoCabe, combinadores.h).
+void CampoLivreEm(const PluginBanco& plugin, const TkbTitulo& titulo, Rascunho& codigo);
 
 // The messages of the call sites (%s: the three-digit code looked up).
 namespace mensagens {

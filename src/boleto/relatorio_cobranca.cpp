@@ -223,10 +223,12 @@ void Titulo(const TkbTitulo& t, Saida& saida, LinhasDoCedente&& cedente) {
   if (!Vazio(t.MotivoRejeicaoComando)) b("Motivo rejeição  : ", t.MotivoRejeicaoComando);
   if (!Vazio(t.SeuNumero)) b("Seu número       : ", t.SeuNumero);
   if (!Vazio(t.NossoNumero)) {
-    if (t.Cedente.ContaBancaria.ImprimirDigitoBoleto == 1)
+    if (t.Cedente.ContaBancaria.ImprimirDigitoBoleto == 1) {
+      const NumerosCortados impresso;  // a printed digit, as the boleto prints it
       b("Nosso número     : ", t.NossoNumero, "-", t.CalcularDigitoNossoNumero());
-    else
+    } else {
       b("Nosso número     : ", t.NossoNumero);
+    }
   }
   if (!Vazio(t.Carteira)) b("Carteira         : ", t.Carteira);
   if (!Vazio(t.NumeroDocumento)) b("Número documento : ", t.NumeroDocumento);

@@ -3,6 +3,7 @@
 // letter the bank would read differently.
 #include "boleto/texto.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -141,6 +142,39 @@ void AjustarTextoEm(Out& out, std::string_view texto, int largura, bool alinhado
 
 template void AjustarTextoEm(std::string&, std::string_view, int, bool, char32_t);
 template void AjustarTextoEm(Rascunho&, std::string_view, int, bool, char32_t);
+
+template <class Out>
+bool NumeroEm(Out& out, std::string_view texto, int largura) {
+  if (largura <= 0) return true;
+  const size_t w = static_cast<size_t>(largura);
+  const size_t n = texto.size();
+  size_t i = 0;
+  while (i < n && static_cast<unsigned char>(texto[i] - '0') <= 9) ++i;
+  if (i == n) {  // digits only, the usual number
+    if (n > w && !SoZeros(texto.data(), n - w)) return false;
+    ZerosEsquerdaEm(out, texto, largura);
+    return true;
+  }
+  // Cleaned as AjustarTexto cleans (one ASCII character for each of the text's), at its whole
+  // length, then looked at where the field would cut it.
+  const size_t inteiro = std::max(w, Utf8Length(texto));
+  std::string limpo;
+  AjustarTextoEm(limpo, texto, static_cast<int>(inteiro), false, U'0');
+  if (!SoZeros(limpo.data(), inteiro - w)) return false;
+  out += std::string_view(limpo).substr(inteiro - w);
+  return true;
+}
+
+template bool NumeroEm(std::string&, std::string_view, int);
+template bool NumeroEm(Rascunho&, std::string_view, int);
+
+namespace {
+thread_local int numeros_cortados = 0;
+}  // namespace
+
+NumerosCortados::NumerosCortados() { ++numeros_cortados; }
+NumerosCortados::~NumerosCortados() { --numeros_cortados; }
+bool NumerosCortados::Ativos() { return numeros_cortados > 0; }
 
 std::string AjustarTexto(std::string_view texto, int largura, bool alinhado_esquerda,
                          char32_t preenchimento) {

@@ -38,8 +38,9 @@ void AjustarTextoEm(Out& out, std::string_view texto, int largura, bool alinhado
 extern template void AjustarTextoEm(std::string&, std::string_view, int, bool, char32_t);
 extern template void AjustarTextoEm(Rascunho&, std::string_view, int, bool, char32_t);
 
-// Right-aligned with "0" fill, appended to `out`: how the engine fits its numbers. A text of
-// digits only (the usual case) is padded or cut here without the whole routine.
+// Right-aligned with "0" fill, appended to `out`, a longer text cut to its last characters: how
+// a printed text fits its numbers (a code or a file fits them with NumeroEm). A text of digits
+// only (the usual case) is padded or cut here without the whole routine.
 template <class Out>
 [[gnu::always_inline]] inline void ZerosEsquerdaEm(Out& out, std::string_view texto, int largura) {
   const size_t n = texto.size();
@@ -57,6 +58,35 @@ template <class Out>
     return;
   }
   AjustarTextoEm(out, texto, largura, false, U'0');
+}
+
+// How the engine fits a number into a code or a file, its one rule: right-aligned with "0"
+// fill, as ZerosEsquerdaEm, but a text longer than the field may lose only leading zeros, which
+// change no number. When a character other than a zero would be left out, the number is not
+// the number of the field: nothing is appended and the result is false, for the caller to
+// refuse the title naming the field. (A printed text keeps ZerosEsquerdaEm's cut.)
+template <class Out>
+bool NumeroEm(Out& out, std::string_view texto, int largura);
+extern template bool NumeroEm(std::string&, std::string_view, int);
+extern template bool NumeroEm(Rascunho&, std::string_view, int);
+
+// While one lives (on its thread), the numbers the engine fits with the blocks of the plug-ins
+// are cut as ZerosEsquerdaEm cuts them instead of refused: the printed texts are made under
+// one, a printed text being no code a machine reads.
+class NumerosCortados {
+ public:
+  NumerosCortados();
+  ~NumerosCortados();
+  NumerosCortados(const NumerosCortados&) = delete;
+  NumerosCortados& operator=(const NumerosCortados&) = delete;
+  static bool Ativos();
+};
+
+// Whether the n characters at p are all "0".
+inline bool SoZeros(const char* p, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (p[i] != '0') return false;
+  return true;
 }
 
 // The value laid out with an edit mask in the masked-edit notation of the platform: "mask;k;b"

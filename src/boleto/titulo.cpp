@@ -27,7 +27,7 @@ void TkbEndereco::Assign(const TkbEndereco& AEndereco) {
 }
 
 void TkbBanco::SetCodigo(std::string_view codigo) {
-  std::string fitted = AjustarTexto(codigo, 3, false, U'0');
+  std::string fitted = CodigoDoBanco(codigo);
   codigo_ = fitted == "000" ? std::string() : std::move(fitted);
 }
 
@@ -36,7 +36,7 @@ std::string TkbBanco::Digito() const {
 }
 
 std::string TkbBanco::Nome() const {
-  const std::string codigo = AjustarTexto(codigo_, 3, false, U'0');
+  const std::string codigo = CodigoDoBanco(codigo_);
   const PluginBanco& plugin = PluginOuErro(codigo, mensagens::kBancoIndisponivel);
   if (!plugin.nome) throw Exception(Mensagem(mensagens::kNomeIndisponivel, {codigo}));
   return plugin.nome;
@@ -215,9 +215,9 @@ void Centavos(Rascunho& out, int64_t centavos) {
 
 bool Digito(char c) { return c >= '0' && c <= '9'; }
 
-// The code a boleto looks its plug-in up by (CodigoBoleto: always three characters), and its
-// plug-in (nullptr when none has it). A stored code of three digits, the usual one, is taken as
-// it stands and looked up by its number.
+// The code a boleto looks its plug-in up by (CodigoBoleto), and its plug-in (nullptr when none
+// has it). A stored code of three digits, the usual one, is taken as it stands and looked up by
+// its number. A code that does not fit three characters has no plug-in: no boleto.
 const PluginBanco* CodigoBoletoEm(char (&out)[3], const std::string& stored) {
   const char* c = stored.data();
   if (stored.size() == 3 && Digito(c[0]) && Digito(c[1]) && Digito(c[2]) &&
@@ -225,7 +225,9 @@ const PluginBanco* CodigoBoletoEm(char (&out)[3], const std::string& stored) {
     std::memcpy(out, c, 3);
     return ProcurarBanco((c[0] - '0') * 100 + (c[1] - '0') * 10 + (c[2] - '0'));
   }
-  std::memcpy(out, CodigoBoleto(stored).data(), 3);
+  const std::string codigo = CodigoBoleto(stored);
+  if (codigo.size() != 3) throw Exception(Mensagem(mensagens::kBoletosIndisponiveis, {codigo}));
+  std::memcpy(out, codigo.data(), 3);
   return ProcurarBanco(std::string_view(out, 3));
 }
 
@@ -261,7 +263,9 @@ TkbCobCodBar TkbTitulo::CodigoBarra() {
   if (!plugin.GetCampoLivreCodigoBarra)
     throw Exception(Mensagem(mensagens::kCodigoBarrasIndisponivel, {codigo}));
   const size_t inicio = c.size();
-  plugin.GetCampoLivreCodigoBarra(*this, c);
+  // The free field begins at position 20 of the barcode (the general digit goes in before it).
+  c.Posicionar(20 - static_cast<int>(inicio));
+  CampoLivreEm(plugin, *this, c);
 
   // What would not give 44 digits, after the plug-in's own messages.
   if (fator < -999 || fator > 9999)

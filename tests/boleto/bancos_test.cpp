@@ -78,12 +78,12 @@ const Linha kLinhas[] = {
      "90", "1234567812345678901402131", {"1234/55667788990-2", "12345678-90", "11", "DM", ""}},
     {"021", "BANESTES", {{"cc", "123"}, {"dcc", "4"}, {"nn", "00000017"}, {"cart", "11"}},
      "59", "0000001700000001234402171", {"1234/00004455667-8", "00000017-59", "11", "DM", ""}},
-    {"033", "Santander", {{"ced", "12345678"}, {"nn", "123456789012"}, {"cart", "101"}},
-     "3", "9234567812345678901230101", {"1234/012345678", "123456789012-3", "101", "DM", ""}},
+    {"033", "Santander", {{"ced", "02345678"}, {"nn", "123456789012"}, {"cart", "101"}},
+     "3", "9234567812345678901230101", {"1234/002345678", "123456789012-3", "101", "DM", ""}},
     {"033", "Santander", {{"ced", "1234567"}, {"nn", "1234567"}, {"cart", "102"}},
      "9", "9123456700000123456790102", {"1234/1234567", "1234567-9", "102", "DM", ""}},
-    {"094", "Banco FINAXIS", {{"ced", "123"}, {"nn", "123456789012"}, {"cart", "01"}, {"uso", "abc"}},
-     "7", "0000000001233456789012013", {"1234-5/0000123-8", "1234567890-7", "01", "DM", "0000ABC"}},
+    {"094", "Banco FINAXIS", {{"ced", "123"}, {"nn", "003456789012"}, {"cart", "01"}, {"uso", "abc"}},
+     "7", "0000000001233456789012013", {"1234-5/0000123-8", "0034567890-7", "01", "DM", "0000ABC"}},
     {"094", "Banco FINAXIS", {{"ced", "123456789"}, {"nn", "0000000007"}, {"cart", "02"}},
      "7", "0001234567890000000007023", {"1234-5/123456789-8", "0000000007-7", "02", "DM", kKept}},
     {"104", "Caixa Econ. Federal", {{"ced", "123456"}, {"dced", "7"}, {"nn", "14000000000000001"}, {"cart", "SR"}, {"especie", "edDuplicataMercantil"}},
@@ -114,14 +114,14 @@ const Linha kLinhas[] = {
      "5", "1234001000001200000000095", {"01234/044556678", "12345/001/0000000009-5", "001", "DM", ""}},
     {"274", "Banco BMP", {{"nn", "99999999999"}, {"cart", "22"}},
      "P", "1234229999999999900678900", {"1234-5/4455667-8", "22/99999999999-P", "22", "DM", ""}},
-    {"275", "Banco Real S.A.", {{"nn", "123456789012345"}, {"cart", "7"}},
-     "2", "1234006789013456789012345", {"1234/0067890-1", "123456789012345-2", "7", "", ""}},
-    {"329", "QI SCD", {{"nn", "123456789012345"}, {"cart", "301"}, {"uso", "u"}},
-     "0", "1234015678901234500678900", {"1234/4455667-8", "12345678901-0", "301", "DM", "000000U"}},
-    {"336", "C6 BANK", {{"ced", "12345678901234"}, {"nn", "1234"}, {"cart", "101"}},
-     "6", "3456789012340000001234013", {"1234-5/12345678901234-8", "10100000012346", "101", "DM", ""}},
-    {"336", "C6 BANK", {{"nn", "1234"}, {"cart", "101"}, {"impressao", "1"}},
-     "6", "0000044556670000001234014", {"1234-5/4455667-8", "10100000012346", "101", "DM", ""}},
+    {"275", "Banco Real S.A.", {{"nn", "003456789012345"}, {"cart", "7"}},
+     "7", "1234006789013456789012345", {"1234/0067890-1", "003456789012345-7", "7", "", ""}},
+    {"329", "QI SCD", {{"nn", "000056789012345"}, {"cart", "001"}, {"uso", "u"}},
+     "0", "1234015678901234500678900", {"1234/4455667-8", "00005678901-0", "001", "DM", "000000U"}},
+    {"336", "C6 BANK", {{"ced", "00345678901234"}, {"nn", "1234"}, {"cart", "001"}},
+     "8", "3456789012340000001234013", {"1234-5/00345678901234-8", "00100000012348", "001", "DM", ""}},
+    {"336", "C6 BANK", {{"nn", "1234"}, {"cart", "001"}, {"impressao", "1"}},
+     "8", "0000044556670000001234014", {"1234-5/4455667-8", "00100000012348", "001", "DM", ""}},
     {"341", "Banco Itaú S.A.", {{"ag", "0057"}, {"cc", "12345"}, {"ced", "98765"}, {"dced", "4"}, {"cart", "110"}},
      "8", "1101234567880057123457000", {"0057/98765-4", "110/12345678-8", "110", "DM", ""}},
     {"347", "SUDAMERIS", {{"nn", "123456"}, {"cart", "3"}, {"especie", "edDuplicataServico"}},
@@ -140,14 +140,14 @@ const Linha kLinhas[] = {
      "0", "0425022200125000012345607", {"  12-5/234567-8", "1/00001234560/7", "5  ", "DM", ""}},
     {"422", "Banco Safra", {{"ced", "123"}},
      "9", "7012340006789081234567892", {"01234/00000123-8", "12345678-9", "09", "DM", ""}},
-    {"453", "BANCO RURAL", {{"nn", "1234567"}, {"uso", "77"}, {"tipoconta", "3"}, {"tipocontrato", "1"}, {"numerocontrato", "2345678"}, {"digitocontrato", "9"}},
-     "6", "0234012345678912345676000", {"1234 03.0067890-1", "1234567-6", "CV", "DM", "0000000077"}},
+    {"453", "BANCO RURAL", {{"ag", "0234"}, {"nn", "1234567"}, {"uso", "77"}, {"tipoconta", "3"}, {"tipocontrato", "1"}, {"numerocontrato", "2345678"}, {"digitocontrato", "9"}},
+     "6", "0234012345678912345676000", {"0234 03.0067890-1", "1234567-6", "CV", "DM", "0000000077"}},
     {"457", "UY3", {{"nn", "42"}, {"cart", "9"}},
      "9", "1234090000000004200678900", {"1234-5/4455667-8", "09/00000000042-9", "09", "DM", ""}},
     {"479", "Bank Boston", {{"ag", "12"}, {"ced", "345"}, {"cart", "7"}, {"uso", "z"}},
      "9", "0000003450000001234567898", {"12/345", "      12345678-9", "7  ", "DM", "z"}},
-    {"594", "ASA SCD.", {{"nn", "123456789012"}, {"cart", "5"}, {"conv", "1234567"}},
-     "8", "1234005123456734567890128", {"1234/4455667-8", "12345678901-8", "005", "DM", kKept}},
+    {"594", "ASA SCD.", {{"nn", "003456789012"}, {"cart", "5"}, {"conv", "1234567"}},
+     "8", "1234005123456734567890128", {"1234/4455667-8", "00345678901-8", "005", "DM", kKept}},
     {"604", "BANCO INDUSTRIAL DO BRASIL", {{"nn", "77"}, {"cart", "5"}},
      "3", "1234005000000000000000773", {"12345/044556678", "12345/005/0000000077-3", "005", "DM", ""}},
     {"643", "Banco Pine S/A", {{"nn", "77"}, {"cart", "5"}, {"uso", "raw "}},
@@ -210,6 +210,102 @@ TEST(Bancos, EveryBankByItsRules) {
   }
   Clock::Reset();
   EXPECT_EQ(32u, vistos.size());
+}
+
+// A number longer than its field keeps its value only when the characters past the field are
+// zeros: leading zeros give the code of the number without them; any other digit refuses the
+// title, naming the field and where it goes in the code, whether the field goes straight into
+// the code or first into a check digit's input (which runs before it in some banks).
+TEST(Bancos, ANumberPastItsFieldRefusesTheTitleInEveryBank) {
+  Clock::SetFixed(EncodeDate(2025, 6, 1));
+  std::set<std::string> vistos;
+  for (const Linha& linha : kLinhas) {
+    if (!vistos.insert(linha.banco).second) continue;  // a row a bank
+    auto t = TituloDa(linha);
+    const std::string nn = t->NossoNumero;
+    SCOPED_TRACE(std::string(linha.banco) + " nn " + nn);
+    t->NossoNumero = "000000" + nn;
+    EXPECT_EQ(linha.dv, t->CalcularDigitoNossoNumero());
+    EXPECT_EQ(linha.livre, GetCampoLivreCodigoBarra(*t));
+    EXPECT_EQ(linha.livre, t->CodigoBarra().Codigo.substr(19));
+
+    t->NossoNumero = "1" + std::string(24, '0');  // past every bank's field
+    const std::string recusa = Erro([&] { t->CodigoBarra(); });
+    EXPECT_EQ(0u, recusa.rfind("Título recusado no código de barras - Nosso número: " +
+                                   t->NossoNumero + " / Seu número:  - NossoNumero (0",
+                               0))
+        << recusa;
+    EXPECT_NE(std::string::npos, recusa.find("): '")) << recusa;
+    EXPECT_EQ(recusa, Erro([&] { GetCampoLivreCodigoBarra(*t); }));
+    // The printed texts keep cutting it.
+    CamposBoleto campos;
+    EXPECT_TRUE(FormatarBoleto(*t, campos));
+  }
+  Clock::Reset();
+  EXPECT_EQ(32u, vistos.size());
+}
+
+TEST(Bancos, ItauNumbersPastTheirFields) {
+  const auto itau = [](std::initializer_list<std::pair<std::string, std::string>> mudancas) {
+    auto t = testing::Titulo({{"Cedente.ContaBancaria.Banco.Codigo", "341"},
+                              {"Cedente.ContaBancaria.CodigoAgencia", "0057"},
+                              {"Cedente.ContaBancaria.NumeroConta", "12345"},
+                              {"NossoNumero", "12345678"},
+                              {"Carteira", "110"},
+                              {"SeuNumero", "NF 1"},
+                              {"DataVencimento", "10/03/2025"},
+                              {"ValorDocumento", "1234,56"}});
+    for (const auto& [caminho, valor] : mudancas)
+      ProcurarPropriedade(caminho)->Escrever(*t, valor);
+    return t;
+  };
+  const std::string codigo = itau({})->CodigoBarra().Codigo;
+  EXPECT_EQ("1101234567880057123457000", codigo.substr(19));
+  EXPECT_EQ(codigo, itau({{"NossoNumero", "012345678"}})->CodigoBarra().Codigo);
+  EXPECT_EQ(codigo, itau({{"Cedente.ContaBancaria.CodigoAgencia", "00057"},
+                          {"Cedente.ContaBancaria.NumeroConta", "0012345"},
+                          {"Carteira", "0110"}})
+                        ->CodigoBarra()
+                        .Codigo);
+
+  // The nosso número goes to positions 23 to 30; the agency and the account go to the digit
+  // at 31 before 32 to 35 and 36 to 40, where the refusal finds them.
+  auto t = itau({{"NossoNumero", "912345678"}});
+  EXPECT_EQ(
+      "Título recusado no código de barras - Nosso número: 912345678 / Seu número: NF 1 - "
+      "NossoNumero (023-030): '912345678' não cabe nos 8 dígitos do campo",
+      Erro([&] { t->CodigoBarra(); }));
+  EXPECT_EQ(
+      "Título recusado - Nosso número: 912345678 / Seu número: NF 1 - NossoNumero: "
+      "'912345678' não cabe nos 8 dígitos do campo",
+      Erro([&] { t->CalcularDigitoNossoNumero(); }));
+  CamposBoleto campos;  // printed, it is cut as before
+  ASSERT_TRUE(FormatarBoleto(*t, campos));
+  EXPECT_EQ("110/12345678-8", campos.NossoNumero);
+  EXPECT_EQ(
+      "Título recusado no código de barras - Nosso número: 12345678 / Seu número: NF 1 - "
+      "Cedente.ContaBancaria.CodigoAgencia (032-035): '10057' não cabe nos 4 dígitos do campo",
+      Erro([&] { itau({{"Cedente.ContaBancaria.CodigoAgencia", "10057"}})->CodigoBarra(); }));
+  EXPECT_EQ(
+      "Título recusado no código de barras - Nosso número: 12345678 / Seu número: NF 1 - "
+      "Cedente.ContaBancaria.NumeroConta (036-040): '112345' não cabe nos 5 dígitos do campo",
+      Erro([&] { itau({{"Cedente.ContaBancaria.NumeroConta", "112345"}})->CodigoBarra(); }));
+  // A bank code past three digits is no bank's.
+  EXPECT_EQ("Os boletos para o banco 1341 não estão disponíveis",
+            Erro([&] { itau({{"Cedente.ContaBancaria.Banco.Codigo", "1341"}})->CodigoBarra(); }));
+}
+
+// Bank 104 lays the nosso número out of order: a refusal names the 17 positions it takes.
+TEST(Bancos, CaixaNossoNumeroPastItsField) {
+  auto t = testing::Titulo({{"Cedente.ContaBancaria.Banco.Codigo", "104"},
+                            {"Cedente.CodigoCedente", "123456"},
+                            {"Cedente.DigitoCodigoCedente", "7"},
+                            {"NossoNumero", "114000000000000001"},
+                            {"DataVencimento", "10/03/2025"}});
+  EXPECT_EQ(
+      "Título recusado no código de barras - Nosso número: 114000000000000001 / Seu número:  - "
+      "NossoNumero (027-043): '114000000000000001' não cabe nos 17 dígitos do campo",
+      Erro([&] { t->CodigoBarra(); }));
 }
 
 // Bank 237 with correspondent 422 carries the current year: another year, another free field.

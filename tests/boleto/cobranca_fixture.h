@@ -141,7 +141,7 @@ inline std::unique_ptr<TkbCobranca> Cobranca104Cnab400() {
   Kemto(t1, "104", "1234", "12345678", "9");
   Jose(t1, "1310100", "SP");
   t1.SeuNumero = "NF 5678";
-  t1.NossoNumero = "14000000000000151";
+  t1.NossoNumero = "0000000151";
   t1.Carteira = "1";
   t1.Instrucoes.Add("Pagar até o vencimento");
   t1.Instrucoes.Add("Não receber após 30 dias");

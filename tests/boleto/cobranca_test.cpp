@@ -253,6 +253,32 @@ TEST(Cobranca, TitlesThatCannotBeWrittenAreRefusedNamingTheField) {
        [](TkbCobranca&, TkbTitulo& t) { t.ValorMoraJuros = Currency::FromCents(-150); },
        "Título recusado na remessa - Nosso número: 87654321 / Seu número:  - ValorMoraJuros "
        "(161-173): valor negativo (-1,50)"},
+      // Numbers past their fields by a digit other than a leading zero.
+      {"a nosso número one digit past its field", k341,
+       [](TkbCobranca&, TkbTitulo& t) { t.NossoNumero = "912345678"; },
+       "Título recusado na remessa - Nosso número: 912345678 / Seu número:  - NossoNumero "
+       "(063-070): '912345678' não cabe nos 8 dígitos do campo"},
+      {"a nosso número of 17 digits in CNAB 400 (104)", k104Cnab400,
+       [](TkbCobranca&, TkbTitulo& t) { t.NossoNumero = "14000000000000001"; },
+       "Título recusado na remessa - Nosso número: 14000000000000001 / Seu número:  - "
+       "NossoNumero (063-072): '14000000000000001' não cabe nos 10 dígitos do campo"},
+      {"an agency of six digits in CNAB 240", k104Cnab240,
+       [](TkbCobranca&, TkbTitulo& t) { t.Cedente.ContaBancaria.CodigoAgencia = "101234"; },
+       "Título recusado na remessa - Nosso número: 87654321 / Seu número: NF5678 - "
+       "Cedente.ContaBancaria.CodigoAgencia (018-022): '101234' não cabe nos 5 dígitos do "
+       "campo"},
+      {"an account of six digits (341)", k341,
+       [](TkbCobranca&, TkbTitulo& t) { t.Cedente.ContaBancaria.NumeroConta = "112345"; },
+       "Título recusado na remessa - Nosso número: 87654321 / Seu número:  - "
+       "Cedente.ContaBancaria.NumeroConta (024-028): '112345' não cabe nos 5 dígitos do campo"},
+      {"a seu número past its eleven characters in CNAB 240", k104Cnab240,
+       [](TkbCobranca&, TkbTitulo& t) { t.SeuNumero = "NF 5678/2025"; },
+       "Título recusado na remessa - Nosso número: 87654321 / Seu número: NF 5678/2025 - "
+       "SeuNumero (063-073): 'NF 5678/2025' não cabe nos 11 dígitos do campo"},
+      {"a CPF past its field by a digit (104, CNAB 400)", k104Cnab400,
+       [](TkbCobranca&, TkbTitulo& t) { t.Sacado.NumeroCPFCGC = "100012345678909"; },
+       "Título recusado na remessa - Nosso número: 1 / Seu número:  - Sacado.NumeroCPFCGC "
+       "(221-234): '100012345678909' tem mais de 14 dígitos"},
       // Numeric fields with other characters than digits.
       {"a CNPJ with a letter", k341,
        [](TkbCobranca&, TkbTitulo& t) { t.Cedente.NumeroCPFCGC = "11.222.333/0001-8X"; },
@@ -271,7 +297,7 @@ TEST(Cobranca, TitlesThatCannotBeWrittenAreRefusedNamingTheField) {
        [](TkbCobranca& c, TkbTitulo&) {
          c.Titulos[0].Cedente.ContaBancaria.NumeroConta = "1234.5678";
        },
-       "Título recusado na remessa - Nosso número: 14000000000000151 / Seu número: NF 5678 - "
+       "Título recusado na remessa - Nosso número: 0000000151 / Seu número: NF 5678 - "
        "Cedente.ContaBancaria.NumeroConta (031-041): '1234.5678' deve ter só dígitos"},
       {"an agency with a dash in CNAB 240", k104Cnab240,
        [](TkbCobranca&, TkbTitulo& t) { t.Cedente.ContaBancaria.CodigoAgencia = "1234-5"; },
@@ -347,6 +373,24 @@ TEST(Cobranca, NumericFieldsTakeTheDigitsOfDocumentNumbers) {
   EXPECT_EQ("999999", Pos(l[0], 158, 163));
   EXPECT_EQ("011222333000181", Pos(l[1], 19, 33));
   EXPECT_EQ("000012345678909", Pos(l[3], 19, 33));
+}
+
+// A number longer than its field by leading zeros only is the same number: the zeros go, in
+// every CNAB 400 layout (341 and 653 share theirs, 104 has its own).
+TEST(Cobranca, LeadingZerosPastTheFieldAreDropped) {
+  for (const char* banco : {"341", "653", "104"}) {
+    SCOPED_TRACE(banco);
+    auto c = std::string_view(banco) == "104" ? Cobranca104Cnab400() : Cobranca341(banco);
+    TkbTitulo& t = c->Titulos[1];
+    t.Sacado.NumeroCPFCGC = "000012345678909";  // a CPF in 15 digits
+    t.Cedente.ContaBancaria.CodigoAgencia = "001234";
+    const StringList l = Linhas(*c, banco);
+    EXPECT_EQ("00012345678909", Pos(l[2], 221, 234));
+    EXPECT_EQ("1234", Pos(l[2], 18, 21));
+  }
+  auto c = Cobranca341("341");
+  c->Titulos[1].NossoNumero = "012345678";
+  EXPECT_EQ("12345678", Pos(Linhas(*c, "341")[2], 63, 70));
 }
 
 // The written file is read back before it takes its name: a record of another width (a writer

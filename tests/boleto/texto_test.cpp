@@ -99,26 +99,27 @@ TEST(ZerosEsquerdaEm, AgreesWithAjustarTextoAtEveryLengthAndWidth) {
 // The blocks' fitting of width W, which reads a number of 1 to 16 digits as words and writes
 // it with moves of known sizes, appended after what the buffer holds.
 template <int W>
-void ZerosDaLargura(Rascunho& out, std::string_view texto) {
-  regras::ZerosDe<W>(out, texto);
+bool ZerosDaLargura(Rascunho& out, std::string_view texto) {
+  return regras::ZerosDe<W>(out, texto);
 }
 template <int... W>
 constexpr auto TabelaZerosDe(std::integer_sequence<int, W...>) {
-  return std::array<void (*)(Rascunho&, std::string_view), sizeof...(W)>{&ZerosDaLargura<W + 1>...};
+  return std::array<bool (*)(Rascunho&, std::string_view), sizeof...(W)>{&ZerosDaLargura<W + 1>...};
 }
 
-// The blocks' fitting gives what ZerosEsquerdaEm gives: every length and width, a non-digit at
-// every position (the bytes next to "0" and "9", and beyond ASCII), behind what the buffer
-// holds.
-TEST(ZerosEsquerdaEm, TheBlocksFitAsItDoes) {
+// The blocks' fitting gives what NumeroEm gives: every length and width, a non-digit at every
+// position (the bytes next to "0" and "9", and beyond ASCII), behind what the buffer holds.
+TEST(NumeroEm, TheBlocksFitAsItDoes) {
   constexpr auto kLarguras = TabelaZerosDe(std::make_integer_sequence<int, 24>());
   const std::string digitos = "3141592653589793238462";
   for (size_t n = 0; n <= 20; ++n) {
-    std::vector<std::string> textos = {digitos.substr(0, n)};
+    std::vector<std::string> textos = {digitos.substr(0, n), std::string(n, '0')};
     for (size_t i = 0; i < n; ++i)
-      for (const char c : {'/', ':', ' ', 'a', '\0', '\xc3', '\xff'}) {
+      for (const char c : {'/', ':', ' ', 'a', '\0', '\xc3', '\xff', '0'}) {
         textos.push_back(digitos.substr(0, n));
         textos.back()[i] = c;
+        textos.push_back(std::string(n, '0'));  // zeros in front of the character
+        textos.back()[i] = c == '0' ? '7' : c;
       }
     for (const std::string& texto : textos)
       for (int w = -1; w <= 24; ++w) {
@@ -126,13 +127,40 @@ TEST(ZerosEsquerdaEm, TheBlocksFitAsItDoes) {
         Rascunho esperado, rascunho;
         esperado += "ab";
         rascunho += "ab";
-        ZerosEsquerdaEm(esperado, texto, w);
-        if (w >= 1)
-          kLarguras[static_cast<size_t>(w - 1)](rascunho, texto);
-        else
-          regras::Zeros(rascunho, texto, w);
+        const bool cabe = NumeroEm(esperado, texto, w);
+        const bool coube = w >= 1 ? kLarguras[static_cast<size_t>(w - 1)](rascunho, texto)
+                                  : regras::Zeros(rascunho, texto, w);
+        EXPECT_EQ(cabe, coube);
         EXPECT_EQ(esperado.str(), rascunho.str());
       }
+  }
+}
+
+// NumeroEm fits as ZerosEsquerdaEm fits whenever only zeros are left out; it appends nothing
+// and says so when another character would be.
+TEST(NumeroEm, OnlyLeadingZerosAreLeftOut) {
+  struct Caso {
+    const char* texto;
+    int largura;
+    const char* esperado;  // nullptr: does not fit
+  };
+  const Caso kCasos[] = {
+      {"12345678", 8, "12345678"},    {"012345678", 8, "12345678"},
+      {"912345678", 8, nullptr},      {"000012345678909", 14, "00012345678909"},
+      {"123", 8, "00000123"},         {"", 3, "000"},
+      {" 0012 ", 2, "12"},            {"0a12", 3, "A12"},
+      {"a012", 3, nullptr},           {"000", 1, "0"},
+      {"ção1", 3, nullptr},           {"00ç1", 2, "C1"},
+  };
+  for (const Caso& c : kCasos) {
+    SCOPED_TRACE(std::string(c.texto) + " in " + std::to_string(c.largura));
+    std::string out = "x";
+    const bool cabe = NumeroEm(out, c.texto, c.largura);
+    EXPECT_EQ(c.esperado != nullptr, cabe);
+    EXPECT_EQ(std::string("x") + (c.esperado ? c.esperado : ""), out);
+    if (cabe) {
+      EXPECT_EQ(c.esperado, AjustarTexto(c.texto, c.largura, false, U'0'));
+    }
   }
 }
 

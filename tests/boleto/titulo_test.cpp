@@ -60,8 +60,10 @@ TEST(Titulo, BankCodeWriterAndDigit) {
   };
   const Case kCases[] = {
       {"1", "001", "9"},     {"341", "341", "7"}, {"237", "237", "2"}, {" 33 ", "033", "7"},
-      {"12345", "345", "0"}, {"0", "", ""},       {"00", "", ""},      {"000", "", ""},
+      {"0341", "341", "7"},  {"0", "", ""},       {"00", "", ""},      {"000", "", ""},
       {"", "", ""},          {"0000", "", ""},
+      // A code that does not fit three digits is no bank's: kept as it stands.
+      {"12345", "12345", "5"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.in);

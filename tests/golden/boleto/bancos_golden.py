@@ -4,7 +4,8 @@ banks' rule tables, written out here rule by rule and sharing no code with the e
 
 Run: python3 tests/golden/boleto/bancos_golden.py  -> prints the C++ rows.
 Each row: the bank, the title's properties, then the nosso-número digit, the free field and
-the five printed texts (None: not assigned)."""
+the five printed texts (None: not assigned). The digit and the free field are codes: a number
+that does not fit its field refuses the title (DoesNotFit); the printed texts cut it."""
 
 import datetime
 
@@ -32,7 +33,18 @@ def fit(x, n, fill='0', left=False):
         return out[:n] + fill * pad
     return fill * pad + (out[-n:] if len(out) > n else out)
 
-def z(x, n): return fit(x, n)
+# A number of a code: right-aligned with "0", only leading zeros dropped beyond the width; any
+# other character that would be dropped refuses the title. The printed texts cut it.
+PRINTED = False
+
+class DoesNotFit(Exception):
+    pass
+
+def z(x, n):
+    whole = fit(x, max(n, len(x)))
+    if not PRINTED and whole[:len(whole) - n].strip('0'):
+        raise DoesNotFit((x, n))
+    return whole[-n:]
 def zb(x, n): return fit(x, n, ' ')
 def l(x, n): return fit(x, n, ' ', True)
 
@@ -344,9 +356,9 @@ ROWS = [
     ('004', b004(), [dict(BASE, nn='7654321', cart='21', ced='123', dced='4')]),
     ('021', b021(), [dict(BASE, nn='12345678', cc='1234567890', dcc='1', cart='11', ced='55667788990', dced='2'),
                      dict(BASE, nn='00000017', cc='123', dcc='4', cart='11')]),
-    ('033', b033(), [dict(BASE, nn='123456789012', ced='12345678', cart='101'),
+    ('033', b033(), [dict(BASE, nn='123456789012', ced='02345678', cart='101'),
                      dict(BASE, nn='1234567', ced='1234567', cart='102')]),
-    ('094', b094(), [dict(BASE, nn='123456789012', cart='01', ced='123', uso='abc'),
+    ('094', b094(), [dict(BASE, nn='003456789012', cart='01', ced='123', uso='abc'),
                      dict(BASE, nn='0000000007', cart='02', ced='123456789')]),
     ('104', b104(), [dict(BASE, ced='123456', dced='7', nn='14000000000000001', cart='SR', especie='edDuplicataMercantil'),
                      dict(BASE, ced='7654321', dced='9', sete='True', nn='24000000000000123', cart='1', especie='edWarrant')]),
@@ -362,10 +374,10 @@ ROWS = [
                      dict(BASE, corr='999', nn='55', cart='09', ced='99')]),
     ('246', b212('ABC do Brasil', '212'), [dict(BASE, conv='12', nn='9', cart='1')]),
     ('274', b133('Banco BMP'), [dict(BASE, nn='99999999999', cart='22')]),
-    ('275', b275(), [dict(BASE, nn='123456789012345', cart='7')]),
-    ('329', b133('QI SCD', True), [dict(BASE, nn='123456789012345', cart='301', uso='u')]),
-    ('336', b336(), [dict(BASE, nn='1234', cart='101', ced='12345678901234'),
-                     dict(BASE, nn='1234', cart='101', impressao='1')]),
+    ('275', b275(), [dict(BASE, nn='003456789012345', cart='7')]),
+    ('329', b133('QI SCD', True), [dict(BASE, nn='000056789012345', cart='001', uso='u')]),
+    ('336', b336(), [dict(BASE, nn='1234', cart='001', ced='00345678901234'),
+                     dict(BASE, nn='1234', cart='001', impressao='1')]),
     ('341', b341(), [dict(BASE, ag='0057', cc='12345', ced='98765', dced='4', cart='110', nn='12345678')]),
     ('347', b347(), [dict(BASE, nn='123456', cart='3', especie='edDuplicataServico')]),
     ('356', b356(), [dict(BASE, nn='1234567', cart='20')]),
@@ -375,10 +387,10 @@ ROWS = [
                      dict(BASE, registrada='0', ced='1234567', nn='1234567890123456', juliana='0535')]),
     ('409', b409(), [dict(BASE, ag='12', nn='123456', ced='1234567', venc='22/02/2025', cart='5')]),
     ('422', b422(), [dict(BASE, nn='12345678', ced='123')]),
-    ('453', b453(), [dict(BASE, tipoconta='3', tipocontrato='1', numerocontrato='2345678', digitocontrato='9', nn='1234567', uso='77')]),
+    ('453', b453(), [dict(BASE, ag='0234', tipoconta='3', tipocontrato='1', numerocontrato='2345678', digitocontrato='9', nn='1234567', uso='77')]),
     ('457', b133('UY3'), [dict(BASE, nn='42', cart='9')]),
     ('479', b479(), [dict(BASE, ag='12', ced='345', nn='12345678', cart='7', uso='z')]),
-    ('594', b212('ASA SCD.', '594'), [dict(BASE, nn='123456789012', cart='5', conv='1234567')]),
+    ('594', b212('ASA SCD.', '594'), [dict(BASE, nn='003456789012', cart='5', conv='1234567')]),
     ('604', b212('BANCO INDUSTRIAL DO BRASIL', '604'), [dict(BASE, nn='77', cart='5')]),
     ('643', b212('Banco Pine S/A', '643'), [dict(BASE, nn='77', cart='5', uso='raw ')]),
     ('653', b653(), [dict(BASE, nn='12345678', empresa='87654321', cart='1')]),
@@ -395,16 +407,19 @@ def cpp(s):
     return 'kKept' if s is None else '"' + s + '"'
 
 def main():
+    global PRINTED
     print('    // base: ' + ', '.join('%s=%s' % kv for kv in BASE.items()))
     for code, (name, dv, free, texts), titles in ROWS:
         for p in titles:
             t = T(**p)
             diff = {k: v for k, v in p.items() if BASE.get(k) != v}
             props = ', '.join('{"%s", "%s"}' % kv for kv in diff.items())
-            f = free(t)
+            PRINTED = False
+            d, f = dv(t), free(t)
             assert len(f) == 25, (code, f)
+            PRINTED = True
             ts = texts(t)
-            print('    {"%s", "%s", {%s},\n     "%s", "%s", {%s}},' % (code, name, props, dv(t), f, ', '.join(cpp(x) for x in ts)))
+            print('    {"%s", "%s", {%s},\n     "%s", "%s", {%s}},' % (code, name, props, d, f, ', '.join(cpp(x) for x in ts)))
 
 if __name__ == '__main__':
     main()
