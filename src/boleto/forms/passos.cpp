@@ -18,9 +18,12 @@ Trabalho TextosIniciais(const TkbTitulo& t, bool com_digito) {
   w.AgenciaCodigoCedente = conta.Banco.Codigo() == "399"
                                ? t.Cedente.CodigoCedente
                                : conta.CodigoAgencia + "/" + t.Cedente.CodigoCedente;
-  w.NossoNumero = com_digito && conta.ImprimirDigitoBoleto == 1
-                      ? t.NossoNumero + "-" + t.DigitoNossoNumero()
-                      : t.NossoNumero;
+  if (com_digito && conta.ImprimirDigitoBoleto == 1) {
+    const NumerosCortados impresso;  // a printed digit, as the bank's printed texts make it
+    w.NossoNumero = t.NossoNumero + "-" + t.DigitoNossoNumero();
+  } else {
+    w.NossoNumero = t.NossoNumero;
+  }
   w.Carteira = t.Carteira;
   w.CIP = conta.CIP;
   return w;

@@ -420,7 +420,10 @@ TEST_F(Saida, TheCompensationSectionsBarsReadForEveryBank) {
   for (const PluginBanco& p : Bancos()) {
     const std::string codigo(p.codigo);
     SCOPED_TRACE(codigo);
-    auto t = Boleto({{"Cedente.ContaBancaria.Banco.Codigo", codigo}});
+    // A wallet and a nosso número every bank's fields hold (one digit, seven).
+    auto t = Boleto({{"Cedente.ContaBancaria.Banco.Codigo", codigo},
+                     {"Carteira", "1"},
+                     {"NossoNumero", "1234567"}});
     const image::Bitmap ficha = t->ImagemFichaCompensacao();
     ASSERT_EQ(794, ficha.Width());
     ASSERT_EQ(404, ficha.Height());
