@@ -417,6 +417,19 @@ const Case kCases[] = {
     {"SELECT ID FROM (SELECT ID FROM KEMTO.KB_ORACLE ORDER BY ID DESC) WHERE ROWNUM <= 2 ORDER BY ID", "2; 3", "ROWNUM Pseudocolumn (top-N query)"},
     {"SELECT COUNT(*) FROM (SELECT ID FROM KEMTO.KB_ORACLE WHERE ROWNUM <= 2) WHERE ID > 1", "1", "ROWNUM Pseudocolumn (in a subquery)"},
 
+    // ---- aggregates of aggregates, ROWNUM in an aggregate
+    {"SELECT MAX(COUNT(*)) FROM KEMTO.KB_ORACLE", "ERROR ORA-00978", "Aggregate Functions (nested)"},
+    {"SELECT MAX(COUNT(*)) FROM KEMTO.KB_ORACLE GROUP BY TXT", "ERROR forma não suportada: função de grupo dentro de outra", "Aggregate Functions (nested: not taken here)"},
+    {"SELECT SUM(COUNT(*)) OVER () FROM KEMTO.KB_ORACLE GROUP BY TXT", "3; 3; 3", "Analytic Functions (of an aggregate)"},
+    {"SELECT ID FROM KEMTO.KB_ORACLE WHERE COUNT(*) > 1", "ERROR ORA-00934", "Aggregate Functions"},
+    {"SELECT MAX(ROWNUM) FROM KEMTO.KB_ORACLE", "3", "ROWNUM Pseudocolumn (before aggregates)"},
+    {"SELECT MAX(ROWNUM) FROM KEMTO.KB_ORACLE WHERE ID > 1", "2", "ROWNUM Pseudocolumn (before aggregates)"},
+    {"SELECT MAX(ROWNUM) FROM KEMTO.KB_ORACLE WHERE ID > 5", "NULL", "ROWNUM Pseudocolumn (before aggregates)"},
+    {"SELECT COUNT(ROWNUM), SUM(ROWNUM) FROM KEMTO.KB_ORACLE WHERE ROWNUM <= 2", "2|3", "ROWNUM Pseudocolumn (before aggregates)"},
+    {"SELECT TXT, MAX(ROWNUM) FROM KEMTO.KB_ORACLE K WHERE K.ID > 1 GROUP BY TXT ORDER BY 2", "NULL|1; 'c'|2", "ROWNUM Pseudocolumn (before GROUP BY)"},
+    {"SELECT ID, SUM(ROWNUM) OVER () FROM KEMTO.KB_ORACLE ORDER BY 1", "1|6; 2|6; 3|6", "ROWNUM Pseudocolumn; Analytic Functions"},
+    {"SELECT MAX(ROWNUM) FROM KEMTO.KB_ORACLE A, KEMTO.KB_ORACLE B", "ERROR forma não suportada: ROWNUM numa função de grupo", "ROWNUM Pseudocolumn (a join: not taken here)"},
+
     // ---- a subquery of one value: one row at most
     {"SELECT (SELECT ID FROM KEMTO.KB_ORACLE WHERE ID = 2) FROM DUAL", "2", "Scalar Subquery Expressions"},
     {"SELECT (SELECT ID FROM KEMTO.KB_ORACLE WHERE ID = 9) FROM DUAL", "NULL", "Scalar Subquery Expressions (no row)"},

@@ -252,6 +252,12 @@ struct Scope {
   const std::vector<OutCol>* items = nullptr;
   bool aggregate = false;
   enum class Clause { Other, List, Where } clause = Clause::Other;
+  // The aggregates read (not OVER), the aggregate and analytic calls whose arguments are being
+  // read, an aggregate of an aggregate, ROWNUM in the arguments of one.
+  int aggregates = 0;
+  int aggregate_args = 0;
+  bool nested_aggregate = false;
+  bool rownum_in_aggregate = false;
 };
 
 class Parser {
@@ -699,6 +705,11 @@ class Parser {
     std::string order;
     if (order_here && AtWord("ORDER")) order = " " + OrderBy(true);
     if (AtWord("FOR")) Unsupported("FOR UPDATE");
+    if (scope.nested_aggregate) {
+      if (group.empty()) Fail("ORA-00978: nested group function without GROUP BY");
+      Unsupported("função de grupo dentro de outra com GROUP BY (escreva a consulta agrupada como subconsulta: "
+                  "SELECT MAX(N) FROM (SELECT COUNT(*) N FROM ... GROUP BY ...))");
+    }
 
     if (cols) *cols = items;
     if (sequence_row >= 0 && RowTakesSequences(sequence_row)) {
@@ -733,7 +744,8 @@ class Parser {
         list += (i ? ", " : "") + bare_items[i].first + " KB_" + std::to_string(i + 1);
       }
     }
-    const std::string text = SelectText(scope, {head, list, from, where, group, having, order, limit, compound, distinct, top});
+    const std::string text =
+        SelectText(scope, {head, list, from, where, group, having, order, limit, compound, distinct, top});
     return single == Single::Check && !one_row ? SingleRow(text, bare_items.size()) : text;
   }
 
@@ -746,10 +758,28 @@ class Parser {
     bool compound, distinct, top;
   };
 
+  // The name a source is known by in the query: its alias, a table's or view's name without its
+  // schema, none for a subquery without an alias.
+  static std::string SourceName(const Source& s) {
+    return !s.alias.empty() ? s.sql.substr(s.sql.rfind(' ') + 1) : s.table.empty() ? "" : s.table.substr(s.table.rfind('.') + 1);
+  }
+
   // The text of a SELECT from its parts, its ROWNUM limit taken as Oracle takes it.
   std::string SelectText(const Scope& scope, SelectParts q) {
     std::string from_text = q.from.empty() ? "" : " FROM " + q.from;
     const std::string tail = q.group + q.having + q.order;
+    if (scope.rownum_in_aggregate) {
+      // The rows of the FROM clause that meet the WHERE clause, numbered as they are read (and
+      // limited by ROWNUM), then grouped.
+      if (scope.sources.size() != 1) Unsupported("ROWNUM numa função de grupo sobre várias tabelas");
+      const Source& s = scope.sources[0];
+      const std::string name = SourceName(s);
+      from_text = " FROM (SELECT ROW_NUMBER() OVER () AS KB_ROWNUM, " + (name.empty() ? "*" : name + ".*") + " FROM " + s.sql +
+                  (q.where.empty() ? "" : " WHERE " + q.where) +
+                  (q.limit == kNoLimit ? "" : " LIMIT " + std::to_string(q.limit) + " OFFSET 0") + ")" +
+                  (name.empty() ? "" : " " + name);
+      return q.head + q.list + from_text + tail;
+    }
     if (q.limit != kNoLimit) {
       // A query inside another keeps its own limit: the engine would merge a query of a limit
       // alone into the one around it, sort by that one's ORDER BY first and limit after
@@ -770,9 +800,7 @@ class Parser {
         q.where = t + ".ROWID IN (SELECT " + t + ".ROWID FROM " + s.sql + cond + bound + ")";
       } else {
         // A view keeps its name (or alias); a sub-query without a name stays without one.
-        const std::string alias = !s.alias.empty() ? s.sql.substr(s.sql.rfind(' ') + 1)
-                                  : s.table.empty() ? ""
-                                                    : s.table.substr(s.table.rfind('.') + 1);
+        const std::string alias = SourceName(s);
         from_text = " FROM (SELECT * FROM " + s.sql + cond + " LIMIT " + std::to_string(q.limit) + " OFFSET 0)" +
                     (alias.empty() ? "" : " " + alias);
         q.where.clear();
@@ -1812,9 +1840,16 @@ class Parser {
     ++pos_;
     ++rownums_;
     Ex e;
-    e.sql = "ROW_NUMBER() OVER ()";
     e.ty = Ty::Integer;
     e.not_null = true;
+    // In an aggregate's (or an analytic function's) arguments, the number each row took as it
+    // was read, before the aggregate: a column the FROM clause numbers (SelectText).
+    if (s->aggregate_args > 0) {
+      s->rownum_in_aggregate = true;
+      e.sql = "KB_ROWNUM";
+      return e;
+    }
+    e.sql = "ROW_NUMBER() OVER ()";
     e.rownum = true;
     return e;
   }
@@ -1869,6 +1904,10 @@ class Parser {
       if (AcceptWord("DISTINCT")) prefix = "DISTINCT ";
       else AcceptWord("ALL");
     }
+    Scope* scope = scopes_.empty() ? nullptr : scopes_.back();
+    const bool of_rows = scope && (spec->flags & (kAggregate | kWindow | kWindowOnly));
+    const int aggregates_before = scope ? scope->aggregates : 0;
+    if (of_rows) ++scope->aggregate_args;
     bool star = false;
     if (name == "COUNT" && AcceptSym("*")) star = true;
     else if (!AtSym(")")) {
@@ -1878,6 +1917,7 @@ class Parser {
       }
     }
     ExpectSym(")");
+    if (of_rows) --scope->aggregate_args;
     const int n = star ? 1 : static_cast<int>(args.size());
     if (n < spec->min || n > spec->max) Fail("ORA-00909: invalid number of arguments: " + name);
     if (name == "DECODE") return Decode(args);
@@ -1907,8 +1947,11 @@ class Parser {
       e.sql += " " + Over();
     } else if (spec->flags & kWindowOnly) {
       Fail("ORA-30484: missing window specification for this function: " + name);
-    } else if ((spec->flags & kAggregate) && !scopes_.empty()) {
-      scopes_.back()->aggregate = true;
+    } else if ((spec->flags & kAggregate) && scope) {
+      if (scope->clause == Scope::Clause::Where) Fail("ORA-00934: group function is not allowed here: " + name);
+      scope->aggregate = true;
+      scope->nested_aggregate = scope->nested_aggregate || scope->aggregates > aggregates_before;
+      ++scope->aggregates;
     }
     if (AtWord("KEEP") || AtWord("WITHIN")) Unsupported(name + " " + Tok()->text);
     return e;
