@@ -199,10 +199,10 @@ TEST_F(DialectTest, OuterJoinMarksGoThroughTheOverrideTable) {
   EXPECT_EQ("NF-1", rows[0][3].AsString());
   EXPECT_EQ("ACME", rows[0][4].AsString());
   EXPECT_TRUE(rows[1][3].IsNull());
-  // A statement with the marks but no entry is refused, not run with the marks dropped.
-  EXPECT_THROW(QueryRows("select * from kemto_fin.titulo_pagar p, kemto_mat.fornecedor f "
-                         "where p.codigo_fornecedor = f.codigo_fornecedor (+)"),
-               kb::EDatabaseError);
+  // The rewrite joins the marks as the entry does: the same rows for the text no entry holds.
+  const std::string unlisted = std::string(report) + " AND 1 = 1";
+  ASSERT_EQ(nullptr, kb::db::dialect::FindOverride(unlisted));
+  EXPECT_EQ(rows, QueryRows(unlisted));
 }
 
 TEST_F(DialectTest, SequencesNextvalAndCurrval) {

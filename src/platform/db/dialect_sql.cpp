@@ -246,6 +246,21 @@ struct Source {
   bool plain_table = false;  // a table of the schema (not a view, a derived table or a CTE)
 };
 
+// The columns a condition of a WHERE clause reads: the sources (by their number in the FROM
+// clause) of the columns marked "(+)" and of the others, how many marks, and whether it reads a
+// column of an enclosing query, a column of no source known, or holds a subquery.
+struct JoinRefs {
+  uint64_t marked = 0, plain = 0;
+  int marks = 0;
+  bool outer_column = false, unknown = false, subquery = false;
+};
+
+// A condition of a WHERE clause joined to the others by AND: its text and what it reads.
+struct Conjunct {
+  std::string sql;
+  JoinRefs refs;
+};
+
 // One SELECT's names: its sources, its select list (for ORDER BY) and what it holds.
 struct Scope {
   std::vector<Source> sources;
@@ -258,13 +273,20 @@ struct Scope {
   int aggregate_args = 0;
   bool nested_aggregate = false;
   bool rownum_in_aggregate = false;
+  // The FROM clause joins with JOIN; while a condition of the WHERE clause is read, what its
+  // columns are (for the outer joins written with "(+)").
+  bool ansi_join = false;
+  JoinRefs* join_refs = nullptr;
 };
+
 
 class Parser {
  public:
   Parser(const std::vector<Token>& t, size_t begin, size_t end, std::string_view sql, SchemaInfo* schema)
       : t_(t), pos_(begin), end_(end), sql_(sql), schema_(schema) {
     if (end_ > pos_ && IsSymTok(t_[end_ - 1], ";")) --end_;
+    for (size_t i = pos_; i + 2 < end_ && !join_marks_; ++i)
+      join_marks_ = IsSymTok(t_[i], "(") && IsSymTok(t_[i + 1], "+") && IsSymTok(t_[i + 2], ")");
   }
 
   PlainSql Statement(bool& complete) {
@@ -533,6 +555,7 @@ class Parser {
   std::string Query(std::vector<OutCol>* cols, bool single_row = false) {
     Depth depth(*this);
     SequenceRow no_sequences(*this, -1);
+    if (JoinRefs* refs = CurrentJoinRefs()) refs->subquery = true;
     const size_t ctes_before = ctes_.size();
     std::string out;
     if (AcceptWord("WITH")) {
@@ -660,6 +683,11 @@ class Parser {
       pos_ = from_at + 1;
       from = FromClause(scope);
       after_from = pos_;
+      // In a statement of outer joins marked "(+)" any column may be NULL (the list is read
+      // before the WHERE clause that says which tables may be missing).
+      if (join_marks_)
+        for (Source& s : scope.sources)
+          for (OutCol& c : s.cols) c.not_null = false;
     }
     pos_ = list_begin;
     std::vector<OutCol> items;
@@ -668,8 +696,10 @@ class Parser {
     std::string list;
     // Each bare ROWNUM of the list: where its text starts, and its column.
     std::vector<std::pair<size_t, int>> rownum_at;
-    // Each item's expression without its name (a star as written), and the columns it gives.
+    // Each item's expression without its name (a star as written), and the columns it gives;
+    // each item's text.
     std::vector<std::pair<std::string, size_t>> bare_items;
+    std::vector<std::string> item_texts;
     for (;;) {
       if (!list.empty()) list += ", ";
       const size_t at = list.size();
@@ -677,7 +707,8 @@ class Parser {
       bool bare_rownum = false;
       std::string bare;
       SequenceRow sequences(*this, sequence_row);
-      list += SelectItem(scope, items, &bare_rownum, &bare);
+      item_texts.push_back(SelectItem(scope, items, &bare_rownum, &bare));
+      list += item_texts.back();
       bare_items.emplace_back(std::move(bare), items.size() - column);
       if (bare_rownum) rownum_at.emplace_back(at, column);
       if (!AcceptSym(",")) break;
@@ -692,8 +723,12 @@ class Parser {
     long limit = kNoLimit;
     if (AcceptWord("WHERE")) {
       scope.clause = Scope::Clause::Where;
-      where = WhereCondition(limit);
+      std::vector<Conjunct> conjuncts;
+      where = WhereCondition(limit, &conjuncts);
       scope.clause = Scope::Clause::Other;
+      if (std::any_of(conjuncts.begin(), conjuncts.end(), [](const Conjunct& c) { return c.refs.marks > 0; }) &&
+          OuterJoins(scope, conjuncts, from, where, list, item_texts))
+        rownum_at.clear();  // the list is written again: its ROWNUM columns keep their windows
     }
     if (AtWord("START") || AtWord("CONNECT")) Unsupported("CONNECT BY");
     std::string group, having;
@@ -918,6 +953,7 @@ class Parser {
         break;
       }
       ++pos_;
+      scope.ansi_join = true;
       const size_t before = scope.sources.size();
       out += " " + kind + "JOIN " + FromItem(scope);
       // An outer join gives NULL columns where it finds no row.
@@ -970,26 +1006,172 @@ class Parser {
   }
 
   // WHERE: its conditions joined by AND at the top, a ROWNUM bound among them; or an OR.
-  std::string WhereCondition(long& limit) {
+  // `conjuncts` (a query's WHERE) is given each condition joined by AND with what it reads,
+  // when none is joined by OR.
+  std::string WhereCondition(long& limit, std::vector<Conjunct>* conjuncts = nullptr) {
+    Scope* scope = scopes_.back();
     std::vector<std::string> ands;
     bool rownum = false;
     for (;;) {
-      if (RownumBound(limit)) rownum = true;
-      else ands.push_back(Wrap(NotCond(), kAnd));
+      if (RownumBound(limit)) {
+        rownum = true;
+      } else {
+        JoinRefs refs;
+        if (conjuncts) scope->join_refs = &refs;
+        ands.push_back(Wrap(NotCond(), kAnd));
+        scope->join_refs = nullptr;
+        if (conjuncts) conjuncts->push_back({ands.back(), refs});
+      }
       if (!AcceptWord("AND")) break;
     }
     std::string out;
     for (const std::string& a : ands) out += (out.empty() ? "" : " AND ") + a;
     if (AtWord("OR")) {
-      if (rownum) Unsupported("ROWNUM numa condição com OR");
+      if (rownum)
+        Unsupported("ROWNUM numa condição com OR (a instrução precisa de uma entrada na tabela de substituições)");
+      JoinRefs refs;
+      if (conjuncts) {
+        for (const Conjunct& c : *conjuncts) refs.marks += c.refs.marks;
+        conjuncts->clear();
+        scope->join_refs = &refs;
+      }
       Ex left;
       left.sql = out;
       left.prec = kAnd;
       left.ty = Ty::Cond;
       while (AcceptWord("OR")) left = Logical(left, "OR", AndCond(), kOr);
+      scope->join_refs = nullptr;
+      if (refs.marks > 0) Fail("ORA-01719: outer join operator (+) not allowed in operand of OR or IN");
       out = left.sql;
     }
     return out;
+  }
+
+  // ---- outer joins written with "(+)" after the columns of the table that may be missing
+
+  JoinRefs* CurrentJoinRefs() const { return scopes_.empty() ? nullptr : scopes_.back()->join_refs; }
+  int JoinMarks() const {
+    const JoinRefs* refs = CurrentJoinRefs();
+    return refs ? refs->marks : 0;
+  }
+
+  static constexpr int kOuterScope = -2, kNoSource = -3;
+
+  // The source (its number) of a column of the innermost query, kOuterScope when it is an
+  // enclosing query's, kNoSource when it is not known.
+  int SourceOf(const std::string& qualifier, const std::string& column) const {
+    const auto in = [&](const Scope& scope, bool& unknown) {
+      int found = -1, count = 0;
+      for (size_t i = 0; i < scope.sources.size(); ++i) {
+        const Source& s = scope.sources[i];
+        if (!qualifier.empty()) {
+          if (Matches(s, qualifier)) found = static_cast<int>(i), ++count;
+          continue;
+        }
+        unknown = unknown || s.cols.empty();
+        for (const OutCol& c : s.cols)
+          if (SameName(c.name, column)) {
+            found = static_cast<int>(i), ++count;
+            break;
+          }
+      }
+      unknown = unknown || count > 1;
+      return count == 1 ? found : -1;
+    };
+    bool unknown = false;
+    const int here = in(*scopes_.back(), unknown);
+    if (here >= 0 && here < 64 && !unknown) return here;
+    if (here >= 0 || unknown) return kNoSource;
+    for (size_t k = scopes_.size() - 1; k-- > 0;) {
+      bool outer_unknown = false;
+      if (in(*scopes_[k], outer_unknown) >= 0 || outer_unknown) return kOuterScope;
+    }
+    return kNoSource;
+  }
+
+  // Notes a column read by a condition of a query's WHERE clause (marked: written with "(+)").
+  void NoteJoinColumn(const std::string& qualifier, const std::string& column, bool marked) {
+    if (!join_marks_) return;
+    JoinRefs* refs = CurrentJoinRefs();
+    if (!refs) {
+      if (!marked) return;
+      if (!scopes_.empty() && scopes_.back()->clause == Scope::Clause::List)
+        Fail("ORA-30563: outer join operator (+) is not allowed here");
+      Unsupported("(+) fora das condições do WHERE de uma consulta");
+    }
+    refs->marks += marked;
+    const int k = SourceOf(qualifier, column);
+    if (k >= 0) (marked ? refs->marked : refs->plain) |= uint64_t{1} << k;
+    else if (k == kOuterScope) refs->outer_column = true;
+    else refs->unknown = true;
+  }
+
+  // The FROM and WHERE of a query whose WHERE marks outer joins with "(+)", as Oracle joins
+  // them: each table whose columns a condition marks is joined by LEFT JOIN on the conditions
+  // that mark it, after the tables those conditions read; the other conditions stay in the
+  // WHERE clause, over the rows the joins give. `list` names a star's columns in the order of
+  // the FROM clause when the joins change it (it gives whether it wrote `list` again).
+  bool OuterJoins(Scope& scope, const std::vector<Conjunct>& conjuncts, std::string& from, std::string& where,
+                  std::string& list, const std::vector<std::string>& item_texts) {
+    const size_t n = scope.sources.size();
+    if (scope.ansi_join) Fail("ORA-25156: old style outer join (+) cannot be used with ANSI joins");
+    if (n > 64) Unsupported("(+) numa consulta de mais de 64 tabelas");
+    std::vector<uint64_t> needs(n, 0);
+    std::vector<std::string> on(n);
+    std::vector<bool> outer(n, false);
+    where.clear();
+    for (const Conjunct& c : conjuncts) {
+      const JoinRefs& r = c.refs;
+      if (r.marks == 0) {
+        where += (where.empty() ? "" : " AND ") + c.sql;
+        continue;
+      }
+      if (r.subquery) Fail("ORA-01799: a column may not be outer-joined to a subquery");
+      if (r.marked & (r.marked - 1)) Fail("ORA-01468: a predicate may reference only one outer-joined table");
+      if (r.outer_column) Unsupported("(+) numa condição com uma coluna da consulta de fora");
+      if (r.unknown || r.marked == 0) Unsupported("(+) numa condição com uma coluna de tabela desconhecida");
+      if (r.plain & r.marked) Unsupported("(+) numa condição que lê a mesma tabela sem (+)");
+      const int b = __builtin_ctzll(r.marked);
+      outer[b] = true;
+      needs[b] |= r.plain;
+      on[b] += (on[b].empty() ? "" : " AND ") + c.sql;
+    }
+    // The tables no condition marks, in their order, then each marked one once the tables its
+    // conditions read are in.
+    for (size_t b = 0; b < n; ++b)
+      for (size_t c = 0; c < n; ++c)
+        if (outer[b] && outer[c] && (needs[b] >> c & 1) && (needs[c] >> b & 1))
+          Fail("ORA-01416: two tables cannot be outer-joined to each other");
+    std::vector<size_t> order;
+    uint64_t placed = 0;
+    for (size_t i = 0; i < n; ++i)
+      if (!outer[i]) order.push_back(i), placed |= uint64_t{1} << i;
+    if (order.empty()) Unsupported("(+) em todas as tabelas da consulta");
+    while (order.size() < n) {
+      size_t next = n;
+      for (size_t i = 0; i < n && next == n; ++i)
+        if (!(placed >> i & 1) && (needs[i] & ~placed) == 0) next = i;
+      if (next == n) Fail("ORA-01416: two tables cannot be outer-joined to each other");
+      order.push_back(next);
+      placed |= uint64_t{1} << next;
+    }
+    from.clear();
+    for (size_t i : order) {
+      const Source& s = scope.sources[i];
+      from += from.empty() ? s.sql : outer[i] ? " LEFT JOIN " + s.sql + " ON " + on[i] : ", " + s.sql;
+    }
+    const bool reordered = !std::is_sorted(order.begin(), order.end());
+    if (reordered) {
+      std::string names;
+      for (const Source& s : scope.sources) {
+        const std::string name = SourceName(s);
+        if (name.empty()) Unsupported("* com (+) e uma subconsulta sem nome");
+        names += (names.empty() ? "" : ", ") + name + ".*";
+      }
+      list.clear();
+      for (const std::string& item : item_texts) list += (list.empty() ? "" : ", ") + (item == "*" ? names : item);
+    }
+    return reordered;
   }
 
   // "ROWNUM op n" (or "n op ROWNUM") ending a condition: the number of rows Oracle gives.
@@ -1272,23 +1454,32 @@ class Parser {
     return e;
   }
 
+  // A "(+)" only in a condition joined to the others by AND at the top of the WHERE clause.
   Ex Cond() {
     Depth depth(*this);
+    const int marks = JoinMarks();
     Ex left = AndCond();
+    if (!AtWord("OR")) return left;
     while (AcceptWord("OR")) left = Logical(left, "OR", AndCond(), kOr);
+    if (JoinMarks() != marks) Fail("ORA-01719: outer join operator (+) not allowed in operand of OR or IN");
     return left;
   }
 
   Ex AndCond() {
+    const int marks = JoinMarks();
     Ex left = NotCond();
+    if (!AtWord("AND")) return left;
     while (AcceptWord("AND")) left = Logical(left, "AND", NotCond(), kAnd);
+    if (JoinMarks() != marks) Unsupported("(+) numa condição entre parênteses (escreva as condições sem os parênteses)");
     return left;
   }
 
   Ex NotCond() {
     Depth depth(*this);
     if (AcceptWord("NOT")) {
+      const int marks = JoinMarks();
       Ex e = NotCond();
+      if (JoinMarks() != marks) Unsupported("(+) numa condição com NOT");
       Ex out;
       out.sql = "NOT " + Wrap(e, kNot);
       out.ty = Ty::Cond;
@@ -1353,11 +1544,16 @@ class Parser {
       return CondEx(Wrap(left, kAdd) + no + " BETWEEN " + Wrap(low, kAdd) + " AND " + Wrap(high, kAdd));
     }
     if (AcceptWord("IN")) {
+      const int marks = JoinMarks();
+      const auto no_marks = [&] {
+        if (marks > 0 || JoinMarks() != marks) Fail("ORA-01719: outer join operator (+) not allowed in operand of OR or IN");
+      };
       ExpectSym("(");
       if (AtQueryStart()) {
         std::vector<OutCol> cols;
         const std::string q = Query(&cols);
         ExpectSym(")");
+        no_marks();
         if (cols.size() == 1) {
           Ex column;
           column.ty = cols[0].ty;
@@ -1372,6 +1568,7 @@ class Parser {
         if (!AcceptSym(",")) break;
       }
       ExpectSym(")");
+      no_marks();
       std::vector<Ex*> others;
       for (Ex& e : list) others.push_back(&e);
       Comparable(left, others);
@@ -1783,10 +1980,10 @@ class Parser {
     const std::string tail = parts.size() > 1 ? UpperCaseAscii(parts.back()) : "";
     if (t_[at].kind == TokenKind::Word && (tail == "NEXTVAL" || tail == "CURRVAL") && !AtSym("("))
       return SequenceValue(chain.substr(0, chain.rfind('.')), tail == "NEXTVAL");
-    if (IsKnownFunction(chain)) return PackageCall(chain);
-    if (AtSym("(")) {
-      if (AtSym("+", 1) && AtSym(")", 2))
-        Fail("Oracle outer join \"(+)\" needs an entry in the override table");
+    const bool marked = AtSym("(") && AtSym("+", 1) && AtSym(")", 2);
+    if (marked) pos_ += 3;
+    else if (IsKnownFunction(chain)) return PackageCall(chain);
+    else if (AtSym("(")) {
       if (parts.size() > 1) Fail("função não suportada: " + chain);
       return Function(chain);
     }
@@ -1802,9 +1999,10 @@ class Parser {
     e.sql = name;
     if (const OutCol* c = Resolve(qualifier, parts.back())) {
       e.ty = c->ty;
-      e.not_null = c->not_null;
+      e.not_null = c->not_null && !marked;
     }
     e.column = parts.back();
+    NoteJoinColumn(qualifier, parts.back(), marked);
     return e;
   }
 
@@ -2381,6 +2579,7 @@ class Parser {
   std::vector<std::string> row_keys_;
   int sequence_row_ = -1;
   size_t sequence_select_ = SIZE_MAX;
+  bool join_marks_ = false;  // the statement writes "(+)"
   std::vector<Scope*> scopes_;
   std::vector<std::pair<std::string, std::vector<OutCol>>> ctes_;
   std::deque<std::vector<OutCol>> table_cols_;
