@@ -1,0 +1,1 @@
+SELECT B.*, A.ID, (SELECT MAX(C.ID) FROM T C WHERE C.K = A.K) M FROM U B, T A, V C WHERE A.ID + 1 = B.ID(+) AND B.X(+) = 'c' AND C.Y(+) = B.Y AND ROWNUM <= 5
