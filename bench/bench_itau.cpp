@@ -712,8 +712,8 @@ void BM_ItauFileCheck(benchmark::State& state) {
   kb::host::TF_Enviar_Pagamento_Banco_Senha senha;
   senha.qtde_registros_arquivo = c.qtde_registros_arquivo;
   senha.qtde_registros_controle = c.qtde_registros_controle;
-  senha.valor_total_gerado = c.valor_total_gerado;
-  senha.valor_total = c.valor_total_gerado;
+  senha.valor_total_gerado = c.valor_total_gerado.ToDouble();
+  senha.valor_total = c.valor_total_gerado.ToDouble();
   kb::remittance::QtdeRegistrosDetalhe = c.qtde_registros_detalhe;
   kb::remittance::ArquivoRemessa = path;
   // The whole file: the bytes of an earlier run's file are no bound of this one.

@@ -2,6 +2,7 @@
 // Every rounding goes through one decimal form: the double taken to 15 significant digits,
 // then rounded half away from zero, so what a clerk sees on screen is what the file carries.
 #include "platform/format.h"
+#include "platform/amount_sum.h"
 
 #include <algorithm>
 #include <bit>
@@ -450,6 +451,55 @@ int64_t ToCents(double value) {
   if (d.exponent > 18) throw EConvertError("'" + FloatToStr(value) + "' is not a valid amount");
   const int64_t cents = std::stoll(IntegerDigits(d));
   return d.negative ? -cents : cents;
+}
+
+namespace {
+
+constexpr __int128 kSumScale = static_cast<__int128>(1000000000000000000);  // 10^18
+constexpr __int128 kSumLimit = kSumScale * 100 * 1000000000000000000;        // 10^20 × 10^18
+
+[[noreturn]] void SumOutOfRange(double value) {
+  throw EConvertError("'" + FloatToStr(value) + "' is not a valid amount");
+}
+
+}  // namespace
+
+AmountSum& AmountSum::operator+=(double amount) {
+  if (!std::isfinite(amount)) throw EConvertError("'" + SpecialText(amount) + "' is not a valid amount");
+  const Decimal d = ToDecimal15(amount);
+  if (d.IsZero()) return *this;
+  if (d.exponent > 20) SumOutOfRange(amount);
+  // value = 0.digits × 10^exponent: × 10^18 it is digits × 10^(exponent + 18 - n).
+  const int n = static_cast<int>(d.digits.size());
+  const int shift = d.exponent + 18 - n;
+  __int128 v = 0;
+  const int keep = shift >= 0 ? n : std::max(0, n + shift);
+  for (int i = 0; i < keep; ++i) v = v * 10 + (d.digits[i] - '0');
+  for (int i = 0; i < shift; ++i) v *= 10;
+  if (keep < n && d.digits[keep] >= '5') ++v;  // below 10^-18: rounded half away from zero
+  if (__builtin_add_overflow(raw_, d.negative ? -v : v, &raw_) || raw_ >= kSumLimit || raw_ <= -kSumLimit)
+    SumOutOfRange(amount);
+  return *this;
+}
+
+int64_t AmountSum::Cents() const {
+  constexpr __int128 kCent = kSumScale / 100;
+  const __int128 magnitude = raw_ < 0 ? -raw_ : raw_;
+  __int128 cents = magnitude / kCent;
+  if (magnitude % kCent >= kCent / 2) ++cents;
+  if (cents > INT64_MAX) SumOutOfRange(ToDouble());
+  return raw_ < 0 ? -static_cast<int64_t>(cents) : static_cast<int64_t>(cents);
+}
+
+double AmountSum::ToDouble() const {
+  const __int128 magnitude = raw_ < 0 ? -raw_ : raw_;
+  std::string digits;
+  for (__int128 m = magnitude; m != 0; m /= 10) digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(m % 10)));
+  if (digits.empty()) return 0;
+  const std::string text = (raw_ < 0 ? "-" : "") + digits + "e-18";
+  double out = 0;
+  std::from_chars(text.data(), text.data() + text.size(), out);
+  return out;
 }
 
 double RoundDecimal(double value, int decimals) {

@@ -174,8 +174,9 @@ std::string Value::Evaluate(Context& ctx, int width) const {
   return text;
 }
 
-void AppendAmount(double value, int n, std::string& line) {
-  const int64_t cents = Cents(value);
+namespace {
+
+void AppendCents(int64_t cents, int n, std::string& line) {
   const uint64_t magnitude = cents < 0 ? 0 - static_cast<uint64_t>(cents) : cents;
   char digits[24];
   const char* end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
@@ -183,6 +184,18 @@ void AppendAmount(double value, int n, std::string& line) {
   if (cents < 0) line += '-';
   if (len < n) line.append(n - len, '0');
   line.append(digits, len);
+}
+
+}  // namespace
+
+void AppendAmount(double value, int n, std::string& line) { AppendCents(Cents(value), n, line); }
+
+void AppendAmount(const AmountSum& sum, int n, std::string& line) { AppendCents(sum.Cents(), n, line); }
+
+Value SumAmount(int n, SumSource source) {
+  return Value(AppendFn([n, source = std::move(source)](Context& ctx, std::string& line) {
+    AppendCents(source(ctx).Cents(), n, line);
+  }));
 }
 
 std::string AmountText(double value, int n) {

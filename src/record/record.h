@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/amount_sum.h"
 #include "platform/variant.h"
 #include "record/row.h"
 
@@ -77,6 +78,22 @@ class NumberSource {
 
  private:
   NumberFn fn_;
+};
+
+// A sum of amounts (AmountSum) kept by a layout's context: made from any callable that takes
+// the layout's context by reference and gives the sum.
+class SumSource {
+ public:
+  template <detail::TakesContext F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, SumSource>)
+  SumSource(F f)
+      : fn_([f = std::move(f)](Context& ctx) -> AmountSum {
+          return f(static_cast<detail::ContextOf<F>&>(ctx));
+        }) {}
+  AmountSum operator()(Context& ctx) const { return fn_(ctx); }
+
+ private:
+  std::function<AmountSum(Context&)> fn_;
 };
 
 // One step of a field's value, applied left to right as the layout tables list them.
@@ -180,6 +197,8 @@ Value When(F condition, Value then, Value otherwise) {
 // Amount of n: the value x 100 rounded to whole cents, zeros on the left to n digits (a negative
 // amount keeps its sign in front, one character more, as a mask of zeros writes it).
 Value Amount(int n, NumberSource source);
+// The same for a sum of amounts, exact to the cent however large (a batch or file total).
+Value SumAmount(int n, SumSource source);
 // Date "DDMMYYYY"; time "HHNNSS".
 Value Date(NumberSource source);
 Value Time(NumberSource source);
@@ -189,6 +208,7 @@ Value Number(NumberSource source);
 // The text of an amount of n (see Amount), returned or appended.
 std::string AmountText(double value, int n);
 void AppendAmount(double value, int n, std::string& line);
+void AppendAmount(const AmountSum& sum, int n, std::string& line);
 
 // One field: its positions as the layout gives them ("018-043") and its value.
 struct Field {

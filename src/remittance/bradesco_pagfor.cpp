@@ -265,7 +265,7 @@ const LazyRecord kTransacaoFavorecido([] { return Override(kTransacao, {
 const LazyRecord kTrailer([] { return Record{
     {"001-001", "9"},
     {"002-007", Number(Sequencia()) | Z(6)},
-    {"008-024", Amount(17, Num(&FileTotals::valor_total_gerado))},
+    {"008-024", SumAmount(17, Sum(&FileTotals::valor_total_gerado))},
     {"025-494", Blanks()},
     {"495-500", Number([](Ctx& ctx) { return ctx.totals->qtde_registros_detalhe + 2; }) | Z(6)},
 }; });

@@ -71,7 +71,7 @@ const LazyRecord kPay([] { return Record{
 const LazyRecord kTrl([] { return Record{
     {"001-003", "TRL"},
     {"004-018", Q_Arquivo("qtd_pagamentos") | Cut(15) | Z(15)},
-    {"019-033", Amount(15, Num(&FileTotals::valor_total_gerado))},
+    {"019-033", SumAmount(15, Sum(&FileTotals::valor_total_gerado))},
     {"034-048", Zeros()},
     {"049-063", Q_Arquivo("qtd_pagamentos") | Cut(15) | Z(15)},
     {"064-100", Blanks()},

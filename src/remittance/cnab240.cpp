@@ -13,6 +13,10 @@ record::NumberSource Num(double Counters::*member) {
   return [member](Context& ctx) { return ctx.counters.*member; };
 }
 
+record::SumSource Sum(AmountSum Counters::*member) {
+  return [member](Context& ctx) { return ctx.counters.*member; };
+}
+
 // ---------------------------------------------------------------------------------------------
 // Control fields and standard records.
 
@@ -39,7 +43,7 @@ Record StandardBatchTrailer(const char* bank) {
       Record{
           {"009-017", record::Blanks()},
           {"018-023", record::Number(Num(&Counters::batch_record_count)) | record::Z(6)},
-          {"024-041", record::Amount(18, Num(&Counters::batch_amount_sum))},
+          {"024-041", record::SumAmount(18, Sum(&Counters::batch_amount_sum))},
           {"042-240", record::Blanks()},
       },
   });
@@ -213,9 +217,9 @@ void Writer::BatchHeader() {
   c.batch_record_count += 1;
   totals_.qtde_registros_controle += 1;
   totals_.qtde_registros_arquivo += 1;
-  c.batch_additions_sum = 0;
-  c.batch_discounts_sum = 0;
-  c.batch_nominal_sum = 0;
+  c.batch_additions_sum = {};
+  c.batch_discounts_sum = {};
+  c.batch_nominal_sum = {};
   bank_.StartBatch(ctx_);
 }
 
@@ -247,7 +251,7 @@ void Writer::Batch() {
   totals_.qtde_registros_arquivo += 1;
   totals_.qtde_registros_controle += 1;
   c.batch_record_count = 1;
-  c.batch_amount_sum = 0;
+  c.batch_amount_sum = {};
 }
 
 // ---------------------------------------------------------------------------------------------

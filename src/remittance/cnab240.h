@@ -21,11 +21,12 @@ struct Counters {
   bool header_written = false;
   double batch_sequence = 0;       // sequence number of the last detail record of the batch
   double batch_record_count = 1;   // 1 stands for the batch trailer itself
-  double batch_amount_sum = 0;     // the amounts of the batch's items (see Bank::BatchAmount)
+  // The batch's sums, exact to the cent (a trailer equals the sum of its details however large).
+  AmountSum batch_amount_sum;      // the amounts of the batch's items (see Bank::BatchAmount)
   // A bank's own batch sums, reset after each batch header.
-  double batch_additions_sum = 0;
-  double batch_discounts_sum = 0;
-  double batch_nominal_sum = 0;
+  AmountSum batch_additions_sum;
+  AmountSum batch_discounts_sum;
+  AmountSum batch_nominal_sum;
   std::string last_segment;        // kind of the last segment written; never reset
 };
 
@@ -37,7 +38,9 @@ struct Context : PaymentContext {
 
 // A counter or a batch sum, as a number (beside the payment's numeric sources).
 record::NumberSource Num(double Counters::*member);
+record::SumSource Sum(AmountSum Counters::*member);
 using remittance::Num;
+using remittance::Sum;
 
 // The control fields of every record (001-008; details also 009-014): the bank code, the batch
 // number ("0000" in the file header, "9999" in the file trailer, Q_Lote.numero_lote Z 4

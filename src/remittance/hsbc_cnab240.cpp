@@ -120,7 +120,7 @@ const LazyRecord kTrailerLote([] { return Join({
         {"009-017", Blanks()},
         {"018-023", Number(Num(&Counters::batch_record_count)) | Z(6)},
         {"024-026", Blanks()},
-        {"027-041", Amount(15, Num(&Counters::batch_amount_sum))},
+        {"027-041", SumAmount(15, Sum(&Counters::batch_amount_sum))},
         {"042-240", Blanks()},
     },
 }); });

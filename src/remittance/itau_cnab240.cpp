@@ -133,7 +133,7 @@ const LazyRecord kTrailerLoteTributos([] { return Join({
     Record{
         {"009-017", Blanks()},
         {"018-023", Number(Num(&Counters::batch_record_count)) | Z(6)},
-        {"024-037", Amount(14, Num(&Counters::batch_nominal_sum))},
+        {"024-037", SumAmount(14, Sum(&Counters::batch_nominal_sum))},
         {"038-051", Fn([](Context& ctx, std::string& line) {
            const std::string& kind = ctx.counters.last_segment;
            if (kind == "N_IPVA_DPVAT")
@@ -143,15 +143,15 @@ const LazyRecord kTrailerLoteTributos([] { return Join({
            else
              line.append(14, '0');
          })},
-        {"052-065", Amount(14, Num(&Counters::batch_additions_sum))},
-        {"066-079", Amount(14, Num(&Counters::batch_amount_sum))},
+        {"052-065", SumAmount(14, Sum(&Counters::batch_additions_sum))},
+        {"066-079", SumAmount(14, Sum(&Counters::batch_amount_sum))},
         {"080-240", Blanks()},
     },
 }); });
 
 // Bill batches (last segment O).
 const LazyRecord kTrailerLoteContas([] { return Override(StandardBatchTrailer(kBanco), {
-    {"042-056", Amount(15, Num(&Counters::batch_amount_sum))},
+    {"042-056", SumAmount(15, Sum(&Counters::batch_amount_sum))},
 }); });
 
 // Every other batch (A/B, J, J-52, or none written yet).

@@ -50,6 +50,13 @@ record::NumberSource Num(double FileTotals::*member) {
   };
 }
 
+record::SumSource Sum(AmountSum FileTotals::*member) {
+  return [member](PaymentContext& ctx) {
+    if (!ctx.totals) throw Exception("record built without the file's totals");
+    return ctx.totals->*member;
+  };
+}
+
 record::NumberSource Now() {
   return [](PaymentContext& ctx) { return ctx.now; };
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/datetime.h"
+#include "platform/amount_sum.h"
 #include "platform/variant.h"
 #include "record/record.h"
 #include "record/row.h"
@@ -17,10 +18,10 @@ struct FileTotals {
   double qtde_registros_detalhe = 0;   // detail records
   double qtde_registros_arquivo = 0;   // every record of the file
   double qtde_registros_controle = 0;  // headers and trailers
-  double valor_total_gerado = 0;       // the amounts to pay written
+  AmountSum valor_total_gerado;        // the amounts to pay written (exact to the cent)
   // What the items order, summed by the writer for a member whose expected amount is Summed
   // (the password dialog's valor_total).
-  double valor_total = 0;
+  AmountSum valor_total;
 };
 
 // The amounts of one item, worked out before its records by the bank's own rules.
@@ -71,7 +72,8 @@ std::string TextOf(PaymentContext& ctx, const Column& column);
 record::NumberSource Num(Column column);                // the column as a number (null: 0)
 record::NumberSource DateOf(Column column);             // the column as a date-time (null: 0)
 record::NumberSource Num(double ItemAmounts::*member);  // an item amount
-record::NumberSource Num(double FileTotals::*member);   // a total of the file
+record::NumberSource Num(double FileTotals::*member);   // a count of the file
+record::SumSource Sum(AmountSum FileTotals::*member);   // a total of the file
 record::NumberSource Now();                             // the clock when the writing began
 
 // "1" when the column holds "F" (a natural person), else "2".

@@ -391,10 +391,10 @@ void CheckNotSentMeanwhile(RemittanceRun& run) {
 
 // The totals of the writing, where the written-file check reads them.
 void PublishTotals(const Member& member, const FileTotals& totals, PasswordDialog& senha) {
-  if (member.expected_amount == ExpectedAmount::Summed) senha.valor_total = totals.valor_total;
+  if (member.expected_amount == ExpectedAmount::Summed) senha.valor_total = totals.valor_total.ToDouble();
   senha.qtde_registros_arquivo = totals.qtde_registros_arquivo;
   senha.qtde_registros_controle = totals.qtde_registros_controle;
-  senha.valor_total_gerado = totals.valor_total_gerado;
+  senha.valor_total_gerado = totals.valor_total_gerado.ToDouble();
   QtdeRegistrosDetalhe = totals.qtde_registros_detalhe;
 }
 

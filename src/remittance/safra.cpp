@@ -85,13 +85,13 @@ const LazyRecord kHeader([] { return Record{
 const LazyRecord kTrailer([] { return Record{
     {"001-001", "9"},
     {"002-124", Blanks()},
-    {"125-139", Amount(15, Num(&FileTotals::valor_total_gerado))},
+    {"125-139", SumAmount(15, Sum(&FileTotals::valor_total_gerado))},
     {"140-248", Blanks()},
-    {"249-263", Amount(15, [](Ctx& ctx) { return ctx.soma_acrescimos; })},
+    {"249-263", SumAmount(15, [](Ctx& ctx) { return ctx.soma_acrescimos; })},
     {"264-345", Blanks()},
-    {"346-360", Amount(15, [](Ctx& ctx) { return ctx.soma_descontos; })},
+    {"346-360", SumAmount(15, [](Ctx& ctx) { return ctx.soma_descontos; })},
     {"361-364", Blanks()},
-    {"365-379", Amount(15, Num(&FileTotals::valor_total_gerado))},
+    {"365-379", SumAmount(15, Sum(&FileTotals::valor_total_gerado))},
     {"380-394", Blanks()},
     {"395-400", Number(Sequencia()) | Z(6)},
 }; });

@@ -20,8 +20,8 @@ namespace kb::remittance {
 // amounts, the file's totals and the layout's own running values.
 struct SequentialContext : PaymentContext {
   double sequencia = 0;        // the record sequence of the record being written
-  double soma_acrescimos = 0;  // sums a layout keeps over the items it chooses
-  double soma_descontos = 0;
+  AmountSum soma_acrescimos;  // sums a layout keeps over the items it chooses
+  AmountSum soma_descontos;
 };
 
 // The payment, the account's parameters and the items, walked once.

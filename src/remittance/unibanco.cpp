@@ -144,7 +144,7 @@ const LazyRecord kHeader([] { return Join({
 const LazyRecord kTrailer([] { return Record{
     {"001-001", "9"},
     {"002-007", Q_Arquivo("qtd_pagamentos") | Cut(6) | Z(6)},
-    {"008-020", Amount(13, Num(&FileTotals::valor_total_gerado))},
+    {"008-020", SumAmount(13, Sum(&FileTotals::valor_total_gerado))},
     {"021-026", kSequencia},
     {"027-314", Blanks()},
     {"315-320", kSequencia},

@@ -179,6 +179,16 @@ def credito():
     ]
 
 
+# itau_credito_grande.rem: the same batch with 9 999 999 999 999,99 for the first item: the
+# batch sums 10 000 000 000 320,44, past 10^13, every cent kept.
+def credito_grande():
+    lines = credito()
+    lines[2] = segmento_a(1, 1, conta_itau("1234", "56789", "0"), "PAPELARIA CONCEICAO LTDA", "101",
+                          999999999999999, "45321876000178")
+    lines[6] = trailer_lote(1, 6, 1000000000032044)
+    return lines
+
+
 # ---------------------------------------------------------------------------------------------
 # itau_pagamento.rem: one batch per modality of the demo payment 1.
 
@@ -348,4 +358,5 @@ def pagamento():
 
 if __name__ == "__main__":
     write("itau_credito.rem", credito())
+    write("itau_credito_grande.rem", credito_grande())
     write("itau_pagamento.rem", pagamento())

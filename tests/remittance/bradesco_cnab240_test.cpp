@@ -175,7 +175,7 @@ TEST_F(BradescoFileTest, BoletoPaysGrossAmountAndItsPartsAddUp) {
     EXPECT_NEAR(Cents(j, 153, 167),
                 Cents(j, 100, 114) - Cents(j, 115, 129) + Cents(j, 130, 144), 1e-9);
     EXPECT_EQ(AmountText(250.00, 18), At(lines[4], 24, 41));  // the batch trailer's sum
-    EXPECT_DOUBLE_EQ(250.00, totals_.valor_total_gerado);
+    EXPECT_DOUBLE_EQ(250.00, totals_.valor_total_gerado.ToDouble());
   }
 }
 
@@ -189,7 +189,7 @@ TEST_F(BradescoFileTest, PixItemIsPaidOnceThoughItsAmountIsOnAAndJ) {
   EXPECT_EQ("000000000008990", At(lines[4], 153, 167));
   EXPECT_EQ("000010", At(lines[10], 18, 23));  // 4 records an item, header and trailer
   EXPECT_EQ(AmountText(100.00, 18), At(lines[10], 24, 41));
-  EXPECT_DOUBLE_EQ(100.00, totals_.valor_total_gerado);
+  EXPECT_DOUBLE_EQ(100.00, totals_.valor_total_gerado.ToDouble());
 }
 
 TEST_F(BradescoFileTest, ValuesNotCutLengthenTheRecord) {

@@ -126,7 +126,7 @@ TEST_F(BrasilFileTest, OneCreditIsAFileOfSixRecords) {
   EXPECT_EQ(2, totals_.qtde_registros_detalhe);
   EXPECT_EQ(6, totals_.qtde_registros_arquivo);
   EXPECT_EQ(4, totals_.qtde_registros_controle);
-  EXPECT_DOUBLE_EQ(1500.00, totals_.valor_total_gerado);
+  EXPECT_DOUBLE_EQ(1500.00, totals_.valor_total_gerado.ToDouble());
 }
 
 // The bar code of a boleto: its stored parts, or, without a document value, the due factor to
@@ -241,7 +241,7 @@ TEST_F(BrasilFileTest, RealPaysGrossAmountOnEveryRecordAndItsPartsAddUp) {
       if (At(line, 8, 8) == "5") {
         EXPECT_EQ(AmountText(100.00, 18), At(line, 24, 41));
       }
-    EXPECT_DOUBLE_EQ(400.00, totals_.valor_total_gerado);
+    EXPECT_DOUBLE_EQ(400.00, totals_.valor_total_gerado.ToDouble());
   }
 }
 

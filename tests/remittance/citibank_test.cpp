@@ -106,7 +106,7 @@ TEST(CitibankFields, CountsAndValuesTooLong) {
   EXPECT_EQ(2, totals.qtde_registros_arquivo);
   EXPECT_EQ(1, totals.qtde_registros_controle);
   EXPECT_EQ(3, totals.qtde_registros_detalhe);
-  EXPECT_DOUBLE_EQ(30, totals.valor_total_gerado);
+  EXPECT_DOUBLE_EQ(30, totals.valor_total_gerado.ToDouble());
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ const Record kDetalhe = Join({DetailControl("999", "X"), Record{{"015-017", Q_Ar
 const Record kLoteTrailer =
     Join({BatchControl("999", "5"),
           Record{{"009-014", record::Number(Num(&Counters::batch_record_count)) | record::Z(6)},
-                 {"015-032", record::Amount(18, Num(&Counters::batch_amount_sum))}}});
+                 {"015-032", record::SumAmount(18, Sum(&Counters::batch_amount_sum))}}});
 const Record kTrailer = Join(
     {FileControl("999", "9"),
      Record{{"009-014", Q_Lote("qtde_lotes") | record::Z(6)},
@@ -222,7 +222,7 @@ const Record kFakeSegment = Join({
            {"050-240", record::Blanks()}},
 });
 const Record kFakeBatchTrailer = record::Override(StandardBatchTrailer("999"), {
-    {"042-059", record::Amount(18, Num(&Counters::batch_additions_sum))},
+    {"042-059", record::SumAmount(18, Sum(&Counters::batch_additions_sum))},
     {"231-240", "FAKEBANK  "},
 });
 const Record kFakeFileTrailer = StandardFileTrailer("999");
@@ -266,7 +266,7 @@ TEST(Cnab240FakeBank, WritesTheLinesOfItsTables) {
       "99999999" + blanks(9) + "000001" "000006" + blanks(211),
   };
   EXPECT_EQ(want, run.lines);
-  EXPECT_DOUBLE_EQ(105.10, run.totals.valor_total_gerado);
+  EXPECT_DOUBLE_EQ(105.10, run.totals.valor_total_gerado.ToDouble());
 }
 
 }  // namespace

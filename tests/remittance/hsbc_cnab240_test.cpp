@@ -122,7 +122,7 @@ TEST_F(HsbcRecordsTest, AmountsOfEveryRecordAndTheBatchSums) {
       ASSERT_EQ("5", At(lines[t], 8, 8)) << t;
       EXPECT_EQ(std::string("00") + c.a_122_134, At(lines[t], 27, 41)) << t;
     }
-    EXPECT_DOUBLE_EQ(3 * c.valor_bruto, totals_.valor_total_gerado);
+    EXPECT_DOUBLE_EQ(3 * c.valor_bruto, totals_.valor_total_gerado.ToDouble());
     EXPECT_EQ(6.0, totals_.qtde_registros_arquivo - totals_.qtde_registros_controle);
     EXPECT_EQ(6.0, totals_.qtde_registros_detalhe);
   }

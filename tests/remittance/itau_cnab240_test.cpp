@@ -80,7 +80,7 @@ TEST_F(ItauFileTest, OneCreditBatchOfTwoItemsGivesEightLines) {
   EXPECT_EQ(4, totals_.qtde_registros_detalhe);
   EXPECT_EQ(8, totals_.qtde_registros_arquivo);
   EXPECT_EQ(4, totals_.qtde_registros_controle);
-  EXPECT_DOUBLE_EQ(1820.45, totals_.valor_total_gerado);
+  EXPECT_DOUBLE_EQ(1820.45, totals_.valor_total_gerado.ToDouble());
 }
 
 TEST_F(ItauFileTest, PaymentWithOneBatchPerModalityMatchesGolden) {
@@ -88,9 +88,18 @@ TEST_F(ItauFileTest, PaymentWithOneBatchPerModalityMatchesGolden) {
   double total = 0;
   for (MemoryRow item : itens) total += item.Float("VALOR_BRUTO");
   EXPECT_TRUE(testing::MatchesGolden("itau_pagamento.rem", Write(itens)));
-  EXPECT_NEAR(total, totals_.valor_total_gerado, 1e-9);
+  EXPECT_NEAR(total, totals_.valor_total_gerado.ToDouble(), 1e-9);
   EXPECT_EQ(62 - 30, totals_.qtde_registros_detalhe);
   EXPECT_EQ(62, totals_.qtde_registros_arquivo);
+}
+
+// A batch past 10^13 keeps every cent in its trailer: 9 999 999 999 999,99 + 320,45 is
+// 10 000 000 000 320,44, which a double taken to 15 digits would write as ...320,40.
+TEST_F(ItauFileTest, BatchSumPastTenTrillionKeepsEveryCent) {
+  auto itens = ItensCredito();
+  itens[0].Set("VALOR_BRUTO", 9999999999999.99);
+  EXPECT_TRUE(testing::MatchesGolden("itau_credito_grande.rem", Write(itens)));
+  EXPECT_EQ(1000000000032044, totals_.valor_total_gerado.Cents());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -191,7 +191,7 @@ TEST_F(ItemAmountsTest, SafraWritesCollectionSumsOnlyForBoletos) {
   EXPECT_EQ(10000, std::stoll(At(lines[1], 127, 139)));  // the TED: VALOR_BRUTO
   EXPECT_EQ(250, std::stoll(At(lines[3], 249, 263)));
   EXPECT_EQ(20000, std::stoll(At(lines[3], 125, 139)));
-  EXPECT_DOUBLE_EQ(200.00, totals.valor_total_gerado);
+  EXPECT_DOUBLE_EQ(200.00, totals.valor_total_gerado.ToDouble());
   EXPECT_EQ(2, totals.qtde_registros_detalhe);
 }
 

@@ -152,7 +152,7 @@ TEST_F(SantanderRecordsTest, EveryRecordPaysTheGrossAmountAndJsPartsAddUp) {
       ASSERT_EQ("5", At(lines[t], 8, 8)) << t;
       EXPECT_DOUBLE_EQ(90.00, Cents(lines[t], 24, 41)) << t;
     }
-    EXPECT_DOUBLE_EQ(450.00, totals_.valor_total_gerado);
+    EXPECT_DOUBLE_EQ(450.00, totals_.valor_total_gerado.ToDouble());
   }
 }
 

@@ -237,8 +237,8 @@ TEST_F(UnibancoWriteTest, AmountToPayIsValorBrutoInEveryDetailTheControlNumberAn
     EXPECT_DOUBLE_EQ(c.additions, Cents(lines[7], 161, 173));
     const double total = 8 * c.valor_bruto + c.nominal;
     EXPECT_NEAR(total, Cents(lines[10], 8, 20), 0.001);
-    EXPECT_NEAR(total, totals.valor_total_gerado, 0.001);
-    EXPECT_NEAR(total, totals.valor_total, 0.001);
+    EXPECT_NEAR(total, totals.valor_total_gerado.ToDouble(), 0.001);
+    EXPECT_NEAR(total, totals.valor_total.ToDouble(), 0.001);
   }
 }
 
@@ -287,8 +287,8 @@ TEST_F(UnibancoWriteTest, UnknownModalityWritesNoDetailButIsCountedAndNumbered) 
   EXPECT_EQ(2, totals.qtde_registros_arquivo);
   EXPECT_EQ(2, totals.qtde_registros_controle);
   EXPECT_EQ(4, totals.qtde_registros_detalhe);
-  EXPECT_DOUBLE_EQ(20, totals.valor_total_gerado);
-  EXPECT_DOUBLE_EQ(70, totals.valor_total);
+  EXPECT_DOUBLE_EQ(20, totals.valor_total_gerado.ToDouble());
+  EXPECT_DOUBLE_EQ(70, totals.valor_total.ToDouble());
 }
 
 TEST_F(UnibancoWriteTest, PayeeAccountFieldsOfModality01) {
