@@ -26,10 +26,16 @@ const char kRows[] =
     " (3, 'c', NULL, 3, '2024-03-15 10:30:00', '99', NULL);"
     "INSERT INTO KEMTO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, ENDERECO, NUMERO_ENDERECO, COMPLEMENTO)"
     " VALUES (9001, 'GRAVADO POR OUTRO PROGRAMA', 'RUA DA CONSOLACAO', '', 'SALA 1');"
-    "UPDATE KEMTO_MAT.FORNECEDOR SET COMPLEMENTO = '' WHERE CODIGO_FORNECEDOR = 9001";
+    "UPDATE KEMTO_MAT.FORNECEDOR SET COMPLEMENTO = '' WHERE CODIGO_FORNECEDOR = 9001;"
+    // Columns that declare their sizes: bytes (the default), characters, a CHAR, numbers.
+    "CREATE TABLE KEMTO.KB_TAMANHO (ID INTEGER PRIMARY KEY, NOME VARCHAR2(5), LETRAS NVARCHAR2(3),"
+    " SIGLA CHAR(3), DIGITO NUMBER(1), VALOR NUMBER(7,2), CENTENA NUMBER(5,-2), FRACAO NUMBER(4,5));"
+    "INSERT INTO KEMTO.KB_TAMANHO (ID) VALUES (1)";
 
 struct Case {
-  const char* sql;   // an expression (read FROM DUAL) or a statement starting with SELECT or WITH
+  // An expression (read FROM DUAL), a statement starting with SELECT or WITH, or one that
+  // writes (INSERT, UPDATE) followed by "; " and the SELECT that reads what it wrote.
+  const char* sql;
   const char* want;  // the result as written above
   const char* ref;   // the section of the SQL Language Reference
   Variant bind = Variant();  // the value of :P, when the statement has it
@@ -560,6 +566,41 @@ const Case kCases[] = {
     {"CAST('15/03/2024' AS DATE)", "DATE 15/03/2024", "CAST"},
     {"CAST(NULL AS VARCHAR2(10))", "NULL", "CAST"},
 
+    // ---- the sizes a column declares are kept on writes
+    {"UPDATE KEMTO.KB_TAMANHO SET NOME = 'abcde' WHERE ID = 1; SELECT NOME FROM KEMTO.KB_TAMANHO WHERE ID = 1", "'abcde'", "ORA-12899"},
+    {"UPDATE KEMTO.KB_TAMANHO SET NOME = 'abcdef' WHERE ID = 1",
+     "ERROR ORA-12899: value too large for column \"KEMTO\".\"KB_TAMANHO\".\"NOME\" (actual: 6, maximum: 5)", "ORA-12899"},
+    {"UPDATE KEMTO.KB_TAMANHO SET NOME = 'ação!' WHERE ID = 1", "ERROR ORA-12899: value too large for column \"KEMTO\".\"KB_TAMANHO\".\"NOME\" (actual: 7, maximum: 5)",
+     "ORA-12899; CHAR and VARCHAR2 Data Types (BYTE length semantics by default)"},
+    {"UPDATE KEMTO.KB_TAMANHO SET LETRAS = 'ção' WHERE ID = 1; SELECT LETRAS FROM KEMTO.KB_TAMANHO WHERE ID = 1", "'ção'", "NVARCHAR2 Data Type (characters)"},
+    {"UPDATE KEMTO.KB_TAMANHO SET LETRAS = 'ação' WHERE ID = 1", "ERROR (actual: 4, maximum: 3)", "ORA-12899; NVARCHAR2 Data Type (characters)"},
+    {"UPDATE KEMTO.KB_TAMANHO SET NOME = :P WHERE ID = 1", "ERROR ORA-12899", "ORA-12899", Variant("abcdef")},
+    {"UPDATE KEMTO.KB_TAMANHO SET NOME = 123456 WHERE ID = 1", "ERROR (actual: 6, maximum: 5)", "ORA-12899; Implicit Data Conversion"},
+    {"UPDATE KEMTO.KB_TAMANHO SET SIGLA = 'a' WHERE ID = 1; SELECT SIGLA || '|' FROM KEMTO.KB_TAMANHO WHERE ID = 1", "'a  |'", "CHAR Data Type (blank-padded)"},
+    {"UPDATE KEMTO.KB_TAMANHO SET SIGLA = 'abcd' WHERE ID = 1", "ERROR (actual: 4, maximum: 3)", "ORA-12899"},
+    {"UPDATE KEMTO.KB_TAMANHO SET DIGITO = 12 WHERE ID = 1", "ERROR ORA-01438: value larger than specified precision allowed for this column", "ORA-01438"},
+    {"UPDATE KEMTO.KB_TAMANHO SET DIGITO = :P WHERE ID = 1", "ERROR ORA-01438", "ORA-01438", Variant(int64_t{12})},
+    {"UPDATE KEMTO.KB_TAMANHO SET DIGITO = 9.4 WHERE ID = 1; SELECT DIGITO FROM KEMTO.KB_TAMANHO WHERE ID = 1", "9", "NUMBER Data Type (rounded to the scale)"},
+    {"UPDATE KEMTO.KB_TAMANHO SET DIGITO = 9.5 WHERE ID = 1", "ERROR ORA-01438", "NUMBER Data Type (rounded to the scale, then the precision)"},
+    {"UPDATE KEMTO.KB_TAMANHO SET VALOR = 12.345 WHERE ID = 1; SELECT VALOR FROM KEMTO.KB_TAMANHO WHERE ID = 1", "12,35", "NUMBER Data Type"},
+    {"UPDATE KEMTO.KB_TAMANHO SET VALOR = :P WHERE ID = 1; SELECT VALOR FROM KEMTO.KB_TAMANHO WHERE ID = 1", "1234,99", "NUMBER Data Type", Variant("1234,9876")},
+    {"UPDATE KEMTO.KB_TAMANHO SET VALOR = 99999.995 WHERE ID = 1", "ERROR ORA-01438", "NUMBER Data Type; ORA-01438"},
+    {"UPDATE KEMTO.KB_TAMANHO SET VALOR = -99999.99 WHERE ID = 1; SELECT VALOR FROM KEMTO.KB_TAMANHO WHERE ID = 1", "-99999,99", "NUMBER Data Type"},
+    {"UPDATE KEMTO.KB_TAMANHO SET CENTENA = 1234567 WHERE ID = 1; SELECT CENTENA FROM KEMTO.KB_TAMANHO WHERE ID = 1", "1234600", "NUMBER Data Type (negative scale)"},
+    {"UPDATE KEMTO.KB_TAMANHO SET CENTENA = 12345678 WHERE ID = 1", "ERROR ORA-01438", "NUMBER Data Type (negative scale)"},
+    {"UPDATE KEMTO.KB_TAMANHO SET FRACAO = 0.01234567 WHERE ID = 1; SELECT FRACAO FROM KEMTO.KB_TAMANHO WHERE ID = 1", "0,01235", "NUMBER Data Type (scale greater than precision)"},
+    {"UPDATE KEMTO.KB_TAMANHO SET FRACAO = 0.1 WHERE ID = 1", "ERROR ORA-01438", "NUMBER Data Type (scale greater than precision)"},
+    {"INSERT INTO KEMTO.KB_TAMANHO (ID, NOME) VALUES (10, 'abcdefgh')", "ERROR (actual: 8, maximum: 5)", "ORA-12899"},
+    {"INSERT INTO KEMTO.KB_TAMANHO VALUES (11, 'a', 'b', 'c', 12, 1, 1, 0)", "ERROR ORA-01438", "ORA-01438"},
+    {"INSERT INTO KEMTO.KB_TAMANHO (ID, NOME) SELECT 12, TXT || 'bcdefg' FROM KEMTO.KB_ORACLE WHERE ID = 1", "ERROR (actual: 7, maximum: 5)", "ORA-12899 (INSERT ... SELECT)"},
+    {"INSERT INTO KEMTO.KB_TAMANHO (ID, VALOR) SELECT 13, 1.005 FROM DUAL; SELECT VALOR FROM KEMTO.KB_TAMANHO WHERE ID = 13", "1,01", "NUMBER Data Type (INSERT ... SELECT)"},
+    {"UPDATE KEMTO.KB_TAMANHO SET (NOME, VALOR) = (SELECT TXT || 'bcdefg', 1 FROM KEMTO.KB_ORACLE WHERE ID = 1) WHERE ID = 1", "ERROR (actual: 7, maximum: 5)", "ORA-12899 (UPDATE ... SET (columns) = (subquery))"},
+    {"UPDATE KEMTO.KB_TAMANHO SET (NOME, VALOR) = (SELECT TXT, 2.345 FROM KEMTO.KB_ORACLE WHERE ID = 1) WHERE ID = 1; SELECT NOME, VALOR FROM KEMTO.KB_TAMANHO WHERE ID = 1", "'a'|2,35", "NUMBER Data Type (UPDATE ... SET (columns) = (subquery))"},
+    {"UPDATE KEMTO.KB_ORACLE SET (NUM, TXT) = (SELECT 9999999999999.99 + 9999999999999.99, 'x' FROM DUAL) WHERE ID = 3", "ERROR guardado numa coluna: 19999999999999,98", "NUMBER Data Type (stored: refused)"},
+    {"SELECT COUNT(*) FROM KEMTO.KB_TAMANHO WHERE ID IN (10, 11, 12)", "0", "ORA-12899; ORA-01438 (no row written)"},
+    {"CAST(12345678 AS NUMBER(5,-2))", "ERROR ORA-01438", "CAST; NUMBER Data Type (negative scale)"},
+    {"CAST(1234567 AS NUMBER(5,-2))", "1234600", "CAST; NUMBER Data Type (negative scale)"},
+
     // ---- what the dialect does not take: refused by name
     {"JULIANDAY('2024-01-01')", "ERROR função não suportada: JULIANDAY", "(no such function in Oracle)"},
     {"STRFTIME('%Y', SYSDATE)", "ERROR função não suportada: STRFTIME", "(no such function in Oracle)"},
@@ -569,10 +610,49 @@ const Case kCases[] = {
     {"CHR(0)", "ERROR forma não suportada: CHR(0)", "CHR"},
     {"INTERVAL '1' DAY", "ERROR forma não suportada: INTERVAL", "Interval Literals (not taken here)"},
     {"SELECT LEVEL FROM DUAL CONNECT BY LEVEL < 3", "ERROR forma não suportada", "Hierarchical Queries (not taken here)"},
-    {"TO_CHAR(123456789012345678901234567890)", "ERROR forma não suportada: número com mais de 15 algarismos significativos", "NUMBER Data Type (38 digits; not taken here past 15)"},
-    {"12345678901234567.5", "ERROR forma não suportada: número com mais de 15 algarismos significativos", "NUMBER Data Type (38 digits; not taken here past 15)"},
     {"9223372036854775807 - 1", "9223372036854775806", "NUMBER Data Type"},
     {"TO_CHAR(123456789012.345)", "'123456789012,345'", "NUMBER Data Type"},
+
+    // ---- numbers past 15 significant digits: 38 digits in SQL; what the program reads, stores
+    // or sorts as the engine's own holds 15 (a whole number 64 bits), so a wider number is
+    // refused there by name, never rounded
+    {"TO_CHAR(123456789012345678901234567890)", "'123456789012345678901234567890'", "Numeric Literals"},
+    {"TO_CHAR(12345678901234567.5)", "'12345678901234567,5'", "Numeric Literals"},
+    {"TO_CHAR(-0.12345678901234567890123456789012345678)", "'-,12345678901234567890123456789012345678'", "Numeric Literals (38 digits)"},
+    {"TO_CHAR(1.234567890123456789012345678901234567891)", "ERROR forma não suportada: número com mais de 38 algarismos significativos", "Numeric Literals (up to 38 digits of precision)"},
+    {"12345678901234567.5", "ERROR forma não suportada: número com mais de 15 algarismos significativos lido pelo programa: 12345678901234567,5", "NUMBER Data Type (read by the program: refused)"},
+    {"TO_CHAR(9999999999999.99 + 9999999999999.99)", "'19999999999999,98'", "Arithmetic Operators; NUMBER Data Type"},
+    {"9999999999999.99 + 9999999999999.99", "ERROR lido pelo programa: 19999999999999,98", "NUMBER Data Type (read by the program: refused)"},
+    {"TO_CHAR(10000000000000.01 - 0.02)", "'9999999999999,99'", "Arithmetic Operators"},
+    {"TO_CHAR(123456789.123 * 1000000.001)", "'123456789246456,789123'", "Arithmetic Operators"},
+    {"TO_CHAR(99999999999 * 99999999999)", "'9999999999800000000001'", "Arithmetic Operators"},
+    {"TO_CHAR(9223372036854775807 + 1)", "'9223372036854775808'", "Arithmetic Operators; NUMBER Data Type"},
+    {"TO_CHAR(-9223372036854775807 * 2)", "'-18446744073709551614'", "Arithmetic Operators; NUMBER Data Type"},
+    {"TO_CHAR(ROUND(1/3, 20))", "',33333333333333333333'", "ROUND (number)"},
+    {"TO_CHAR(ROUND(2/3, 30))", "',666666666666666666666666666667'", "ROUND (number)"},
+    {"TO_CHAR(TRUNC(2/3, 25))", "',6666666666666666666666666'", "TRUNC (number)"},
+    {"ROUND(1/3, 4)", "0,3333", "ROUND (number)"},
+    {"TO_CHAR(ROUND(12345678901234567.5))", "'12345678901234568'", "ROUND (number)"},
+    {"CASE WHEN 1/3 * 3 = 1 THEN 'igual' ELSE 'diferente' END", "'diferente'", "Arithmetic Operators; NUMBER Data Type"},
+    {"CASE WHEN 9999999999999.99 + 9999999999999.99 = 19999999999999.98 THEN 'igual' ELSE 'diferente' END", "'igual'", "NUMBER Data Type"},
+    {"CASE WHEN 9999999999999.99 + 9999999999999.99 = 20000000000000 THEN 'igual' ELSE 'diferente' END", "'diferente'", "NUMBER Data Type"},
+    {"CASE WHEN 9999999999999.99 + 9999999999999.99 < 19999999999999.99 THEN 'menor' ELSE 'não' END", "'menor'", "NUMBER Data Type; Comparison Conditions"},
+    {"CASE WHEN 0.33333333333333333 < 1/3 THEN 'menor' ELSE 'não' END", "'menor'", "NUMBER Data Type; Comparison Conditions"},
+    {"CASE WHEN 1/3 BETWEEN 0.3333333333333333 AND 0.3333333333333334 THEN 'entre' ELSE 'fora' END", "'entre'", "BETWEEN Condition"},
+    {"CASE WHEN TO_DATE('15/03/2024 08:00', 'DD/MM/YYYY HH24:MI') - DATE '2024-03-15' > 0.3333 THEN 'maior' ELSE 'não' END", "'maior'", "Datetime/Interval Arithmetic"},
+    {"ROUND(TO_DATE('15/03/2024 08:00', 'DD/MM/YYYY HH24:MI') - DATE '2024-03-15', 6)", "0,333333", "Datetime/Interval Arithmetic; ROUND (number)"},
+    {"TO_CHAR(TO_NUMBER('12345678901234567,5') + 1)", "'12345678901234568,5'", "TO_NUMBER; Arithmetic Operators"},
+    {"TO_CHAR('12345678901234567,5' + 0)", "'12345678901234567,5'", "Implicit Data Conversion"},
+    {"LENGTH(12345678901234567.5)", "19", "LENGTH; Implicit Data Conversion"},
+    {"'n' || 12345678901234567.5", "'n12345678901234567,5'", "Concatenation Operator; Implicit Data Conversion"},
+    {"SELECT TO_CHAR(SUM(V)) FROM (SELECT 9999999999999.99 V FROM DUAL UNION ALL SELECT 9999999999999.99 FROM DUAL)", "'19999999999999,98'", "SUM"},
+    {"SELECT TO_CHAR(AVG(V)) FROM (SELECT 10000000000000.01 V FROM DUAL UNION ALL SELECT 10000000000000.02 FROM DUAL)", "'10000000000000,015'", "AVG"},
+    {"SELECT COUNT(*) FROM (SELECT 9999999999999.99 V FROM DUAL UNION ALL SELECT 9999999999999.99 FROM DUAL) HAVING SUM(V) > 19999999999999.97", "2", "SUM; HAVING"},
+    {"SELECT ID FROM KEMTO.KB_ORACLE ORDER BY NUM + 0.0000000000000001", "ERROR forma não suportada: número com mais de 15 algarismos significativos numa ordenação", "SELECT: order_by_clause (a number past 15 digits: refused)"},
+    {"SELECT MAX(NUM + 0.0000000000000001) FROM KEMTO.KB_ORACLE", "ERROR em MIN ou MAX", "MAX (a number past 15 digits: refused)"},
+    {"UPDATE KEMTO.KB_ORACLE SET NUM = 9999999999999.99 + 9999999999999.99 WHERE ID = 3", "ERROR forma não suportada: número com mais de 15 algarismos significativos guardado numa coluna: 19999999999999,98", "NUMBER Data Type (stored: refused)"},
+    {"SELECT COUNT(*) FROM KEMTO.KB_ORACLE WHERE NUM = :P", "ERROR forma não suportada: número com mais de 15 algarismos significativos no parâmetro :P", "NUMBER Data Type (a bind: refused)", Variant("12345678901234567,5")},
+    {"SELECT NUM FROM KEMTO.KB_ORACLE WHERE ID = 3", "NULL", "(nothing stored by the refused statements)"},
 };
 // clang-format on
 
@@ -594,12 +674,20 @@ class OracleConformanceTest : public kbtest::DbTest {
   void SetUp() override { Script(kRows); }
 
   std::string Run(const Case& c) {
-    const std::string sql = c.sql;
+    std::string sql = c.sql;
     const bool statement = sql.rfind("SELECT", 0) == 0 || sql.rfind("WITH", 0) == 0;
+    const bool writes = sql.rfind("INSERT", 0) == 0 || sql.rfind("UPDATE", 0) == 0;
     kbtest::TestDatabase::Binds binds;
     if (!c.bind.IsNull()) binds.emplace_back("P", c.bind);
     try {
-      const auto rows = QueryRows(statement ? sql : "SELECT " + sql + " FROM DUAL", binds);
+      if (writes) {
+        const size_t read = sql.find("; SELECT");
+        Exec(sql.substr(0, read), binds);
+        if (read == std::string::npos) return "";
+        sql = sql.substr(read + 2);
+        binds.clear();
+      }
+      const auto rows = QueryRows(statement || writes ? sql : "SELECT " + sql + " FROM DUAL", binds);
       std::string out;
       for (size_t r = 0; r < rows.size(); ++r) {
         if (r) out += "; ";

@@ -72,6 +72,24 @@ TEST_F(PagForRunTest, SecondVersionDiffersOnlyWhereTheFavouredPartyStands) {
   }
 }
 
+// Item 14110 of 9 999 999 999 999,99: the items' total, 10 000 000 016 546,24, passes what the
+// program reads without losing cents; the run stops with the amount named before any file.
+TEST_F(PagForRunTest, PaymentTotalPastFifteenDigitsIsRefusedBeforeAnyFile) {
+  db_.Exec("UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET VALOR_BRUTO = 9999999999999.99 "
+           "WHERE SEQUENCIAL_ITEM_PAGAMENTO = 14110");
+  testing::TestUi ui;
+  try {
+    Run(GeraPagamentoEletronicoBradesco, 141);
+    ADD_FAILURE() << "the run went on";
+  } catch (const EDatabaseError& e) {
+    EXPECT_NE(std::string::npos, std::string(e.what()).find("número com mais de 15 algarismos significativos lido "
+                                                            "pelo programa: 10000000016546,24"))
+        << e.what();
+  }
+  EXPECT_FALSE(FileExists(Path()));
+  ExpectPaymentUnchanged(141);
+}
+
 TEST_F(PagForRunTest, ValueTooLongForItsFieldMakesTheFileCheckRefuseIt) {
   // Supplier 1401's agency digit of two characters makes its record (line 2) one longer.
   db_.Exec("UPDATE KEMTO_MAT.FORNECEDOR SET DIGITO_AGENCIA = '61' WHERE CODIGO_FORNECEDOR = 1401");

@@ -590,6 +590,31 @@ TEST_F(ItauRunTest, BatchPastTheFiveDigitDetailSequenceIsRefusedBeforeAnyFile) {
   ExpectPaymentUnchanged();
 }
 
+// The items' total (item 101 of 9 999 999 999 999,99 with the others, 16 significant digits)
+// has more digits than the program reads without losing cents: the run stops with
+// the amount named before any file, the payment as it was.
+TEST_F(ItauRunTest, PaymentTotalPastFifteenDigitsIsRefusedBeforeAnyFile) {
+  db_.Exec("UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET VALOR_BRUTO = 9999999999999.99 "
+           "WHERE SEQUENCIAL_ITEM_PAGAMENTO = 101");
+  const std::string total =
+      db_.QueryValue("SELECT TO_CHAR((SELECT SUM(VALOR_BRUTO) FROM KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO "
+                     "WHERE SEQUENCIAL_PAGAMENTO = 1) + (SELECT COALESCE(SUM(VALOR), 0) FROM "
+                     "KEMTO_FIN.ITEM_PAGAMENTO_TRANSFERENCIA WHERE SEQUENCIAL_PAGAMENTO = 1)) FROM DUAL")
+          .AsString();
+  ASSERT_EQ(17u, total.size()) << total;  // 16 digits and the comma
+  testing::TestUi ui;
+  try {
+    Run();
+    ADD_FAILURE() << "the run went on";
+  } catch (const EDatabaseError& e) {
+    EXPECT_NE(std::string::npos, std::string(e.what()).find("número com mais de 15 algarismos significativos"))
+        << e.what();
+    EXPECT_NE(std::string::npos, std::string(e.what()).find("lido pelo programa: " + total)) << e.what();
+  }
+  EXPECT_FALSE(FileExists(Path()));
+  ExpectPaymentUnchanged();
+}
+
 TEST_F(ItauRunTest, ValueTooLongForItsFieldMakesTheFileCheckRefuseIt) {
   // Item 104's PIX key (segment B, line 24) is one character longer than its 100.
   db_.Exec("UPDATE KEMTO_MAT.FORNECEDOR SET CHAVE_PIX = :chave WHERE CODIGO_FORNECEDOR = 304",

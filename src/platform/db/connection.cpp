@@ -383,7 +383,12 @@ namespace {
       }
       if (c == C::Integer) d = sql::Round(d, 0);
       int64_t i = 0;
-      return sql::ToInt64(d, i) ? Variant(i) : Variant(sql::ToDouble(d));
+      if (sql::ToInt64(d, i)) return Variant(i);
+      // The engine binds a double: a text of more digits than it keeps is refused, not rounded.
+      if (!sql::FitsDouble(d))
+        throw EDatabaseError("forma não suportada: número com mais de 15 algarismos significativos no parâmetro :" +
+                             name + ": " + sql::DecimalToText(d));
+      return Variant(sql::ToDouble(d));
     }
     case C::Date: {
       if (number) throw EDatabaseError("ORA-00932: inconsistent datatypes: expected DATE got NUMBER (:" + name + ")");
@@ -441,6 +446,28 @@ namespace {
   if (!TryIsoToDateTime(std::string_view(reinterpret_cast<const char*>(s), size), d)) return false;
   rows.AddDateTime(d);
   return true;
+}
+
+// A value the program reads is a whole number of 64 bits, a double, a text or bytes: a number
+// past 15 significant digits (the layer's own blob) is refused, never read rounded. Raised
+// before any value of the row is kept.
+[[gnu::cold, gnu::noinline]] void RefuseIfWide(sqlite3_value* v) {
+  sql::Decimal d;
+  const char* bytes = static_cast<const char*>(sqlite3_value_blob(v));
+  if (!bytes || !sql::FromWideBytes(std::string_view(bytes, sql::kWideBytes), d)) return;
+  throw EDatabaseError("forma não suportada: número com mais de 15 algarismos significativos lido pelo programa: " +
+                       sql::DecimalToText(d) + " (a coluna pode ser lida como texto: TO_CHAR)");
+}
+inline void CheckReadable(sqlite3_value* v, int kind, int size) {
+  if (kind == SQLITE_BLOB && size == static_cast<int>(sql::kWideBytes)) RefuseIfWide(v);
+}
+// The same for every column of the statement's row.
+void CheckRowReadable(sqlite3_stmt* stmt, int n) {
+  for (int c = 0; c < n; ++c) {
+    if (sqlite3_column_type(stmt, c) != SQLITE_BLOB) continue;
+    sqlite3_value* v = sqlite3_column_value(stmt, c);
+    CheckReadable(v, SQLITE_BLOB, sqlite3_value_bytes(v));
+  }
 }
 
 // Appends one value of the statement's row (of that kind, and of that size when it is a text
@@ -501,6 +528,7 @@ inline void ReadLaterRow(sqlite3_stmt* stmt, const Prepared& p, RowStore& rows, 
     kinds[c] = kind;
     if (kind == SQLITE_TEXT || kind == SQLITE_BLOB) {
       sizes[c] = sqlite3_value_bytes(v);
+      CheckReadable(v, kind, sizes[c]);
       bytes += 5 + static_cast<size_t>(sizes[c]);
     } else {
       sizes[c] = 0;
@@ -538,6 +566,7 @@ constexpr int kColumnsOnStack = 16;
   const int n = static_cast<int>(p.defs.size());
   if (rows.empty()) {
     // The first row of a result has no text before it to share: its values go straight in.
+    CheckRowReadable(stmt, n);
     for (int c = 0; c < n; ++c) {
       const Variant::Type type = ReadColumn(stmt, p, c, rows);
       if (types) NoteType(type, types[c]);
@@ -559,6 +588,7 @@ namespace {
 [[gnu::noinline]] void ReadNumberedRow(sqlite3_stmt* stmt, const Prepared& p, const std::vector<int>& numbered,
                                        int64_t number, RowStore& rows, ValueTypes* types) {
   const int n = static_cast<int>(p.defs.size());
+  CheckRowReadable(stmt, n);
   size_t next = 0;
   for (int c = 0; c < n; ++c) {
     Variant::Type type = Variant::Type::Int;
@@ -586,6 +616,7 @@ Variant ReadValue(sqlite3_value* v) {
       return Variant::FromText(s ? std::string_view(s, sqlite3_value_bytes(v)) : std::string_view());
     }
     case SQLITE_BLOB:
+      CheckReadable(v, SQLITE_BLOB, sqlite3_value_bytes(v));
       return Variant::FromBlob(std::string(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
     default:
       return Variant();

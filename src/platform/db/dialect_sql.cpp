@@ -61,12 +61,14 @@ struct Ex {
   int param = -1;      // a parameter (its occurrence)
   bool rownum = false;  // ROWNUM of a select list
   std::string column;   // a plain column: its name (a select item of its name)
-  // A product of two numbers: its text with the engine's own multiplication (see Function).
-  std::string product;
   // A chain of || as its parts join (before NULLIF), and whether one part is never empty.
   bool is_concat = false;
   bool never_empty = false;
   std::string concat;
+  // May hold a number past 15 significant digits (sql::WideBytes), which the engine's own
+  // comparisons, sorts and columns do not take: a number the layer's functions computed (a
+  // column, a parameter or a literal of at most 15 digits never is one).
+  bool wide = false;
 };
 
 // A column a source gives: its name and type.
@@ -74,6 +76,7 @@ struct OutCol {
   std::string name;
   Ty ty = Ty::Unknown;
   bool not_null = false;
+  bool wide = false;  // as Ex::wide
 };
 
 Ty TypeOfDecl(const std::string& decl_in) {
@@ -94,6 +97,50 @@ Ty TypeOfDecl(const std::string& decl_in) {
     return std::atoi(decl.c_str() + comma + 1) == 0 ? Ty::Integer : Ty::Number;
   }
   return Ty::Number;
+}
+
+// What a column's declared type lets it hold: a text of so many bytes or characters (a CHAR
+// blank-padded to them), a number of so many digits rounded to so many decimals; nothing for a
+// type that declares no size (TEXT, NUMBER, INTEGER, DATE, ...).
+struct ColumnLimit {
+  // The kinds are also KB_FIT_TEXT's argument.
+  enum : int { kNone = 0, kBytes = 1, kChars = 2, kCharBytes = 3, kCharChars = 4, kNumber = 5 };
+  int kind = kNone;
+  int size = 0;   // bytes or characters; the precision of a number
+  int scale = 0;  // a number's
+};
+
+ColumnLimit LimitOfDecl(const std::string& decl_in) {
+  const std::string decl = UpperCaseAscii(decl_in);
+  const size_t open = decl.find('(');
+  if (open == std::string::npos) return {};
+  const std::string type = Trim(decl.substr(0, open));
+  const size_t close = decl.find(')', open);
+  if (close == std::string::npos) return {};
+  const std::string inside = decl.substr(open + 1, close - open - 1);
+  ColumnLimit limit;
+  if (type == "VARCHAR2" || type == "VARCHAR" || type == "CHAR" || type == "NVARCHAR2" || type == "NCHAR") {
+    const bool national = type[0] == 'N';
+    // A size in BYTE or CHAR as declared; else bytes, the database's default semantics (a
+    // national type counts characters).
+    const bool chars = national || inside.find("CHAR") != std::string::npos;
+    const bool fixed = type == "CHAR" || type == "NCHAR";
+    limit.kind = fixed ? (chars ? ColumnLimit::kCharChars : ColumnLimit::kCharBytes)
+                       : (chars ? ColumnLimit::kChars : ColumnLimit::kBytes);
+    limit.size = std::atoi(inside.c_str());
+    if (limit.size <= 0) return {};
+    return limit;
+  }
+  if (type == "NUMBER" || type == "NUMERIC" || type == "DECIMAL") {
+    const size_t comma = inside.find(',');
+    const std::string p = Trim(inside.substr(0, comma));
+    limit.kind = ColumnLimit::kNumber;
+    limit.size = p == "*" ? 38 : std::atoi(p.c_str());
+    limit.scale = comma == std::string::npos ? 0 : std::atoi(inside.c_str() + comma + 1);
+    if (limit.size < 1 || limit.size > 38) return {};
+    return limit;
+  }
+  return {};
 }
 
 bool IsWordTok(const Token& t, std::string_view upper_word) {
@@ -159,6 +206,16 @@ bool ExactLiteral(const std::string& text) {
   if (first == std::string::npos) return true;
   const size_t last = digits.find_last_not_of('0');
   return last - first + 1 <= 15;
+}
+
+// The significant digits of a number literal (zeros before the first and after the last other
+// digit do not count).
+size_t SignificantDigits(const std::string& text) {
+  std::string digits;
+  for (char c : text.substr(0, text.find_first_of("eE")))
+    if (c >= '0' && c <= '9') digits += c;
+  const size_t first = digits.find_first_not_of('0');
+  return first == std::string::npos ? 0 : digits.find_last_not_of('0') - first + 1;
 }
 
 // A number as a literal SQLite reads back as the same value.
@@ -891,6 +948,7 @@ class Parser {
     OutCol col;
     col.ty = e.ty;
     col.not_null = e.not_null;
+    col.wide = e.wide;
     *bare_rownum = e.rownum;
     *bare = e.sql;
     if (Alias(sql, key)) {
@@ -1252,7 +1310,7 @@ class Parser {
             if (SameName(c.name, name)) not_null = c.not_null;
         }
       }
-      out += e.sql;
+      out += e.wide ? Narrow(e, "numa ordenação").sql : e.sql;
       bool desc = false;
       if (AcceptWord("DESC")) desc = true, out += " DESC";
       else if (AcceptWord("ASC")) out += " ASC";
@@ -1301,6 +1359,7 @@ class Parser {
     Source target = Target(scope);
     std::string out = "INSERT INTO " + WithAs(target);
     std::vector<Ty> types;
+    std::vector<std::string> columns;
     if (AtSym("(") && !AtQueryStart(1)) {
       ++pos_;
       std::string names;
@@ -1308,12 +1367,13 @@ class Parser {
         std::vector<std::string> parts;
         names += (names.empty() ? "" : ", ") + Name(&parts);
         types.push_back(ColumnType(target, parts.back()));
+        columns.push_back(parts.back());
         if (!AcceptSym(",")) break;
       }
       ExpectSym(")");
       out += " (" + names + ")";
     } else {
-      for (const OutCol& c : target.cols) types.push_back(c.ty);
+      for (const OutCol& c : target.cols) types.push_back(c.ty), columns.push_back(c.name);
     }
     scope.sources.clear();  // the values see no columns of the target
     if (AcceptWord("VALUES")) {
@@ -1325,6 +1385,7 @@ class Parser {
         for (size_t i = 0;; ++i) {
           Ex e = Cond();
           Assign(e, i < types.size() ? types[i] : Ty::Unknown);
+          if (i < columns.size()) Fit(e, target, columns[i]);
           values += (values.empty() ? "" : ", ") + e.sql;
           if (!AcceptSym(",")) break;
         }
@@ -1334,7 +1395,11 @@ class Parser {
       return out + " VALUES " + rows;
     }
     if (AtWord("SELECT")) sequence_select_ = pos_;
-    if (AtQueryStart() || AtSym("(")) return out + " " + Query(nullptr);
+    if (AtQueryStart() || AtSym("(")) {
+      std::vector<OutCol> cols;
+      const std::string q = Query(&cols);
+      return out + " " + Fitted(q, cols, target, columns, types);
+    }
     Unsupported(Tok() ? Tok()->text : "INSERT sem valores");
   }
 
@@ -1351,24 +1416,30 @@ class Parser {
     for (;;) {
       if (AcceptSym("(")) {
         std::string names;
+        std::vector<std::string> assigned;
         for (;;) {
           std::vector<std::string> parts;
           Name(&parts);
+          assigned.push_back(parts.back());
           names += (names.empty() ? "" : ", ") + UpperOrQuoted(parts.back());
           if (!AcceptSym(",")) break;
         }
         ExpectSym(")");
         ExpectSym("=");
         ExpectSym("(");
-        const std::string q = Query(nullptr, true);
+        std::vector<OutCol> cols;
+        const std::string q = Query(&cols, true);
         ExpectSym(")");
-        sets += (sets.empty() ? "" : ", ") + ("(" + names + ") = (" + q + ")");
+        std::vector<Ty> types;
+        for (const std::string& column : assigned) types.push_back(ColumnType(target, column));
+        sets += (sets.empty() ? "" : ", ") + ("(" + names + ") = (" + Fitted(q, cols, target, assigned, types) + ")");
       } else {
         std::vector<std::string> parts;
         Name(&parts);  // SQLite takes the column without its table's name
         ExpectSym("=");
         Ex e = Cond();
         Assign(e, ColumnType(target, parts.back()));
+        Fit(e, target, parts.back());
         sets += (sets.empty() ? "" : ", ") + UpperOrQuoted(parts.back()) + " = " + e.sql;
       }
       if (!AcceptSym(",")) break;
@@ -1415,6 +1486,9 @@ class Parser {
 
   // A value stored in a column of that type, converted as Oracle converts it.
   void Assign(Ex& e, Ty column) {
+    // A number past 15 significant digits is refused rather than stored rounded (into a text
+    // column it goes as its text).
+    if (e.wide && column != Ty::Text) e = Narrow(e, "guardado numa coluna");
     if (e.ty == Ty::Null || column == Ty::Unknown) return;
     if (e.param >= 0) {
       Convert(e, column == Ty::Text ? ParamConversion::Text
@@ -1440,6 +1514,64 @@ class Parser {
       default:
         break;
     }
+  }
+
+  // The size a column of the target declares.
+  ColumnLimit Limit(const Source& target, const std::string& column) {
+    const TableInfo* info = schema_ && !target.table.empty() ? schema_->Table(target.table) : nullptr;
+    if (!info) return {};
+    for (const ColumnInfo& c : info->columns)
+      if (SameName(c.name, column)) return LimitOfDecl(c.type);
+    return {};
+  }
+
+  // The rows of query `q` (of columns `cols`) as they go into the target's `columns` (of
+  // `types`): each value through its column's check of size (Fit), a number past 15 digits
+  // refused where a number is stored, the query's columns named by a common table expression;
+  // `q` itself when no column needs a check.
+  std::string Fitted(const std::string& q, const std::vector<OutCol>& cols, const Source& target,
+                     const std::vector<std::string>& columns, const std::vector<Ty>& types) {
+    std::string fitted, names;
+    bool fits = false;
+    for (size_t i = 0; i < cols.size(); ++i) {
+      const std::string name = "KB_C" + std::to_string(i + 1);
+      names += (i ? ", " : "") + name;
+      Ex e;
+      e.sql = name;
+      e.ty = cols[i].ty;
+      if (cols[i].wide && (i >= types.size() || types[i] != Ty::Text)) e = Narrow(e, "guardado numa coluna"), fits = true;
+      if (i < columns.size()) fits = Fit(e, target, columns[i]) || fits;
+      fitted += (i ? ", " : "") + e.sql;
+    }
+    if (!fits) return q;
+    return "WITH KB_LINHAS(" + names + ") AS (" + q + ") SELECT " + fitted + " FROM KB_LINHAS";
+  }
+
+  // A value stored in a column that declares its size: a text of more bytes (characters, for
+  // a size in CHAR) is refused with ORA-12899, a CHAR is blank-padded; a number is rounded to
+  // the column's scale, then refused with ORA-01438 when it has more digits than its precision
+  // allows. False when the column declares no size.
+  bool Fit(Ex& e, const Source& target, const std::string& column) {
+    const ColumnLimit limit = Limit(target, column);
+    if (limit.kind == ColumnLimit::kNone || e.ty == Ty::Null) return false;
+    if (limit.kind == ColumnLimit::kNumber) {
+      e = Call("KB_FIT_NUMBER", {e, NumberEx(std::to_string(limit.size)), NumberEx(std::to_string(limit.scale))},
+               limit.scale <= 0 ? Ty::Integer : Ty::Number);
+      return true;
+    }
+    std::string name;
+    for (const std::string& part : {target.table, UpperCaseAscii(column)}) {
+      size_t from = 0;
+      for (size_t dot = part.find('.'); ; dot = part.find('.', from)) {
+        const std::string piece = part.substr(from, dot == std::string::npos ? std::string::npos : dot - from);
+        if (piece != "temp") name += (name.empty() ? "\"" : ".\"") + piece + "\"";
+        if (dot == std::string::npos) break;
+        from = dot + 1;
+      }
+    }
+    e = Call("KB_FIT_TEXT", {e, NumberEx(std::to_string(limit.size)), NumberEx(std::to_string(limit.kind)), TextEx(name)},
+             Ty::Text);
+    return true;
   }
 
   // ---- conditions
@@ -1541,6 +1673,11 @@ class Parser {
         e.prec = negated ? kNot : kAtom;
         return e;
       }
+      if (left.wide || low.wide || high.wide) {
+        Ex e = CondEx((negated ? "NOT (" : "(") + Compared(left, ">=", low) + " AND " + Compared(left, "<=", high) + ")");
+        e.prec = kAtom;
+        return e;
+      }
       return CondEx(Wrap(left, kAdd) + no + " BETWEEN " + Wrap(low, kAdd) + " AND " + Wrap(high, kAdd));
     }
     if (AcceptWord("IN")) {
@@ -1597,6 +1734,13 @@ class Parser {
       return CondEx(Comparison(left, sop, right));
     }
     return left;
+  }
+
+  // An order comparison where a value may be a number past 15 significant digits, which the
+  // engine orders after every number: by the exact values (KB_CMP). Equality needs no such
+  // care: equal numbers are equal values of the engine, a wide one never equals another kind.
+  static std::string Compared(const Ex& a, const std::string& op, const Ex& b) {
+    return "KB_CMP(" + a.sql + ", " + b.sql + ") " + op + " 0";
   }
 
   // A text where Oracle wants one (LIKE): numbers and dates as their text.
@@ -1663,19 +1807,39 @@ class Parser {
   }
 
   // `a op b` once the two are comparable: two CHAR texts blank-padded (the shorter as if
-  // padded with blanks), anything else as the engine compares.
+  // padded with blanks), an order of numbers where one may be past 15 digits exactly (KB_CMP),
+  // anything else as the engine compares.
   static std::string Comparison(const Ex& a, const std::string& op, const Ex& b) {
     if (PaddedAtRun(a, b)) return "KB_CHAR_CMP(" + a.sql + ", " + b.sql + ") " + op + " 0";
+    if (op != "=" && op != "<>" && (a.wide || b.wide)) return Compared(a, op, b);
     return Wrap(a, kAdd) + " " + op + " " + Wrap(b, kAdd);
   }
 
   // A text taken as a number (the decimal comma): a literal at once, anything else by TO_NUMBER.
   Ex ToNumber(const Ex& e) {
     if (e.lit == Ex::Lit::Text) {
-      double x = 0;
-      if (sql::TextToNumber(e.value, x)) return NumberEx(NumberLiteral(x));
+      sql::Decimal d;
+      if (sql::FromText(e.value, d)) {
+        int64_t whole = 0;
+        if (sql::ToInt64(d, whole)) return NumberEx(std::to_string(whole));
+        if (sql::FitsDouble(d)) return NumberEx(NumberLiteral(sql::ToDouble(d)));
+        return WideEx(d);
+      }
     }
     return Call("TO_NUMBER", {e}, Ty::Number);
+  }
+
+  // A number past 15 significant digits as a constant: the layer's blob (sql::WideBytes).
+  Ex WideEx(const sql::Decimal& d) {
+    static const char kHex[] = "0123456789ABCDEF";
+    Ex e;
+    e.sql = "X'";
+    for (unsigned char c : sql::WideBytes(d)) e.sql += kHex[c >> 4], e.sql += kHex[c & 15];
+    e.sql += "'";
+    e.ty = sql::IsWhole(d) ? Ty::Integer : Ty::Number;
+    e.not_null = true;
+    e.wide = true;
+    return e;
   }
 
   // A text taken as a date with the session's format "DD/MM/YYYY".
@@ -1731,7 +1895,7 @@ class Parser {
       if (e.ty == Ty::Text) e = ToNumber(e);
       if (e.ty == Ty::Null) return e;
       if (e.ty == Ty::Date) Fail("ORA-00932: inconsistent datatypes: expected NUMBER got DATE");
-      if (Numeric(e.ty)) {
+      if (Numeric(e.ty) && !e.wide) {
         Ex out;
         out.sql = "-" + Wrap(e, kUnary);
         out.ty = e.ty;
@@ -1814,7 +1978,12 @@ class Parser {
       Fail("ORA-00932: inconsistent datatypes: expected NUMBER got DATE");
     }
     const bool numbers = Numeric(a.ty) && Numeric(b.ty);
-    if (op != "/" && a.ty == Ty::Integer && b.ty == Ty::Integer) {
+    // The engine's own arithmetic on whole numbers turns a result past 64 bits into a double:
+    // only two literals of at most nine digits are sure to stay within them.
+    auto small = [](const Ex& x) {
+      return x.lit == Ex::Lit::Number && x.ty == Ty::Integer && x.value.size() <= (x.value[0] == '-' ? 10u : 9u);
+    };
+    if (op != "/" && small(a) && small(b)) {
       Ex e;
       const int level = op == "*" ? kMul : kAdd;
       e.sql = Wrap(a, level) + " " + op + " " + Wrap(b, level + 1);
@@ -1824,9 +1993,8 @@ class Parser {
       return e;
     }
     const char* fn = op == "+" ? "KB_ADD" : op == "-" ? "KB_SUB" : op == "*" ? "KB_MUL" : "KB_DIV";
-    Ex e = Call(fn, {a, b}, numbers || op == "*" || op == "/" ? Ty::Number : Ty::Unknown);
-    if (numbers && op == "*") e.product = Wrap(a, kMul) + " * " + Wrap(b, kMul + 1);
-    return e;
+    const bool whole = a.ty == Ty::Integer && b.ty == Ty::Integer && op != "/";
+    return Call(fn, {a, b}, whole ? Ty::Integer : numbers || op == "*" || op == "/" ? Ty::Number : Ty::Unknown);
   }
 
   // ---- primaries
@@ -1860,12 +2028,14 @@ class Parser {
     return e;
   }
 
+  // A call of one of the layer's functions; a number it gives may be wide (Ex::wide).
   Ex Call(const std::string& name, const std::vector<Ex>& args, Ty ty) {
     Ex e;
     e.sql = name + "(";
     for (size_t i = 0; i < args.size(); ++i) e.sql += (i ? ", " : "") + args[i].sql;
     e.sql += ")";
     e.ty = ty;
+    e.wide = Numeric(ty) || ty == Ty::Unknown;
     return e;
   }
 
@@ -1876,10 +2046,16 @@ class Parser {
     switch (k->kind) {
       case TokenKind::Number: {
         // The engine holds a number as a whole number of 64 bits or as a double (15 significant
-        // digits): a literal it would round is refused.
-        if (!ExactLiteral(k->text)) Unsupported("número com mais de 15 algarismos significativos: " + k->text);
+        // digits): a literal past them is the layer's own blob, of up to 38 digits (Oracle's
+        // precision; a literal of more is refused rather than rounded).
         ++pos_;
-        return NumberEx(k->text);
+        if (ExactLiteral(k->text)) return NumberEx(k->text);
+        std::string text = k->text;
+        std::replace(text.begin(), text.end(), '.', ',');
+        sql::Decimal d;
+        if (!sql::FromText(text, d) || SignificantDigits(k->text) > 38)
+          Unsupported("número com mais de 38 algarismos significativos: " + k->text);
+        return WideEx(d);
       }
       case TokenKind::String: {
         ++pos_;
@@ -1914,7 +2090,7 @@ class Parser {
       ExpectSym(")");
       Ex e;
       e.sql = "(" + q + ")";
-      if (cols.size() == 1) e.ty = cols[0].ty;
+      if (cols.size() == 1) e.ty = cols[0].ty, e.wide = cols[0].wide;
       return e;
     }
     std::vector<Ex> list;
@@ -2000,6 +2176,7 @@ class Parser {
     if (const OutCol* c = Resolve(qualifier, parts.back())) {
       e.ty = c->ty;
       e.not_null = c->not_null && !marked;
+      e.wide = c->wide;
     }
     e.column = parts.back();
     NoteJoinColumn(qualifier, parts.back(), marked);
@@ -2120,12 +2297,9 @@ class Parser {
     if (n < spec->min || n > spec->max) Fail("ORA-00909: invalid number of arguments: " + name);
     if (name == "DECODE") return Decode(args);
     if (name == "NVL2") return Nvl2(args);
-    // ROUND and TRUNC take their number to 15 significant digits before they round (as every
-    // number read from the engine's doubles): the engine's own product of two numbers reaches
-    // the same decimal as the exact product whenever that has 15 significant digits or fewer (a
-    // product carries less than half a unit of the 15th digit of error, a sum would not).
-    if ((name == "ROUND" || name == "TRUNC") && !args.empty() && !args[0].product.empty())
-      args[0].sql = args[0].product;
+    // MIN and MAX compare with the engine's own order, which puts a number past 15 significant
+    // digits after every other: such a number is refused there.
+    if ((name == "MIN" || name == "MAX") && args.size() == 1 && args[0].wide) args[0] = Narrow(args[0], "em MIN ou MAX");
     Ex e;
     e.not_null = (spec->flags & kNotNull) != 0;
     e.sql = name + "(" + prefix;
@@ -2139,6 +2313,7 @@ class Parser {
       e.fixed = args[0].fixed && args[0].ty == Ty::Text;
     else if (name == "CONCAT")
       e.fixed = (args[0].fixed || args[0].ty == Ty::Null) && (args[1].fixed || args[1].ty == Ty::Null);
+    e.wide = (Numeric(e.ty) || e.ty == Ty::Unknown) && WideResult(name, *spec, args);
     const bool over = AtWord("OVER");
     if (over) {
       if (!(spec->flags & (kWindow | kWindowOnly))) Unsupported(name + " OVER");
@@ -2243,6 +2418,8 @@ class Parser {
       if (known && result != Ty::Unknown) ConvertTo(a[n - 1], result, true);
       if (Numeric(result)) e.ty = Merge(e.ty, a[n - 1].ty);
     }
+    for (size_t i = 2; i < n; i += 2) e.wide = e.wide || a[i].wide;
+    if (has_default) e.wide = e.wide || a[n - 1].wide;
     if (!known) {
       e.sql = "DECODE(";
       for (size_t i = 0; i < n; ++i) e.sql += (i ? ", " : "") + a[i].sql;
@@ -2272,7 +2449,31 @@ class Parser {
     e.ty = Merge(Merge(Ty::Unknown, a[1].ty), a[2].ty);
     e.sql = "CASE WHEN " + Wrap(a[0], kAdd) + " IS NOT NULL THEN " + a[1].sql + " ELSE " + a[2].sql + " END";
     e.not_null = a[1].not_null && a[2].not_null;
+    e.wide = a[1].wide || a[2].wide;
     return e;
+  }
+
+  // Whether a number the function gives may be past 15 significant digits: a count, a length, a
+  // position or a sign never is, MONTHS_BETWEEN is a double; a sum or an average may be, and
+  // the others when one of their arguments may be, or (TO_NUMBER) when it is a text.
+  static bool WideResult(const std::string& name, const FnSpec& f, const std::vector<Ex>& args) {
+    if (name == "COUNT" || name == "LENGTH" || name == "INSTR" || name == "ASCII" || name == "SIGN" ||
+        name == "ROW_NUMBER" || name == "RANK" || name == "DENSE_RANK" || name == "MONTHS_BETWEEN")
+      return false;
+    if (name == "SUM" || name == "AVG" || name == "MOD" || name == "TO_NUMBER") return true;
+    (void)f;
+    for (const Ex& a : args)
+      if (a.wide || a.ty == Ty::Text || a.ty == Ty::Unknown) return true;
+    return false;
+  }
+
+  // A value where the engine's own order or storage takes it: refused (KB_NARROW) when it is a
+  // number past 15 significant digits, `where` naming the place.
+  Ex Narrow(const Ex& e, const char* where) {
+    Ex out = Call("KB_NARROW", {e, TextEx(where)}, e.ty);
+    out.not_null = e.not_null;
+    out.wide = false;
+    return out;
   }
 
   // What some functions take as Oracle takes it.
@@ -2381,8 +2582,10 @@ class Parser {
     if (simple) operand = Additive();
     Ty ty = Ty::Unknown;
     bool not_null = true, any = false;
+    bool wide = false;
     auto result = [&](const Ex& r) {
       if (r.ty != Ty::Null && ty == Ty::Unknown) ty = r.ty;
+      wide = wide || r.wide;
       not_null = not_null && r.not_null;
     };
     std::vector<Ex> whens, thens;
@@ -2440,6 +2643,7 @@ class Parser {
     e.sql = out + tail + " END";
     e.ty = ty;
     e.not_null = not_null;
+    e.wide = wide;
     return e;
   }
 
@@ -2453,20 +2657,24 @@ class Parser {
     const std::string type = UpperCaseAscii(k->text);
     ++pos_;
     std::string decl = type;
-    long p = -1, s = -1;
+    constexpr long kNoScale = -1000;  // KB_CAST_NUMBER's scale when none is given
+    long p = -1, s = kNoScale;
     if (AcceptSym("(")) {
       if (!Tok() || Tok()->kind != TokenKind::Number) Unsupported("CAST(... AS " + type + "(...))");
       p = WholeNumber(Tok()->text);
       ++pos_;
       if (AcceptSym(",")) {
+        const bool negative = AcceptSym("-");
         if (!Tok() || Tok()->kind != TokenKind::Number) Unsupported("CAST(... AS " + type + "(...))");
         s = WholeNumber(Tok()->text);
+        if (negative && s >= 0) s = -s;
         ++pos_;
       }
-      if (p < 1 || p > 4000 || s < -84 || s > 127) Fail("ORA-01727: numeric precision specifier is out of range");
+      if (p < 1 || p > 4000 || (s != kNoScale && (s < -84 || s > 127)))
+        Fail("ORA-01727: numeric precision specifier is out of range");
       if (!AcceptWord("CHAR")) AcceptWord("BYTE");
       ExpectSym(")");
-      decl += "(" + std::to_string(p) + (s >= 0 ? "," + std::to_string(s) : "") + ")";
+      decl += "(" + std::to_string(p) + (s != kNoScale ? "," + std::to_string(s) : "") + ")";
     }
     ExpectSym(")");
     const bool text = type == "VARCHAR2" || type == "VARCHAR" || type == "CHAR" || type == "NVARCHAR2" || type == "NCHAR";
@@ -2478,10 +2686,13 @@ class Parser {
     e.ty = text ? Ty::Text : type == "DATE" ? Ty::Date : whole ? Ty::Integer : Ty::Number;
     // A NULL, or a value that is already of that type and needs no change, keeps the engine's
     // CAST (a column of a compound query keeps its affinity).
-    const bool same = x.ty == Ty::Null || (e.ty == Ty::Date && x.ty == Ty::Date) ||
-                      (e.ty == Ty::Integer && x.ty == Ty::Integer && p < 0) ||
-                      (e.ty == Ty::Number && Numeric(x.ty) && p < 0 && s < 0) ||
-                      (text && type != "CHAR" && type != "NCHAR" && x.ty == Ty::Text && (p < 0 || p >= 4000));
+    // (Never a number past 15 digits: the engine's CAST would read its blob as a text.)
+    const bool same = x.ty == Ty::Null ||
+                      (!x.wide && ((e.ty == Ty::Date && x.ty == Ty::Date) ||
+                                   (e.ty == Ty::Integer && x.ty == Ty::Integer && p < 0) ||
+                                   (e.ty == Ty::Number && Numeric(x.ty) && p < 0 && s == kNoScale) ||
+                                   (text && type != "CHAR" && type != "NCHAR" && x.ty == Ty::Text && (p < 0 || p >= 4000))));
+    e.wide = number && (x.wide || !Numeric(x.ty));
     if (same) {
       e.sql = "CAST(" + x.sql + " AS " + decl + ")";
       e.not_null = x.not_null;
@@ -2500,7 +2711,7 @@ class Parser {
       return e;
     }
     if (x.ty == Ty::Date) Fail("ORA-00932: inconsistent datatypes: expected NUMBER got DATE");
-    if (whole && s < 0) s = 0;
+    if (whole && s == kNoScale) s = 0;
     e.sql = "KB_CAST_NUMBER(" + x.sql + ", " + std::to_string(type == "INTEGER" || type == "INT" || type == "SMALLINT" ? 38 : p) +
             ", " + std::to_string(s) + ")";
     return e;

@@ -261,8 +261,8 @@ void CallFunction(sqlite3_context* ctx, int n, sqlite3_value** argv) {
   auto* b = static_cast<Bound*>(sqlite3_user_data(ctx));
   std::vector<Variant> args;
   args.reserve(n);
-  for (int i = 0; i < n; ++i) args.push_back(ReadValue(argv[i]));
   try {
+    for (int i = 0; i < n; ++i) args.push_back(ReadValue(argv[i]));
     ErpSession session(*b->impl->self);
     ResultValue(ctx, b->object->routine(session, args));
   } catch (const std::exception& e) {

@@ -7,7 +7,10 @@
 #include <cmath>
 #include <cstring>
 
+#include <gmp.h>
+
 #include "platform/db/sql_functions.h"
+#include "platform/system_library.h"
 #include "platform/text.h"
 
 namespace kb::db::sql {
@@ -17,7 +20,7 @@ namespace kb::db::sql {
 
 namespace {
 
-constexpr int kMaxDigits = 37;  // of a value kept; one more fits a carry
+constexpr int kMaxDigits = 38;  // of a value kept (10^38 - 1 fits the mantissa)
 
 // 10^0 to 10^38.
 struct Powers {
@@ -69,15 +72,6 @@ Decimal Normalize(Decimal d) {
   return d;
 }
 
-// The value with at most `digits` significant digits.
-Decimal Limit(Decimal d, int digits) {
-  const int n = Digits(d.m);
-  if (n <= digits) return d;
-  d.m = DivRound(d.m, n - digits);
-  d.e += n - digits;
-  return d;
-}
-
 std::string DigitsOf(__int128 m) {
   m = Abs128(m);
   if (m == 0) return "0";
@@ -86,6 +80,76 @@ std::string DigitsOf(__int128 m) {
   std::reverse(s.begin(), s.end());
   return s;
 }
+
+// ---- the exact arithmetic past the mantissa's 128 bits: GMP's whole numbers, from the
+// library opened at the first operation that needs it (most arithmetic never does).
+
+struct Gmp {
+  SystemLibrary library{"libgmp.so.10"};
+#define KB_GMP(name) KB_ROUTINE(library, __gmpz_, name)
+  KB_GMP(init);
+  KB_GMP(clear);
+  KB_GMP(import);
+  KB_GMP(neg);
+  KB_GMP(add);
+  KB_GMP(mul);
+  KB_GMP(ui_pow_ui);
+  KB_GMP(tdiv_q);
+  KB_GMP(sizeinbase);
+  KB_GMP(get_str);
+#undef KB_GMP
+};
+
+const Gmp& GmpLibrary() {
+  static const Gmp gmp;
+  return gmp;
+}
+
+// A GMP whole number for the life of the object.
+class Whole {
+ public:
+  Whole() : gmp_(GmpLibrary()) { gmp_.init(z_); }
+  explicit Whole(__int128 m) : Whole() {
+    unsigned __int128 magnitude = m < 0 ? -static_cast<unsigned __int128>(m) : static_cast<unsigned __int128>(m);
+    const uint64_t words[2] = {static_cast<uint64_t>(magnitude), static_cast<uint64_t>(magnitude >> 64)};
+    gmp_.import(z_, 2, -1, sizeof words[0], 0, 0, words);
+    if (m < 0) gmp_.neg(z_, z_);
+  }
+  ~Whole() { gmp_.clear(z_); }
+  Whole(const Whole&) = delete;
+  Whole& operator=(const Whole&) = delete;
+  // This × 10^n.
+  void Shift(int n) {
+    if (n <= 0) return;
+    Whole power;
+    gmp_.ui_pow_ui(power.z_, 10, static_cast<unsigned long>(n));
+    gmp_.mul(z_, z_, power.z_);
+  }
+  void Add(const Whole& o) { gmp_.add(z_, z_, o.z_); }
+  void Mul(const Whole& o) { gmp_.mul(z_, z_, o.z_); }
+  void DivTruncated(const Whole& o) { gmp_.tdiv_q(z_, z_, o.z_); }
+  // The value × 10^e as a decimal of at most 38 significant digits, rounded half away from zero.
+  Decimal Rounded(int e) const {
+    std::string text(gmp_.sizeinbase(z_, 10) + 2, '\0');
+    gmp_.get_str(text.data(), 10, z_);
+    text.resize(std::strlen(text.c_str()));
+    const bool negative = !text.empty() && text[0] == '-';
+    std::string_view digits(text);
+    if (negative) digits.remove_prefix(1);
+    Decimal d;
+    const int n = static_cast<int>(digits.size());
+    const int keep = std::min(n, kMaxDigits);
+    for (int i = 0; i < keep; ++i) d.m = d.m * 10 + (digits[i] - '0');
+    d.e = e + n - keep;
+    if (keep < n && digits[keep] >= '5') d.m += 1;  // a tie goes away from zero
+    if (negative) d.m = -d.m;
+    return Normalize(d);
+  }
+
+ private:
+  const Gmp& gmp_;
+  mpz_t z_;
+};
 
 }  // namespace
 
@@ -117,7 +181,7 @@ bool FromText(std::string_view t, Decimal& out) {
   if (i < n && (t[i] == '+' || t[i] == '-')) negative = t[i] == '-', ++i;
   Decimal d;
   int kept = 0;
-  bool any = false, comma = false;
+  bool any = false, comma = false, dropped = false, up = false;
   for (; i < n; ++i) {
     const char c = t[i];
     if (c >= '0' && c <= '9') {
@@ -126,8 +190,10 @@ bool FromText(std::string_view t, Decimal& out) {
         if (d.m != 0 || c != '0') ++kept;
         d.m = d.m * 10 + (c - '0');
         if (comma) --d.e;
-      } else if (!comma) {
-        ++d.e;  // digits past the precision: the value's size stays
+      } else {
+        // Digits past the precision round the value (the first of them decides); its size stays.
+        if (!dropped) up = c >= '5', dropped = true;
+        if (!comma) ++d.e;
       }
     } else if (c == ',' && !comma) {
       comma = true;
@@ -136,6 +202,7 @@ bool FromText(std::string_view t, Decimal& out) {
     }
   }
   if (!any) return false;
+  if (up) d.m += 1;
   if (i < n && (t[i] == 'e' || t[i] == 'E')) {
     ++i;
     bool neg_exp = false;
@@ -183,44 +250,55 @@ bool ToInt64(const Decimal& d, int64_t& out) {
 
 bool IsWhole(const Decimal& d) { return d.e >= 0; }
 int Sign(const Decimal& d) { return d.m == 0 ? 0 : d.m < 0 ? -1 : 1; }
+int Magnitude(const Decimal& d) { return Digits(d.m) + d.e; }
+
+// Every operation gives the exact result rounded half away from zero to 38 significant digits:
+// in the mantissa's 128 bits where the exact result fits them, else with GMP's whole numbers.
 
 Decimal Add(const Decimal& x, const Decimal& y) {
   if (x.m == 0) return y;
   if (y.m == 0) return x;
   Decimal a = x, b = y;
   if (a.e < b.e) std::swap(a, b);  // a has the larger exponent
-  int diff = a.e - b.e;
-  const int room = kMaxDigits - Digits(a.m);
-  if (diff > room) {
-    // b's last digits lie below the precision of the sum.
-    const int drop = diff - room;
-    if (drop > Digits(b.m) + 1) return a;
-    b.m = DivRound(b.m, drop);
-    b.e += drop;
-    diff = room;
-  }
-  a.m *= Pow10(diff);
-  a.e = b.e;
-  return Normalize({a.m + b.m, a.e});
+  const int diff = a.e - b.e;
+  __int128 aligned = 0, sum = 0;
+  if (diff <= 38 && !__builtin_mul_overflow(a.m, Pow10(diff), &aligned) &&
+      !__builtin_add_overflow(aligned, b.m, &sum))
+    return Normalize({sum, b.e});
+  // A term whose first digit lies more than 40 places below the other's cannot change the
+  // other's 38 digits, nor how they round.
+  if ((a.e + Digits(a.m)) - (b.e + Digits(b.m)) > 40) return a;
+  if ((b.e + Digits(b.m)) - (a.e + Digits(a.m)) > 40) return b;
+  Whole w(a.m);
+  w.Shift(diff);
+  w.Add(Whole(b.m));
+  return w.Rounded(b.e);
 }
 
 Decimal Sub(const Decimal& a, const Decimal& b) { return Add(a, {-b.m, b.e}); }
 
-Decimal Mul(const Decimal& x, const Decimal& y) {
-  const Decimal a = Limit(x, 18), b = Limit(y, 18);
-  return Normalize({a.m * b.m, a.e + b.e});
+Decimal Mul(const Decimal& a, const Decimal& b) {
+  __int128 product = 0;
+  if (!__builtin_mul_overflow(a.m, b.m, &product)) return Normalize({product, a.e + b.e});
+  Whole w(a.m);
+  w.Mul(Whole(b.m));
+  return w.Rounded(a.e + b.e);
 }
 
 bool Div(const Decimal& x, const Decimal& y, Decimal& out) {
   if (y.m == 0) return false;
   if (x.m == 0) return out = {}, true;
-  const Decimal b = Limit(y, 18);
-  const int k = kMaxDigits - Digits(x.m);
-  const __int128 n = x.m * Pow10(k);
-  __int128 q = n / b.m;
-  const __int128 r = Abs128(n % b.m);
-  if (2 * r >= Abs128(b.m)) q += (n < 0) != (b.m < 0) ? -1 : 1;
-  out = Normalize({q, x.e - k - b.e});
+  // A quotient that ends within the mantissa's digits (x / 100, 7 / 2) needs no more.
+  const int room = kMaxDigits - Digits(x.m);
+  const __int128 scaled = x.m * Pow10(room);
+  if (scaled % y.m == 0) return out = Normalize({scaled / y.m, x.e - room - y.e}), true;
+  // Else the dividend is scaled so that the quotient has 39 digits or more; the first dropped
+  // digit rounds it (the remainder can only decide a tie, which goes away from zero anyway).
+  const int k = std::max(0, kMaxDigits + 1 + Digits(y.m) - Digits(x.m));
+  Whole w(x.m);
+  w.Shift(k);
+  w.DivTruncated(Whole(y.m));
+  out = w.Rounded(x.e - k - y.e);
   return true;
 }
 
@@ -263,6 +341,30 @@ std::string DecimalToText(const Decimal& d) {
 }
 
 std::string NumberToText(double x) { return DecimalToText(FromDouble(x)); }
+
+bool FitsDouble(const Decimal& d) { return Digits(d.m) <= 15 && d.e >= -300 && d.e <= 290; }
+
+std::string WideBytes(const Decimal& d) {
+  std::string b = "KB#";
+  b += d.m < 0 ? '-' : '+';
+  const uint32_t e = static_cast<uint32_t>(d.e);
+  for (int i = 0; i < 4; ++i) b += static_cast<char>((e >> (8 * i)) & 0xFF);
+  const unsigned __int128 m = static_cast<unsigned __int128>(Abs128(d.m));
+  for (int i = 0; i < 16; ++i) b += static_cast<char>(static_cast<unsigned>(m >> (8 * i)) & 0xFF);
+  return b;
+}
+
+bool FromWideBytes(std::string_view b, Decimal& out) {
+  if (b.size() != kWideBytes || b.compare(0, 3, "KB#") != 0 || (b[3] != '-' && b[3] != '+')) return false;
+  uint32_t e = 0;
+  for (int i = 0; i < 4; ++i) e |= static_cast<uint32_t>(static_cast<unsigned char>(b[4 + i])) << (8 * i);
+  unsigned __int128 m = 0;
+  for (int i = 0; i < 16; ++i) m |= static_cast<unsigned __int128>(static_cast<unsigned char>(b[8 + i])) << (8 * i);
+  out.m = static_cast<__int128>(m);
+  if (b[3] == '-') out.m = -out.m;
+  out.e = static_cast<int32_t>(e);
+  return true;
+}
 
 bool TextToNumber(const std::string& text, double& out) {
   Decimal d;

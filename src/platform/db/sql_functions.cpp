@@ -50,10 +50,18 @@ bool DateArg(sqlite3_value* v, Date& out) {
   return (t.size() == 19 || t.size() == 10) && sql::ParseIso(t, out);
 }
 
+// A number past what the engine holds (sql::WideBytes).
+bool WideArg(sqlite3_value* v, Decimal& out) {
+  return sqlite3_value_type(v) == SQLITE_BLOB && sqlite3_value_bytes(v) == static_cast<int>(sql::kWideBytes) &&
+         sql::FromWideBytes(TextOf(v), out);
+}
+
 // A value as a number: numbers as they are, texts converted with the decimal comma. False for
 // a text that is not a number (null is no number either: callers test for it first).
 bool NumberArg(sqlite3_value* v, Decimal& out) {
   switch (sqlite3_value_type(v)) {
+    case SQLITE_BLOB:
+      return WideArg(v, out);
     case SQLITE_INTEGER:
       out = sql::FromInt(sqlite3_value_int64(v));
       return true;
@@ -81,11 +89,15 @@ bool IntArg(sqlite3_value* v, int64_t& out) {
 }
 
 // A number as its result: a whole number as an integer, unless `real` (it was computed from a
-// value that was not one, as the engine's own arithmetic keeps it).
+// value that was not one, as the engine's own arithmetic keeps it) and a double holds it; a
+// number no double holds (past 15 significant digits) as the layer's own blob.
 void ResultDecimal(sqlite3_context* ctx, const Decimal& d, bool real = false) {
   int64_t i = 0;
-  if (!real && sql::ToInt64(d, i)) sqlite3_result_int64(ctx, i);
-  else sqlite3_result_double(ctx, sql::ToDouble(d));
+  const bool fits = sql::FitsDouble(d);
+  if ((!real || !fits) && sql::ToInt64(d, i)) return sqlite3_result_int64(ctx, i);
+  if (fits) return sqlite3_result_double(ctx, sql::ToDouble(d));
+  const std::string bytes = sql::WideBytes(d);
+  sqlite3_result_blob(ctx, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
 }
 
 bool IsReal(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_FLOAT; }
@@ -110,6 +122,12 @@ bool ArgText(sqlite3_value* v, std::string& out) {
     case SQLITE_FLOAT:
       out = sql::NumberToText(sqlite3_value_double(v));
       return true;
+    case SQLITE_BLOB: {
+      Decimal d;
+      if (WideArg(v, d)) return out = sql::DecimalToText(d), true;
+      out = TextOf(v);
+      return true;
+    }
     default:
       out = TextOf(v);
       return true;
@@ -124,7 +142,8 @@ void Nvl2(sqlite3_context* ctx, int, sqlite3_value** a) { sqlite3_result_value(c
 
 bool IsNumber(sqlite3_value* v) {
   const int t = sqlite3_value_type(v);
-  return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
+  Decimal d;
+  return t == SQLITE_INTEGER || t == SQLITE_FLOAT || WideArg(v, d);
 }
 
 // DECODE: expr and each search value are compared in the type of the first search value (a
@@ -357,24 +376,86 @@ void CastText(sqlite3_context* ctx, int, sqlite3_value** a) {
   ResultText(ctx, text);
 }
 
-// CAST(x AS NUMBER(p, s) | INTEGER): rounded to the scale, refused past the precision.
-void CastNumber(sqlite3_context* ctx, int, sqlite3_value** a) {
+// A number as NUMBER(p, s) holds it: rounded to s decimals (tens, hundreds, ... for a negative
+// s), then refused (ORA-01438) when it is 10^(p - s) or more. A precision of 0 or less takes
+// any size; a scale of -1000 (none given) keeps every decimal.
+void RefuseWide(sqlite3_context* ctx, const Decimal& d, const char* where);
+
+// `stored`: the value goes into a column, which keeps a whole number of 64 bits or a double.
+void FitNumber(sqlite3_context* ctx, sqlite3_value** a, bool stored) {
   if (IsNull(a[0])) return sqlite3_result_null(ctx);
   Date d;
   if (DateArg(a[0], d)) return ResultError(ctx, "ORA-00932: inconsistent datatypes: expected NUMBER got DATE");
   Decimal x;
   if (!NumberArg(a[0], x)) return ResultError(ctx, kInvalidNumber);
-  const int64_t precision = sqlite3_value_int64(a[1]), scale = std::clamp<int64_t>(sqlite3_value_int64(a[2]), -200, 200);
-  if (scale >= 0) x = sql::Round(x, static_cast<int>(scale));
-  if (precision > 0) {
-    const Decimal whole = sql::Truncate(x, 0);
-    int64_t v = 0;
-    const bool fits = sql::ToInt64(whole, v);
-    const int digits = fits ? static_cast<int>(std::to_string(v < 0 ? -v : v).size()) - (v == 0) : 39;
-    if (digits > precision - std::max<int64_t>(scale, 0))
-      return ResultError(ctx, "ORA-01438: value larger than specified precision allowed for this column");
+  const int64_t precision = sqlite3_value_int64(a[1]), given = sqlite3_value_int64(a[2]);
+  const bool scaled = given != -1000;  // the rewrite's mark for a type without a scale
+  const int64_t scale = scaled ? std::clamp<int64_t>(given, -200, 200) : 0;
+  if (scaled) x = sql::Round(x, static_cast<int>(scale));
+  if (precision > 0 && x.m != 0 && sql::Magnitude(x) > precision - scale)
+    return ResultError(ctx, "ORA-01438: value larger than specified precision allowed for this column");
+  int64_t whole = 0;
+  if (stored && !sql::FitsDouble(x) && !sql::ToInt64(x, whole)) return RefuseWide(ctx, x, "guardado numa coluna");
+  ResultDecimal(ctx, x, IsReal(a[0]) && scale > 0);
+}
+
+// The engine's columns keep a number in a double: one past 15 significant digits (a whole number
+// of 64 bits aside) is refused where it would be stored or read, never kept rounded.
+void RefuseWide(sqlite3_context* ctx, const Decimal& d, const char* where) {
+  ResultError(ctx, std::string("forma não suportada: número com mais de 15 algarismos significativos ") + where + ": " +
+                       sql::DecimalToText(d));
+}
+
+// CAST(x AS NUMBER(p, s) | INTEGER): rounded to the scale, refused past the precision.
+void CastNumber(sqlite3_context* ctx, int, sqlite3_value** a) { FitNumber(ctx, a, false); }
+
+// KB_FIT_NUMBER(x, p, s): a value stored in a column declared NUMBER(p, s) (p 0: NUMBER, any
+// size), which the engine keeps as a whole number of 64 bits or a double.
+void KbFitNumber(sqlite3_context* ctx, int, sqlite3_value** a) { FitNumber(ctx, a, true); }
+
+// KB_NARROW(x, where): x where the engine's own comparison or storage takes it (ORDER BY,
+// MIN, MAX, a column): refused when it is a number past 15 significant digits.
+void KbNarrow(sqlite3_context* ctx, int, sqlite3_value** a) {
+  Decimal d;
+  if (WideArg(a[0], d)) return RefuseWide(ctx, d, std::string(TextOf(a[1])).c_str());
+  sqlite3_result_value(ctx, a[0]);
+}
+
+// KB_CMP(x, y): -1, 0 or 1 as x is less than, equal to or greater than y, null when either is
+// null: numbers by their exact values (those past 15 significant digits too), texts and dates
+// byte by byte, a number before a text (as the engine orders them).
+void KbCmp(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (IsNull(a[0]) || IsNull(a[1])) return sqlite3_result_null(ctx);
+  Decimal x, y;
+  const bool nx = IsNumber(a[0]) && NumberArg(a[0], x), ny = IsNumber(a[1]) && NumberArg(a[1], y);
+  if (nx && ny) return sqlite3_result_int64(ctx, sql::Sign(sql::Sub(x, y)));
+  if (nx != ny) return sqlite3_result_int64(ctx, nx ? -1 : 1);
+  const std::string_view s = TextOf(a[0]), t = TextOf(a[1]);
+  const int c = s.compare(t);
+  sqlite3_result_int64(ctx, c < 0 ? -1 : c > 0 ? 1 : 0);
+}
+
+// KB_FIT_TEXT(x, size, kind, column): a value stored in a column declared VARCHAR2(size) or
+// CHAR(size), its size in bytes or characters (the kinds of the rewrite's ColumnLimit: 1 bytes,
+// 2 characters, 3 and 4 the same for a CHAR, which is blank-padded to its size). A longer value
+// is refused with Oracle's ORA-12899, which names the column and both sizes.
+void KbFitText(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (IsNull(a[0])) return sqlite3_result_null(ctx);
+  const int64_t size = sqlite3_value_int64(a[1]), kind = sqlite3_value_int64(a[2]);
+  const bool chars = kind == 2 || kind == 4, pad = kind == 3 || kind == 4;
+  if (sqlite3_value_type(a[0]) == SQLITE_TEXT) {
+    const std::string_view text = TextOf(a[0]);
+    // Most texts fit in bytes, which no character count can pass.
+    if (static_cast<int64_t>(text.size()) <= size && !pad) return sqlite3_result_value(ctx, a[0]);
   }
-  ResultDecimal(ctx, x);
+  std::string text;
+  ArgText(a[0], text);
+  const int64_t length = chars ? static_cast<int64_t>(Utf8Length(text)) : static_cast<int64_t>(text.size());
+  if (length > size)
+    return ResultError(ctx, "ORA-12899: value too large for column " + std::string(TextOf(a[3])) + " (actual: " +
+                                std::to_string(length) + ", maximum: " + std::to_string(size) + ")");
+  if (pad && length < size) text.append(static_cast<size_t>(size - length), ' ');
+  ResultText(ctx, text);
 }
 
 // ---- texts
@@ -609,18 +690,13 @@ void DaysBetween(sqlite3_context* ctx, const Date& a, const Date& b) {
 
 void Arithmetic(sqlite3_context* ctx, sqlite3_value** a, Op op) {
   if (IsNull(a[0]) || IsNull(a[1])) return sqlite3_result_null(ctx);
-  // Whole numbers: the machine's arithmetic while it does not overflow. The quotient of two
-  // whole numbers a double holds exactly is the double nearest the exact quotient, which is
-  // also what the exact decimal quotient becomes.
+  // Whole numbers: the machine's arithmetic while it does not overflow (a quotient only when it
+  // is whole: any other is the exact decimal quotient below).
   if (sqlite3_value_type(a[0]) == SQLITE_INTEGER && sqlite3_value_type(a[1]) == SQLITE_INTEGER) {
     const int64_t x = sqlite3_value_int64(a[0]), y = sqlite3_value_int64(a[1]);
     int64_t r = 0;
     if (op == Op::Div) {
-      constexpr int64_t kExact = int64_t{1} << 53;
-      if (y != 0 && x > -kExact && x < kExact && y > -kExact && y < kExact) {
-        if (x % y == 0) return sqlite3_result_int64(ctx, x / y);
-        return sqlite3_result_double(ctx, static_cast<double>(x) / static_cast<double>(y));
-      }
+      if (y != 0 && y != -1 && x % y == 0) return sqlite3_result_int64(ctx, x / y);
     } else {
       const bool overflow = op == Op::Add   ? __builtin_add_overflow(x, y, &r)
                             : op == Op::Sub ? __builtin_sub_overflow(x, y, &r)
@@ -915,6 +991,10 @@ const Fn kFunctions[] = {
     {"ROUND", 2, RoundFn, true},
     {"KB_CAST_TEXT", 3, CastText, true},
     {"KB_CAST_NUMBER", 3, CastNumber, true},
+    {"KB_FIT_NUMBER", 3, KbFitNumber, true},
+    {"KB_FIT_TEXT", 4, KbFitText, true},
+    {"KB_NARROW", 2, KbNarrow, true},
+    {"KB_CMP", 2, KbCmp, true},
     {"LPAD", 2, Lpad, true},
     {"LPAD", 3, Lpad, true},
     {"RPAD", 2, Rpad, true},

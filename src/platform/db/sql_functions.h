@@ -36,7 +36,23 @@ bool Div(const Decimal& a, const Decimal& b, Decimal& out);
 Decimal Round(const Decimal& d, int places);
 Decimal Truncate(const Decimal& d, int places);
 int Sign(const Decimal& d);
+// The count of digits before the decimal point (1234,5: 4; 0,05: -1, as 10^-1 > 0,05 >= 10^-2);
+// the value must not be zero.
+int Magnitude(const Decimal& d);
 bool IsWhole(const Decimal& d);
+
+// Whether the value holds in a double without a change of its decimal value: at most 15
+// significant digits (what the engine's REAL keeps).
+bool FitsDouble(const Decimal& d);
+// A number that does not (past 15 significant digits and not a whole number of 64 bits) as the
+// layer carries it through the engine, between its own functions: a blob of 24 bytes, "KB#",
+// the sign, the exponent and the mantissa, written the same way for the same value (so that
+// equal numbers are equal blobs, and never equal to a number the engine holds). The engine
+// orders such a blob after every number: what compares or sorts values of the engine's own
+// takes them through the layer's functions.
+constexpr size_t kWideBytes = 24;
+std::string WideBytes(const Decimal& d);
+bool FromWideBytes(std::string_view bytes, Decimal& out);
 
 // A number as Oracle turns it into text: whole numbers as digits, others with the decimal
 // comma and no zero before it (0.5 -> ",5").
