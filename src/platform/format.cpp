@@ -465,6 +465,16 @@ constexpr __int128 kSumLimit = kSumScale * 100 * 1000000000000000000;        // 
 }  // namespace
 
 AmountSum& AmountSum::operator+=(double amount) {
+  // An amount of whole cents under 10^13 (the common case): the double nearest those cents,
+  // whose 15 significant digits are the cents themselves.
+  if (std::fabs(amount) < 1e13) {
+    const double cents = std::nearbyint(amount * 100);
+    if (cents / 100 == amount) {
+      raw_ += static_cast<__int128>(static_cast<int64_t>(cents)) * (kSumScale / 100);
+      if (raw_ >= kSumLimit || raw_ <= -kSumLimit) SumOutOfRange(amount);
+      return *this;
+    }
+  }
   if (!std::isfinite(amount)) throw EConvertError("'" + SpecialText(amount) + "' is not a valid amount");
   const Decimal d = ToDecimal15(amount);
   if (d.IsZero()) return *this;

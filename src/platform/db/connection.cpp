@@ -449,8 +449,8 @@ namespace {
 }
 
 // A value the program reads is a whole number of 64 bits, a double, a text or bytes: a number
-// past 15 significant digits (the layer's own blob) is refused, never read rounded. Raised
-// before any value of the row is kept.
+// past 15 significant digits (the layer's own blob) is refused, never read rounded (the row's
+// store is cleared by the caller of a statement that fails).
 [[gnu::cold, gnu::noinline]] void RefuseIfWide(sqlite3_value* v) {
   sql::Decimal d;
   const char* bytes = static_cast<const char*>(sqlite3_value_blob(v));
@@ -458,16 +458,8 @@ namespace {
   throw EDatabaseError("forma não suportada: número com mais de 15 algarismos significativos lido pelo programa: " +
                        sql::DecimalToText(d) + " (a coluna pode ser lida como texto: TO_CHAR)");
 }
-inline void CheckReadable(sqlite3_value* v, int kind, int size) {
-  if (kind == SQLITE_BLOB && size == static_cast<int>(sql::kWideBytes)) RefuseIfWide(v);
-}
-// The same for every column of the statement's row.
-void CheckRowReadable(sqlite3_stmt* stmt, int n) {
-  for (int c = 0; c < n; ++c) {
-    if (sqlite3_column_type(stmt, c) != SQLITE_BLOB) continue;
-    sqlite3_value* v = sqlite3_column_value(stmt, c);
-    CheckReadable(v, SQLITE_BLOB, sqlite3_value_bytes(v));
-  }
+inline void CheckReadable(sqlite3_value* v, int size) {
+  if (size == static_cast<int>(sql::kWideBytes)) RefuseIfWide(v);
 }
 
 // Appends one value of the statement's row (of that kind, and of that size when it is a text
@@ -490,6 +482,7 @@ inline Variant::Type ReadCell(sqlite3_value* v, int kind, int size, const Prepar
       return Variant::Type::String;
     }
     case SQLITE_BLOB:
+      CheckReadable(v, size);
       rows.AddBlob(std::string_view(static_cast<const char*>(sqlite3_value_blob(v)), size));
       return Variant::Type::Blob;
     default:
@@ -528,7 +521,6 @@ inline void ReadLaterRow(sqlite3_stmt* stmt, const Prepared& p, RowStore& rows, 
     kinds[c] = kind;
     if (kind == SQLITE_TEXT || kind == SQLITE_BLOB) {
       sizes[c] = sqlite3_value_bytes(v);
-      CheckReadable(v, kind, sizes[c]);
       bytes += 5 + static_cast<size_t>(sizes[c]);
     } else {
       sizes[c] = 0;
@@ -566,7 +558,6 @@ constexpr int kColumnsOnStack = 16;
   const int n = static_cast<int>(p.defs.size());
   if (rows.empty()) {
     // The first row of a result has no text before it to share: its values go straight in.
-    CheckRowReadable(stmt, n);
     for (int c = 0; c < n; ++c) {
       const Variant::Type type = ReadColumn(stmt, p, c, rows);
       if (types) NoteType(type, types[c]);
@@ -588,7 +579,6 @@ namespace {
 [[gnu::noinline]] void ReadNumberedRow(sqlite3_stmt* stmt, const Prepared& p, const std::vector<int>& numbered,
                                        int64_t number, RowStore& rows, ValueTypes* types) {
   const int n = static_cast<int>(p.defs.size());
-  CheckRowReadable(stmt, n);
   size_t next = 0;
   for (int c = 0; c < n; ++c) {
     Variant::Type type = Variant::Type::Int;
@@ -616,7 +606,7 @@ Variant ReadValue(sqlite3_value* v) {
       return Variant::FromText(s ? std::string_view(s, sqlite3_value_bytes(v)) : std::string_view());
     }
     case SQLITE_BLOB:
-      CheckReadable(v, SQLITE_BLOB, sqlite3_value_bytes(v));
+      CheckReadable(v, sqlite3_value_bytes(v));
       return Variant::FromBlob(std::string(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
     default:
       return Variant();

@@ -425,7 +425,17 @@ void KbNarrow(sqlite3_context* ctx, int, sqlite3_value** a) {
 // null: numbers by their exact values (those past 15 significant digits too), texts and dates
 // byte by byte, a number before a text (as the engine orders them).
 void KbCmp(sqlite3_context* ctx, int, sqlite3_value** a) {
-  if (IsNull(a[0]) || IsNull(a[1])) return sqlite3_result_null(ctx);
+  const int tx = sqlite3_value_type(a[0]), ty = sqlite3_value_type(a[1]);
+  if (tx == SQLITE_NULL || ty == SQLITE_NULL) return sqlite3_result_null(ctx);
+  // Two whole numbers, or two doubles, as the engine compares them: the common case.
+  if (tx == ty && tx == SQLITE_INTEGER) {
+    const int64_t i = sqlite3_value_int64(a[0]), j = sqlite3_value_int64(a[1]);
+    return sqlite3_result_int64(ctx, i < j ? -1 : i > j ? 1 : 0);
+  }
+  if (tx == ty && tx == SQLITE_FLOAT) {
+    const double d = sqlite3_value_double(a[0]), e = sqlite3_value_double(a[1]);
+    return sqlite3_result_int64(ctx, d < e ? -1 : d > e ? 1 : 0);
+  }
   Decimal x, y;
   const bool nx = IsNumber(a[0]) && NumberArg(a[0], x), ny = IsNumber(a[1]) && NumberArg(a[1], y);
   if (nx && ny) return sqlite3_result_int64(ctx, sql::Sign(sql::Sub(x, y)));
