@@ -572,12 +572,13 @@ TEST_F(ChequeForm, CancelledCopyNumberWritesNoFile) {
 }
 
 TEST_F(ChequeForm, AnAmountWithoutWordsIsRefusedBeforeTheJob) {
-  db_.Exec("UPDATE KEMTO_FIN.MOVIMENTO_BANCARIO SET VALOR = 1000000000000 WHERE "
+  // The largest amounts the form's list takes (its NUMBER(12,2)) have words past the two lines.
+  db_.Exec("UPDATE KEMTO_FIN.MOVIMENTO_BANCARIO SET VALOR = 7777777777.77 WHERE "
            "SEQUENCIAL_MOVIMENTO_BANCARIO = 103");
   kb::testing::TestUi ui;
   ui.ExpectMessage(MsgDlgType::Confirmation, "Deseja imprimir o(s) cheque(s) ?", ModalResult::Yes)
       .ExpectMessage(MsgDlgType::Error,
-                     "Valor por extenso não cabe no cheque !\nBeta ME - 1.000.000.000.000,00");
+                     "Valor por extenso não cabe no cheque !\nBeta ME - 7.777.777.777,77");
   TF_Impressao_Cheque_Pradone& f = AbreConta();
   f.AdrockSpinEdit3->Text = "1";
   EXPECT_THROW(f.B_PrintClick(), EAbort);
