@@ -336,7 +336,6 @@ struct Scope {
   JoinRefs* join_refs = nullptr;
 };
 
-
 class Parser {
  public:
   Parser(const std::vector<Token>& t, size_t begin, size_t end, std::string_view sql, SchemaInfo* schema)
