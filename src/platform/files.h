@@ -16,9 +16,11 @@
 
 namespace kb {
 
-// Who may read a file written: as the user's umask says, or the owner only (mode 0600: keys,
-// certificates, logs, PDFs and files with payers' data).
-enum class FileAccess { Shared, OwnerOnly };
+// Who may read a file written. What the system writes names payers or suppliers (bank files,
+// their reports, printer text, result rows, PDFs) or holds keys, certificates and logs, so a file
+// is created for its owner only (mode 0600) unless its writer knows it holds nobody's data
+// (Shared: as the user's umask says, such as a certificate authority's public certificate).
+enum class FileAccess { OwnerOnly, Shared };
 
 // Raises EInOutError when `path` may not be written as an output: it names something that is
 // no plain file (a link, even to a plain file, a folder, a device, a FIFO, a socket) or a file
@@ -32,10 +34,11 @@ void CheckOutputPath(const std::string& path);
 // process killed meanwhile leaves it unlocked (see RemoveStoppedPartials).
 class OutputFile {
  public:
-  OutputFile(const std::string& path, FileAccess access);
+  explicit OutputFile(const std::string& path, FileAccess access = FileAccess::OwnerOnly);
   // In a folder opened by the caller (kept open until Commit or destruction): `name` is a plain
   // file name, `dir` the folder's path for messages.
-  OutputFile(int dir_fd, const std::string& dir, const std::string& name, FileAccess access);
+  OutputFile(int dir_fd, const std::string& dir, const std::string& name,
+             FileAccess access = FileAccess::OwnerOnly);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -73,7 +76,8 @@ class OutputFile {
 void RemoveStoppedPartials(const std::string& path);
 
 // The bytes as the file `path`, through an OutputFile.
-void WriteWholeFile(const std::string& path, std::string_view bytes, FileAccess access);
+void WriteWholeFile(const std::string& path, std::string_view bytes,
+                    FileAccess access = FileAccess::OwnerOnly);
 
 // Appends the bytes to a log file: created owner-only when missing, an existing one made
 // owner-only; refused as CheckOutputPath refuses (the link is never followed, a FIFO never

@@ -102,24 +102,33 @@ void TextFileWriter::MakeRoom(size_t bytes) {
   buffer_.reserve(std::max(need, std::min(std::max(2 * buffer_.capacity(), kFirstWriteBuffer), kLargestWriteBuffer)));
 }
 
-int TextFileWriter::Open(const std::string& path, const char* mode) {
+int TextFileWriter::Open(const std::string& path, int flags) {
   if (file_) Close();
   path_ = path;
   buffer_.clear();
   written_ = 0;
-  file_ = std::fopen(path.c_str(), mode);
-  if (!file_) return errno;
+  // Owner-only, as every file the system writes (platform/files.h): a bank file names the
+  // suppliers and payers it carries.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0600);
+  if (fd < 0) return errno;
+  file_ = ::fdopen(fd, "wb");
+  if (!file_) {
+    const int err = errno;
+    ::close(fd);
+    return err;
+  }
   std::setvbuf(file_, nullptr, _IONBF, 0);  // the buffer is our own
   return 0;
 }
 
 void TextFileWriter::Rewrite(const std::string& path) {
-  if (const int err = Open(path, "wb"))
+  if (const int err = Open(path, O_TRUNC))
     throw EInOutError("Cannot create file \"" + path + "\": " + Reason(err));
 }
 
 bool TextFileWriter::CreateNew(const std::string& path) {
-  const int err = Open(path, "wbx");  // O_EXCL: never an existing file, nor through a link
+  // O_EXCL: never an existing file, nor through a link.
+  const int err = Open(path, O_EXCL | O_NOFOLLOW);
   if (err == EEXIST) return false;
   if (err) throw EInOutError("Cannot create file \"" + path + "\": " + Reason(err));
   return true;
@@ -576,7 +585,7 @@ const std::string* TextLineReader::Next() {
 }
 
 void WriteLinesReplacing(const std::string& path, const std::vector<std::string>& lines) {
-  OutputFile file(path, FileAccess::Shared);
+  OutputFile file(path);
   std::string block;
   for (const std::string& line : lines) {
     AppendCp1252(line, block);
@@ -616,6 +625,11 @@ bool ReadLineBounded(std::istream& in, std::string& line, const std::string& wha
 bool FileExists(const std::string& path) {
   struct stat st{};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 PathKind KindOfPath(const std::string& path) {

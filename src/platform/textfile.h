@@ -44,7 +44,7 @@ class TextFileWriter {
 
  private:
   // Opens the file; the system's error number when it cannot (0 when it could).
-  int Open(const std::string& path, const char* mode);
+  int Open(const std::string& path, int flags);
   void WriteIfFull();
   // Room in the buffer for `bytes` more (the thread's spare buffer when it has it).
   void MakeRoom(size_t bytes);
@@ -184,6 +184,8 @@ bool ReadLineBounded(std::istream& in, std::string& line, const std::string& wha
                      size_t max_line = TextFileReader::kMaxLineLength);
 // Whether a regular file (or a link to one) has that path.
 bool FileExists(const std::string& path);
+// Whether the path names a folder (or a link to one); "" is the current folder.
+bool DirectoryExists(const std::string& path);
 // What a path names: nothing, a regular file (or a link to one), or anything else (a folder, a
 // device, a pipe, a link to one of those or to nothing).
 enum class PathKind { None, RegularFile, Other };

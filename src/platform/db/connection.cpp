@@ -1435,7 +1435,9 @@ std::unique_ptr<Connection> Connection::CreateFolder(const std::string& dir, boo
   try {
     for (const auto& n : DatabaseNames()) {
       const std::string file = (std::filesystem::path(dir) / (n + ".db")).string();
-      const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+      // Owner-only, as every file the system writes: the database names payers and suppliers
+      // (the engine gives its journals the same mode).
+      const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
       if (fd < 0) throw EDatabaseError("Cannot create " + file + ": " + std::strerror(errno));
       ::close(fd);
       created.push_back(file);

@@ -57,9 +57,9 @@ std::vector<PixelRect> BlackRectangles(const Bitmap& bitmap);
 // A bitmap without pixels (width or height 0) has no PNG form: raises kb::Exception.
 std::string EncodePng(const Bitmap& bitmap);
 // EncodePng written as the output file `path` (platform/files.h: a name that is no plain file
-// is refused before writing); a boleto's page is owner-only. Raises EInOutError when it cannot
-// be written.
+// is refused before writing; owner-only unless `access` says otherwise). Raises EInOutError
+// when it cannot be written.
 void WritePng(const Bitmap& bitmap, const std::string& path,
-              FileAccess access = FileAccess::Shared);
+              FileAccess access = FileAccess::OwnerOnly);
 
 }  // namespace kb::image
