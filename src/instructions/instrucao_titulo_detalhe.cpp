@@ -75,7 +75,17 @@ void TF_Instrucao_Titulo_Detalhe::B_OKClick() {
   const std::string tipo = q.FieldByName("TIPO_COMPLEMENTO").AsString();
   q.Close();
   if (tipo == "N") {
-    if (StrToFloat(DBEdit1->Text) < 0) {
+    // A text that is no number is said by the field's name, as a negative one is.
+    double valor = 0;
+    if (!TryStrToFloat(DBEdit1->Text, valor)) {
+      ui::MessageDlg(Trim(DBEdit1->Text).empty()
+                         ? std::string("Informe um número no campo Complemento!")
+                         : "O Complemento \"" + DBEdit1->Text + "\" não é um número válido!",
+                     ui::MsgDlgType::Error, ui::mbOK);
+      if (DBEdit1->CanFocus()) DBEdit1->SetFocus();
+      return;
+    }
+    if (valor < 0) {
       ui::MessageDlg("Não são permitidos valores negativos!", ui::MsgDlgType::Error, ui::mbOK);
       if (DBEdit1->CanFocus()) DBEdit1->SetFocus();
       return;

@@ -50,17 +50,20 @@ TEST_F(InstrucaoTest, TheDialogsChecksKeepItOpenUntilTheComplementFits) {
                                 .Click("B_OK"));
   ui_.ExpectMessage(MsgDlgType::Error, "Data inválida. Por favor, verifique!");
   f.b_adiciona->Click();
-  // "N": a negative number, then a text that is no number (the conversion error), then a number.
+  // "N": a negative number, no value, a text that is no number, then a number.
   Instrucao("2");
   ui_.ExpectModal(kDetalhe, FormScript()
                                 .SetText("DBEdit1", "-5")
+                                .Click("B_OK")
+                                .SetText("DBEdit1", "")
                                 .Click("B_OK")
                                 .SetText("DBEdit1", "cinco")
                                 .Click("B_OK")
                                 .SetText("DBEdit1", "5")
                                 .Click("B_OK"));
   ui_.ExpectMessage(MsgDlgType::Error, "Não são permitidos valores negativos!");
-  ui_.ExpectMessage(MsgDlgType::Error, "'cinco' is not a valid floating point value");
+  ui_.ExpectMessage(MsgDlgType::Error, "Informe um número no campo Complemento!");
+  ui_.ExpectMessage(MsgDlgType::Error, "O Complemento \"cinco\" não é um número válido!");
   f.b_adiciona->Click();
   // A cancelled dialog discards the row.
   Instrucao("20");

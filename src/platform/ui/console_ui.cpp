@@ -6,8 +6,10 @@
 #include <cctype>
 #include <filesystem>
 #include <iomanip>
+#include <iostream>
 #include <sstream>
 
+#include "platform/datetime.h"
 #include "platform/db/db.h"
 #include "platform/textfile.h"
 #include "platform/pdf/pdf.h"
@@ -74,6 +76,36 @@ bool Reachable(const Control& control) {
   return true;
 }
 
+// The controls of `parent` a script line acts on, in tab order: every visible control but the
+// labels, containers and toolbar dividers (buttons of a toolbar too, which never take the
+// focus), a disabled one among them.
+void CollectScriptControls(const Control& parent, std::vector<Control*>& out) {
+  std::vector<Control*> kids = parent.Controls();
+  std::stable_sort(kids.begin(), kids.end(),
+                   [](const Control* a, const Control* b) { return a->TabOrder < b->TabOrder; });
+  for (Control* c : kids) {
+    if (!c->Visible || dynamic_cast<Form*>(c)) continue;
+    const auto* speed = dynamic_cast<SpeedButton*>(c);
+    const bool holder = dynamic_cast<Label*>(c) || dynamic_cast<Panel*>(c) ||
+                        dynamic_cast<Bevel*>(c) || dynamic_cast<ToolBar*>(c) ||
+                        dynamic_cast<GroupBox*>(c) || (speed && speed->Separator);
+    if (!holder) out.push_back(c);
+    CollectScriptControls(*c, out);
+  }
+}
+
+// The form's OK button: B_OK (the toolbar forms' and dialogs' name for it), else a button that
+// gives the form the result OK; nullptr when it has none.
+const Control* OkButton(Form& form) {
+  if (const auto* b = dynamic_cast<const Control*>(form.FindComponent("B_OK"))) return b;
+  std::vector<Control*> controls;
+  CollectScriptControls(form, controls);
+  for (const Control* c : controls)
+    if (const auto* b = dynamic_cast<const Button*>(c); b && b->ModalResultValue == ModalResult::Ok)
+      return b;
+  return nullptr;
+}
+
 // A file name of our own from a report's name: letters, digits, "_" and "-" only.
 std::string FileStem(const std::string& name) {
   std::string out;
@@ -85,8 +117,16 @@ std::string FileStem(const std::string& name) {
 
 }  // namespace
 
+ConsoleUi::ConsoleUi(std::istream& in, std::ostream& out, std::ostream& err, ConsoleOptions options)
+    : in_(in), out_(out), err_(err), options_(std::move(options)) {}
+
 ConsoleUi::ConsoleUi(std::istream& in, std::ostream& out, ConsoleOptions options)
-    : in_(in), out_(out), options_(std::move(options)) {}
+    : ConsoleUi(in, out, &out == &std::cout ? std::cerr : out, std::move(options)) {}
+
+std::ostream& ConsoleUi::Err() {
+  if (&err_ != &out_) out_.flush();
+  return err_;
+}
 
 void ConsoleUi::OnModal(const std::string& form_name, std::function<ModalResult(Form&)> handler) {
   handlers_[Upper(form_name)] = std::move(handler);
@@ -153,7 +193,9 @@ ModalResult ConsoleUi::Choose(MsgDlgButtons buttons) {
 
 ModalResult ConsoleUi::MessageDlg(const std::string& text, MsgDlgType type,
                                   MsgDlgButtons buttons) {
-  out_ << DescribeType(type) << ": " << TerminalText(text) << "\n";
+  const bool error = type == MsgDlgType::Error || type == MsgDlgType::Warning;
+  (error ? Err() : out_) << DescribeType(type) << ": " << TerminalText(text) << "\n";
+  if (error) err_.flush();
   return Choose(buttons);
 }
 
@@ -370,9 +412,10 @@ ModalResult ConsoleUi::ScriptAnswer(MsgDlgButtons buttons, std::optional<std::st
 void ConsoleUi::Fault(const std::string& what) {
   ++faults_;
   if (options_.script)
-    out_ << "  script line " << running_line_ << ": " << what << "\n";
+    Err() << "  script line " << running_line_ << ": " << what << "\n";
   else
-    out_ << "  " << what << "\n";
+    Err() << "  " << what << "\n";
+  err_.flush();
 }
 
 void ConsoleUi::RunLine(Form& form, const ScriptLine& line) {
@@ -384,6 +427,15 @@ void ConsoleUi::RunLine(Form& form, const ScriptLine& line) {
     case ScriptLine::Kind::Answer:
       return Fault("no dialog is waiting for \"" + line.text + "\"");
     case ScriptLine::Kind::Result:
+      if (line.result == ModalResult::Ok) {
+        // "ok" is the form's OK button, with its checks, when the form has one: a script never
+        // confirms what a user could not.
+        if (const Control* button = OkButton(form)) {
+          if (!Reachable(*button))
+            return Fault(button->Name + " is disabled or hidden: the form stays open");
+          return RunLine(form, ParseScriptLine("click " + button->Name));
+        }
+      }
       form.ModalResultValue = line.result;
       return;
     case ScriptLine::Kind::List:
@@ -439,13 +491,38 @@ void ConsoleUi::RunLine(Form& form, const ScriptLine& line) {
 }
 
 void ConsoleUi::ListControls(Form& form) {
-  for (Control* c : form.TabControls()) {
+  std::vector<Control*> controls;
+  CollectScriptControls(form, controls);
+  for (Control* c : controls) {
     out_ << "  " << c->Name;
-    if (auto* e = dynamic_cast<Edit*>(c)) out_ << " = " << e->Text;
-    if (auto* cb = dynamic_cast<ComboBox*>(c)) out_ << " = " << cb->Text();
-    if (auto* ch = dynamic_cast<CheckBox*>(c)) out_ << (ch->Checked ? " [x]" : " [ ]");
-    if (dynamic_cast<Button*>(c)) out_ << " (" << c->Caption << ")";
-    out_ << "\n";
+    if (auto* e = dynamic_cast<Edit*>(c)) {
+      out_ << " = " << e->Text;
+    } else if (auto* m = dynamic_cast<Memo*>(c)) {
+      std::string text;
+      for (size_t i = 0; i < m->Lines.Count(); ++i) text += (i ? "\\n" : "") + m->Lines[i];
+      out_ << " = " << text;
+    } else if (auto* cb = dynamic_cast<ComboBox*>(c)) {
+      out_ << " = " << cb->Text();
+    } else if (auto* rg = dynamic_cast<RadioGroup*>(c)) {
+      out_ << " = " << (rg->ItemIndex >= 0 && static_cast<size_t>(rg->ItemIndex) < rg->Items.Count()
+                            ? rg->Items[static_cast<size_t>(rg->ItemIndex)]
+                            : std::string());
+    } else if (auto* de = dynamic_cast<DateEdit*>(c)) {
+      out_ << " = " << (de->Date == 0 ? std::string() : DateToStr(de->Date));
+    } else if (auto* ch = dynamic_cast<CheckBox*>(c)) {
+      out_ << (ch->Checked ? " [x]" : " [ ]");
+    } else if (auto* rb = dynamic_cast<RadioButton*>(c)) {
+      out_ << (rb->Checked ? " (o)" : " ( )");
+    } else if (auto* grid = dynamic_cast<DBGrid*>(c)) {
+      const int rows = grid->DataSource && grid->DataSource->Active() ? grid->DataSource->RecordCount() : 0;
+      out_ << " (grid, " << rows << (rows == 1 ? " row)" : " rows)");
+    }
+    // A button's caption is what it says; a check box's or radio button's, what it stands for.
+    if (!c->Caption.empty() && !dynamic_cast<Edit*>(c) && !dynamic_cast<Memo*>(c)) {
+      const bool button = dynamic_cast<Button*>(c) || dynamic_cast<SpeedButton*>(c);
+      out_ << (button ? " (" + c->Caption + ")" : " " + c->Caption);
+    }
+    out_ << (Reachable(*c) ? "" : " (disabled)") << "\n";
   }
 }
 
@@ -514,7 +591,7 @@ std::string ConsoleUi::WritePdf(const std::string& name,
     pdf::WriteFile(path, render());
   } catch (const std::exception& e) {
     // Said here: the routine that shows the report may go on without it.
-    out_ << "Report " << name << " not written: " << e.what() << "\n";
+    Err() << "Report " << name << " not written: " << e.what() << "\n";
     throw;
   }
   written_.push_back(path);

@@ -30,6 +30,13 @@ struct ConsoleOptions {
 
 class ConsoleUi : public UiDriver {
  public:
+  // Errors and warnings (error and warning dialogs, the lines of a script that did not fit, a
+  // report that could not be written) go to `err`, everything else to `out`, so that a script
+  // can tell them apart; `out` is flushed before each of them, so that both keep their order
+  // where they meet.
+  ConsoleUi(std::istream& in, std::ostream& out, std::ostream& err, ConsoleOptions options = {});
+  // The same with `err` standard error when `out` is standard output, else `out` itself (a
+  // console on a stream of the caller's keeps all it says there).
   ConsoleUi(std::istream& in, std::ostream& out, ConsoleOptions options = {});
 
   // A modal form of that name (case-insensitive) is run by the handler, which returns its
@@ -83,7 +90,10 @@ class ConsoleUi : public UiDriver {
   void Fault(const std::string& what);
   // Runs a line of the modal loop on the form; false at the end of the input.
   void RunLine(Form& form, const ScriptLine& line);
+  // The controls a script line can act on, in tab order, each with its caption or text.
   void ListControls(Form& form);
+  // Where an error or a warning is said: `out_` flushed first.
+  std::ostream& Err();
   void ShowControl(Form& form, const std::string& name);
   ModalResult Choose(MsgDlgButtons buttons);
   // A file dialog's answer from the terminal (an empty line cancels); unattended: cancelled.
@@ -99,6 +109,7 @@ class ConsoleUi : public UiDriver {
 
   std::istream& in_;
   std::ostream& out_;
+  std::ostream& err_;
   ConsoleOptions options_;
   std::map<std::string, std::function<ModalResult(Form&)>> handlers_;  // names in upper case
   std::vector<std::string> written_;
