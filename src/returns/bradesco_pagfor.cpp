@@ -99,6 +99,8 @@ void ProcessarRetornoBradesco(ReturnForm*& form) {
   Record record;
   run.ReadLine(record);  // the file header
   if (record.Is(kRemessa.at, "0")) run.Refuse(kMsgArquivoRemessa);
+  // Its header names no bank; another bank's CNAB 240 file names its own.
+  run.CheckBank(record, {}, 237, "ex_processar_retorno_bradesco");
   const int kind = FileKind(record, form->Edit2->Text);
   run.SetKind(kind, kind == 1 ? kCaptionAgendamento : kCaptionPagamentos);
 

@@ -158,13 +158,6 @@ const Statements& StatementsOf(const std::vector<std::string>& lookup) {
 
 }  // namespace
 
-bool IsFileHeader(const Record& header) {
-  const std::string bank = header.Raw(1, 3);
-  return bank.size() == 3 && std::all_of(bank.begin(), bank.end(), [](char c) {
-           return c >= '0' && c <= '9';
-         }) && header.Is(4, "0000") && header.Is(8, "0");
-}
-
 [[gnu::hot]] void Run(const Member& m, ReturnForm*& form) {
   if (m.kind != Kind::Payments) form->tipo_arquivo_retorno = 1;
   ReturnRun run(form);
@@ -183,6 +176,7 @@ bool IsFileHeader(const Record& header) {
   run.ReadLine(record);  // the file header
   if (run.lines() > 0 && !IsFileHeader(record)) run.Refuse(kMsgLeiaute);
   if (m.refuses_remittance && record.Is(143, "1")) run.Refuse(kMsgArquivoRemessa);
+  run.CheckBank(record, kBancoDoArquivo, m.bank, m.export_name);
   if (m.kind == Kind::Payments) run.SetKind(0, kCaptionPagamentos);
 
   if (run.lines() >= static_cast<int>(ReturnRun::kAheadFrom) && !range.Empty())
@@ -295,21 +289,27 @@ const Member kCnab240 = {
     .status = Status::FirstCode,
     .end = End::Enabled,
     .refuses_remittance = false,
+    .export_name = "ex_processar_retorno_cnab240",
 };
-// The generic reader's row under another routine, with the rules given changed.
-Member Like(const Member& base, const char* routine, J52 j52, Reference reference) {
+// The generic reader's row under another routine and export, for one bank, with the rules
+// given changed.
+Member Like(const Member& base, const char* routine, int bank, const char* export_name, J52 j52,
+            Reference reference) {
   Member m = base;
   m.routine = routine;
+  m.bank = bank;
+  m.export_name = export_name;
   m.j52 = j52;
   m.reference = reference;
   return m;
 }
 // Banco do Brasil reads as the generic reader; Bradesco passes over every J-52 and looks up the
 // reference's digits as a number.
-const Member kBrasil = Like(kCnab240, "ProcessarRetornoBrasil", J52::BlankMovement,
-                            Reference::Digits);
-const Member kBradescoCnab240 = Like(kCnab240, "ProcessarRetornoBradescoCNAB240", J52::Any,
-                                     Reference::DigitsValue);
+const Member kBrasil = Like(kCnab240, "ProcessarRetornoBrasil", 1, "ex_processar_retorno_brasil",
+                            J52::BlankMovement, Reference::Digits);
+const Member kBradescoCnab240 =
+    Like(kCnab240, "ProcessarRetornoBradescoCNAB240", 237, "ex_processar_retorno_bradescocnab240",
+         J52::Any, Reference::DigitsValue);
 const Member kReal = {
     .routine = "ProcessarRetornoREAL",
     .sql = LookupSql("/*PRG #7967*/"),
@@ -320,6 +320,8 @@ const Member kReal = {
     .status = Status::FirstCodeNoAgenda,
     .end = End::Enabled,
     .refuses_remittance = false,
+    .bank = 356,
+    .export_name = "ex_processar_retorno_real",
 };
 
 }  // namespace

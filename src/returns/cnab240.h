@@ -78,6 +78,10 @@ struct Member {
   Status status;
   End end;
   bool refuses_remittance;      // "1" at 143 of the file header: a remittance file
+  // The bank whose files the member reads (0: any bank) and the member's export, which a
+  // bank's register row may name for its returns.
+  int bank = 0;
+  const char* export_name = "";
 };
 
 // The warning for a file that is not in the CNAB 240 layout.
@@ -95,6 +99,9 @@ std::vector<std::string> ItemLookupSql(const char* tag);
 StringList ItemRangeSql(const std::vector<std::string>& lookup);
 
 // True when the line is a CNAB 240 file header: a bank code, batch "0000", record type "0".
-bool IsFileHeader(const Record& header);
+inline bool IsFileHeader(const Record& header) { return IsCnab240FileHeader(header); }
+
+// Where a CNAB 240 file header names its bank.
+inline constexpr BankField kBancoDoArquivo{{1, 3}};
 
 }  // namespace kb::returns::cnab240

@@ -120,6 +120,7 @@ void ProcessarRetornoHSBC(ReturnForm*& form) {
   Record record;
   run.ReadLine(record);  // the file header
   if (run.lines() > 0 && !cnab240::IsFileHeader(record)) run.Refuse(cnab240::kMsgLeiaute);
+  run.CheckBank(record, cnab240::kBancoDoArquivo, 399, "ex_processar_retorno_hsbc");
   const int file_kind = FileKind(run.form(), record);
   run.SetKind(file_kind, file_kind == kConsistencia ? kCaptionConsistencia : kCaptionPagamentos);
 

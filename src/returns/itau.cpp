@@ -46,6 +46,8 @@ const cnab240::Member kItau = {
     .status = cnab240::Status::AnyCode,
     .end = cnab240::End::PaymentOrRejected,
     .refuses_remittance = false,
+    .bank = 341,
+    .export_name = "ex_processar_retorno_itau",
 };
 
 }  // namespace

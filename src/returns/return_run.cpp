@@ -682,6 +682,49 @@ ColumnValue Date(const std::optional<TDateTime>& v) {
 
 void ReturnRun::Skip(const std::string& reason) { skipped_.push_back({line_number_, reason}); }
 
+namespace {
+// The three digits of a bank's code at the positions, or nothing.
+std::optional<int> BankCode(const Record& header, Pos at) {
+  const std::string_view code = header.FieldView(at.at, at.len);
+  if (at.len != 3 || code.size() != 3 ||
+      !std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  return (code[0] - '0') * 100 + (code[1] - '0') * 10 + (code[2] - '0');
+}
+}  // namespace
+
+bool IsCnab240FileHeader(const Record& header) {
+  return BankCode(header, {1, 3}) && header.Is(4, "0000") && header.Is(8, "0");
+}
+
+void ReturnRun::CheckBank(const Record& header, const BankField& field, int bank,
+                          const char* reader_export) {
+  if (lines_ == 0) return;
+  auto code = [](int b) {
+    const std::string digits = std::to_string(b);
+    return std::string(3 - std::min<size_t>(3, digits.size()), '0') + digits;
+  };
+  std::optional<int> named;
+  if (IsCnab240FileHeader(header)) {
+    named = BankCode(header, {1, 3});
+  } else if (field.at.len > 0) {
+    if (field.form && !header.Is(1, field.form))
+      Refuse("Atenção! O arquivo não é um arquivo de retorno do banco " + code(bank) +
+             ": o cabeçalho não começa com \"" + field.form + "\"!");
+    named = BankCode(header, field.at);
+  }
+  if (!named || bank == 0 || *named == bank) return;
+  db::Query q(&frame::Data_Base());
+  q.SQL.Add("SELECT RETORNO_PAGAMENTO_ELETRONICO FROM KEMTO_FIN.BANCO WHERE CODIGO_BANCO = :codigo");
+  q.ParamByName("codigo").SetAsInteger(*named);
+  q.Open();
+  if (!q.IsEmpty() &&
+      UpperCaseAscii(Trim(q.Fields(0).AsString())) == UpperCaseAscii(reader_export))
+    return;
+  Refuse("Atenção! Este arquivo de retorno é do banco " + code(*named) +
+         " e o retorno escolhido é o do banco " + code(bank) + "! Nenhum registro foi lido.");
+}
+
 [[gnu::hot]] void ReturnRun::SetKind(int tipo, const char* caption) {
   form().tipo_arquivo_retorno = tipo;
   form().Label8->Caption = caption;

@@ -144,6 +144,14 @@ inline constexpr const char* kMsgNaoERetorno = "Atenção! O arquivo não é um 
 inline constexpr const char* kMsgArquivoRemessa =
     "Atenção! Não pode ser processado no Retorno um arquivo de Remessa!";
 
+// Where a layout's file header names the bank that wrote the file: the code's positions, and
+// the text a header of the layout begins with, when only such a header names its bank there
+// (nullptr: every header does). A layout whose header names no bank has no positions.
+struct BankField {
+  Pos at;
+  const char* form = nullptr;
+};
+
 // The items a run has answered: for each kind of row (a run has one or two), the keys in an
 // open-addressed table, so that a lookup or an addition costs no allocation and no tree walk;
 // the whole keys of one range (Dense) as a bit each, in key order.
@@ -261,6 +269,15 @@ class ReturnRun {
   // Sets tipo_arquivo_retorno and the caption that names that kind.
   void SetKind(int tipo, const char* caption);
 
+  // Refuses another bank's file before any row: the bank the file header names (at 001-003 of
+  // a CNAB 240 file header, whatever the reader's layout, else at the layout's own positions)
+  // must be the reader's `bank`, or a bank whose register row names the reader's export for
+  // its returns (KEMTO_FIN.BANCO.RETORNO_PAGAMENTO_ELETRONICO). Bank 0: a reader of any bank.
+  // A header that names no bank is taken, but for a layout that names it in every header of
+  // its form: a header of another form is refused as no return file of the reader's bank. An
+  // empty file names no bank.
+  void CheckBank(const Record& header, const BankField& field, int bank, const char* reader_export);
+
  private:
   // The columns of Q_Retorno, found once a run (in the order of WriteRow).
   std::vector<db::Field*> columns_;
@@ -299,6 +316,9 @@ class ReturnRun {
   AnsweredItems answered_;
   std::vector<SkippedLine> skipped_;
 };
+
+// True when the line is a CNAB 240 file header: a bank code, batch "0000", record type "0".
+bool IsCnab240FileHeader(const Record& header);
 
 // Conversions of return-file fields, as the readers make them. Each raises EConvertError with
 // a message that names the column and the text.

@@ -15,6 +15,8 @@ namespace kb::returns {
 namespace {
 
 constexpr Pos kRemessa{2, 1};  // of the header: "1" for a remittance file
+// A return's header ("0", "2", "RETORNO") names its bank at 077-079.
+constexpr BankField kBanco{{77, 3}, "02RETORNO"};
 
 // A payment line: the fields every kind has.
 struct SafraLine {
@@ -77,6 +79,7 @@ void ProcessarRetornoSafra(ReturnForm*& form) {
   Record record;
   run.ReadLine(record);  // the file header
   if (record.Is(kRemessa.at, "1")) run.Refuse(kMsgArquivoRemessa);
+  run.CheckBank(record, kBanco, 422, "ex_processar_retorno_safra");
 
   auto field = [&record](Pos p) { return record.Field(p.at, p.len); };
   // Every line but the header and the last is a payment line.

@@ -36,6 +36,8 @@ const cnab240::Member kSantander = {
     .status = cnab240::Status::AnyCode,
     .end = cnab240::End::PaymentOrRejected,
     .refuses_remittance = true,
+    .bank = 33,
+    .export_name = "ex_processar_retorno_santander",
 };
 
 }  // namespace

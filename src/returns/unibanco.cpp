@@ -193,6 +193,8 @@ void ProcessarRetornoUnibanco(ReturnForm*& form) {
   Record record;
   run.ReadLine(record);  // the header
   if (run.lines() > 0 && IsRemittance(record)) run.Refuse(kMsgArquivoRemessa);
+  // A return's header ("0", "2", "RETORNO") names its bank at 067-069.
+  run.CheckBank(record, {{67, 3}, "02RETORNO"}, 409, "ex_processar_retorno_unibanco");
   if (run.lines() > 0 && !IsHeader(record)) run.Refuse(kMsgNaoERetorno);
 
   StringList sql;

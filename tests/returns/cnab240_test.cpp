@@ -1,6 +1,7 @@
 // The CNAB 240 return reader and its generic, Banco do Brasil, Bradesco and Banco Real members.
 #include <gtest/gtest.h>
 
+#include "platform/textfile.h"
 #include "returns/return_fixture.h"
 
 namespace kb::returns::testing {
@@ -80,7 +81,10 @@ INSTANTIATE_TEST_SUITE_P(GenericAndBrasil, GenericMembers,
                          ::testing::Values(&ProcessarRetornoCNAB240, &ProcessarRetornoBrasil));
 
 TEST_F(Cnab240ReaderTest, BradescoPassesOverEveryJ52AndShowsReferencesAsNumbers) {
-  Read(&ProcessarRetornoBradescoCNAB240, Fixture("cnab240.ret"));
+  // The generic fixture as Bradesco's file: its header names bank 237.
+  std::vector<std::string> lines = ReadAllLines(Fixture("cnab240.ret"));
+  lines[0].replace(0, 3, "237");
+  Read(&ProcessarRetornoBradescoCNAB240, WriteFile(lines, "bradesco.ret"));
   // The J-52 with movement "0" is passed over, so the IDs after it are one lower; the
   // reference "ABC" has no digits and finds item 0.
   std::vector<Row> want = kGenericRows;
@@ -185,7 +189,11 @@ TEST_F(Cnab240ReaderTest, ReferenceRulesOfTheMembers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reference);
-    Read(c.reader, WriteFile({Line({{1, "001"}, {4, "0000"}, {8, "0"}}),
+    // The header names the reader's bank.
+    const char* bank = c.reader == &ProcessarRetornoBradescoCNAB240 ? "237"
+                       : c.reader == &ProcessarRetornoREAL          ? "356"
+                                                                    : "001";
+    Read(c.reader, WriteFile({Line({{1, bank}, {4, "0000"}, {8, "0"}}),
                               Line({{1, "001"}, {4, "0001"}, {8, "3"}, {14, "A"},
                                     {21, "001"}, {74, c.reference}, {94, "15082025"},
                                     {120, "000000000000100"}, {155, "15082025"},

@@ -50,11 +50,17 @@ TEST_F(BadInputTest, EachReaderEndsAsItsRulesSayAndKeepsTheSoundRows) {
        Outcome::ConvertError, "posição 068 (tipo do arquivo): '' não é um número válido", {}},
       {"Safra, empty file", &ProcessarRetornoSafra, [&] { return WriteFile({}, "v.ret"); },
        Outcome::Rows, "", {}},
-      // A CNAB 240 file: Pag-For finds no file kind at 068; Safra finds no reference at 039.
+      // Another bank's CNAB 240 file is refused by name before any row is read.
       {"Pag-For, CNAB 240 file", &ProcessarRetornoBradesco, [&] { return cnab240; },
-       Outcome::ConvertError, "posição 068 (tipo do arquivo): '' não é um número válido", {}},
-      {"Safra, CNAB 240 file", &ProcessarRetornoSafra, [&] { return cnab240; }, Outcome::Rows,
-       "", {}},
+       Outcome::Refused,
+       "Atenção! Este arquivo de retorno é do banco 001 e o retorno escolhido é o do banco 237! "
+       "Nenhum registro foi lido.",
+       {}},
+      {"Safra, CNAB 240 file", &ProcessarRetornoSafra, [&] { return cnab240; },
+       Outcome::Refused,
+       "Atenção! Este arquivo de retorno é do banco 001 e o retorno escolhido é o do banco 422! "
+       "Nenhum registro foi lido.",
+       {}},
       {"Pag-For, line without end", &ProcessarRetornoBradesco,
        [&] { return WriteFile({PagForHeader("0"), long_line, PagForTrailer()}, "l.ret"); },
        Outcome::Refused, "Atenção! O arquivo não é um arquivo de retorno!", {}},

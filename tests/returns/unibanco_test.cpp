@@ -159,7 +159,9 @@ TEST_F(UnibancoReaderTest, BadInputEndsAsTheUserCanTell) {
       {"a CNAB 240 file",
        WriteFile({Line({{1, "237"}, {4, "0000"}, {8, "0"}}), Documento("101", "150825")},
                  "cnab240.ret"),
-       "Atenção! O arquivo não é um arquivo de retorno!", true, {}},
+       "Atenção! Este arquivo de retorno é do banco 237 e o retorno escolhido é o do banco 409! "
+       "Nenhum registro foi lido.",
+       true, {}},
       {"the remittance file",
        WriteFile({Uni({{1, "0"}, {2, "1"}, {3, "REMESSA"}}), Documento("101", "150825")},
                  "remessa.ret"),
