@@ -203,7 +203,17 @@ void RunFile::Create(TextFileWriter& writer, const std::string& path, const std:
   const std::string temporary = TemporaryPathBeside(path, kKind, mark);
   for (int attempt = 0; attempt < 100; ++attempt) {
     // A file of that name is another database's (its mark is recorded here for this run only).
-    if (!writer.CreateNew(temporary)) break;
+    bool created = false;
+    try {
+      created = writer.CreateNew(temporary);
+    } catch (const EInOutError& e) {
+      // Said by the file's own name: the hidden name it is written under is the run's own.
+      const std::string prefix = "Cannot create file \"" + temporary + "\": ";
+      const std::string what = e.what();
+      throw EInOutError("Não foi possível criar o arquivo de remessa " + path + ": " +
+                        (what.rfind(prefix, 0) == 0 ? what.substr(prefix.size()) : what));
+    }
+    if (!created) break;
     // Locked at once; a process that cleared the folder of this database's stopped runs' files
     // in between removed it (it was not locked yet): then it is made again.
     FileLock lock = FileLock::Take(writer.Descriptor(), temporary);

@@ -500,6 +500,7 @@ void RunGenerator(const Member& member, const BankWriter& writer, PaymentForm*& 
   std::string path = dir + (HasSeparatorAtEnd(dir) ? "" : "/") + nome + member.extension;
 
   // An existing file is never overwritten: the user names another one or gives up.
+  bool named_by_user = false;
   while (FileExists(CreatedPath(path))) {
     ui::MessageDlg("O arquivo " + CreatedPath(path) +
                        " já existe no diretório! Por favor, digite outro nome!",
@@ -507,6 +508,7 @@ void RunGenerator(const Member& member, const BankWriter& writer, PaymentForm*& 
     senha.OpenDialog1->FileName = CreatedPath(path);
     if (!senha.OpenDialog1->Execute()) throw EAbort();
     path = senha.OpenDialog1->FileName;
+    named_by_user = true;
     run.bare_name = ChangeFileExt(ExtractFileName(path), "");
   }
 
@@ -519,6 +521,19 @@ void RunGenerator(const Member& member, const BankWriter& writer, PaymentForm*& 
     ui::MessageDlg("O caminho " + run.path +
                        " não é um arquivo comum e não pode receber o arquivo de remessa!",
                    ui::MsgDlgType::Error, ui::mbOK);
+    throw EAbort();
+  }
+
+  // The run makes no folder: a folder that is not there is said by its name and the parameter
+  // that names it, before anything is written.
+  if (const std::string pasta = ExtractFileDir(run.path); !DirectoryExists(pasta)) {
+    ui::MessageDlg(
+        named_by_user
+            ? "O diretório " + pasta + " não existe! Informe um arquivo num diretório existente."
+            : "O diretório do arquivo de remessa " + pasta +
+                  " (DIRETORIO_ARQUIVO_REMESSA dos parâmetros de pagamento eletrônico da conta) "
+                  "não existe! Crie o diretório ou corrija o parâmetro e gere o arquivo de novo.",
+        ui::MsgDlgType::Error, ui::mbOK);
     throw EAbort();
   }
 

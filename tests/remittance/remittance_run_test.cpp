@@ -559,6 +559,23 @@ TEST_F(RemittanceRunTest, PathThatIsNoPlainFileIsRefusedBeforeWriting) {
   }
 }
 
+TEST_F(RemittanceRunTest, AFolderThatIsNotThereIsNamedWithItsParameter) {
+  // The run makes no folder and names the one the account's parameters give, not the hidden
+  // file it would have written.
+  AddItem(11, 1, 10);
+  fs::remove_all(dir_);
+  kb::testing::TestUi ui;
+  ui.ExpectMessage(MsgDlgType::Error,
+                   "O diretório do arquivo de remessa " + dir_.string() +
+                       " (DIRETORIO_ARQUIVO_REMESSA dos parâmetros de pagamento eletrônico da "
+                       "conta) não existe! Crie o diretório ou corrija o parâmetro e gere o "
+                       "arquivo de novo.");
+  EXPECT_THROW(Run(), EAbort);
+  EXPECT_FALSE(fs::exists(dir_));
+  ExpectPaymentUnchanged();
+  fs::create_directories(dir_);
+}
+
 TEST_F(RemittanceRunTest, FileNamedMeanwhileIsNeverReplaced) {
   // Another program takes the name while this run writes: the run fails, the other file stays.
   AddItem(11, 1, 10);
