@@ -38,7 +38,9 @@ namespace fs = std::filesystem;
 struct Arquivos {
   int titulos;
   fs::path dir;
-  std::string titulos_ini, remessa, retorno, csv, relatorio, piso, piso_texto;
+  // relatorio: what a command says on the console; relatorio_remessa: the collection
+  // remittance's report, which `cobranca remessa` writes beside its file.
+  std::string titulos_ini, remessa, retorno, csv, relatorio, relatorio_remessa, piso, piso_texto;
 
   explicit Arquivos(int n) : titulos(n) {
     dir = fs::temp_directory_path() /
@@ -46,6 +48,7 @@ struct Arquivos {
     fs::create_directories(dir);
     titulos_ini = (dir / "titulos.ini").string();
     remessa = (dir / "CB0503.REM").string();
+    relatorio_remessa = (dir / "CB0503.txt").string();
     retorno = (dir / "CB0503.RET").string();
     csv = (dir / "retorno.csv").string();
     relatorio = (dir / "relatorio.txt").string();
@@ -151,6 +154,7 @@ int Comando(const Arquivos& a, const std::string& saida, const kb::app::Args& ar
 }
 
 int Remessa(const Arquivos& a) {
+  std::remove(a.relatorio_remessa.c_str());
   return Comando(
       a, a.remessa,
       {"remessa", a.titulos_ini, "--arquivo", a.remessa, "--numero", "1", "--data", "05/03/2025"});
@@ -263,7 +267,7 @@ void BM_CobrancaComandoComparison(benchmark::State& state) {
     // What the commands write, for their floors.
     Remessa(a);
     const std::vector<std::string> linhas_remessa = kb::ReadAllLines(a.remessa);
-    const std::string relatorio_remessa = Bytes(a.relatorio);
+    const std::string relatorio_remessa = Bytes(a.relatorio_remessa);
     Retorno(a);
     const std::vector<std::string> linhas_retorno = kb::ReadAllLines(a.retorno);
     const std::string relatorio_retorno = Bytes(a.relatorio), csv = Bytes(a.csv);

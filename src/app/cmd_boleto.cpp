@@ -189,7 +189,7 @@ std::vector<BoletoTitle> ReadTitleFile(const std::string& path) {
 }
 
 int PrintBoletos(const std::vector<BoletoTitle>& titulos, std::ostream& out,
-                 const std::string& imagem_dir) {
+                 const std::string& imagem_dir, std::vector<std::string>* com_erro) {
   int erros = 0;
   std::set<std::string> imagens;
   for (size_t i = 0; i < titulos.size(); ++i) {
@@ -226,7 +226,10 @@ int PrintBoletos(const std::vector<BoletoTitle>& titulos, std::ostream& out,
         return path;
       });
     }
-    if (!ok) ++erros;
+    if (!ok) {
+      ++erros;
+      if (com_erro) com_erro->push_back(titulos[i].secao);
+    }
   }
   return erros;
 }
@@ -251,26 +254,44 @@ int Bancos(std::ostream& out) {
 
 namespace {
 
-// The forms' sub-commands: each title of the file in turn, its error in its place; -1 for
-// words it does not know.
-int Formularios(const Args& args) {
+// What was wrong with the words of a sub-command, said with the usage; exit code 2.
+int Uso(const std::string& motivo, const char* uso) {
+  std::cerr << "kemto-bank boleto: " << motivo << "\n" << uso;
+  return 2;
+}
+
+// The forms' sub-commands: each title of the file in turn; a title's error is said on standard
+// error, naming its section. A word that is not the sub-command's, or a value it does not take,
+// is a usage error.
+int Formularios(const Args& args, const char* uso) {
   const std::string& acao = args[0];
   std::string operacao, origem, saida;
   bool ficha = false;
+  if (const std::string duas = RepeatedOption(args); !duas.empty())
+    return Uso(duas + " is given twice", uso);
   for (size_t i = 2; i < args.size(); ++i) {
     const bool valor = i + 1 < args.size();
-    if (acao == "pdf" && args[i] == "--operacao" && valor)
+    if (acao == "pdf" && args[i] == "--operacao" && valor) {
       operacao = args[++i];
-    else if (acao == "pdf" && args[i] == "--origem" && valor)
+      // V previews, I prints: any other letter would be taken as neither, in silence.
+      if (operacao != "V" && operacao != "I") return Uso("--operacao takes V or I", uso);
+    } else if (acao == "pdf" && args[i] == "--origem" && valor) {
       origem = args[++i];
-    else if (acao == "imagem" && args[i] == "--saida" && valor)
+      if (origem != "A") return Uso("--origem takes A", uso);
+    } else if (acao == "imagem" && args[i] == "--saida" && valor) {
       saida = args[++i];
-    else if (acao == "imagem" && args[i] == "--ficha")
+    } else if (acao == "imagem" && args[i] == "--ficha") {
       ficha = true;
-    else
-      return -1;
+    } else {
+      auto recusa = [&](std::initializer_list<const char*> com_valor) {
+        return Uso(UntakenWord(args[i], com_valor) + " for boleto " + acao, uso);
+      };
+      return acao == "pdf"      ? recusa({"--operacao", "--origem"})
+             : acao == "imagem" ? recusa({"--saida"})
+                                : recusa({});
+    }
   }
-  if (acao == "imagem" && saida.empty()) return -1;
+  if (acao == "imagem" && saida.empty()) return Uso("boleto imagem needs --saida OUT.png", uso);
   // The whole file is read first to check it, so that a fault in it is said before any title is
   // done; then again a title at a time, each done before the next is read: a file of thousands
   // of titles is never held whole.
@@ -323,7 +344,8 @@ int Formularios(const Args& args) {
         std::cout << "  image " << destino << "\n";
       }
     } catch (const std::exception& e) {
-      std::cout << "  error: " << e.what() << "\n";
+      std::cout.flush();
+      std::cerr << "kemto-bank boleto: [" << atual.secao << "] " << e.what() << "\n";
       ++erros;
     }
   }
@@ -349,19 +371,31 @@ int CmdBoleto(const Args& args) {
   }
   if (args.size() == 1 && args[0] == "bancos") return Bancos(std::cout);
   if (args.size() >= 2 && (args[0] == "pdf" || args[0] == "visualizar" ||
-                           args[0] == "imprimir" || args[0] == "imagem")) {
-    const int rc = Formularios(args);
-    if (rc >= 0) return rc;
-    std::cerr << kUso;
-    return 2;
+                           args[0] == "imprimir" || args[0] == "imagem"))
+    return Formularios(args, kUso);
+  if (args.empty()) return Uso("a sub-command is required", kUso);
+  if (args[0] == "bancos") return Uso(UntakenWord(args[1], {}) + " for boleto bancos", kUso);
+  if (args[0] == "pdf" || args[0] == "visualizar" || args[0] == "imprimir" ||
+      args[0] == "imagem" || args[0] == "calc") {
+    if (args.size() == 1) return Uso("boleto " + args[0] + " needs a title FILE", kUso);
+  } else {
+    return Uso("unknown sub-command '" + args[0] + "'", kUso);
   }
-  if (args.empty() || args[0] != "calc" || (args.size() != 2 && args.size() != 4) ||
-      (args.size() == 4 && args[2] != "--imagem")) {
-    std::cerr << kUso;
-    return 2;
-  }
+  // calc FILE [--imagem DIR]: the first word it does not take.
+  const size_t fim = args.size() > 3 && args[2] == "--imagem" ? 4 : 2;
+  if (args.size() > fim)
+    return Uso(UntakenWord(args[fim], {"--imagem"}) + " for boleto calc", kUso);
   const std::vector<BoletoTitle> titulos = ReadTitleFile(args[1]);
-  const int erros = PrintBoletos(titulos, std::cout, args.size() == 4 ? args[3] : std::string());
+  std::vector<std::string> com_erro;
+  const int erros = PrintBoletos(titulos, std::cout, args.size() == 4 ? args[3] : std::string(),
+                                 &com_erro);
+  if (erros > 0) {
+    // Each error stands in its title's place above; standard error says which titles had one.
+    std::string secoes;
+    for (const std::string& s : com_erro) secoes += (secoes.empty() ? "" : ", ") + s;
+    std::cout.flush();
+    std::cerr << "kemto-bank boleto: " << erros << " title(s) had an error: " << secoes << "\n";
+  }
   return erros == 0 ? 0 : 1;
 }
 

@@ -2,6 +2,7 @@
 // A remittance is written from a title file (the titles of `boleto calc`), a return is read
 // into titles; both print the collection's report.
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "app/commands.h"
 #include "boleto/boleto.h"
+#include "platform/currency.h"
 #include "platform/datetime.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -51,11 +53,12 @@ std::optional<TDateTime> DataHora(const std::string& texto) {
   return data + EncodeTime(h, n, s);
 }
 
-// The report of a collection on the console as it is made, a block at a time, written out
-// whenever a good part is ready.
+// The report of a collection as it is made, a block at a time, written out whenever a good
+// part is ready: on the console, or into a file.
 class Relatorio {
  public:
-  explicit Relatorio(std::ostream& out) : out_(out) { texto_.reserve(kParte + 8192); }
+  explicit Relatorio(std::ostream& out) : out_(&out) { texto_.reserve(kParte + 8192); }
+  explicit Relatorio(OutputFile& arquivo) : arquivo_saida_(&arquivo) { texto_.reserve(kParte + 8192); }
   void Arquivo(const boleto::TkbCobranca& cobranca) {
     if (arquivo_) return;
     arquivo_ = true;
@@ -66,26 +69,46 @@ class Relatorio {
     relatorio_.Titulo(titulo, texto_);
     if (texto_.size() >= kParte) Escrever();
   }
-  // Writes what is left; raises EInOutError when the console took less than all of it.
+  // Writes what is left; raises EInOutError when the console or the file took less than all
+  // of it (the file then still has its temporary name).
   void Concluir() {
     Escrever();
-    if (!out_.flush()) throw EInOutError("Cannot write the report");
+    if (arquivo_saida_) arquivo_saida_->Flush();
+    else if (!out_->flush()) throw EInOutError("Cannot write the report");
   }
 
  private:
   static constexpr size_t kParte = 64 * 1024;
   void Escrever() {
-    out_.write(texto_.data(), static_cast<std::streamsize>(texto_.size()));
+    if (arquivo_saida_) arquivo_saida_->Write(texto_);
+    else out_->write(texto_.data(), static_cast<std::streamsize>(texto_.size()));
     texto_.clear();
   }
-  std::ostream& out_;
+  std::ostream* out_ = nullptr;
+  OutputFile* arquivo_saida_ = nullptr;
   boleto::RelatorioEmTexto relatorio_;
   std::string texto_;
   bool arquivo_ = false;
 };
 
+// The report's file beside the remittance: its name with ".txt" for its extension
+// ("remessa_341.rem" gives "remessa_341.txt"; "remessa.txt" gives "remessa.relatorio.txt").
+std::string ArquivoDoRelatorio(const std::string& remessa) {
+  const std::filesystem::path p(remessa);
+  std::filesystem::path relatorio = p;
+  relatorio.replace_extension(".txt");
+  if (relatorio == p) relatorio.replace_extension(".relatorio.txt");
+  return relatorio.string();
+}
+
+// The sum of the titles' amounts, as the report shows an amount ("1.234,56").
+std::string Total(Currency total) { return FormatFloat("#,##0.00", total.ToDouble()); }
+
 int Remessa(const Args& args) {
   if (args.size() < 2) return Uso("the title file is missing");
+  if (const std::string duas = RepeatedOption(args); !duas.empty())
+    return Uso(duas + " is given twice");
+  bool layout_pedido = false;
   boleto::TkbCobranca cobranca;
   cobranca.LayoutArquivo = boleto::laCNAB400;
   cobranca.TipoMovimento = boleto::tmRemessa;
@@ -99,6 +122,7 @@ int Remessa(const Args& args) {
     } else if (a == "--arquivo" && com_valor) {
       cobranca.NomeArquivo = args[++i];
     } else if (a == "--layout" && com_valor) {
+      layout_pedido = true;
       const std::string layout = AnsiLowerCase(args[++i]);
       if (layout == "cnab400")
         cobranca.LayoutArquivo = boleto::laCNAB400;
@@ -117,25 +141,46 @@ int Remessa(const Args& args) {
         return Uso("--data takes a date dd/mm/yyyy (2000 to 2099) or dd/mm/yyyy hh:nn:ss");
       cobranca.DataArquivo = *data;
     } else {
-      return Uso("unknown option " + a);
+      return Uso(UntakenWord(a, {"--arquivo", "--layout", "--numero", "--data"}));
     }
   }
   if (cobranca.NomeArquivo.empty()) return Uso("--arquivo OUT is missing");
-  // The title file is never the remittance's OUT, nor OUT a path that is no plain file.
+  // The title file is never the remittance's OUT, nor OUT a path that is no plain file; nor is
+  // the report's file beside it.
   NoteInput(args[1]);
   CheckOutputPath(cobranca.NomeArquivo);
-  // The titles as the file describes them, one at a time: each is written, then reported. The
-  // report is made before the file takes its name, so a title it cannot report leaves no file.
+  const std::string arquivo_relatorio = ArquivoDoRelatorio(cobranca.NomeArquivo);
+  CheckOutputPath(arquivo_relatorio);
+  // A layout asked for is the one written, or the remittance is not written: the first title's
+  // bank says which layouts its plug-in writes.
+  if (layout_pedido) {
+    TitleFileReader primeiro(args[1]);
+    BoletoTitle t;
+    if (primeiro.Next(t)) {
+      const std::string banco = t.titulo->Cedente.ContaBancaria.Banco.Codigo();
+      const boleto::TLayoutArquivo escrito = boleto::LayoutDaRemessa(banco, cobranca.LayoutArquivo);
+      auto nome = [](boleto::TLayoutArquivo l) { return l == boleto::laCNAB240 ? "cnab240" : "cnab400"; };
+      if (escrito != boleto::laOutro && escrito != cobranca.LayoutArquivo)
+        return Uso(std::string("--layout ") + nome(cobranca.LayoutArquivo) +
+                   ": bank " + banco + " writes its remittance in " + nome(escrito) + " only");
+    }
+  }
+  // The titles as the file describes them, one at a time: each is written, then reported into
+  // the report's file. The report is made before the remittance takes its name, so a title it
+  // cannot report leaves no file; it takes its own name once the remittance has its.
   TitleFileReader arquivo(args[1]);
   BoletoTitle atual;
-  Relatorio relatorio(std::cout);
+  OutputFile relatorio_saida(arquivo_relatorio);  // owner-only: it names the payers
+  Relatorio relatorio(relatorio_saida);
   int titulos = 0;
+  Currency total;
   const bool gerou = cobranca.GerarRemessa(
       [&]() -> const boleto::TkbTitulo* {
         return arquivo.NextReusing(atual) ? atual.titulo.get() : nullptr;
       },
       [&](const boleto::TkbTitulo& t) {
         relatorio.Titulo(cobranca, t);
+        total += t.ValorDocumento;
         ++titulos;
       },
       [&] { relatorio.Concluir(); });
@@ -144,8 +189,15 @@ int Remessa(const Args& args) {
                  "no file written\n";
     return 1;
   }
-  std::cout << "remittance of " << titulos << " titles written to " << cobranca.NomeArquivo
-            << "\n";
+  try {
+    relatorio_saida.Commit();
+  } catch (const EInOutError& e) {
+    std::cerr << "kemto-bank cobranca: the remittance of " << titulos << " titles is written to "
+              << cobranca.NomeArquivo << ", but not its report: " << e.what() << "\n";
+    return 1;
+  }
+  std::cout << "remittance of " << titulos << " titles, total " << Total(total) << ", written to "
+            << cobranca.NomeArquivo << "\nreport: " << arquivo_relatorio << "\n";
   return 0;
 }
 
@@ -160,12 +212,14 @@ void CsvLinha(const boleto::TkbTitulo& t, std::string& out);
 
 int Retorno(const Args& args) {
   if (args.size() < 2) return Uso("the return file is missing");
+  if (const std::string duas = RepeatedOption(args); !duas.empty())
+    return Uso(duas + " is given twice");
   std::string csv;
   for (size_t i = 2; i < args.size(); ++i) {
     if (args[i] == "--csv" && i + 1 < args.size())
       csv = args[++i];
     else
-      return Uso("unknown option " + args[i]);
+      return Uso(UntakenWord(args[i], {"--csv"}));
   }
   NoteInput(args[1]);
   if (!csv.empty()) CheckOutputPath(csv);
@@ -311,8 +365,8 @@ int CmdCobranca(const Args& args) {
   }
   if (!args.empty() && args[0] == "remessa") return Remessa(args);
   if (!args.empty() && args[0] == "retorno") return Retorno(args);
-  std::cerr << kUso;
-  return 2;
+  return Uso(args.empty() ? "remessa or retorno is required"
+                          : "unknown sub-command '" + args[0] + "'");
 }
 
 }  // namespace kb::app

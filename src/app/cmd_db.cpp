@@ -18,6 +18,12 @@ int Usage(std::ostream& out = std::cerr) {
   return 2;
 }
 
+// What was wrong with the words, then the usage.
+int Usage(const std::string& motivo) {
+  std::cerr << "kemto-bank db: " << motivo << "\n";
+  return Usage();
+}
+
 }  // namespace
 
 std::string FileNames(const std::vector<std::string>& paths) {
@@ -32,14 +38,15 @@ int CmdDb(const Args& args) {
     Usage(std::cout);
     return 0;
   }
-  if (args.size() < 2 || args.size() > 3) return Usage();
+  if (args.empty()) return Usage("init or reset is required");
+  if (const std::string duas = RepeatedOption(args); !duas.empty())
+    return Usage(duas + " is given twice");
   const std::string& action = args[0];
+  if (action != "init" && action != "reset") return Usage("unknown sub-command '" + action + "'");
+  if (args.size() < 2) return Usage("db " + action + " needs a folder DIR");
   const std::string& dir = args[1];
-  bool demo = false;
-  if (args.size() == 3) {
-    if (args[2] != "--demo") return Usage();
-    demo = true;
-  }
+  const bool demo = args.size() > 2 && args[2] == "--demo";
+  if (args.size() > (demo ? 3u : 2u)) return Usage(UntakenWord(args[demo ? 3 : 2], {}));
   if (action == "init") {
     if (const auto present = db::Connection::DatabaseFiles(dir); !present.empty()) {
       std::cerr << "kemto-bank: " << dir << " already holds database files (" << FileNames(present)
@@ -50,8 +57,6 @@ int CmdDb(const Args& args) {
   } else if (action == "reset") {
     const auto removed = db::Connection::RemoveFolder(dir);
     if (!removed.empty()) std::cout << "deleted from " << dir << ": " << FileNames(removed) << "\n";
-  } else {
-    return Usage();
   }
   db::Connection::CreateFolder(dir, demo);
   std::cout << "database " << (action == "init" ? "created" : "reset") << " in " << dir

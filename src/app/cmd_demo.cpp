@@ -8,10 +8,21 @@
 namespace kb::app {
 
 int CmdDemo(const Args& args) {
+  constexpr const char* kUso =
+      "usage: kemto-bank demo [DIR]   a fresh demo database in DIR/erp (default\n"
+      "                               ./kemto-demo) and every operation on it\n";
   if (WantsHelp(args)) {
-    std::cout << "usage: kemto-bank demo [DIR]   a fresh demo database in DIR/erp (default\n"
-                 "                               ./kemto-demo) and every operation on it\n";
+    std::cout << kUso;
     return 0;
+  }
+  // One folder at most, and no option: a mistyped option never becomes a folder of its name.
+  if (args.size() > 1 || (!args.empty() && (args[0].empty() || args[0][0] == '-'))) {
+    std::cerr << "kemto-bank demo: "
+              << (args.size() > 1       ? std::string("one folder at most")
+                  : args[0].empty() ? std::string("DIR may not be empty")
+                                    : "unknown option '" + args[0] + "'")
+              << "\n" << kUso;
+    return 2;
   }
   DemoContext ctx;
   ctx.dir = args.empty() ? "kemto-demo" : args[0];

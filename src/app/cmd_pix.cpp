@@ -39,6 +39,12 @@ int Usage(std::ostream& out = std::cerr) {
   return 2;
 }
 
+// What was wrong with the words, then the usage.
+int Usage(const std::string& motivo) {
+  std::cerr << "kemto-bank pix: " << motivo << "\n";
+  return Usage();
+}
+
 const char* const kMetodos[] = {"GerarCobrancaPix", "GerarCobrancaImediataPix",
                                 "GerarLocationPix", "ConsultarLocation",
                                 "ConsultarCobrancaImediataTXId"};
@@ -184,6 +190,8 @@ int CmdPix(const Args& args) {
     return 0;
   }
   if (args.empty()) return Usage();
+  if (const std::string duas = RepeatedOption(args); !duas.empty())
+    return Usage(duas + " is given twice");
   std::string saida, log, token_file;
   int nivel = 1;
   Args words;
@@ -196,10 +204,11 @@ int CmdPix(const Args& args) {
     else if (a == "--nivel" && has_value) {
       // The log's levels: 0 to 4, one digit.
       const std::string& n = args[++i];
-      if (n.size() != 1 || n[0] < '0' || n[0] > '4') return Usage();
+      if (n.size() != 1 || n[0] < '0' || n[0] > '4') return Usage("--nivel takes 0 to 4");
       nivel = n[0] - '0';
     }
-    else if (a.rfind("--", 0) == 0) return Usage();
+    else if (a.rfind("--", 0) == 0)
+      return Usage(UntakenWord(a, {"--saida", "--log", "--token-arquivo", "--nivel"}));
     else words.push_back(a);
   }
   const bool metodo = words.size() == 2 && MetodoDoTitulo(words[0]);
@@ -207,7 +216,18 @@ int CmdPix(const Args& args) {
   const bool cert = words.size() == 2 && words[0] == "certificado" &&
                     (words[1] == "solicitar" || words[1] == "renovar");
   const bool fits = metodo ? saida.empty() && token_file.empty() : csr || (cert && !saida.empty());
-  if (!fits) return Usage();
+  if (!fits) {
+    if (words.empty()) return Usage("a METHOD, csr or certificado is required");
+    const std::string& w = words[0];
+    if (metodo) return Usage(!saida.empty() ? "--saida is for csr and certificado"
+                                            : "--token-arquivo is for certificado");
+    if (cert) return Usage("pix certificado needs --saida CERT");
+    if (w == "certificado") return Usage("pix certificado takes solicitar or renovar");
+    if (MetodoDoTitulo(w) && words.size() == 1) return Usage(w + " needs a title FILE");
+    if (MetodoDoTitulo(w) || w == "csr")
+      return Usage("one word too many: '" + words.back() + "'");
+    return Usage("unknown method '" + w + "'");
+  }
   try {
     CheckFiles(saida, log, token_file);
   } catch (const EInOutError& e) {

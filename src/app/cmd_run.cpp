@@ -8,7 +8,9 @@
 // (its session parameters say "SHARED AUTOCOMMIT"): every statement is committed as it runs
 // unless a routine holds a transaction of its own, so no run keeps the database locked for
 // longer than its own writes need.
+#include <algorithm>
 #include <array>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -33,6 +35,7 @@
 #include "platform/print/rdprint.h"
 #include "platform/ui/console_ui.h"
 #include "platform/ui/forms.h"
+#include "remittance/remessa_log.h"
 
 namespace kb::app {
 
@@ -56,6 +59,7 @@ struct RunOptions {
   bool reenviar = false;  // --reenviar: a payment already sent may be sent again
   std::optional<std::string> script;  // --script: the actions and answers of the forms
   std::optional<bool> answer;  // --yes / --no
+  std::vector<std::string> given;  // the options, as given
 };
 
 void PrintUsage(std::ostream& out) {
@@ -76,9 +80,11 @@ void PrintUsage(std::ostream& out) {
          "    read from the terminal; README.md lists them)\n"
          "  every export: [--yes | --no] answers the confirmations\n"
          "Exit codes: 0 done (a generator: its payment recorded as sent); 1 failed or cancelled\n"
-         "  (a generator whose payment was not recorded as sent, a print dialog cancelled, a\n"
-         "  script line that did not fit); 2 usage error; 3 operation not yet available; 4 done,\n"
-         "  some lines left out (a return file with lines that could not be read)\n"
+         "  (a generator whose payment was not recorded as sent, another bank's return file,\n"
+         "  titles or invoices the host does not find, a print dialog cancelled, a script line\n"
+         "  that did not fit); 2 usage error (also an option given twice or of another kind of\n"
+         "  export); 3 operation not yet available; 4 done, some lines left out (a return file\n"
+         "  with lines that could not be read). Errors and warnings go to standard error.\n"
          "Exports:\n";
   for (const auto& e : exports::TabelaExports())
     out << "  " << e.ordinal << "  " << e.nome << "  (" << e.rotina << ")\n";
@@ -103,13 +109,18 @@ std::optional<double> BoletoNumber(const std::string& text) {
   return n;
 }
 
-// Parses the words after "run"; returns an error text, or nothing when they are fine.
+// Parses the words after "run"; returns an error text, or nothing when they are fine. An option
+// given twice is an error, never one of the two taken.
 std::optional<std::string> Parse(const Args& args, RunOptions& o) {
   if (args.size() < 2) return "EXPORT and DIR are required";
   o.export_name = args[0];
   o.dir = args[1];
+  if (const std::string twice = RepeatedOption(args); !twice.empty()) return twice + " is given twice";
   for (size_t i = 2; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if ((a == "--yes" && o.answer == false) || (a == "--no" && o.answer == true))
+      return "--yes and --no are given together";
+    o.given.push_back(a);
     auto value = [&](std::optional<std::string>& into) -> bool {
       if (i + 1 >= args.size()) return false;
       into = args[++i];
@@ -143,6 +154,22 @@ std::optional<std::string> Parse(const Args& args, RunOptions& o) {
     }
   }
   return std::nullopt;
+}
+
+// The options of each kind of export (--yes and --no are every export's).
+std::vector<std::string> OptionsOf(const exports::ExportInfo& e) {
+  using exports::TipoExport;
+  switch (e.tipo) {
+    case TipoExport::Gerador: return {"--pagamento", "--arquivo", "--reenviar"};
+    case TipoExport::Retorno: return {"--arquivo", "--csv"};
+    case TipoExport::Boleto: return {"--titulos", "--primeiro-boleto"};
+    case TipoExport::Duplicata:
+      return {std::string(e.nome) == "ex_impressao_duplicata_marquesina" ? "--notas" : "--titulos"};
+    case TipoExport::Formulario: return {"--modal", "--script"};
+    case TipoExport::DBSync:
+    case TipoExport::LibExit: return {};
+  }
+  return {};
 }
 
 }  // namespace
@@ -268,6 +295,63 @@ std::pair<std::string, std::string> Envio(db::Database& db, double pagamento) {
   return {q.FieldByName("SITUACAO").AsString(), q.FieldByName("NOME_ARQUIVO").AsString()};
 }
 
+// The keys of a selection that the host's rows of it do not hold (`field` the key's column).
+std::vector<double> Missing(const std::vector<double>& keys, db::DataSet& rows, const char* field) {
+  std::vector<double> found;
+  if (rows.Active())
+    for (rows.First(); !rows.Eof(); rows.Next()) found.push_back(rows.FieldByName(field).AsFloat());
+  std::vector<double> missing;
+  for (double k : keys)
+    if (std::find(found.begin(), found.end(), k) == found.end() &&
+        std::find(missing.begin(), missing.end(), k) == missing.end())
+      missing.push_back(k);
+  return missing;
+}
+
+// A selection the host finds nothing of, in part or in whole, is refused by the keys it does not
+// find: nothing is printed, no file written, nothing sent, so no earlier file is replaced by an
+// empty one. True when it was refused.
+bool RefuseMissing(const std::vector<double>& missing, const char* one, const char* many,
+                   const char* not_found_one, const char* not_found_many) {
+  if (missing.empty()) return false;
+  std::string keys;
+  for (double k : missing) keys += (keys.empty() ? "" : ", ") + FloatToStr(k);
+  ui::MessageDlg(std::string(missing.size() == 1 ? one : many) + " " + keys + " " +
+                     (missing.size() == 1 ? not_found_one : not_found_many) +
+                     "! Nada foi impresso.",
+                 ui::MsgDlgType::Error, ui::mbOK);
+  return true;
+}
+
+bool RefuseMissingTitles(const std::vector<double>& missing) {
+  return RefuseMissing(missing, "Título", "Títulos", "não encontrado", "não encontrados");
+}
+
+}  // namespace
+
+void PrintValidationLog(db::Database& db, const std::string& report, std::ostream& out) {
+  db::Query q(&db);
+  q.SQL = {"SELECT L.SEQUENCIAL_TITULO_PAGAR, P.NUMERO_TITULO, L.CODIGO_FORNECEDOR, F.RAZAO_SOCIAL,",
+           "       L.OBSERVACAO",
+           "  FROM KEMTO_FIN.LOG_REMESSA_PAGFOR L",
+           "  LEFT JOIN KEMTO_FIN.TITULO_PAGAR P ON P.SEQUENCIAL_TITULO_PAGAR = L.SEQUENCIAL_TITULO_PAGAR",
+           "  LEFT JOIN KEMTO_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = L.CODIGO_FORNECEDOR"};
+  q.Open();
+  if (q.IsEmpty()) return;
+  std::cout.flush();
+  out << "validation log (" << report << "):\n";
+  for (; !q.Eof(); q.Next()) {
+    out << "  ";
+    if (!q.Fields(0).IsNull())
+      out << "title " << q.Fields(1).AsString() << " (key " << q.Fields(0).AsString() << "), ";
+    if (!q.Fields(2).IsNull())
+      out << "supplier " << q.Fields(2).AsString() << " " << q.Fields(3).AsString() << ": ";
+    out << q.Fields(4).AsString() << "\n";
+  }
+}
+
+namespace {
+
 // Builds the host objects of the export's kind and calls it.
 int CallExport(const exports::ExportInfo& e, const RunOptions& o, db::Database& host_db) {
   using exports::TipoExport;
@@ -287,6 +371,12 @@ int CallExport(const exports::ExportInfo& e, const RunOptions& o, db::Database& 
                        ui::MsgDlgType::Error, ui::mbOK);
         return kFailed;
       }
+      // The items the host hands over, counted before the generator walks them its own way.
+      int quantos = 0;
+      db::DataSet& itens = *form.Q_Arquivo;
+      if (itens.Active())
+        for (itens.First(); !itens.Eof(); itens.Next()) ++quantos;
+      if (itens.Active()) itens.First();
       host::TF_Enviar_Pagamento_Banco_Senha senha;
       host::TF_Enviar_Pagamento_Banco* form_ref = &form;
       e.gerador(&form_ref, &senha);
@@ -297,6 +387,11 @@ int CallExport(const exports::ExportInfo& e, const RunOptions& o, db::Database& 
         std::cerr << e.nome << ": the payment was not recorded as sent\n";
         return kFailed;
       }
+      // What was sent: the file, the items it carries and the amount it adds up to.
+      std::cout << "remessa: "
+                << (remittance::ArquivoRemessa.empty() ? depois.second : remittance::ArquivoRemessa)
+                << ", " << quantos << (quantos == 1 ? " item" : " itens") << ", total "
+                << FormatFloat("#,##0.00", senha.valor_total_gerado) << "\n";
       return 0;
     }
     case TipoExport::Retorno: {
@@ -337,6 +432,10 @@ int CallExport(const exports::ExportInfo& e, const RunOptions& o, db::Database& 
                           FloatToStr(kMaxBoletoNumber));
       host::Q_Impressao_Boleto boletos(&host_db);
       boletos.EscolheTitulos(*titulos, primeiro);
+      boletos.Open();
+      const bool refused = RefuseMissingTitles(Missing(*titulos, boletos, "sequencial_titulo_receber"));
+      boletos.Close();
+      if (refused) return kFailed;
       print::TRDprint impressora;
       print::ConfiguraDasConfiguracoes(impressora);
       db::DataSet* boletos_ref = &boletos;
@@ -356,8 +455,18 @@ int CallExport(const exports::ExportInfo& e, const RunOptions& o, db::Database& 
       print::ConfiguraDasConfiguracoes(*form.RDPrintDup);
       if (por_notas) {
         form.EscolheNotas(*chaves);
+        if (RefuseMissing(Missing(*chaves, *form.Q_Nota_Fiscal, "sequencial_nota_saida"),
+                          "Nota fiscal", "Notas fiscais", "não encontrada", "não encontradas"))
+          return kFailed;
       } else {
         form.EscolheTitulos(*chaves);
+        db::Query titulos(&host_db);
+        titulos.SQL = {"select sequencial_titulo_receber from KEMTO_FIN.TITULO_RECEBER",
+                       " where sequencial_titulo_receber in",
+                       "       (select NUMERO from KEMTO.CLAUSULA_IN where CHAVE = 2)"};
+        titulos.Open();
+        if (RefuseMissingTitles(Missing(*chaves, titulos, "sequencial_titulo_receber")))
+          return kFailed;
       }
       host::TF_Nota_Faturada* form_ref = &form;
       e.duplicata(&form_ref);
@@ -403,8 +512,18 @@ int CmdRun(const Args& args) {
     if (por_notas && !o.notas) return UsageError(o.export_name + " needs --notas K,K");
     if (!por_notas && !o.titulos) return UsageError(o.export_name + " needs --titulos K,K");
   }
-  if (o.script && e->tipo != exports::TipoExport::Formulario)
-    return UsageError("--script is for the form operations");
+  // An option the export does not take is refused, never left unused.
+  const std::vector<std::string> options = OptionsOf(*e);
+  for (const std::string& option : o.given) {
+    if (option == "--yes" || option == "--no" ||
+        std::find(options.begin(), options.end(), option) != options.end())
+      continue;
+    if (option == "--script") return UsageError("--script is for the form operations");
+    std::string takes;
+    for (const std::string& t : options) takes += (takes.empty() ? "" : ", ") + t;
+    return UsageError(option + " is not an option of " + o.export_name +
+                      (takes.empty() ? " (it takes only --yes or --no)" : " (it takes " + takes + ")"));
+  }
   // What the run reads is never what it writes; a path that is no plain file is refused before
   // anything runs.
   std::istringstream script;
@@ -429,7 +548,7 @@ int CmdRun(const Args& args) {
   }
   if (o.script) console_options.script = &script;
   ui::ConsoleUi console(std::cin, std::cout, console_options);
-  frame::MostraErroNoConsole(console, std::cout);
+  frame::MostraErroNoConsole(console);
   ui::ScopedUi ui_scope(console);
 
   if (const std::string problem = FolderProblem(o.dir); !problem.empty()) {
@@ -476,6 +595,18 @@ int CmdRun(const Args& args) {
   } catch (const std::exception& ex) {
     std::cerr << "kemto-bank run: " << o.export_name << " failed: " << ex.what() << "\n";
     rc = kFailed;
+  }
+  // A generator cancelled by its validation log: the log's rows beside the report's PDF.
+  if (e->tipo == exports::TipoExport::Gerador && rc != 0) {
+    for (const std::string& report : console.WrittenReports()) {
+      if (std::filesystem::path(report).stem().string().rfind("F_Relatorio_Log_Remessa_Pagfor", 0) != 0)
+        continue;
+      try {
+        PrintValidationLog(host_db, report, std::cerr);
+      } catch (const std::exception& ex) {
+        std::cerr << "kemto-bank run: the validation log could not be read: " << ex.what() << "\n";
+      }
+    }
   }
   // A routine that left a transaction open has not finished its work: it is undone.
   if (connection->InTransaction()) {

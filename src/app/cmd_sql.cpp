@@ -69,7 +69,11 @@ int CmdSql(const Args& args) {
     return 0;
   }
   if (args.size() != 2) {
-    std::cerr << kUso;
+    std::cerr << "kemto-bank sql: "
+              << (args.size() > 2 ? "the query is given as one word: put it in quotes"
+                                  : "DIR and a query are required")
+              << "\n"
+              << kUso;
     return 2;
   }
   const std::string& dir = args[0];

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -45,6 +46,26 @@ inline bool WantsHelp(const Args& args) {
   return false;
 }
 
+// The first option ("--word") the words give more than once, or "": a command refuses it as a
+// usage error rather than take one of the two.
+inline std::string RepeatedOption(const Args& args) {
+  for (size_t i = 0; i < args.size(); ++i)
+    if (args[i].rfind("--", 0) == 0)
+      for (size_t j = 0; j < i; ++j)
+        if (args[j] == args[i]) return args[i];
+  return {};
+}
+
+// What is wrong with a word a command did not take: an option it knows (`with_value`) given
+// last, without its value; another option; a word where none was expected.
+inline std::string UntakenWord(const std::string& word,
+                               std::initializer_list<const char*> with_value) {
+  for (const char* o : with_value)
+    if (word == o) return word + " needs a value";
+  if (word.rfind("--", 0) == 0) return "unknown option '" + word + "'";
+  return "unexpected word '" + word + "'";
+}
+
 int CmdDemo(const Args& args);  // kemto-bank demo [DIR]
 int CmdDb(const Args& args);    // kemto-bank db init DIR [--demo]
 int CmdSql(const Args& args);   // kemto-bank sql DIR "SELECT ..."
@@ -78,6 +99,10 @@ std::string FolderProblem(const std::string& dir);
 // whether b_processa is enabled.
 void WriteCsv(db::DataSet& ds, const std::string& path);
 void PrintReturnSummary(host::TF_Processar_Retorno& form, std::ostream& out);
+// Shared by `run` and the demo: the rows of the validation log of a generator run that its log
+// report cancelled, each row's title, supplier and message (a row without a title refuses the
+// whole payment), after a line naming the report's PDF; nothing when the log is empty.
+void PrintValidationLog(db::Database& db, const std::string& report, std::ostream& out);
 // Shared by `run` and the demo: each title's number, boleto state and number, duplicata state.
 void PrintTitles(db::Database& db, const std::vector<double>& titulos, std::ostream& out);
 
@@ -121,7 +146,8 @@ class TitleFileReader {
 // Prints each title's bank, nosso número and DV, free field, barcode, digitable line and printed
 // texts, and with an image folder writes each bar image there as PNG; an error is printed in
 // place of what it stopped. Returns the number of titles that had an error.
-int PrintBoletos(const std::vector<BoletoTitle>& titulos, std::ostream& out, const std::string& imagem_dir);
+int PrintBoletos(const std::vector<BoletoTitle>& titulos, std::ostream& out, const std::string& imagem_dir,
+                 std::vector<std::string>* com_erro = nullptr);  // the sections of the titles in error
 
 // Shared by `cobranca` and the demo. The collection's report as text, one line end ("\n")
 // after each line (the instructions' entry keeps its own lines); raises what the report raises.

@@ -9,8 +9,8 @@
 
 namespace {
 
-void PrintHelp() {
-  std::cout <<
+void PrintHelp(std::ostream& out) {
+  out <<
       "kemto-bank " KB_VERSION " - the Kemto ERP's banking library on Linux\n"
       "\n"
       "Usage:\n"
@@ -57,11 +57,16 @@ void PrintHelp() {
       "  kemto-bank cobranca remessa FILE --arquivo OUT [--layout cnab400|cnab240]\n"
       "                 [--numero N] [--data dd/mm/yyyy[ hh:nn:ss]] [--teste]\n"
       "                                        write the collection remittance of a title\n"
-      "                                        file (banks 341, 653, 104) and print its report\n"
+      "                                        file (banks 341, 653, 104), its report beside\n"
+      "                                        it (OUT's name with .txt); prints a summary\n"
       "  kemto-bank cobranca retorno RET [--csv OUT]\n"
       "                                        read a collection return and print its report\n"
       "  kemto-bank COMMAND --help             the command's usage\n"
-      "  kemto-bank --help | --version\n";
+      "  kemto-bank --help | --version\n"
+      "\n"
+      "Every error and warning goes to standard error, everything else to standard output.\n"
+      "A usage error (no command, an unknown word or option, an option given twice, a value\n"
+      "a command does not take) says what was wrong and exits 2.\n";
 }
 
 }  // namespace
@@ -69,9 +74,15 @@ void PrintHelp() {
 int main(int argc, char** argv) {
   // Every file the command reads is one of its inputs: no output of the command replaces it.
   const kb::CommandInputs inputs;
-  if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
-    PrintHelp();
-    return argc < 2 ? 2 : 0;
+  // Asked for, the usage is the command's output; for a command line without a command, it is
+  // what was wrong.
+  if (argc < 2) {
+    PrintHelp(std::cerr);
+    return 2;
+  }
+  if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
+    PrintHelp(std::cout);
+    return 0;
   }
   std::string command = argv[1];
   if (command == "--version") {

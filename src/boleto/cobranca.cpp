@@ -162,6 +162,20 @@ bool TkbCobranca::GerarRemessa() {
       {});
 }
 
+TLayoutArquivo LayoutDaRemessa(std::string_view codigo, TLayoutArquivo pedido) {
+  const PluginBanco* plugin = ProcurarBanco(codigo);
+  if (!plugin || !plugin->Escritor) return laOutro;
+  TkbCobranca cobranca;
+  cobranca.LayoutArquivo = pedido;
+  const std::unique_ptr<EscritorRemessa> escritor = plugin->Escritor(*plugin, cobranca);
+  if (!escritor) return laOutro;
+  switch (escritor->Largura()) {
+    case 240: return laCNAB240;
+    case 400: return laCNAB400;
+    default: return laOutro;
+  }
+}
+
 bool TkbCobranca::GerarRemessa(const std::function<const TkbTitulo*()>& proximo,
                                const std::function<void(const TkbTitulo&)>& escrito,
                                const std::function<void()>& antes_do_nome) {
@@ -175,7 +189,7 @@ bool TkbCobranca::GerarRemessa(const std::function<const TkbTitulo*()>& proximo,
   const std::unique_ptr<EscritorRemessa> escritor = plugin.Escritor(plugin, *this);
   if (!escritor) return false;
 
-  OutputFile arquivo(NomeArquivo, FileAccess::Shared);
+  OutputFile arquivo(NomeArquivo);  // owner-only: it names the payers
   ParaArquivo saida(arquivo);
   escritor->Inicio(*titulo, saida);
   for (; titulo; titulo = proximo()) {

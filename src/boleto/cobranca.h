@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <vector>
 
@@ -109,6 +110,12 @@ class TkbCobranca : public ui::Component {
   StringList GerarRelatorio() const;
   StringList Relatorio() const { return GerarRelatorio(); }
 };
+
+// The layout the plug-in of the bank `codigo` ("341") writes a remittance in when a collection
+// asks for `pedido`: that one when the plug-in writes it (bank 104 writes either), else the one
+// it writes whatever is asked (banks 341 and 653: CNAB 400); laOutro for a bank without a
+// plug-in or without collection files of its own.
+TLayoutArquivo LayoutDaRemessa(std::string_view codigo, TLayoutArquivo pedido);
 
 // The report of a collection in pieces, for a collection whose titles are not kept: the file's
 // block (of the collection's file fields) and the block of each title, appended to `texto` as

@@ -32,7 +32,7 @@ struct OwnUserInterface {
   kb::ui::ConsoleUi console{std::cin, std::cout};
   OwnUserInterface() {
     kb::LibraryDir();  // where the library was loaded from, before the host moves elsewhere
-    kb::frame::MostraErroNoConsole(console, std::cout);
+    kb::frame::MostraErroNoConsole(console);
     kb::ui::SetUi(&console);
     kb::exports::SetLoadedByHost(true);
   }

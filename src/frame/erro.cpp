@@ -231,13 +231,13 @@ void TF_ProcessarContabilizacaoInconsistencia::MontaRelatorio() {
   pagina.Alignment = report::Align::Right;
 }
 
-void MostraErroNoConsole(ui::ConsoleUi& console, std::ostream& out) {
-  console.OnModal("F_Erro", [&out](ui::Form& form) {
+void MostraErroNoConsole(ui::ConsoleUi& console) {
+  console.OnModal("F_Erro", [&console](ui::Form& form) {
     const auto* memo = form.Find<ui::Memo>("Memo1");
     std::string text;
     if (memo)
       for (const auto& line : memo->Lines) text += (text.empty() ? "" : "\n") + line;
-    out << "Error: " << text << "\n";
+    console.Err() << "Error: " << text << "\n";
     return ui::ModalResult::Ok;
   });
 }

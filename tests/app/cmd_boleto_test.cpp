@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "support/golden.h"
 #include "support/kemto_bank_bin.h"
 #include "support/pdf_fixtures.h"
 
@@ -171,13 +172,13 @@ TEST_F(CmdBoletoTest, WritesEachTitlesPdfAndPicture) {
                                       "NumeroDocumento=NF10\nInstrucoes=Multa de 2%\n"
                                       "Instrucoes=\nInstrucoes=Juros de 1% ao dia\n"
                                       "[zero]\n" + kItau + "NossoNumero=0\n");
-  auto r = RunKemtoBank({"boleto", "pdf", titulos, "--operacao", "N", "--origem", "A"});
+  auto r = RunKemtoBank({"boleto", "pdf", titulos, "--origem", "A"});
   EXPECT_EQ(1, r.status) << r.out;
   const size_t at = r.out.find("PDF " + pasta.string() + "/Tit12345678NF10");
   ASSERT_NE(std::string::npos, at) << r.out;
   EXPECT_NE(std::string::npos, r.out.find(".pdf\n    Multa de 2%\n    \n    Juros de 1% ao dia\n", at))
       << r.out;
-  EXPECT_NE(std::string::npos, r.out.find("[zero]\n  error: Nosso Número em branco ou Inválido (0)!")) << r.out;
+  EXPECT_NE(std::string::npos, r.out.find("[zero]\nkemto-bank boleto: [zero] Nosso Número em branco ou Inválido (0)!\n")) << r.out;
   EXPECT_EQ(1, std::distance(fs::directory_iterator(pasta), fs::directory_iterator()));
   // A fault anywhere in the file is said before any title is done: no PDF of the titles before it.
   r = RunKemtoBank({"boleto", "pdf",
@@ -270,8 +271,9 @@ TEST_F(CmdBoletoTest, TwentyThousandInstructionLinesAreAllKept) {
                                (dir_ / "t.rem").string(), "--data", "05/03/2025"});
   ASSERT_EQ(0, r.status) << r.out.substr(0, 2000);
   // The lines between the heading and the blank line that ends the title's block.
-  EXPECT_NE(std::string::npos, r.out.find("<INSTRUÇÕES>     :\n" + esperadas + "\n"))
-      << r.out.substr(0, 4000);
+  const std::string relatorio = kb::testing::ReadBytes((dir_ / "t.txt").string());
+  EXPECT_NE(std::string::npos, relatorio.find("<INSTRUÇÕES>     :\n" + esperadas + "\n"))
+      << relatorio.substr(0, 4000);
 }
 
 }  // namespace

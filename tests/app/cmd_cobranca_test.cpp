@@ -72,7 +72,8 @@ constexpr const char* kCaixa =
     "DataProtesto=15/04/2025\n"
     "DataBaixa=10/05/2025\n";
 
-TEST_F(CmdCobrancaTest, WritesTheRemittanceOfATitleFileAndPrintsItsReport) {
+// The report goes to its file beside the remittance; the terminal gets the summary.
+TEST_F(CmdCobrancaTest, WritesTheRemittanceOfATitleFileAndItsReportBesideIt) {
   const std::string titulos = Arquivo(kCaixa);
   for (const bool teste : {false, true}) {
     SCOPED_TRACE(teste);
@@ -85,11 +86,15 @@ TEST_F(CmdCobrancaTest, WritesTheRemittanceOfATitleFileAndPrintsItsReport) {
     EXPECT_TRUE(kb::testing::MatchesGolden(
         teste ? "cobranca/cnab240_104_teste.rem" : "cobranca/cnab240_104.rem",
         kb::testing::ReadBytes(Em("CB.REM"))));
-    EXPECT_NE(std::string::npos, r.out.find("Data do arquivo  : 05/03/2025 10:20:30\n"));
+    EXPECT_EQ("remittance of 1 titles, total 3.210,45, written to " + Em("CB.REM") +
+                  "\nreport: " + Em("CB.txt") + "\n",
+              r.out);
+    const std::string relatorio = kb::testing::ReadBytes(Em("CB.txt"));
+    EXPECT_NE(std::string::npos, relatorio.find("Data do arquivo  : 05/03/2025 10:20:30\n"));
     EXPECT_NE(std::string::npos,
-              r.out.find(teste ? "Tipo de movimento: Remessa - Teste"
-                                 : "Tipo de movimento: Remessa\n"));
-    EXPECT_NE(std::string::npos, r.out.find("Valor documento  : 3.210,45\n"));
+              relatorio.find(teste ? "Tipo de movimento: Remessa - Teste"
+                                   : "Tipo de movimento: Remessa\n"));
+    EXPECT_NE(std::string::npos, relatorio.find("Valor documento  : 3.210,45\n"));
   }
 }
 
@@ -129,7 +134,8 @@ TEST_F(CmdCobrancaTest, ATitleCarriesNothingOfTheTitleBeforeIt) {
     const auto r = RunKemtoBank({"cobranca", "remessa", arquivo, "--arquivo", Em(nome),
                                  "--data", "05/03/2025"});
     EXPECT_EQ(0, r.status) << r.out;
-    return std::make_pair(kb::testing::ReadBytes(Em(nome)), r.out);
+    const std::string relatorio = (dir_ / fs::path(nome).stem()).string() + ".txt";
+    return std::make_pair(kb::testing::ReadBytes(Em(nome)), kb::testing::ReadBytes(relatorio));
   };
   const auto [dois, relatorio_dois] = rodar(primeiro + segundo, "DOIS.REM");
   const auto [so, relatorio_so] = rodar(segundo, "SO.REM");
@@ -141,7 +147,7 @@ TEST_F(CmdCobrancaTest, ATitleCarriesNothingOfTheTitleBeforeIt) {
   const auto bloco = [](const std::string& relatorio) {
     const size_t at = relatorio.find("Nosso número     : 555");
     if (at == std::string::npos) return std::string();
-    return relatorio.substr(at, relatorio.rfind("remittance") - at);
+    return relatorio.substr(at);
   };
   EXPECT_NE("", bloco(relatorio_so));
   EXPECT_EQ(bloco(relatorio_so), bloco(relatorio_dois));

@@ -298,28 +298,48 @@ TEST_F(CmdFilesTest, FilesWithKeysPayersDataLogsAndPdfsAreOwnerOnly) {
   const std::string retorno = std::string(KB_GOLDEN_DIR) + "/returns/itau.ret";
   std::ofstream(In("old.log")) << "antes\r\n";
   ::chmod(In("old.log").c_str(), 0644);
+  // The files of the remittance folder a run adds (the generators name their files by the date).
+  auto added_remittances = [&](const std::vector<std::string>& before) {
+    std::vector<std::string> added;
+    for (const auto& e : fs::directory_iterator(*work_ / "remessa"))
+      if (std::find(before.begin(), before.end(), e.path().string()) == before.end())
+        added.push_back(e.path().string());
+    return added;
+  };
   struct Case {
     std::vector<std::string> args;
-    std::string file;
+    std::vector<std::string> files;  // none: the files the run adds to the remittance folder
   };
   const Case kCases[] = {
       {{"run", "ex_processar_retorno_itau", "erp", "--arquivo", retorno, "--csv", In("r.csv")},
-       In("r.csv")},
-      {{"cobranca", "retorno", Data("cobranca/retorno_341.ret"), "--csv", In("c.csv")}, In("c.csv")},
-      {{"boleto", "imagem", In("titulos.ini"), "--saida", In("pagina.png")}, In("pagina.png")},
+       {In("r.csv")}},
+      {{"cobranca", "retorno", Data("cobranca/retorno_341.ret"), "--csv", In("c.csv")}, {In("c.csv")}},
+      {{"boleto", "imagem", In("titulos.ini"), "--saida", In("pagina.png")}, {In("pagina.png")}},
       {{"run", "ex_gera_pagamento_eletronico_safra", "erp", "--pagamento", "143"},
-       In("erp/F_Relatorio_Log_Remessa_Pagfor.pdf")},
+       {In("erp/F_Relatorio_Log_Remessa_Pagfor.pdf")}},
       {{"run", "ex_impressao_duplicata_marquesina", "erp", "--notas", "502", "--yes"},
-       In("print/Dup.txt")},
+       {In("print/Dup.txt")}},
       {{"pix", "csr", "--saida", In("pedido.csr"), "--log", In("old.log"), "--nivel", "2"},
-       In("pedido.csr")},
+       {In("pedido.csr")}},
+      // Bank files name the payers or the suppliers; so do their reports and the database.
+      {{"cobranca", "remessa", Data("cobranca/remessa_341.ini"), "--arquivo", In("c.rem")},
+       {In("c.rem"), In("c.txt")}},
+      {{"run", "ex_gera_pagamento_eletronico_itau", "erp", "--pagamento", "1"}, {}},
+      {{"db", "init", In("novo"), "--demo"}, {In("novo/main.db"), In("novo/KEMTO_FIN.db")}},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.file);
-    fs::remove(c.file);
+    SCOPED_TRACE(c.args[1]);
+    for (const std::string& f : c.files) fs::remove(f);
+    std::vector<std::string> before;
+    for (const auto& e : fs::directory_iterator(*work_ / "remessa")) before.push_back(e.path().string());
     const ProgramOutcome r = Run(c.args);
-    ASSERT_TRUE(fs::exists(c.file)) << r.out;
-    EXPECT_EQ(0600u, Mode(c.file));
+    const std::vector<std::string> files = c.files.empty() ? added_remittances(before) : c.files;
+    ASSERT_FALSE(files.empty()) << r.out;
+    for (const std::string& f : files) {
+      SCOPED_TRACE(f);
+      ASSERT_TRUE(fs::exists(f)) << r.out;
+      EXPECT_EQ(0600u, Mode(f));
+    }
   }
   // The log kept from before: appended to, and now owner-only.
   std::ifstream log(In("old.log"));

@@ -42,4 +42,15 @@ class KemtoBankProcess {
 ProgramOutcome RunKemtoBankIn(const std::vector<std::string>& args, const std::string& cwd,
                               const std::vector<std::string>& env = {});
 
+// What a run said on each stream, apart.
+struct StreamsOutcome {
+  int status = -1;  // the exit code, -1 when the program did not run or end normally
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+// kemto-bank run to its end in a folder, with more environment ("NAME=value") and an empty
+// standard input, its standard output and standard error kept apart; killed after `seconds`.
+StreamsOutcome RunKemtoBankApart(const std::vector<std::string>& args, const std::string& cwd,
+                                 const std::vector<std::string>& env = {}, int seconds = 120);
+
 }  // namespace kb::testing

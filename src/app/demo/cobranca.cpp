@@ -1,8 +1,11 @@
 // Demo step: the boleto engine's collection files. The remittances of banks 341 and 653 (CNAB
 // 400) and 104 (CNAB 240 and CNAB 400) from the title files of data/demo/cobranca/, each with
-// its report, and the returns there read back into titles, each with its report and CSV; all
-// under DIR/cobranca/.
+// its report (653's as `kemto-bank cobranca remessa` writes it, with its summary on the terminal),
+// and the returns there read back into titles, each with its report and CSV; all under
+// DIR/cobranca/, owner-only (they name the payers). Then the 341 remittance asked for in a layout
+// bank 341 does not write, refused.
 #include <filesystem>
+#include <iostream>
 
 #include "app/commands.h"
 #include "app/demo/steps.h"
@@ -18,7 +21,23 @@ namespace {
 namespace fs = std::filesystem;
 
 void Escrever(const fs::path& path, const std::string& texto) {
-  WriteWholeFile(path.string(), texto, FileAccess::Shared);
+  WriteWholeFile(path.string(), texto);  // owner-only: the reports name the payers
+}
+
+// `kemto-bank cobranca ARGS` as the terminal shows it, with its exit code.
+void Cobranca(std::ostream& out, const Args& args) {
+  out << "  $ kemto-bank cobranca";
+  for (const std::string& a : args) out << " " << a;
+  out << "\n" << std::flush;
+  int rc = 1;
+  try {
+    rc = CmdCobranca(args);
+  } catch (const std::exception& e) {
+    std::cerr << "kemto-bank: " << e.what() << "\n";  // as the command line's main says it
+  }
+  std::cout << std::flush;
+  std::cerr << std::flush;
+  out << "  exit code " << rc << "\n";
 }
 
 }  // namespace
@@ -40,15 +59,23 @@ void DemoCobranca(DemoContext& ctx) {
     const char* titulos;
     const char* nome;
     boleto::TLayoutArquivo layout;
+    bool comando = false;  // written by `kemto-bank cobranca remessa`
   };
   const Remessa kRemessas[] = {
       {"remessa_341.ini", "remessa_341", boleto::laCNAB400},
-      {"remessa_653.ini", "remessa_653", boleto::laCNAB400},
+      {"remessa_653.ini", "remessa_653", boleto::laCNAB400, true},
       {"remessa_104.ini", "remessa_104_cnab240", boleto::laCNAB240},
       {"remessa_104.ini", "remessa_104_cnab400", boleto::laCNAB400},
   };
   int numero = 0;
   for (const Remessa& r : kRemessas) {
+    if (r.comando) {
+      const Args args = {"remessa", (fontes / r.titulos).string(), "--arquivo",
+                         (destino / (std::string(r.nome) + ".rem")).string(), "--numero",
+                         std::to_string(++numero)};
+      Cobranca(out, args);
+      continue;
+    }
     try {
       boleto::TkbCobranca c;
       c.NomeArquivo = (destino / (std::string(r.nome) + ".rem")).string();
@@ -91,9 +118,12 @@ void DemoCobranca(DemoContext& ctx) {
     }
   }
 
-  // What the files refuse and what they say: a title the bank could not read as written (the
-  // 341 remittance with its second title's due date gone) is refused by name and no file is
-  // written; a return cut before its trailer is read whole and said to be cut.
+  // What the files refuse and what they say: a layout bank 341 does not write is refused before
+  // anything is written; a title the bank could not read as written (the 341 remittance with its
+  // second title's due date gone) is refused by name and no file is written; a return cut before
+  // its trailer is read whole and said to be cut.
+  Cobranca(out, {"remessa", (fontes / "remessa_341.ini").string(), "--arquivo",
+                 (destino / "remessa_341_cnab240.rem").string(), "--layout", "cnab240"});
   try {
     boleto::TkbCobranca c;
     c.NomeArquivo = (destino / "remessa_341_recusada.rem").string();

@@ -73,7 +73,7 @@ void DemoInstrucoes(DemoContext& ctx) {
     options.script = &script;
     std::istringstream no_input;
     ui::ConsoleUi console(no_input, out, options);
-    frame::MostraErroNoConsole(console, out);
+    frame::MostraErroNoConsole(console);
     {
       ui::ScopedUi scope(console);
       ex_instrucao(nullptr, true);

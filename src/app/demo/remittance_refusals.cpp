@@ -1,14 +1,62 @@
 // Demo step: what keeps a payment from being paid twice or in another bank's layout, as the
 // command line runs it (its output and exit code): a second run of the Itaú payment 1, sent in
 // its own step, and the HSBC generator on payment 33 of the Santander account (sent again on
-// purpose). Neither writes a file or changes the payment.
+// purpose). Neither writes a file or changes the payment. Then what the command line refuses
+// rather than tell of a success: the Itaú payment sent again into a remittance folder that is
+// not there, the Santander reader given Itaú's return file, and boletos and duplicatas of titles
+// and invoices the host does not find; each leaves everything as it was.
+#include <functional>
 #include <iostream>
 #include <ostream>
 
 #include "app/commands.h"
 #include "app/demo/steps.h"
+#include "platform/db/db.h"
 
 namespace kb::app {
+
+namespace {
+
+void Run(std::ostream& out, const Args& args) {
+  out << "$ kemto-bank run";
+  for (const std::string& a : args) out << " " << a;
+  out << "\n" << std::flush;
+  const int rc = CmdRun(args);
+  std::cout << std::flush;
+  std::cerr << std::flush;
+  out << "exit code " << rc << "\n";
+}
+
+// The remittance folder of the Itaú account (1), set for the runs of `work` and set back.
+void WithItauFolder(DemoContext& ctx, const std::string& folder, const std::function<void()>& work) {
+  db::Database d("DemoRefusals");
+  d.AttachHandle(ctx.connection.get());
+  auto set = [&d](const std::string& dir) {
+    db::Query q(&d);
+    q.SQL = {"UPDATE KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = :dir",
+             " WHERE SEQUENCIAL_CONTA_CORRENTE = 1"};
+    q.ParamByName("dir").SetAsString(dir);
+    q.ExecSQL();
+  };
+  db::Query q(&d);
+  q.SQL = {"SELECT DIRETORIO_ARQUIVO_REMESSA FROM KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO",
+           " WHERE SEQUENCIAL_CONTA_CORRENTE = 1"};
+  q.Open();
+  const std::string before = q.Fields(0).AsString();
+  q.Close();
+  set(folder);
+  try {
+    work();
+  } catch (...) {
+    set(before);
+    d.DetachHandle();
+    throw;
+  }
+  set(before);
+  d.DetachHandle();
+}
+
+}  // namespace
 
 void DemoRemittanceRefusals(DemoContext& ctx) {
   std::ostream& out = *ctx.out;
@@ -19,15 +67,26 @@ void DemoRemittanceRefusals(DemoContext& ctx) {
       // Sent again on purpose, but not in another bank's layout.
       {"ex_gera_pagamento_eletronico_hsbc", erp, "--pagamento", "33", "--reenviar", "--yes"},
   };
-  for (const Args& args : kRuns) {
-    out << "$ kemto-bank run";
-    for (const std::string& a : args) out << " " << a;
-    out << "\n" << std::flush;
-    const int rc = CmdRun(args);
-    std::cout << std::flush;
-    std::cerr << std::flush;
-    out << "exit code " << rc << "\n";
-  }
+  for (const Args& args : kRuns) Run(out, args);
+
+  out << "\n== What the command line refuses rather than tell of a success ==\n";
+  // The account's remittance folder named where nothing is: the run says which parameter names
+  // it, writes nothing and leaves the payment as it was.
+  const std::string ausente = ctx.dir + "/remessa_ausente";
+  out << "(the Itaú account's remittance folder set to " << ausente << ", which is not there)\n";
+  WithItauFolder(ctx, ausente, [&] {
+    Run(out, {"ex_gera_pagamento_eletronico_itau", erp, "--pagamento", "1", "--reenviar", "--yes"});
+  });
+  const std::string itau = db::Connection::DataDir() + "/demo/itau_retorno.ret";
+  const Args kRefusals[] = {
+      // Another bank's return file: refused by both banks before any row.
+      {"ex_processar_retorno_santander", erp, "--arquivo", itau},
+      // A selection the host does not find: nothing printed, no file replaced.
+      {"ex_imprime_boletos_nota_saida_banco_do_brasil", erp, "--titulos", "999", "--primeiro-boleto",
+       "1", "--yes"},
+      {"ex_impressao_duplicata_marquesina", erp, "--notas", "9"},
+  };
+  for (const Args& args : kRefusals) Run(out, args);
 }
 
 }  // namespace kb::app

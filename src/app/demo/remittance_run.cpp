@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "app/commands.h"
 #include "app/demo/steps.h"
 #include "frame/data_module.h"
 #include "exports/exports.h"
@@ -47,8 +48,10 @@ void DemoRemittanceFrame(DemoContext& ctx) {
   } catch (const std::exception& e) {
     out << "error: " << e.what() << "\n";
   }
-  for (const std::string& pdf : session.console().WrittenReports())
+  for (const std::string& pdf : session.console().WrittenReports()) {
     out << "log report: " << pdf << "\n";
+    PrintValidationLog(frame::Data_Base(), pdf, out);
+  }
   LibExit();
 }
 

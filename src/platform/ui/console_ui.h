@@ -43,6 +43,10 @@ class ConsoleUi : public UiDriver {
   // result; the command line registers one for each form it knows how to fill.
   void OnModal(const std::string& form_name, std::function<ModalResult(Form&)> handler);
 
+  // Where an error or a warning is said (also by a form the caller fills, such as the error
+  // form): what was said before it is flushed first.
+  std::ostream& Err();
+
   // The PDF files written, in order.
   const std::vector<std::string>& WrittenReports() const { return written_; }
   // Lines of the script (or the terminal) that did not fit what the user met: an unknown or
@@ -92,8 +96,6 @@ class ConsoleUi : public UiDriver {
   void RunLine(Form& form, const ScriptLine& line);
   // The controls a script line can act on, in tab order, each with its caption or text.
   void ListControls(Form& form);
-  // Where an error or a warning is said: `out_` flushed first.
-  std::ostream& Err();
   void ShowControl(Form& form, const std::string& name);
   ModalResult Choose(MsgDlgButtons buttons);
   // A file dialog's answer from the terminal (an empty line cancels); unattended: cancelled.
