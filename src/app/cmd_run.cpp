@@ -167,7 +167,8 @@ std::vector<std::string> OptionsOf(const exports::ExportInfo& e) {
       return {std::string(e.nome) == "ex_impressao_duplicata_marquesina" ? "--notas" : "--titulos"};
     case TipoExport::Formulario: return {"--modal", "--script"};
     case TipoExport::DBSync:
-    case TipoExport::LibExit: return {};
+    case TipoExport::LibExit:
+    case TipoExport::Resultado: return {};
   }
   return {};
 }

@@ -100,8 +100,19 @@ TEST_F(EntryPointsTest, EachOutcomeOfTheGeneratorIsTold) {
     EXPECT_EQ(std::make_pair(int{KB_RESULT_CANCELLED}, std::string()), Last());
   }
   {
-    SCOPED_TRACE("the remittance folder missing: the error form shows the failure");
+    SCOPED_TRACE("the remittance folder missing: the run is cancelled after naming it");
     fs::remove_all(dir_);
+    testing::TestUi ui;
+    ui.ExpectMessageContaining(MsgDlgType::Error,
+                               "O diretório do arquivo de remessa " + dir_.string() + " (");
+    Generate(1);
+    EXPECT_EQ(std::make_pair(int{KB_RESULT_CANCELLED}, std::string()), Last());
+    fs::create_directories(dir_);
+  }
+  {
+    SCOPED_TRACE("a table the run writes is gone: the error form shows the failure");
+    connection_->ExecScript(
+        "ALTER TABLE KEMTO_FIN.KB_REMESSA_PENDENTE RENAME TO KB_REMESSA_PENDENTE_FORA;");
     testing::TestUi ui;
     std::string shown;
     ui.ExpectModal("F_Erro", ui::FormScript()
@@ -111,10 +122,11 @@ TEST_F(EntryPointsTest, EachOutcomeOfTheGeneratorIsTold) {
                                  .Close());
     Generate(1);
     const auto [result, message] = Last();
+    connection_->ExecScript(
+        "ALTER TABLE KEMTO_FIN.KB_REMESSA_PENDENTE_FORA RENAME TO KB_REMESSA_PENDENTE;");
     EXPECT_EQ(KB_RESULT_FAILED, result);
-    EXPECT_NE(std::string::npos, message.find(dir_.string())) << message;
-    EXPECT_NE(std::string::npos, shown.find(dir_.string())) << shown;
-    fs::create_directories(dir_);
+    EXPECT_NE(std::string::npos, message.find("KB_REMESSA_PENDENTE")) << message;
+    EXPECT_NE(std::string::npos, shown.find("Tabela ou visão inexistente")) << shown;
   }
   {
     SCOPED_TRACE("the file written");

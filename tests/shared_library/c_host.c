@@ -6,8 +6,8 @@
 
    1. an operation called before DBSync fails (the library is not connected);
    2. it leaves a session parameter and hands its connection over with DBSync;
-   3. the Itaú generator with the account's remittance folder missing fails: the payment is not
-      marked sent;
+   3. the Itaú generator with the account's remittance folder missing is cancelled after
+      naming the folder: the payment is not marked sent;
    4. the generator on payment 2, whose items the checks refuse, is cancelled: not sent either;
    5. the generator on payment 1 writes its file: the payment is marked sent;
    6. the Itaú return reader fills the return form;
@@ -328,9 +328,10 @@ int main(int argc, char** argv) {
   /* 2. The hand-over. */
   hand_over(&lib, db);
 
-  /* 3. The account's remittance folder is missing: refused, the payment stays unsent. */
+  /* 3. The account's remittance folder is missing: the user is told which folder, the run is
+     cancelled and the payment stays unsent. */
   if (rmdir(REMITTANCE_DIR) != 0) fault("cannot remove the remittance folder", NULL);
-  generate(&lib, db, SOUND_PAYMENT, KB_RESULT_FAILED, REMITTANCE_DIR, 0);
+  generate(&lib, db, SOUND_PAYMENT, KB_RESULT_CANCELLED, NULL, 0);
   if (mkdir(REMITTANCE_DIR, 0700) != 0) fault("cannot make the remittance folder", NULL);
 
   /* 4. The checks refuse the items: the run is cancelled after telling the user. */
