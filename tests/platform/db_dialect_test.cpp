@@ -106,6 +106,18 @@ TEST_F(DialectTest, PackageCallsInBlocksAndExpressions) {
   } catch (const kb::EDatabaseError& e) {
     EXPECT_STREQ("PLS-00201: identifier 'KEMTO.PKG_NADA.FAZ' must be declared", e.what());
   }
+  // PL/SQL takes a number for each NEXTVAL of a call's arguments; the arguments, rewritten as one
+  // row, would take one for all: refused by name, and one reference alone still taken.
+  try {
+    Translate("BEGIN KEMTO.PKG_KEMTO.SET_EMPRESA(KEMTO_FIN.SQ_INSTRUCAO_TITULO.NEXTVAL + "
+              "SQ_INSTRUCAO_TITULO.CURRVAL); END;");
+    FAIL() << "a sequence taken twice in a call's arguments must be refused";
+  } catch (const kb::EDatabaseError& e) {
+    EXPECT_NE(std::string::npos, std::string(e.what()).find(
+        "forma não suportada: a sequência SQ_INSTRUCAO_TITULO mais de uma vez nos argumentos de uma rotina"));
+  }
+  EXPECT_EQ(Step::Kind::Call,
+            Translate("BEGIN KEMTO.PKG_KEMTO.SET_EMPRESA(KEMTO_FIN.SQ_INSTRUCAO_TITULO.NEXTVAL); END;").steps.at(0).kind);
 }
 
 TEST_F(DialectTest, BlockOfThreeTextsJoinedWithoutSeparators) {

@@ -6,8 +6,9 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
-#include <vector>
+#include <map>
 #include <set>
+#include <vector>
 
 #include "platform/db/dialect_rewrite.h"
 #include "platform/db/erp_objects.h"
@@ -100,6 +101,25 @@ bool RollsBackToSavepoint(const std::vector<Token>& t, size_t at) {
   return next < t.size() && IsWord(t[next], "TO");
 }
 
+// A routine's arguments are rewritten as the list of one SELECT, where every reference to a
+// sequence's NEXTVAL takes one number for the row; PL/SQL takes a number for each reference. A
+// sequence referred to more than once there, NEXTVAL among them, is refused rather than given
+// one number for all.
+void RefuseSequenceTakenTwice(const std::vector<Token>& t, size_t begin, size_t end, std::string_view sql) {
+  std::map<std::string, std::pair<int, bool>> seen;  // name -> references, NEXTVAL among them
+  for (size_t a = begin + 2; a < end; ++a) {
+    if (t[a].kind != TokenKind::Word || !IsSym(t[a - 1], ".") || t[a - 2].kind != TokenKind::Word) continue;
+    const std::string tail = Upper(t[a].text);
+    if (tail != "NEXTVAL" && tail != "CURRVAL") continue;
+    const std::string last = Upper(t[a - 2].text);  // the sequence, without its schema
+    auto& [count, next] = seen[last];
+    ++count;
+    next = next || tail == "NEXTVAL";
+    if (count > 1 && next)
+      Fail("forma não suportada: a sequência " + last + " mais de uma vez nos argumentos de uma rotina", sql);
+  }
+}
+
 // An anonymous block "BEGIN stmt; stmt; END;": calls of the ERP's routines, DML and COMMIT.
 void TranslateBlock(const std::vector<Token>& t, std::string_view sql, SchemaInfo* schema, Translation& out) {
   size_t end = t.size();
@@ -142,6 +162,7 @@ void TranslateBlock(const std::vector<Token>& t, std::string_view sql, SchemaInf
           if (!IsSym(t[k], "(") || !IsSym(t[j - 1], ")"))
             Fail("PL/SQL construct not supported", sql);
           if (k + 1 < j - 1) {
+            RefuseSequenceTakenTwice(t, k + 1, j - 1, sql);
             std::vector<Token> select;
             select.push_back(Token{TokenKind::Word, "SELECT", false});
             select.insert(select.end(), t.begin() + k + 1, t.begin() + (j - 1));
