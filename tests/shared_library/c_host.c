@@ -4,6 +4,7 @@
    own objects with the library's kbh_ functions, and reads how each call ended with
    LibLastResult:
 
+   0. it loads and unloads the library with nothing called;
    1. an operation called before DBSync fails (the library is not connected);
    2. it leaves a session parameter and hands its connection over with DBSync;
    3. the Itaú generator with the account's remittance folder missing is cancelled after
@@ -301,7 +302,11 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  /* 0. Loaded and unloaded with nothing called: its static objects made and gone. */
   Library lib;
+  if (load(&lib, library_path) != 0) return 1;
+  unload(&lib);
+
   if (load(&lib, library_path) != 0) return 1;
   /* Every name of the list, by name; nothing of the library's own code by its name. */
   for (int i = 0; i < name_count; ++i)
