@@ -178,6 +178,13 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
        {"run", "ex_imprime_boletos_nota_saida_banco_do_brasil", "erp", "--titulos", "999",
         "--primeiro-boleto", "1", "--yes"},
        1, Stream::Err, "Error: Título 999 não encontrado! Nada foi impresso."},
+      {"boletos of one bank", {"run", "ex_imprime_boletos_nota_saida_banco_do_brasil", "erp", "--titulos",
+        "101", "--primeiro-boleto", "1", "--yes"}, 0, Stream::Out,
+       "print: written " + In("print/RDprint1-001.txt")},
+      {"boletos of another bank after them: the first file stays",
+       {"run", "ex_imprime_boletos_nota_saida_bradesco", "erp", "--titulos", "102", "--primeiro-boleto",
+        "2", "--yes"},
+       0, Stream::Out, "print: written " + In("print/RDprint1-002.txt")},
       {"duplicatas printed", {"run", "ex_impressao_duplicata_marquesina", "erp", "--notas", "501"}, 0,
        Stream::Out, "print: written " + In("print/Dup.txt")},
       {"duplicatas of an invoice not found",
@@ -267,6 +274,9 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
   EXPECT_LT(100u, impresso.size());
   EXPECT_EQ(impresso, kb::testing::ReadBytes(In("print/Dup.txt")));
   EXPECT_FALSE(fs::exists(work_ / "print" / "RDPrintDup-001.prn"));
+  // Each boleto run's file is its own: the Banco do Brasil title's stays beside the Bradesco one's.
+  EXPECT_NE(std::string::npos, kb::testing::ReadBytes(In("print/RDprint1-001.txt")).find("Banco do Brasil"));
+  EXPECT_TRUE(fs::exists(work_ / "print" / "RDprint1-002.txt"));
   std::ifstream relatorio(work_ / "c.txt");
   EXPECT_NE(std::string::npos,
             std::string(std::istreambuf_iterator<char>(relatorio), {}).find("Nome do arquivo  : c.rem"));
