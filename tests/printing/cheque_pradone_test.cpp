@@ -322,6 +322,9 @@ TEST_F(ChequeForm, RangeMessages) {
 // Three fronts on one sheet at 8 lpi, offsets 0, 80 and 160: numbers recorded on the movements
 // and the work table; only the printed cheques leave the list.
 TEST_F(ChequeForm, ThreeFrontsOnASheetAndTheirNumbers) {
+  // A database made before the record of the cheques going to the printer existed: the form
+  // makes it.
+  db_.Script("DROP TABLE KEMTO_FIN.KB_CHEQUE_IMPRESSAO");
   kb::testing::TestUi ui;
   SoFrentes(ui);
   TF_Impressao_Cheque_Pradone& f = AbreConta();
@@ -355,6 +358,7 @@ TEST_F(ChequeForm, ThreeFrontsOnASheetAndTheirNumbers) {
   EXPECT_THAT(Movimentos(), ::testing::ElementsAre("101 1", "102 2", "103 3"));
   EXPECT_THAT(Trabalho(), ::testing::ElementsAre("101 1 0", "102 2 0", "103 3 0"));
   EXPECT_FALSE(f.B_Print->Enabled);
+  EXPECT_EQ(0, db_.QueryValue("SELECT COUNT(*) FROM KEMTO_FIN.KB_CHEQUE_IMPRESSAO").AsInteger());
 }
 
 // The fronts' job fails: a spooler that ends with status 1, one killed by a signal. The clerk

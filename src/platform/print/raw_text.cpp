@@ -102,16 +102,19 @@ std::string Reap(pid_t pid, int output, double timeout, bool& ok) {
   if (r == 0) {
     late = true;
     ::kill(-pid, SIGTERM);
+    // Its end is waited for without reaping it, so that its group's number stays its own until
+    // what is left of the group (a child that did not stop) has been killed too.
     const auto grace = Clock::now() + std::chrono::seconds(1);
-    while ((r = ::waitpid(pid, &status, WNOHANG)) == 0 && Clock::now() < grace) ::usleep(10000);
-    if (r == 0) {
-      ::kill(-pid, SIGKILL);
-      do {
-        r = ::waitpid(pid, &status, 0);
-      } while (r < 0 && errno == EINTR);
+    for (;;) {
+      siginfo_t info{};
+      const int w = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+      if ((w == 0 && info.si_pid == pid) || (w < 0 && errno != EINTR) || Clock::now() >= grace) break;
+      ::usleep(10000);
     }
-    // What is left of its group goes too: a child it left behind holds nothing of the job's.
     ::kill(-pid, SIGKILL);
+    do {
+      r = ::waitpid(pid, &status, 0);
+    } while (r < 0 && errno == EINTR);
   }
   // What it said before it ended, never waiting for a writer it left behind.
   if (open) {
