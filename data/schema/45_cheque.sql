@@ -66,3 +66,19 @@ CREATE TABLE KEMTO_FIN.PARAMETROS (
   IMPRIMIR_VALOR_EXTENSO INTEGER,
   CODIGO_INSTRUCAO_COBRANCA INTEGER
 );
+
+-- The cheques of a print run whose fronts go to the printer: each movement with the number and
+-- payee it goes out under, committed before the job is handed to the printer and deleted in the
+-- commit that records the numbers on the movements (or once the job failed). A row still here
+-- belongs to a run stopped in between, whose cheques may have been printed: the next cheque form
+-- asks the clerk whether to record their numbers or give them back. USUARIO is the database
+-- user whose form printed them. A database made before this table existed gets it from its
+-- next cheque form.
+CREATE TABLE KEMTO_FIN.KB_CHEQUE_IMPRESSAO (
+  SEQUENCIAL_MOVIMENTO_BANCARIO INTEGER PRIMARY KEY,
+  SEQUENCIAL_CONTA_CORRENTE INTEGER NOT NULL,
+  DOCUMENTO TEXT NOT NULL,
+  NOMINAL TEXT,
+  VALOR NUMERIC,
+  USUARIO TEXT NOT NULL
+);

@@ -292,16 +292,26 @@ const char* const kParametroSql =
     "  LEFT JOIN KEMTO_FIN.BANCO B ON B.CODIGO_BANCO = A.CODIGO_BANCO\n"
     " WHERE PP.SEQUENCIAL_CONTA_CORRENTE = :SEQUENCIAL_CONTA_CORRENTE\n";
 
-// The next remittance number of a payment date: one more than the highest number stored after
-// "PG" + DDMM in the names of that date's payments (names of another form, with anything but
-// digits after "PG", do not count), or 0.
+// The day's remittance number of an account: one more than the highest number among the names
+// already given on that day and month ("PG" + DDMM + digits, without directory and extension,
+// whatever the extension: Santander's ".TXT" as the others' ".REM") to the files of the account
+// and of the accounts whose remittance directory is the same, or 0. Names of another form
+// (another day, a name the user chose, anything but digits after "PG" + DDMM) do not count. A
+// stored name carries no year: the same day of an earlier year counts too, so a name is never
+// given twice.
 const char* const kRemessaSql =
     "SELECT NVL(MAX(TO_NUMBER(SUBSTR(P.NOME_ARQUIVO, 7))) + 1, 0) REMESSA\n"
     "  FROM KEMTO_FIN.PAGAMENTO_ELETRONICO P\n"
-    " WHERE TRUNC(P.DATA_PAGAMENTO) = TRUNC(:DATA)\n"
-    "   AND P.NOME_ARQUIVO LIKE 'PG%'\n"
+    " WHERE (P.SEQUENCIAL_CONTA_CORRENTE = :CONTA\n"
+    "        OR P.SEQUENCIAL_CONTA_CORRENTE IN\n"
+    "           (SELECT O.SEQUENCIAL_CONTA_CORRENTE\n"
+    "              FROM KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO O,\n"
+    "                   KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO C\n"
+    "             WHERE C.SEQUENCIAL_CONTA_CORRENTE = :CONTA\n"
+    "               AND O.DIRETORIO_ARQUIVO_REMESSA = C.DIRETORIO_ARQUIVO_REMESSA))\n"
+    "   AND UPPER(SUBSTR(P.NOME_ARQUIVO, 1, 6)) = 'PG' || TO_CHAR(:DATA, 'DDMM')\n"
     "   AND LENGTH(P.NOME_ARQUIVO) > 6\n"
-    "   AND LTRIM(SUBSTR(P.NOME_ARQUIVO, 3), '0123456789') IS NULL\n";
+    "   AND LTRIM(SUBSTR(P.NOME_ARQUIVO, 7), '0123456789') IS NULL\n";
 
 // One batch per distinct purpose and modality of the items that have a purpose.
 const char* const kLoteSql =

@@ -20,7 +20,7 @@ class TF_Enviar_Pagamento_Banco : public ui::Form {
   db::Query* Q_Pagamento;  // current row: the payment
   db::Query* Q_Parametro;  // current row: the account's payment parameters
   db::Query* Q_Arquivo;    // the items; params SEQUENCIAL_PAGAMENTO, DATA_PAGAMENTO
-  db::Query* Q_Remessa;    // param data; field remessa
+  db::Query* Q_Remessa;    // params data (the day), conta; field remessa
   db::Query* Q_Lote;       // param SEQUENCIAL_PAGAMENTO; the CNAB 240 batches
   std::string sql_arquivo; // the SQL text of Q_Arquivo: "SELECT ... FROM (...) V", no condition
 

@@ -64,6 +64,86 @@ std::string TitulosDoVerso(int64_t movimento, bool& tem) {
   return lista;
 }
 
+ChequeStepHook& Gancho() {
+  static ChequeStepHook gancho;
+  return gancho;
+}
+
+void ReachChequeStep(ChequeStep passo) {
+  if (Gancho()) Gancho()(passo);
+}
+
+// The record of the cheques going to the printer, made in a database from before it existed.
+void GaranteRegistroSaida() {
+  db::Query q(&frame::Data_Base());
+  q.SQL.SetText("SELECT COUNT(*) FROM KEMTO_FIN.sqlite_master WHERE name = 'KB_CHEQUE_IMPRESSAO'");
+  q.Open();
+  if (q.Fields(0).AsInteger() > 0) return;
+  q.Close();
+  q.SQL.SetText(
+      "CREATE TABLE KEMTO_FIN.KB_CHEQUE_IMPRESSAO (SEQUENCIAL_MOVIMENTO_BANCARIO NUMBER NOT NULL "
+      "PRIMARY KEY, SEQUENCIAL_CONTA_CORRENTE NUMBER NOT NULL, DOCUMENTO VARCHAR2(4000) NOT NULL, "
+      "NOMINAL VARCHAR2(4000), VALOR NUMBER, USUARIO VARCHAR2(4000) NOT NULL)");
+  q.ExecSQL();
+}
+
+// The record's rows of the cheques, in the open transaction.
+void ApagaSaida(const std::vector<ChequePendente>& cheques) {
+  for (const ChequePendente& c : cheques) {
+    db::Query d(&frame::Data_Base());
+    d.SQL.SetText(
+        "DELETE FROM KEMTO_FIN.KB_CHEQUE_IMPRESSAO WHERE SEQUENCIAL_MOVIMENTO_BANCARIO = :movimento");
+    d.ParamByName("movimento").SetAsInteger(c.movimento);
+    d.ExecSQL();
+  }
+}
+
+// Which movements go to the printer under which numbers, committed.
+void RegistraSaida(const std::vector<ChequePendente>& cheques, int64_t conta) {
+  GaranteRegistroSaida();
+  const std::string usuario = frame::Data_Base().connection().user();
+  frame::TudoOuNada("KB_CHEQUES_A_IMPRIMIR", [&] {
+    for (const ChequePendente& c : cheques) {
+      db::Query i(&frame::Data_Base());
+      i.SQL.SetText(
+          "INSERT INTO KEMTO_FIN.KB_CHEQUE_IMPRESSAO (SEQUENCIAL_MOVIMENTO_BANCARIO, "
+          "SEQUENCIAL_CONTA_CORRENTE, DOCUMENTO, NOMINAL, VALOR, USUARIO) "
+          "VALUES (:movimento, :conta, :documento, :nominal, :valor, :usuario)");
+      i.ParamByName("movimento").SetAsInteger(c.movimento);
+      i.ParamByName("conta").SetAsInteger(conta);
+      i.ParamByName("documento").SetAsString(c.documento);
+      i.ParamByName("nominal").SetAsString(c.nominal);
+      i.ParamByName("valor").SetAsFloat(c.valor);
+      i.ParamByName("usuario").SetAsString(usuario);
+      i.ExecSQL();
+    }
+  });
+}
+
+// The cheque's number and payee on its movement, in the open transaction; `condicao` narrows
+// the movement's row further.
+void RegistraNumero(const ChequePendente& c, const std::string& condicao) {
+  db::Query u(&frame::Data_Base());
+  u.Name = "Q_Update_Movimento";
+  u.SQL.SetText(
+      "UPDATE Kemto_Fin.Movimento_Bancario SET Documento = :doc, Nominal = :nome "
+      "WHERE Sequencial_Movimento_Bancario = :sequencial" + condicao);
+  u.ParamByName("doc").SetAsString(c.documento);
+  u.ParamByName("nome").SetAsString(c.nominal);
+  u.ParamByName("sequencial").SetAsInteger(c.movimento);
+  u.ExecSQL();
+}
+
+// The record cleared after a job that printed nothing; false when it could not be.
+bool LimpaSaida(const std::vector<ChequePendente>& cheques) {
+  try {
+    frame::TudoOuNada("KB_CHEQUES_NAO_IMPRESSOS", [&] { ApagaSaida(cheques); });
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 // One payment line of a copy.
 struct PagamentoCopia {
   std::string especie, numero, razao;
@@ -71,6 +151,8 @@ struct PagamentoCopia {
 };
 
 }  // namespace
+
+void SetChequeStepHook(ChequeStepHook hook) { Gancho() = std::move(hook); }
 
 std::vector<ChequePendente> TF_Impressao_Cheque_Pradone::Imprime_Cheque() {
   proximo_numero_cheque = NumeroInicial();
@@ -111,10 +193,7 @@ std::vector<ChequePendente> TF_Impressao_Cheque_Pradone::Imprime_Cheque() {
   }
   ajusta();
 
-  // The fronts are placed first; the numbers go to the movements in one piece of work with the
-  // job's delivery, so that they are committed only once the printer has taken every cheque
-  // (its spooler ended with status 0). A job that fails leaves every movement as it was, and
-  // the next run proposes the same numbers.
+  // The fronts are placed first, in the job; nothing is recorded yet.
   int k = 0;
   bool pagina_pendente = false;
   size_t i = 0;
@@ -152,33 +231,113 @@ std::vector<ChequePendente> TF_Impressao_Cheque_Pradone::Imprime_Cheque() {
     RDprint1->Abortar();
     throw kb::Exception("Impressão interrompida no cheque de " + cheques[i].nominal + ": " + e.what());
   }
+  // Before the job goes to the printer, a commit of its own says which movements go out under
+  // which numbers: a run stopped from here on (killed, the machine down, while the spooler
+  // prints or right after) leaves the next form to show those cheques to the clerk and ask
+  // whether they were printed. The job runs with no transaction open, so a printer that hangs
+  // holds no lock of the database; the numbers reach the movements, and the record goes, in
+  // one commit once the printer took every cheque (its spooler ended with status 0).
+  const std::string faixa = impressos.front().documento + " a " + impressos.back().documento;
+  try {
+    RegistraSaida(impressos, conta_selecionada);
+  } catch (const std::exception& e) {
+    RDprint1->Abortar();
+    throw kb::Exception("Os cheques não foram impressos e nenhum número de cheque foi registrado: " +
+                        std::string(e.what()));
+  }
+  ReachChequeStep(ChequeStep::Recorded);
   bool entregue = false;
+  std::string falha;
+  try {
+    entregue = RDprint1->Fechar();
+    if (!entregue) falha = "nada foi entregue à impressora";
+  } catch (const std::exception& e) {
+    falha = e.what();
+  }
+  if (!entregue) {
+    if (RDprint1->JobOpen()) RDprint1->Abortar();
+    if (!LimpaSaida(impressos))
+      falha += " (os cheques " + faixa + " ficam registrados como enviados à impressora: a próxima "
+               "impressão de cheques pergunta se foram impressos)";
+    throw kb::Exception("Os cheques não foram impressos e nenhum número de cheque foi registrado: " + falha);
+  }
+  ReachChequeStep(ChequeStep::Printed);
   try {
     frame::TudoOuNada("KB_CHEQUES_IMPRESSOS", [&] {
-      for (const ChequePendente& c : impressos) {
-        db::Query u(&frame::Data_Base());
-        u.Name = "Q_Update_Movimento";
-        u.SQL.SetText(
-            "UPDATE Kemto_Fin.Movimento_Bancario SET Documento = :doc, Nominal = :nome "
-            "WHERE Sequencial_Movimento_Bancario = :sequencial");
-        u.ParamByName("doc").SetAsString(c.documento);
-        u.ParamByName("nome").SetAsString(c.nominal);
-        u.ParamByName("sequencial").SetAsInteger(c.movimento);
-        u.ExecSQL();
-      }
-      entregue = RDprint1->Fechar();
-      if (!entregue) throw kb::Exception("nada foi entregue à impressora");
+      for (const ChequePendente& c : impressos) RegistraNumero(c, "");
+      ApagaSaida(impressos);
     });
   } catch (const std::exception& e) {
-    if (RDprint1->JobOpen()) RDprint1->Abortar();
-    if (!entregue)
-      throw kb::Exception("Os cheques não foram impressos e nenhum número de cheque foi registrado: " +
-                          std::string(e.what()));
-    throw kb::Exception("Os cheques " + impressos.front().documento + " a " + impressos.back().documento +
-                        " foram impressos, mas os seus números não puderam ser registrados nos "
-                        "movimentos: " + e.what());
+    // The record stays: no run gives these numbers again, and the next form asks the clerk.
+    AdrockSpinEdit3->Text = std::to_string(proximo_numero_cheque);
+    throw kb::Exception("Os cheques " + faixa + " foram impressos, mas os seus números não puderam ser "
+                        "registrados nos movimentos: " + e.what() +
+                        ". A próxima impressão de cheques pergunta se os registra.");
   }
+  ReachChequeStep(ChequeStep::Numbered);
   return impressos;
+}
+
+void TF_Impressao_Cheque_Pradone::RetomaImpressoesInterrompidas() {
+  GaranteRegistroSaida();
+  db::Connection& conexao = frame::Data_Base().connection();
+  struct Interrompido {
+    int64_t conta = 0;
+    std::string numero_conta;
+    std::vector<ChequePendente> cheques;
+  };
+  std::vector<Interrompido> contas;
+  {
+    db::Query q(&frame::Data_Base());
+    q.SQL.SetText(
+        "SELECT R.SEQUENCIAL_CONTA_CORRENTE, C.NUMERO_CONTA, R.SEQUENCIAL_MOVIMENTO_BANCARIO, "
+        "R.DOCUMENTO, R.NOMINAL, R.VALOR, R.USUARIO FROM KEMTO_FIN.KB_CHEQUE_IMPRESSAO R "
+        "LEFT JOIN KEMTO_FIN.CONTA_CORRENTE C ON C.SEQUENCIAL_CONTA_CORRENTE = R.SEQUENCIAL_CONTA_CORRENTE "
+        "ORDER BY R.SEQUENCIAL_CONTA_CORRENTE, LENGTH(R.DOCUMENTO), R.DOCUMENTO");
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+      // A form of another user that holds its work table now may be printing these: they are
+      // its to finish.
+      const std::string usuario = q.FieldByName("USUARIO").AsString();
+      if (usuario != conexao.user() && FormularioAberto(conexao, usuario)) continue;
+      const int64_t conta = q.FieldByName("SEQUENCIAL_CONTA_CORRENTE").AsInteger();
+      if (contas.empty() || contas.back().conta != conta)
+        contas.push_back({conta, q.FieldByName("NUMERO_CONTA").AsString(), {}});
+      contas.back().cheques.push_back({q.FieldByName("DOCUMENTO").AsString(),
+                                       q.FieldByName("NOMINAL").AsString(), 0,
+                                       q.FieldByName("VALOR").AsFloat(),
+                                       q.FieldByName("SEQUENCIAL_MOVIMENTO_BANCARIO").AsInteger()});
+    }
+  }
+  for (const Interrompido& i : contas) {
+    const std::string conta = i.numero_conta.empty() ? std::to_string(i.conta) : i.numero_conta;
+    const std::string faixa = i.cheques.size() == 1
+                                  ? "o cheque " + i.cheques.front().documento
+                                  : "os cheques " + i.cheques.front().documento + " a " +
+                                        i.cheques.back().documento;
+    std::string lista;
+    for (const ChequePendente& c : i.cheques)
+      lista += "Cheque " + c.documento + ": " + c.nominal + ", " + FormatFloat("###,###,##0.00", c.valor) +
+               " (movimento " + std::to_string(c.movimento) + ")\n";
+    const bool registra =
+        ui::MessageDlg("A impressão de cheques da conta " + conta +
+                           " parou durante a impressão, antes de registrar os números dos cheques. "
+                           "Estes cheques podem ter sido impressos:\n" + lista +
+                           "Confira os formulários na impressora. Registrar estes números nos "
+                           "movimentos? Sim: os cheques ficam com estes números. Não: os cheques "
+                           "voltam à lista sem número, para serem impressos de novo.",
+                       ui::MsgDlgType::Confirmation, ui::mbYes | ui::mbNo) == ui::ModalResult::Yes;
+    frame::TudoOuNada("KB_CHEQUES_RETOMADOS", [&] {
+      if (registra) {
+        // A movement numbered meanwhile by other means keeps its number.
+        for (const ChequePendente& c : i.cheques) RegistraNumero(c, " AND Documento = '-'");
+      }
+      ApagaSaida(i.cheques);
+    });
+    ui::MessageDlg(registra ? "Números registrados: " + faixa + " da conta " + conta + "."
+                            : "Sem número, de volta à lista: " + faixa + " da conta " + conta + ".",
+                   ui::MsgDlgType::Information, ui::mbOK);
+  }
 }
 
 void TF_Impressao_Cheque_Pradone::B_PrintClick() {

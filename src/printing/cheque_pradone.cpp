@@ -70,10 +70,8 @@ bool DocumentoAntes(const std::string& a, const std::string& b) {
 class TF_Impressao_Cheque_Pradone::Reserva {
  public:
   static std::unique_ptr<Reserva> Toma(db::Connection& c) {
-    std::string arquivo = db::MainDatabaseFile(c);
-    std::string chave = c.user() + "@" + (arquivo.empty() ? "memory:" + std::to_string(
-                                                                reinterpret_cast<uintptr_t>(&c))
-                                                          : arquivo);
+    std::string arquivo;
+    std::string chave = Chave(c, c.user(), arquivo);
     std::lock_guard<std::mutex> lock(Mutex());
     if (Chaves().count(chave)) return nullptr;
     int fd = -1;
@@ -88,6 +86,19 @@ class TF_Impressao_Cheque_Pradone::Reserva {
     Chaves().insert(chave);
     return std::unique_ptr<Reserva>(new Reserva(chave, fd));
   }
+  static bool Tomada(db::Connection& c, const std::string& usuario) {
+    std::string arquivo;
+    std::string chave = Chave(c, usuario, arquivo);
+    std::lock_guard<std::mutex> lock(Mutex());
+    if (Chaves().count(chave)) return true;
+    if (arquivo.empty()) return false;
+    std::string nome = arquivo + ".work_cheque." + usuario + ".lock";
+    int fd = ::open(nome.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;  // never taken
+    const bool livre = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return !livre;
+  }
   ~Reserva() {
     std::lock_guard<std::mutex> lock(Mutex());
     Chaves().erase(chave_);
@@ -96,6 +107,13 @@ class TF_Impressao_Cheque_Pradone::Reserva {
 
  private:
   Reserva(std::string chave, int fd) : chave_(std::move(chave)), fd_(fd) {}
+  // The hold's key for a user of the connection's database; `arquivo` its main file ("" in
+  // memory).
+  static std::string Chave(db::Connection& c, const std::string& usuario, std::string& arquivo) {
+    arquivo = db::MainDatabaseFile(c);
+    return usuario + "@" + (arquivo.empty() ? "memory:" + std::to_string(reinterpret_cast<uintptr_t>(&c))
+                                            : arquivo);
+  }
   static std::mutex& Mutex() {
     static std::mutex m;
     return m;
@@ -107,6 +125,10 @@ class TF_Impressao_Cheque_Pradone::Reserva {
   std::string chave_;
   int fd_;
 };
+
+bool TF_Impressao_Cheque_Pradone::FormularioAberto(db::Connection& c, const std::string& usuario) {
+  return Reserva::Tomada(c, usuario);
+}
 
 // ---- The form ----
 
@@ -206,6 +228,7 @@ void TF_Impressao_Cheque_Pradone::FormCreate() {
     throw EAbort();
   }
   OnDestroy = [this] { FormDestroy(); };
+  RetomaImpressoesInterrompidas();
 
   try {
     Executa("DROP table work_cheque");
@@ -224,6 +247,8 @@ void TF_Impressao_Cheque_Pradone::FormCreate() {
       "SELECT documento, nominal, valor, 1, imprime_recibo, sequencial_movimento_bancario, "
       "sequencial_conta_corrente, data FROM KEMTO_FIN.MOVIMENTO_BANCARIO "
       "WHERE codigo_especie_movimento = 'CHE' AND documento = '-' "
+      "AND sequencial_movimento_bancario NOT IN (SELECT SEQUENCIAL_MOVIMENTO_BANCARIO FROM "
+      "KEMTO_FIN.KB_CHEQUE_IMPRESSAO) "
       "ORDER BY documento, nominal, sequencial_movimento_bancario");
   AbreSemFiltro();
   modifica_ = new TF_Impressao_Cheque_Modifica_Pradone(this);
@@ -352,11 +377,14 @@ void TF_Impressao_Cheque_Pradone::AdrockSpinEdit2Exit() {
   conta_selecionada = q.FieldByName("sequencial_conta_corrente").AsInteger();
   if (NumeroInicial() == 0) {
     // The greatest number read as a number: "1000" comes after "999", which text order puts
-    // first. Documents that are not numbers are no cheque numbers of this form.
+    // first. Documents that are not numbers are no cheque numbers of this form. The numbers of
+    // cheques on their way to the printer, not yet recorded on their movements, are taken too.
     db::Query m(&frame::Data_Base());
     m.SQL.SetText(
         "SELECT documento FROM KEMTO_FIN.MOVIMENTO_BANCARIO WHERE sequencial_conta_corrente = "
-        ":conta AND codigo_especie_movimento = 'CHE' AND documento <> '-'");
+        ":conta AND codigo_especie_movimento = 'CHE' AND documento <> '-' "
+        "UNION ALL SELECT DOCUMENTO FROM KEMTO_FIN.KB_CHEQUE_IMPRESSAO "
+        "WHERE SEQUENCIAL_CONTA_CORRENTE = :conta");
     m.ParamByName("conta").SetAsInteger(conta_selecionada);
     m.Open();
     int64_t maior = 0;
@@ -483,7 +511,9 @@ std::vector<ChequePendente> TF_Impressao_Cheque_Pradone::ConsultaCheques() {
   // of the list, so that every open of the same table gives the same cheques.
   q.SQL.SetText(
       "SELECT Documento, Nominal, DATA, Valor, Sequencial_Movimento_Bancario FROM WORK_CHEQUE "
-      "WHERE sequencial_conta_corrente = :conta AND imprime = 1 AND rownum <= " +
+      "WHERE sequencial_conta_corrente = :conta AND imprime = 1 "
+      "AND sequencial_movimento_bancario NOT IN (SELECT SEQUENCIAL_MOVIMENTO_BANCARIO FROM "
+      "KEMTO_FIN.KB_CHEQUE_IMPRESSAO) AND rownum <= " +
       std::to_string(qtde) + " ORDER BY rowid");
   q.ParamByName("conta").SetAsInteger(conta_selecionada);
   q.Open();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +62,21 @@ struct ChequePendente {
   double valor = 0;
   int64_t movimento = 0;
 };
+
+// The steps of the fronts' job, in order. Before its job is handed to the printer a run
+// commits which movements go out under which numbers (KEMTO_FIN.KB_CHEQUE_IMPRESSAO); the
+// numbers reach the movements, and that record goes, in one commit once the printer took the
+// job. A run stopped between the two leaves the record, and the next cheque form asks the
+// clerk whether those cheques were printed.
+enum class ChequeStep {
+  Recorded,  // the record committed; the job not yet handed to the printer
+  Printed,   // the printer took the job (its spooler ended with 0); the numbers not yet recorded
+  Numbered,  // the numbers on the movements and the record cleared, committed
+};
+// For tests: called at each step of every fronts' job, in the process that prints it. Nothing
+// in the library or the program sets it.
+using ChequeStepHook = std::function<void(ChequeStep)>;
+void SetChequeStepHook(ChequeStepHook hook);
 
 class TF_Impressao_Cheque_Modifica_Pradone;
 
@@ -139,6 +155,10 @@ class TF_Impressao_Cheque_Pradone : public frame::TF_Single_Form {
   bool ImprimeCopias(const std::vector<ChequePendente>& cheques);
   // The list of issued cheques for the movements in movimentos_impressos.
   void MostraRelacao();
+  // The cheques of runs stopped after they recorded what went to the printer and before their
+  // numbers were recorded: for each account the clerk is shown them and asked whether they
+  // were printed (their numbers recorded on the movements) or not (back to the list).
+  void RetomaImpressoesInterrompidas();
 
   // The account's rows still to print, at most the size of the range, in the order they
   // entered the work table, then ordered by document (numbers as numbers), payee and key.
@@ -155,6 +175,9 @@ class TF_Impressao_Cheque_Pradone : public frame::TF_Single_Form {
 
   // The database-user hold on the work table; released with the form.
   class Reserva;
+  // Whether a form of that database user holds the work table now (in this process or
+  // another).
+  static bool FormularioAberto(db::Connection& c, const std::string& usuario);
 
  private:
   std::unique_ptr<Reserva> reserva_;

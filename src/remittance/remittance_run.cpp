@@ -484,18 +484,22 @@ void RunGenerator(const Member& member, const BankWriter& writer, PaymentForm*& 
   // database removes it should the run be stopped before its commit.
   frame::RunMark mark;
   std::optional<SendingTransaction> sending;
+  // The name carries today's day and month; its number counts the names the account's files
+  // were given on that day, so that no name is given twice.
+  const TDateTime dia = Clock::Today();
   try {
     mark.Reserve(frame::Data_Base());
     sending.emplace(frame::Data_Base().connection());
     CheckNotSentMeanwhile(run);
     form.Q_Remessa->Close();
-    form.Q_Remessa->ParamByName("data").SetAsDateTime(pagamento.FieldByName("data_pagamento").AsDateTime());
+    form.Q_Remessa->ParamByName("data").SetAsDateTime(dia);
+    form.Q_Remessa->ParamByName("conta").SetAsFloat(pagamento.FieldByName("sequencial_conta_corrente").AsFloat());
     form.Q_Remessa->Open();
   } catch (const EDatabaseBusy&) {
     sending.reset();
     DatabaseInUse();
   }
-  const std::string hoje = DateToStr(Clock::Today());
+  const std::string hoje = DateToStr(dia);
   const std::string nome = "PG" + Utf8Copy(hoje, 1, 2) + Utf8Copy(hoje, 4, 2) +
                            ZerosEsquerda(FloatToStr(form.Q_Remessa->FieldByName("remessa").AsFloat()), 2);
   run.bare_name = nome;

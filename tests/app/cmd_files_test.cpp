@@ -107,6 +107,9 @@ struct Writer {
   const char* what;
   std::function<std::vector<std::string>(const std::string& out)> args;
   std::string fixed_out = {};  // the name the command itself gives its file; empty: OUT is given
+  // The command numbers its file after what stands in the folder: over something planted at the
+  // name it goes to the next number, and leaves what it found alone.
+  bool takes_the_next_name = false;
 };
 
 std::vector<Writer> Writers(const std::function<std::string(const std::string&)>& in,
@@ -131,7 +134,7 @@ std::vector<Writer> Writers(const std::function<std::string(const std::string&)>
                                          "erp", "--titulos", "101", "--primeiro-boleto", "1000",
                                          "--yes"};
        },
-       in("print/RDprint1-001.txt")},
+       in("print/RDprint1-001.txt"), true},
       {"run: a report PDF",
        [](const std::string&) {
          return std::vector<std::string>{"run", "ex_gera_pagamento_eletronico_safra", "erp",
@@ -234,6 +237,17 @@ TEST_F(CmdFilesTest, NoCommandWritesThroughALinkOrOverWhatIsNoPlainFile) {
                                      : device;
       if (p.plant) p.plant(at);
       const ProgramOutcome r = Run(w.args(at));
+      if (w.takes_the_next_name) {
+        const std::string next = In("print/RDprint1-002.txt");
+        EXPECT_EQ(0, r.status) << r.out;
+        EXPECT_THAT(r.out, HasSubstr("print: written " + next)) << r.out;
+        EXPECT_TRUE(p.intact(at));
+        fs::remove(next);
+        if (p.plant) fs::remove(at);
+        fs::remove_all(pasta);
+        fs::remove(alvo);
+        continue;
+      }
       EXPECT_NE(0, r.status) << r.out;
       EXPECT_THAT(r.out, HasSubstr(fs::path(at).filename().string() + "\" is a")) << r.out;
       EXPECT_THAT(r.out, HasSubstr("not a plain file: refused, nothing written")) << r.out;

@@ -5,6 +5,8 @@
 // are refused; what succeeds says what it did.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -77,6 +79,15 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
            "click B_Pesquisa\nclick b_adiciona\n";
   };
   std::string impresso;  // Dup.txt as the duplicatas printed left it
+  // Today's remittance names, as a run names them: "PG" + DDMM, then the day's number.
+  const std::string hoje = [] {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "PG%02d%02d", tm.tm_mday, tm.tm_mon + 1);
+    return std::string(buf);
+  }();
   const std::vector<Case> kCases = {
       // The command line itself.
       {"no command", {}, 2, Stream::Err, "Usage:"},
@@ -152,6 +163,20 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
       {"the payment sent already",
        {"run", "ex_gera_pagamento_eletronico_itau", "erp", "--pagamento", "1"}, 1, Stream::Err,
        "Error: O pagamento 1 já foi enviado"},
+      {"another date's payment of the account sent the same day, the first file gone to the bank",
+       {"run", "ex_gera_pagamento_eletronico_itau", "erp", "--pagamento", "9001"}, 0, Stream::Out,
+       "remessa: remessa/" + hoje + "01.REM, 15 itens",
+       [&] {
+         fs::rename(In("remessa/" + hoje + "00.REM"), In("enviado.REM"));
+         kb::db::Connection::OpenFolder(In("erp"))->ExecScript(
+             "INSERT INTO KEMTO_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, CODIGO_EMPRESA, "
+             "NUMERO_PAGAMENTO, DATA_PAGAMENTO, SEQUENCIAL_CONTA_CORRENTE, SITUACAO, REMESSA_PIX) "
+             "VALUES (9001, 1, 9001, '2024-03-16 00:00:00', 1, 'A', 0);\n"
+             "UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET SEQUENCIAL_PAGAMENTO = 9001 "
+             "WHERE SEQUENCIAL_PAGAMENTO = 1;\n"
+             "UPDATE KEMTO_FIN.ITEM_PAGAMENTO_TRANSFERENCIA SET SEQUENCIAL_PAGAMENTO = 9001 "
+             "WHERE SEQUENCIAL_PAGAMENTO = 1;");
+       }},
       // Return readers.
       {"another bank's CNAB 240 return",
        {"run", "ex_processar_retorno_santander", "erp", "--arquivo", itau_ret}, 1, Stream::Err,
@@ -178,6 +203,13 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
        {"run", "ex_imprime_boletos_nota_saida_banco_do_brasil", "erp", "--titulos", "999",
         "--primeiro-boleto", "1", "--yes"},
        1, Stream::Err, "Error: Título 999 não encontrado! Nada foi impresso."},
+      {"boletos of one bank", {"run", "ex_imprime_boletos_nota_saida_banco_do_brasil", "erp", "--titulos",
+        "101", "--primeiro-boleto", "1", "--yes"}, 0, Stream::Out,
+       "print: written " + In("print/RDprint1-001.txt")},
+      {"boletos of another bank after them: the first file stays",
+       {"run", "ex_imprime_boletos_nota_saida_bradesco", "erp", "--titulos", "102", "--primeiro-boleto",
+        "2", "--yes"},
+       0, Stream::Out, "print: written " + In("print/RDprint1-002.txt")},
       {"duplicatas printed", {"run", "ex_impressao_duplicata_marquesina", "erp", "--notas", "501"}, 0,
        Stream::Out, "print: written " + In("print/Dup.txt")},
       {"duplicatas of an invoice not found",
@@ -267,6 +299,9 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
   EXPECT_LT(100u, impresso.size());
   EXPECT_EQ(impresso, kb::testing::ReadBytes(In("print/Dup.txt")));
   EXPECT_FALSE(fs::exists(work_ / "print" / "RDPrintDup-001.prn"));
+  // Each boleto run's file is its own: the Banco do Brasil title's stays beside the Bradesco one's.
+  EXPECT_NE(std::string::npos, kb::testing::ReadBytes(In("print/RDprint1-001.txt")).find("Banco do Brasil"));
+  EXPECT_TRUE(fs::exists(work_ / "print" / "RDprint1-002.txt"));
   std::ifstream relatorio(work_ / "c.txt");
   EXPECT_NE(std::string::npos,
             std::string(std::istreambuf_iterator<char>(relatorio), {}).find("Nome do arquivo  : c.rem"));

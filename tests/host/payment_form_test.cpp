@@ -205,32 +205,48 @@ TEST_F(PaymentFormTest, BatchesArePurposeAndModalityPairs) {
   EXPECT_EQ((std::vector<std::string>{"1|20|01|3", "2|20|31|3", "3|98|01|3"}), rows);
 }
 
-TEST_F(PaymentFormTest, RemittanceNumberIsTheDaysHighestPlusOne) {
+TEST_F(PaymentFormTest, RemittanceNumberCountsTheNamesTheAccountsFilesWereGivenThatDay) {
+  // The day is 10/06/2025: the name's "PG1006". Each name is stored on a payment of account 1
+  // (or of the account given) dated as given: the payment's date does not matter, the day the
+  // name carries does. Account 2 writes into another folder, account 3 into account 1's.
+  Exec("INSERT INTO KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO (SEQUENCIAL_CONTA_CORRENTE, "
+       "DIRETORIO_ARQUIVO_REMESSA) VALUES (2, '/srv/outra'), (3, '/srv/remessa')");
+  struct Name {
+    const char* name;
+    const char* date = "2025-06-10";
+    int conta = 1;
+  };
   struct Case {
-    std::vector<const char*> names;  // stored on payments of 10/06/2025
+    const char* what;
+    std::vector<Name> names;
     int64_t want;
   };
   const Case cases[] = {
-      {{}, 0},
-      {{"PG010105"}, 6},
-      {{"PG010199"}, 100},
-      {{"PG010199", "PG0101100"}, 101},
-      {{"PG310512", "outro_nome", "PGABCD07"}, 13},
+      {"none", {}, 0},
+      {"one", {{"PG100605"}}, 6},
+      {"past 99", {{"PG100699"}, {"PG1006100"}}, 101},
+      {"payments of other dates sent today",
+       {{"PG100600", "2025-06-11"}, {"PG100601", "2025-06-12"}}, 2},
+      {"Santander's name, stored like the others'", {{"PG100603", "2025-06-20"}}, 4},
+      {"a name typed in lower case", {{"pg100607"}}, 8},
+      {"other days, other forms, an account of another folder",
+       {{"PG310512"}, {"PG090630"}, {"outro_nome"}, {"PGABCD07"}, {"PG1006X1"}, {"PG1006"},
+        {"PG100640", "2025-06-10", 2}},
+       0},
+      {"an account of the same folder", {{"PG100602"}, {"PG100609", "2025-06-10", 3}}, 10},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.want);
+    SCOPED_TRACE(c.what);
     Exec("DELETE FROM KEMTO_FIN.PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO > 1");
     int key = 10;
-    for (const char* name : c.names)
+    for (const Name& n : c.names)
       Exec("INSERT INTO KEMTO_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, DATA_PAGAMENTO, "
            "SEQUENCIAL_CONTA_CORRENTE, NOME_ARQUIVO) VALUES (" + std::to_string(key++) +
-           ", DATE '2025-06-10', 1, '" + name + "')");
-    // Another date's names never count.
-    Exec("INSERT INTO KEMTO_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, DATA_PAGAMENTO, "
-         "SEQUENCIAL_CONTA_CORRENTE, NOME_ARQUIVO) VALUES (99, DATE '2025-06-11', 1, 'PG0101500')");
+           ", DATE '" + n.date + "', " + std::to_string(n.conta) + ", '" + n.name + "')");
     db::Query& r = *form_.Q_Remessa;
     r.Close();
-    r.ParamByName("data").SetAsDateTime(form_.Q_Pagamento->FieldByName("data_pagamento").AsDateTime());
+    r.ParamByName("data").SetAsDateTime(EncodeDate(2025, 6, 10));
+    r.ParamByName("conta").SetAsFloat(1);
     r.Open();
     EXPECT_EQ(c.want, r.FieldByName("remessa").AsInteger());
   }

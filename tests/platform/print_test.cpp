@@ -275,7 +275,7 @@ TEST(RawPrinterText, TheSpoolerGetsThePathAsOneArgumentWithoutAShell) {
   EXPECT_THAT(lines[2], HasSubstr("ended: request id is fake-1"));
 }
 
-TEST(RawPrinterText, ASpoolerThatFailsOrCannotStartIsAnErrorOnceItHasEnded) {
+TEST(RawPrinterText, ASpoolerThatFailsCannotStartOrDoesNotEndInTimeIsAnError) {
   TempDir dir("spool_fail");
   Journal journal;
   RawPrinterTarget target;
@@ -306,13 +306,90 @@ TEST(RawPrinterText, ASpoolerThatFailsOrCannotStartIsAnErrorOnceItHasEnded) {
   EXPECT_THROW(SendToPrinter(target, (dir.path() / "Dup.txt").string()), EInOutError);
   target.program = "kb-no-such-spooler-on-path";
   EXPECT_THROW(SendToPrinter(target, (dir.path() / "Dup.txt").string()), EInOutError);
+
+  // Past the time-out (here 0.4 s) the spooler is ended with everything it started (its process
+  // group: here the sleep it waits for), the document not printed; one that closed its output
+  // and goes on running is waited for just the same.
+  target.timeout_seconds = 0.4;
+  struct Case {
+    const char* what;
+    std::string script;
+  };
+  const fs::path pid = dir.path() / "pid";
+  const Case kCases[] = {
+      {"waits on a child", "sleep 3600 &\necho $! > '" + pid.string() + "'\necho spooling\nwait\n"},
+      {"closed its output", "exec >/dev/null 2>&1\nsleep 3600 &\necho $! > '" + pid.string() + "'\nwait\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(pid);
+    const std::string program = (dir.path() / "lp-hangs").string();
+    std::ofstream(program) << "#!/bin/sh\n" << c.script;
+    ::chmod(program.c_str(), 0755);
+    target.program = program;
+    try {
+      PrintRawText(target, "Dup.txt", "x");
+      ADD_FAILURE() << "a spooler that never ended was taken for a printed document";
+    } catch (const EInOutError& e) {
+      EXPECT_THAT(e.what(), HasSubstr("\" did not end within 0.4 seconds and was stopped"));
+    }
+    EXPECT_THAT(journal.Lines().back(), HasSubstr("did not end within 0.4 seconds and was stopped"));
+    // What it started went with it.
+    const auto lines = Lines(pid);
+    ASSERT_EQ(1u, lines.size());
+    // Ended: no such process, or one that only waits to be reaped (its parent, the spooler,
+    // is gone, and the system's reaper may take its time).
+    bool gone = false;
+    for (int i = 0; i < 200 && !gone; ++i) {
+      const std::vector<std::string> stat = Lines("/proc/" + lines[0] + "/stat");
+      gone = stat.empty() || stat[0].find(") Z ") != std::string::npos;
+      if (!gone) ::usleep(10000);
+    }
+    EXPECT_TRUE(gone);
+  }
+}
+
+// The matrix printer's files are numbered after those of the same job title in the folder, and a
+// name is taken by creating the file new: another run's file of that name, a file a clerk copied
+// in, a link standing there are never replaced or written through.
+TEST(PrinterItself, NoJobsFileReplacesAnother) {
+  TempDir dir("no_replace");
+  kb::testing::TestUi ui;
+  for (int i = 0; i < 3; ++i) ui.ExpectPrintDialog(true);
+  const fs::path fora = dir.path() / "fora.txt";
+  std::ofstream(fora) << "untouched";
+  std::ofstream(dir.path() / "RDprint1-001.prn") << "an earlier run's";
+  fs::create_symlink(fora, dir.path() / "RDprint1-002.prn");
+  std::ofstream(dir.path() / "RDprint1-004.txt") << "a preview";
+  std::ofstream(dir.path() / "RDprint1-old.prn") << "another form of name";
+  auto job = [&](const char* texto) {
+    TRDprint p(nullptr, "RDprint1");  // a fresh component, as each run has
+    p.Destino.folder = dir.path().string();
+    p.Abrir();
+    p.Imp(1, 1, texto);
+    EXPECT_TRUE(p.Setup());
+    EXPECT_TRUE(p.Fechar());
+    return p.Written();
+  };
+  EXPECT_THAT(job("um"), ElementsAre((dir.path() / "RDprint1-005.prn").string()));
+  EXPECT_THAT(job("dois"), ElementsAre((dir.path() / "RDprint1-006.prn").string()));
+  EXPECT_EQ("an earlier run's", Read(dir.path() / "RDprint1-001.prn"));
+  EXPECT_EQ("untouched", Read(fora));
+  EXPECT_EQ("a preview", Read(dir.path() / "RDprint1-004.txt"));
+  EXPECT_THAT(Read(dir.path() / "RDprint1-005.prn"), HasSubstr("um"));
+  EXPECT_THAT(Read(dir.path() / "RDprint1-006.prn"), HasSubstr("dois"));
+
+  // A name another run took a moment ago (the empty file that holds it while its job is
+  // written) is passed over as well.
+  std::ofstream(dir.path() / "RDprint1-007.prn") << "";
+  EXPECT_THAT(job("tres"), ElementsAre((dir.path() / "RDprint1-008.prn").string()));
 }
 
 TEST(PrinterSettings, ComeFromThePrinterSectionAndRefuseWhatTheyDoNotKnow) {
   Settings& s = Settings::Instance();
   auto clear = [&] {
     for (const char* k : {"output_dir", "target", "spooler", "spooler_args", "model", "preview",
-                          "copies"})
+                          "copies", "spooler_timeout"})
       s.Set("printer", k, "");
   };
   clear();
@@ -325,11 +402,13 @@ TEST(PrinterSettings, ComeFromThePrinterSectionAndRefuseWhatTheyDoNotKnow) {
     EXPECT_EQ(".", p.Destino.folder);
     EXPECT_EQ(RawPrinterTarget::Kind::File, p.Destino.kind);
     EXPECT_EQ("lp", p.Destino.program);
+    EXPECT_EQ(300, p.Destino.timeout_seconds);  // five minutes
   }
   s.Set("printer", "target", "spooler");
   s.Set("printer", "spooler_args", " -d  epson ");
   s.Set("printer", "model", "text");
   s.Set("printer", "copies", "2");
+  s.Set("printer", "spooler_timeout", "0.5");
   {
     TRDprint p;
     ConfiguraDasConfiguracoes(p);
@@ -337,9 +416,12 @@ TEST(PrinterSettings, ComeFromThePrinterSectionAndRefuseWhatTheyDoNotKnow) {
     EXPECT_EQ(2, p.Copias);
     EXPECT_EQ(RawPrinterTarget::Kind::Spooler, p.Destino.kind);
     EXPECT_THAT(p.Destino.arguments, ElementsAre("-d", "epson"));
+    EXPECT_EQ(0.5, p.Destino.timeout_seconds);
   }
   const std::pair<const char*, const char*> kBad[] = {
-      {"target", "printer"}, {"model", "laser"}, {"preview", "talvez"}, {"copies", "0"}};
+      {"target", "printer"}, {"model", "laser"}, {"preview", "talvez"}, {"copies", "0"},
+      {"spooler_timeout", "0"}, {"spooler_timeout", "5 min"}, {"spooler_timeout", "0,5"},
+      {"spooler_timeout", "-1"}};
   for (const auto& [key, value] : kBad) {
     SCOPED_TRACE(key);
     clear();

@@ -3,14 +3,24 @@
 // movements and the work table, the dialogs and the second form refused.
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "frame/data_module.h"
+#include "platform/db/db.h"
 #include "platform/errors.h"
 #include "platform/print/rdprint.h"
 #include "platform/text.h"
@@ -128,6 +138,29 @@ INSERT INTO KEMTO_FIN.PAGAMENTO_TITULO (SEQUENCIAL_PAGAMENTO_TITULO, SEQUENCIAL_
 )");
 }
 
+// Each movement's key and document ("101 -": no number yet).
+std::vector<std::string> MovimentosDe(TestDatabase& db) {
+  std::vector<std::string> out;
+  for (const auto& r : db.QueryRows(
+           "SELECT SEQUENCIAL_MOVIMENTO_BANCARIO, DOCUMENTO FROM KEMTO_FIN.MOVIMENTO_BANCARIO ORDER BY 1"))
+    out.push_back(r[0].AsString() + " " + r[1].AsString());
+  return out;
+}
+
+// The run's questions: the fronts printed (the print dialog confirmed), nothing else but the
+// list of issued cheques when `relacao` is Yes.
+ui::ScriptedUi& SoFrentes(ui::ScriptedUi& ui, ModalResult relacao = ModalResult::No) {
+  return ui
+      .ExpectMessage(MsgDlgType::Confirmation, "Deseja imprimir o(s) cheque(s) ?", ModalResult::Yes)
+      .ExpectPrintDialog(true)
+      .ExpectMessage(MsgDlgType::Confirmation, "Deseja imprimir o(s) verso(s) do(s) cheque(s) ?",
+                     ModalResult::No)
+      .ExpectMessage(MsgDlgType::Confirmation, "Deseja imprimir a(s) cópia(s) de cheque(s) ?",
+                     ModalResult::No)
+      .ExpectMessage(MsgDlgType::Confirmation, "Deseja imprimir a relação de cheques emitidos ?",
+                     relacao);
+}
+
 class ChequeForm : public ::testing::Test {
  protected:
   kbtest::TempFolder folder_{"cheque"};
@@ -154,28 +187,7 @@ class ChequeForm : public ::testing::Test {
     f.b_executaClick();
     return f;
   }
-  // The run's questions: the fronts printed (the print dialog confirmed), nothing else but the
-  // list of issued cheques when `relacao` is Yes.
-  static ui::ScriptedUi& SoFrentes(kb::testing::TestUi& ui,
-                                  ModalResult relacao = ModalResult::No) {
-    return ui
-        .ExpectMessage(MsgDlgType::Confirmation, "Deseja imprimir o(s) cheque(s) ?", ModalResult::Yes)
-        .ExpectPrintDialog(true)
-        .ExpectMessage(MsgDlgType::Confirmation, "Deseja imprimir o(s) verso(s) do(s) cheque(s) ?",
-                       ModalResult::No)
-        .ExpectMessage(MsgDlgType::Confirmation, "Deseja imprimir a(s) cópia(s) de cheque(s) ?",
-                       ModalResult::No)
-        .ExpectMessage(MsgDlgType::Confirmation, "Deseja imprimir a relação de cheques emitidos ?",
-                       relacao);
-  }
-  std::vector<std::string> Movimentos() {
-    std::vector<std::string> out;
-    for (const auto& r : db_.QueryRows(
-             "SELECT SEQUENCIAL_MOVIMENTO_BANCARIO, DOCUMENTO FROM KEMTO_FIN.MOVIMENTO_BANCARIO "
-             "ORDER BY 1"))
-      out.push_back(r[0].AsString() + " " + r[1].AsString());
-    return out;
-  }
+  std::vector<std::string> Movimentos() { return MovimentosDe(db_); }
   std::vector<std::string> Trabalho() {
     std::vector<std::string> out;
     for (const auto& r : db_.QueryRows(
@@ -310,6 +322,9 @@ TEST_F(ChequeForm, RangeMessages) {
 // Three fronts on one sheet at 8 lpi, offsets 0, 80 and 160: numbers recorded on the movements
 // and the work table; only the printed cheques leave the list.
 TEST_F(ChequeForm, ThreeFrontsOnASheetAndTheirNumbers) {
+  // A database made before the record of the cheques going to the printer existed: the form
+  // makes it.
+  db_.Script("DROP TABLE KEMTO_FIN.KB_CHEQUE_IMPRESSAO");
   kb::testing::TestUi ui;
   SoFrentes(ui);
   TF_Impressao_Cheque_Pradone& f = AbreConta();
@@ -343,13 +358,14 @@ TEST_F(ChequeForm, ThreeFrontsOnASheetAndTheirNumbers) {
   EXPECT_THAT(Movimentos(), ::testing::ElementsAre("101 1", "102 2", "103 3"));
   EXPECT_THAT(Trabalho(), ::testing::ElementsAre("101 1 0", "102 2 0", "103 3 0"));
   EXPECT_FALSE(f.B_Print->Enabled);
+  EXPECT_EQ(0, db_.QueryValue("SELECT COUNT(*) FROM KEMTO_FIN.KB_CHEQUE_IMPRESSAO").AsInteger());
 }
 
-// The fronts' job fails after the numbers would have been recorded: a spooler that ends with
-// status 1, one killed by a signal, a link standing at the name of the fronts' page file. The
-// clerk hears the printer's error, the movements and the work rows stay as they were before the
-// run, the next form proposes the same first number, and once the printer works the cheques
-// take those numbers.
+// The fronts' job fails: a spooler that ends with status 1, one killed by a signal. The clerk
+// hears the printer's error, the movements and the work rows stay as they were before the run,
+// nothing is left recorded as on its way to the printer, the next form proposes the same first
+// number, and once the printer works the cheques take those numbers (a link standing at the
+// failed job's page file name is passed over: the job takes the next name).
 TEST_F(ChequeForm, AFrontsJobThatFailsRecordsNoNumber) {
   const std::string fora = (folder_.path() / "fora.prn").string();
   const std::string morto = (folder_.path() / "lp-morto").string();
@@ -358,22 +374,18 @@ TEST_F(ChequeForm, AFrontsJobThatFailsRecordsNoNumber) {
   struct Caso {
     const char* nome;
     std::string spooler;
-    bool link;  // at the name of the page file
     std::string dito;
   };
   const std::string pagina = (folder_.path() / "RDprint1-001.prn").string();
   fs::create_directories(folder_.path() / "falha");
   const Caso kCasos[] = {
-      {"status 1", kbtest::FakeSpooler(folder_.path() / "falha", (folder_.path() / "lp.txt").string(), 1), false,
+      {"status 1", kbtest::FakeSpooler(folder_.path() / "falha", (folder_.path() / "lp.txt").string(), 1),
        "\" for \"" + pagina + "\" failed with status 1"},
-      {"a signal", morto, false, "\" for \"" + pagina + "\" was stopped by signal 9"},
-      {"a link at the page file", kbtest::FakeSpooler(folder_.path(), (folder_.path() / "lp.txt").string()), true,
-       "\"" + pagina + "\" is a link, not a plain file: refused, nothing written"},
+      {"a signal", morto, "\" for \"" + pagina + "\" was stopped by signal 9"},
   };
   for (const Caso& c : kCasos) {
     SCOPED_TRACE(c.nome);
     fs::remove(pagina);
-    if (c.link) fs::create_symlink(fora, pagina);
     form_.reset();
     kb::testing::TestUi ui;
     ui.ExpectMessage(MsgDlgType::Confirmation, "Deseja imprimir o(s) cheque(s) ?", ModalResult::Yes)
@@ -391,10 +403,11 @@ TEST_F(ChequeForm, AFrontsJobThatFailsRecordsNoNumber) {
     }
     EXPECT_THAT(Movimentos(), ::testing::ElementsAre("101 -", "102 -", "103 -"));
     EXPECT_THAT(Trabalho(), ::testing::ElementsAre("101 - 1", "102 - 1", "103 - 1"));
-    EXPECT_FALSE(fs::exists(fora));
+    EXPECT_EQ(0, db_.QueryValue("SELECT COUNT(*) FROM KEMTO_FIN.KB_CHEQUE_IMPRESSAO").AsInteger());
   }
   // The printer works again: the next form proposes the same first number, which the cheques take.
   fs::remove(pagina);
+  fs::create_symlink(fora, pagina);
   form_.reset();
   kb::testing::TestUi ui;
   SoFrentes(ui);
@@ -403,7 +416,8 @@ TEST_F(ChequeForm, AFrontsJobThatFailsRecordsNoNumber) {
   f.RDprint1->Destino = {folder_.str(), print::RawPrinterTarget::Kind::Spooler,
                          kbtest::FakeSpooler(folder_.path(), (folder_.path() / "lp.txt").string()), {}};
   f.B_PrintClick();
-  EXPECT_TRUE(fs::exists(pagina));
+  EXPECT_TRUE(fs::exists(folder_.path() / "RDprint1-002.prn"));
+  EXPECT_FALSE(fs::exists(fora));
   EXPECT_THAT(Movimentos(), ::testing::ElementsAre("101 1", "102 2", "103 3"));
   EXPECT_THAT(Trabalho(), ::testing::ElementsAre("101 1 0", "102 2 0", "103 3 0"));
 }
@@ -742,6 +756,242 @@ TEST_F(ChequeForm, ReceiptsNeedAChosenCheque) {
                    "ATENÇÃO: É necessário selecionar os cheques pra emitir o recibo !");
   TF_Impressao_Cheque_Pradone& f = AbreConta();
   EXPECT_THROW(f.SpeedButton2Click(), EAbort);
+}
+
+}  // namespace
+}  // namespace kb::printing
+
+// ---- A run stopped midway, a printer that hangs ----
+
+namespace kb::printing {
+namespace {
+
+// What the next form asks about the three cheques of a run stopped after it recorded them as
+// going to the printer.
+const char* const kPergunta =
+    "A impressão de cheques da conta 12345 parou durante a impressão, antes de registrar os números "
+    "dos cheques. Estes cheques podem ter sido impressos:\n"
+    "Cheque 1: Alfa Ltda, 100,00 (movimento 101)\n"
+    "Cheque 2: Bela Vista, 33,00 (movimento 102)\n"
+    "Cheque 3: Beta ME, 250,50 (movimento 103)\n"
+    "Confira os formulários na impressora. Registrar estes números nos movimentos? Sim: os cheques "
+    "ficam com estes números. Não: os cheques voltam à lista sem número, para serem impressos de novo.";
+
+// The database in a folder, so that a cheque run can be made in a child process and stopped
+// there; the fronts go to a spooler, a script of the test.
+class ChequeRunStopped : public ::testing::Test {
+ protected:
+  kbtest::TempFolder folder_{"cheque_parada"};
+  std::unique_ptr<TestDatabase> db_;
+  std::string papel_;  // what the spooler took: the fronts' file, copied
+
+  void SetUp() override {
+    db_ = std::make_unique<TestDatabase>(false, (folder_.path() / "erp").string());
+    Cadastro(*db_);
+    Cheques(*db_);
+    papel_ = (folder_.path() / "papel.prn").string();
+  }
+  // A spooler that copies what it is given to the paper, then runs `then` (shell), then ends
+  // with 0.
+  std::string Spooler(const std::string& then = "") {
+    const std::string path = (folder_.path() / "lp-teste").string();
+    std::ofstream(path) << "#!/bin/sh\ncp \"$1\" '" << papel_ << "'\n" << then << "\nexit 0\n";
+    fs::permissions(path, fs::perms::owner_all);
+    return path;
+  }
+  // The three cheques of account 12345 printed from number 1, in a child process on its own
+  // connection, the fronts to `spooler`; the hook kills the child at `passo`. Returns how the
+  // child ended: "killed", or "status N".
+  std::string RunInAChild(std::optional<ChequeStep> passo, const std::string& spooler) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      int code = 0;
+      {
+        auto connection = db::Connection::OpenFolder((folder_.path() / "erp").string());
+        db::Database& db = frame::Data_Base();
+        db.DetachHandle();
+        db.AttachHandle(connection.get());
+        ui::ScriptedUi ui;
+        ui::ScopedUi scope(ui);
+        SoFrentes(ui);
+        SetChequeStepHook([passo](ChequeStep s) {
+          if (passo && s == *passo) ::raise(SIGKILL);
+        });
+        try {
+          auto form = ui::CreateForm<TF_Impressao_Cheque_Pradone>(nullptr);
+          form->AdrockSpinEdit1->Text = "341";
+          form->AdrockSpinEdit1Exit();
+          form->b_executaClick();
+          form->RDprint1->Destino = {folder_.str(), print::RawPrinterTarget::Kind::Spooler, spooler, {}};
+          form->B_PrintClick();
+        } catch (const std::exception&) {
+          code = 2;
+        }
+        if (!ui.Failures().empty() || !ui.Pending().empty()) code = 3;
+      }
+      ::_exit(code);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return "not run";
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return "killed";
+    return "status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  }
+  std::vector<std::string> Movimentos() { return MovimentosDe(*db_); }
+  int64_t Registrados() {
+    return db_->QueryValue("SELECT COUNT(*) FROM KEMTO_FIN.KB_CHEQUE_IMPRESSAO").AsInteger();
+  }
+  // The next form on the account: what it lists and the first number it proposes.
+  std::unique_ptr<TF_Impressao_Cheque_Pradone> AbreConta() {
+    auto form = ui::CreateForm<TF_Impressao_Cheque_Pradone>(nullptr);
+    form->AdrockSpinEdit1->Text = "341";
+    form->AdrockSpinEdit1Exit();
+    form->b_executaClick();
+    return form;
+  }
+};
+
+// Each road a run can be stopped on once it recorded which cheques go out under which numbers:
+// before the job reached the printer, while the spooler prints, after the printer took the job
+// and before the numbers' commit, and after that commit. The next form shows the clerk the
+// cheques and their numbers and asks; the clerk answers by the paper (Yes: printed, No: not),
+// and the movements end as the paper has them. After the commit nothing is asked.
+TEST_F(ChequeRunStopped, TheNextFormAsksAboutTheChequesOfARunStoppedWhilePrinting) {
+  struct Caso {
+    const char* nome;
+    std::optional<ChequeStep> passo;
+    std::string depois;  // of the spooler's copy
+    bool impresso;       // the paper has the cheques
+    bool pergunta;
+  };
+  const Caso kCasos[] = {
+      {"before the job reached the printer", ChequeStep::Recorded, "", false, true},
+      {"while the spooler prints", std::nullopt, "kill -9 $PPID", true, true},
+      {"after the printer took the job", ChequeStep::Printed, "", true, true},
+      {"after the numbers' commit", ChequeStep::Numbered, "", true, false},
+  };
+  for (const Caso& c : kCasos) {
+    SCOPED_TRACE(c.nome);
+    db_->Exec("UPDATE KEMTO_FIN.MOVIMENTO_BANCARIO SET DOCUMENTO = '-'");
+    fs::remove(papel_);
+    EXPECT_EQ("killed", RunInAChild(c.passo, Spooler(c.depois)));
+    EXPECT_EQ(c.impresso, fs::exists(papel_));
+    EXPECT_EQ(c.pergunta ? 3 : 0, Registrados());
+    // No number reaches a movement before the printer took the job and the commit was made.
+    EXPECT_THAT(Movimentos(), c.pergunta ? ::testing::ElementsAre("101 -", "102 -", "103 -")
+                                         : ::testing::ElementsAre("101 1", "102 2", "103 3"));
+
+    kb::testing::TestUi ui;
+    if (c.pergunta) {
+      ui.ExpectMessage(MsgDlgType::Confirmation, kPergunta, c.impresso ? ModalResult::Yes : ModalResult::No)
+          .ExpectMessage(MsgDlgType::Information,
+                         c.impresso ? "Números registrados: os cheques 1 a 3 da conta 12345."
+                                    : "Sem número, de volta à lista: os cheques 1 a 3 da conta 12345.");
+    }
+    auto form = AbreConta();
+    EXPECT_EQ(0, Registrados());
+    if (c.impresso) {
+      EXPECT_THAT(Movimentos(), ::testing::ElementsAre("101 1", "102 2", "103 3"));
+      EXPECT_EQ(0, form->TB_Work_Cheque.RecordCount());
+      EXPECT_EQ("4", form->AdrockSpinEdit3->Text);
+    } else {
+      // Nothing was printed: the cheques are listed again and the same numbers are free.
+      EXPECT_THAT(Movimentos(), ::testing::ElementsAre("101 -", "102 -", "103 -"));
+      EXPECT_EQ(3, form->TB_Work_Cheque.RecordCount());
+      EXPECT_EQ("1", form->AdrockSpinEdit3->Text);
+    }
+  }
+}
+
+// Cheques that another database user's form sent to the printer are that form's while it is
+// open (its run may be printing them): another form neither asks about them, nor lists them,
+// nor proposes their numbers. Once that form is gone, they are a stopped run's, and the next
+// form asks.
+TEST_F(ChequeRunStopped, ChequesOnTheirWayToThePrinterAreNoOneElsesToNumber) {
+  db_->Exec("INSERT INTO KEMTO_FIN.KB_CHEQUE_IMPRESSAO (SEQUENCIAL_MOVIMENTO_BANCARIO, "
+            "SEQUENCIAL_CONTA_CORRENTE, DOCUMENTO, NOMINAL, VALOR, USUARIO) VALUES "
+            "(101, 10, '1', 'Alfa Ltda', 100, 'OUTRO'), (102, 10, '2', 'Bela Vista', 33, 'OUTRO'), "
+            "(103, 10, '3', 'Beta ME', 250.5, 'OUTRO')");
+  // The other user's form holds its work table, as a form in another process does.
+  const std::string trava = db::MainDatabaseFile(db_->connection()) + ".work_cheque.OUTRO.lock";
+  const int fd = ::open(trava.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(0, ::flock(fd, LOCK_EX | LOCK_NB));
+  {
+    kb::testing::TestUi ui;
+    auto form = AbreConta();
+    EXPECT_EQ(0, form->TB_Work_Cheque.RecordCount());
+    EXPECT_EQ("4", form->AdrockSpinEdit3->Text);
+  }
+  EXPECT_EQ(3, Registrados());
+  ::close(fd);
+  kb::testing::TestUi ui;
+  ui.ExpectMessage(MsgDlgType::Confirmation, kPergunta, ModalResult::Yes)
+      .ExpectMessage(MsgDlgType::Information, "Números registrados: os cheques 1 a 3 da conta 12345.");
+  auto form = AbreConta();
+  EXPECT_THAT(Movimentos(), ::testing::ElementsAre("101 1", "102 2", "103 3"));
+  EXPECT_EQ(0, Registrados());
+}
+
+// A spooler that never ends: while it runs the run holds no write lock of the database (a
+// payment run meanwhile has it at once), and once the printer's time-out (the setting, here a
+// fraction of a second) has passed the spooler is ended and the job counts as failed: no number
+// recorded, nothing left recorded as going to the printer, the same first number proposed.
+TEST_F(ChequeRunStopped, ASpoolerThatNeverEndsIsStoppedAtTheTimeOutAndHoldsNoLock) {
+  const std::string pid = (folder_.path() / "spooler.pid").string();
+  const std::string em_uso = (folder_.path() / "em_uso").string();
+  const std::string escreveu = (folder_.path() / "escreveu").string();
+  const std::string spooler = Spooler("echo $$ > '" + pid + "'\nexec sleep 3600");
+  kbtest::PrinterSettings settings({{"output_dir", folder_.str()},
+                                    {"target", "spooler"},
+                                    {"spooler", spooler},
+                                    {"spooler_timeout", "0.8"}});
+  // Another run's writer, while the spooler hangs: it takes the write lock of the payments and
+  // the movements with a busy timeout of a tenth of a second.
+  std::fflush(nullptr);
+  const pid_t escritor = ::fork();
+  if (escritor == 0) {
+    for (int i = 0; i < 400 && !fs::exists(pid); ++i) ::usleep(10000);
+    try {
+      auto c = db::Connection::OpenFolder((folder_.path() / "erp").string());
+      c->SetBusyTimeout(100);
+      c->StartTransaction();
+      c->LockForWriting({"KEMTO_FIN.PAGAMENTO_ELETRONICO", "KEMTO_FIN.MOVIMENTO_BANCARIO"});
+      c->Commit();
+      std::ofstream(escreveu) << "sim";
+    } catch (const std::exception& e) {
+      std::ofstream(em_uso) << e.what();
+    }
+    ::_exit(0);
+  }
+  kb::testing::TestUi ui;
+  ui.ExpectMessage(MsgDlgType::Confirmation, "Deseja imprimir o(s) cheque(s) ?", ModalResult::Yes)
+      .ExpectPrintDialog(true);
+  {
+    auto form = AbreConta();
+    try {
+      form->B_PrintClick();
+      ADD_FAILURE() << "the run did not fail";
+    } catch (const kb::Exception& e) {
+      EXPECT_THAT(e.what(), ::testing::StartsWith(
+                                "Os cheques não foram impressos e nenhum número de cheque foi registrado: "
+                                "The spooler \"" + spooler + "\" for \""));
+      EXPECT_THAT(e.what(), ::testing::EndsWith("\" did not end within 0.8 seconds and was stopped"));
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(escritor, ::waitpid(escritor, &status, 0));
+  EXPECT_TRUE(fs::exists(escreveu)) << kbtest::FileLines(em_uso).at(0);
+  // The spooler is gone.
+  const std::vector<std::string> linhas = kbtest::FileLines(pid);
+  ASSERT_EQ(1u, linhas.size());
+  EXPECT_EQ(-1, ::kill(static_cast<pid_t>(std::stol(linhas[0])), 0));
+  EXPECT_EQ(ESRCH, errno);
+  EXPECT_THAT(Movimentos(), ::testing::ElementsAre("101 -", "102 -", "103 -"));
+  EXPECT_EQ(0, Registrados());
+  auto form = AbreConta();
+  EXPECT_EQ(3, form->TB_Work_Cheque.RecordCount());
+  EXPECT_EQ("1", form->AdrockSpinEdit3->Text);
 }
 
 }  // namespace

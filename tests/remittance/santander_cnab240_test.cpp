@@ -306,10 +306,11 @@ TEST_F(SantanderRunTest, DemoPaymentIsWrittenAsTheGoldenFileAndRecordedAsSent) {
 }
 
 TEST_F(SantanderRunTest, FifthRemittanceOfTheDayIsNamedWithItsNumber) {
-  // Remittance number 5 of the payment date, written on the 14th of December.
+  // The account's fifth file of the 14th of December, the day it is written: another payment of
+  // the account (of another date) took PG141204 that day.
   Clock::SetFixed(EncodeDateTime({2024, 12, 14, 9, 0, 0}));
-  db_.Exec("UPDATE KEMTO_FIN.PAGAMENTO_ELETRONICO SET NOME_ARQUIVO = 'PG141204' "
-           "WHERE SEQUENCIAL_PAGAMENTO = 16");
+  db_.Exec("UPDATE KEMTO_FIN.PAGAMENTO_ELETRONICO SET NOME_ARQUIVO = 'PG141204', "
+           "SEQUENCIAL_CONTA_CORRENTE = 33 WHERE SEQUENCIAL_PAGAMENTO = 16");
   testing::TestUi ui;
   ui.ExpectMessage(ui::MsgDlgType::Information, "Arquivo " + Path("PG141205.TXT") + " gerado!");
   Run();

@@ -1,8 +1,9 @@
 // Raw printer text: a document of Windows-1252 bytes with CR LF line ends ("Dup.txt",
 // "Cheque.txt", a matrix printer's ESC/P stream), written whole into the output folder as an
 // output file (platform/files.h), then handed to the printer target: kept as a file, or
-// given to a spooler started with an argument vector (never a shell). The spooler is waited for:
-// a document counts as printed only once the spooler took it (ended with status 0).
+// given to a spooler started with an argument vector (never a shell). The spooler is waited for,
+// up to a time-out: a document counts as printed only once the spooler took it (ended with
+// status 0); one that is still running when the time-out passes is ended and counts as failed.
 #pragma once
 
 #include <functional>
@@ -19,10 +20,12 @@ struct RawPrinterTarget {
   Kind kind = Kind::File;                   // File: written only; Spooler: then sent
   std::string program = "lp";               // the spooler, found on PATH when it has no "/"
   std::vector<std::string> arguments;       // fixed arguments, before the file's path
+  double timeout_seconds = 300;             // how long the spooler may take (> 0)
 
   // From the [printer] settings: output_dir (default "."), target ("file", the default, or
-  // "spooler"), spooler (default "lp"), spooler_args (fixed arguments separated by blanks).
-  // Raises kb::Exception for a target it does not know.
+  // "spooler"), spooler (default "lp"), spooler_args (fixed arguments separated by blanks),
+  // spooler_timeout (seconds, a fraction allowed; default 300). Raises kb::Exception for a
+  // target it does not know or a time-out that is no number above 0.
   static RawPrinterTarget FromSettings();
 };
 
@@ -48,9 +51,12 @@ std::string WriteRawFile(const std::string& folder, const std::string& name,
                          std::string_view bytes);
 
 // Hands a written file to the target. File: nothing more. Spooler: starts the program with its
-// fixed arguments and the path as one more argument, without a shell, and waits for its end;
-// its output and exit status reach the print journal. Raises EInOutError when the spooler
-// cannot be started or does not end with status 0 (the file stays written).
+// fixed arguments and the path as one more argument, without a shell, in a process group of
+// its own, and waits for its end up to the target's time-out; its output and exit status reach
+// the print journal. A spooler still running at the time-out is ended with its whole group
+// (SIGTERM, then SIGKILL for what is left after a moment). Raises EInOutError when the spooler
+// cannot be started, does not end with status 0 or did not end in time (the file stays
+// written).
 void SendToPrinter(const RawPrinterTarget& target, const std::string& path);
 
 // WriteRawFile and SendToPrinter in one step; notes the path in the print journal.

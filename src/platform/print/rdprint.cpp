@@ -2,6 +2,14 @@
 // error dialog for misuse, the recorder and the printer back end.
 #include "platform/print/rdprint.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <sstream>
 
 #include "platform/errors.h"
@@ -43,6 +51,57 @@ std::string FileBase(const std::string& titulo) {
   return out;
 }
 
+// The highest number of the files "BASE-NNN.EXT" in the folder (any extension, three digits or
+// more), 0 when there is none.
+int HighestNumber(const std::filesystem::path& dir, const std::string& base) {
+  int highest = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() < base.size() + 5 || name.compare(0, base.size() + 1, base + "-") != 0) continue;
+    const size_t dot = name.find('.', base.size() + 1);
+    if (dot == std::string::npos) continue;
+    const std::string digits = name.substr(base.size() + 1, dot - base.size() - 1);
+    if (digits.size() < 3 || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    highest = std::max(highest, std::stoi(digits));
+  }
+  return highest;
+}
+
+// A name of the job's own in the folder: "BASE-NNN.EXT", NNN one more than the highest number
+// of that base there, taken by creating the file new (never through a link, never over anything
+// that has the name): a job of another run writing into the same folder at the same moment
+// takes the next number. The empty file holds the name until the job's file replaces it whole.
+// Returns the name; raises EInOutError when the folder cannot be made or written.
+std::string TakeFileName(const std::string& folder, const std::string& base, const std::string& ext) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path dir = fs::absolute(folder.empty() ? "." : folder, ec);
+  if (ec) throw EInOutError("Cannot find folder \"" + folder + "\": " + ec.message());
+  fs::create_directories(dir, ec);
+  if (ec) throw EInOutError("Cannot create folder \"" + dir.string() + "\": " + ec.message());
+  for (int n = HighestNumber(dir, base) + 1;; ++n) {
+    const std::string name = base + "-" + ThreeDigits(n) + ext;
+    const std::string path = (dir / name).string();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      ::close(fd);
+      return name;
+    }
+    if (errno != EEXIST || n >= 999999999)
+      throw EInOutError("Cannot create file \"" + path + "\": " + std::strerror(errno));
+  }
+}
+
+// The empty file that held a name, given back when the job's file could not take it.
+void GiveBackName(const std::string& folder, const std::string& name) {
+  const std::string path = (std::filesystem::path(folder.empty() ? "." : folder) / name).string();
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) ::unlink(path.c_str());
+}
+
 }  // namespace
 
 std::vector<PrintJob> PrintRecorder::Delivered() const {
@@ -70,26 +129,35 @@ std::string PrintRecorder::Dump(const std::vector<PrintJob>& jobs) {
 }
 
 void PrinterOutput::Deliver(const PrintJob& job) {
-  const std::string base = FileBase(job.titulo) + "-" + ThreeDigits(job.numero);
+  const std::string base = FileBase(job.titulo);
   bool empty = true;
   for (const auto& p : job.paginas)
     if (!p.itens.empty()) empty = false;
   if (empty) {
     // Nothing to print: no blank form is fed through the printer.
-    NotePrintJournal("job " + base + " has no text: nothing sent");
+    NotePrintJournal("job " + base + "-" + ThreeDigits(job.numero) + " has no text: nothing sent");
     return;
   }
-  if (job.preview) {
-    // The preview is the job's text pages in the output folder; nothing goes to the printer.
-    const std::string path = WriteRawFile(target_.folder, base + ".txt", RenderTextPages(job));
-    written_.push_back(path);
-    NotePrintJournal("preview " + path);
-    return;
+  const bool escp = !job.preview && job.modelo == TModelo::EscP;
+  // No job's file ever replaces another's: a name of its own, after those in the folder.
+  const std::string name = TakeFileName(target_.folder, base, escp ? ".prn" : ".txt");
+  const std::string bytes = escp ? RenderEscP(job) : RenderTextPages(job);
+  std::string path;
+  try {
+    if (job.preview) {
+      // The preview is the job's text pages in the output folder; nothing goes to the printer.
+      path = WriteRawFile(target_.folder, name, bytes);
+      written_.push_back(path);
+      NotePrintJournal("preview " + path);
+      return;
+    }
+    path = WriteRawFile(target_.folder, name, bytes);
+  } catch (...) {
+    GiveBackName(target_.folder, name);
+    throw;
   }
-  const bool escp = job.modelo == TModelo::EscP;
-  const std::string path =
-      PrintRawText(target_, base + (escp ? ".prn" : ".txt"),
-                   escp ? RenderEscP(job) : RenderTextPages(job));
+  NotePrintJournal("written " + path);
+  SendToPrinter(target_, path);
   written_.push_back(path);
 }
 

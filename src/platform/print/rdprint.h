@@ -102,8 +102,10 @@ class PrintRecorder : public PrintOutput {
 };
 
 // The printer itself: renders a job by its model and sends it to the raw printer target; a
-// preview is written as text pages and not sent. Files are named after the job's title and
-// number ("RDprint1-001.prn", "...-001.txt").
+// preview is written as text pages and not sent. Files are named after the job's title and a
+// number one more than the highest of that title in the output folder ("RDprint1-001.prn",
+// "...-002.txt"), the name taken by creating the file new, so that no job's file ever replaces
+// another's, of this run or of another run writing into the same folder at the same time.
 class PrinterOutput : public PrintOutput {
  public:
   explicit PrinterOutput(RawPrinterTarget target = {}) : target_(std::move(target)) {}
