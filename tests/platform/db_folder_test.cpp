@@ -43,10 +43,18 @@ class DbFolderTest : public ::testing::Test {
 };
 
 TEST_F(DbFolderTest, OpeningCreatesNothingAndNamesWhatIsMissingOrDamaged) {
-  // No folder at all.
+  // No folder at all; an empty path, which names none (not the root's "/main.db").
   EXPECT_EQ(Dir() + "/main.db", Connection::MissingFile(Dir()));
   EXPECT_THROW(Connection::OpenFolder(Dir()), kb::EDatabaseError);
   EXPECT_FALSE(fs::exists(dir_));
+  for (const auto access : {Connection::Access::ReadWrite, Connection::Access::Create}) {
+    try {
+      Connection::OpenFolder("", access);
+      ADD_FAILURE() << "no exception";
+    } catch (const kb::EDatabaseError& e) {
+      EXPECT_STREQ("Cannot open database: the folder's path is empty", e.what());
+    }
+  }
 
   Connection::CreateFolder(Dir(), false);
   EXPECT_EQ("", Connection::MissingFile(Dir()));

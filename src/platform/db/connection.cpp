@@ -1330,6 +1330,8 @@ Connection::~Connection() {
 }
 
 std::unique_ptr<Connection> Connection::OpenFolder(const std::string& dir, Access access) {
+  // An empty path names no folder (joined with a file's name it would name one of the root).
+  if (dir.empty()) throw EDatabaseError("Cannot open database: the folder's path is empty");
   if (access == Access::Create) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
