@@ -119,9 +119,12 @@ TEST_F(DbFolderTest, CreatingNeverTouchesAFileItDidNotMake) {
   } catch (const kb::EDatabaseError& e) {
     EXPECT_NE(std::string::npos, std::string(e.what()).find("20_b.sql: table A already exists")) << e.what();
   }
+  // Nor a folder of its own: none of novo/erp is left, the folder above it is.
+  EXPECT_THROW(Connection::CreateFolder((dir_ / "novo" / "erp").string(), false), kb::EDatabaseError);
   ::unsetenv("KEMTO_BANK_DATA");
   EXPECT_TRUE(Connection::DatabaseFiles(Dir()).empty());
   EXPECT_TRUE(fs::exists(dir_ / "notas.txt"));
+  EXPECT_FALSE(fs::exists(dir_ / "novo"));
 }
 
 TEST_F(DbFolderTest, ReadOnlyOpeningRollsBackTheJournalOfAKilledRun) {
