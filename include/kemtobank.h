@@ -10,11 +10,14 @@
    - No C++ exception leaves a function of this header. An operation that stops after telling
      the user why returns quietly (KB_RESULT_CANCELLED); any other failure is shown to the user
      through the library's error path and returns (KB_RESULT_FAILED, with its message).
-   - The library talks to the user on the process's terminal: messages and questions on
-     standard output and input; a previewed or printed report is written as PDF into the
+   - The library talks to the user on the process's terminal: errors and warnings, with the
+     lines that introduce them ("Form: F_Erro (Mensagem)", "Error: ...", "Warning: ..."), on
+     standard error; every other message, and the questions, on standard output (the answers
+     are read from standard input); a previewed or printed report is written as PDF into the
      current folder. Standard output is flushed when each operation returns.
    - The host's objects are made by the library's code: free them (the forms, then the
-     connection) before the library is unloaded.
+     connection) before the library is unloaded. Closing a connection that DBSync was given
+     detaches the library from it first (LibExit and later operations then never reach it).
    - An operation works on the payment in whatever state the host hands it: a generator run on
      a payment already sent (SITUACAO "E") writes its file once more. A host that must not send
      a payment twice checks its state first (kbh_payment_state). */
@@ -144,17 +147,22 @@ KEMTOBANK_API KbLibExit LibExit;
 
 /* ---- The host's objects ----
    Each function returns NULL or -1 on a failure, which LibLastResult then names; what it makes
-   the host frees with the matching kbh_free_ or kbh_close. */
+   the host frees with the matching kbh_free_ or kbh_close. A NULL pointer, or an object these
+   functions did not make or have freed already, is refused (NULL or -1, the message naming the
+   argument: "kbh_open: dir is NULL"), never used. */
 
 /* Deletes the database files of the folder, if any (nothing else), and creates a new database
    in it with the demo data. 0, or -1. */
 KEMTOBANK_API int kbh_reset_demo_database(const char* dir);
-/* Opens a database folder as the host does; NULL on failure. */
+/* Opens a database folder as the host does (it must hold a whole database; "" names none);
+   NULL on failure. */
 KEMTOBANK_API KbhDatabase* kbh_open(const char* dir);
-/* The connection DBSync takes. */
+/* The connection DBSync takes; NULL on failure. */
 KEMTOBANK_API KbConnection* kbh_connection(KbhDatabase* db);
-/* Closes the database; call LibExit first (the library lets go of the connection there). */
-KEMTOBANK_API void kbh_close(KbhDatabase* db);
+/* Closes the database. When DBSync was given its connection, the library lets go of it first
+   (as LibExit does): operations called afterwards fail as before DBSync. Refused (-1) while a
+   form made on it is not freed. 0, or -1. */
+KEMTOBANK_API int kbh_close(KbhDatabase* db);
 
 /* Leaves a session parameter for the library in the hand-over table kemto.kemto_session, as the
    host does before it calls DBSync (which reads and deletes these rows). 0, or -1. */
@@ -165,21 +173,25 @@ KEMTOBANK_API int kbh_hand_over_rows(KbhDatabase* db);
 
 /* The payment form with the payment opened, as the host opens it before a generator runs. */
 KEMTOBANK_API KbPaymentForm* kbh_payment_form(KbhDatabase* db, double payment);
-KEMTOBANK_API void kbh_free_payment_form(KbPaymentForm* form);
+/* Frees the form; 0, or -1. */
+KEMTOBANK_API int kbh_free_payment_form(KbPaymentForm* form);
 /* The payment form's password dialog. */
 KEMTOBANK_API KbPasswordDialog* kbh_password_dialog(void);
-KEMTOBANK_API void kbh_free_password_dialog(KbPasswordDialog* dialog);
+/* Frees the dialog; 0, or -1. */
+KEMTOBANK_API int kbh_free_password_dialog(KbPasswordDialog* dialog);
 /* A payment's state (SITUACAO: "E" once sent) and file name (NOME_ARQUIVO), each cut to its
-   buffer's size. 0, or -1 (also when there is no such payment). */
+   buffer's size (a buffer of size 0 is not written and may be NULL). 0, or -1 (also when there
+   is no such payment). */
 KEMTOBANK_API int kbh_payment_state(KbhDatabase* db, double payment, char* state,
                                     size_t state_size, char* file, size_t file_size);
 
 /* The return form with the return file's path in its file name edit. */
 KEMTOBANK_API KbReturnForm* kbh_return_form(KbhDatabase* db, const char* file);
-KEMTOBANK_API void kbh_free_return_form(KbReturnForm* form);
+/* Frees the form; 0, or -1. */
+KEMTOBANK_API int kbh_free_return_form(KbReturnForm* form);
 /* The rows the reader left in the return form's result dataset, or -1. */
 KEMTOBANK_API int kbh_return_rows(KbReturnForm* form);
-/* Whether the return form's process button is enabled: 1 or 0 (-1 for no form). */
+/* Whether the return form's process button is enabled: 1 or 0, or -1. */
 KEMTOBANK_API int kbh_return_processable(KbReturnForm* form);
 
 #ifdef __cplusplus

@@ -27,10 +27,22 @@ int CmdDemo(const Args& args) {
   DemoContext ctx;
   ctx.dir = args.empty() ? "kemto-demo" : args[0];
   ctx.out = &std::cout;
-  std::filesystem::create_directories(ctx.dir);
+  // DIR is the demo's folder: one that is there, or made now. A file of its name (or a path
+  // through one) is refused as what it is, before any step.
+  namespace fs = std::filesystem;
+  std::error_code ec, kind;
+  fs::create_directories(ctx.dir, ec);
+  if (ec || !fs::is_directory(ctx.dir, kind)) {
+    const bool file = fs::exists(fs::symlink_status(ctx.dir, kind));
+    std::cerr << "kemto-bank demo: " << ctx.dir
+              << (file ? " is a file, not a folder: the demo needs a folder of its own"
+                       : " cannot be made as the demo's folder: " + ec.message())
+              << " (give another DIR)\n";
+    return 1;
+  }
   // A fresh run: the files of an earlier demo would make the remittance ask for another name.
-  std::filesystem::remove_all(std::filesystem::path(ctx.dir) / "remessa");
-  std::cout << "kemto-bank demo in " << std::filesystem::absolute(ctx.dir).string() << "\n";
+  fs::remove_all(fs::path(ctx.dir) / "remessa");
+  std::cout << "kemto-bank demo in " << fs::absolute(ctx.dir).string() << "\n";
   DemoRuntime(ctx);
   DemoDatabase(ctx);
   DemoFrame(ctx);

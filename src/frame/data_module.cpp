@@ -90,11 +90,18 @@ TDataModule_Library::TDataModule_Library(ui::Component* owner) : ui::Component(o
 
 TDataModule_Library::~TDataModule_Library() {
   Database1.Close();
-  // The host keeps its connection and may unload the library after LibExit: none of the
-  // statements the library prepared on it stays in its cache.
-  if (db::Connection* handle = Database1.handle()) handle->ForgetStatements();
-  Database1.DetachHandle();
+  DetachHost(Database1.handle());
   if (DataModule_Library == this) DataModule_Library = nullptr;
+}
+
+void TDataModule_Library::DetachHost(const db::Connection* handle) {
+  db::Connection* attached = Database1.handle();
+  if (!attached || attached != handle) return;
+  Database1.Close();
+  // The host keeps its connection and may unload the library after LibExit, or close the
+  // connection before it: none of the statements the library prepared on it stays in its cache.
+  attached->ForgetStatements();
+  Database1.DetachHandle();
 }
 
 void TDataModule_Library::DataModuleCreate() {

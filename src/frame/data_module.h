@@ -59,6 +59,11 @@ class TDataModule_Library : public ui::Component {
   // DBSync's hand-over: closes the datasets and the database, attaches the host's handle, takes
   // the hand-over rows as the parameter list and selects the language.
   void Sync(db::Connection* handle);
+  // Lets go of the host's connection `handle` when the database is attached to it: closes the
+  // datasets, forgets the statements the library prepared on it and detaches it, never closing
+  // it. What freeing the data module does, and what the host's closing of that connection needs
+  // first.
+  void DetachHost(const db::Connection* handle);
 
   // The parameters the data module carries before DBSync (settings filled in).
   static StringList DefaultParams();

@@ -232,7 +232,7 @@ void TF_ProcessarContabilizacaoInconsistencia::MontaRelatorio() {
 }
 
 void MostraErroNoConsole(ui::ConsoleUi& console) {
-  console.OnModal("F_Erro", [&console](ui::Form& form) {
+  console.OnErrorModal("F_Erro", [&console](ui::Form& form) {
     const auto* memo = form.Find<ui::Memo>("Memo1");
     std::string text;
     if (memo)

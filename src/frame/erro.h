@@ -75,8 +75,9 @@ class TF_ProcessarContabilizacaoInconsistencia : public TF_Single_Form5 {
 extern TF_ProcessarContabilizacaoInconsistencia* F_ProcessarContabilizacaoInconsistencia;
 
 // The error form on a console: its readable message is said where the console says errors
-// ("Error: ...", standard error on the terminal) and the form closes with OK, so that a
-// script's next line goes to the form it was meant for.
+// ("Error: ...", standard error on the terminal, after the line "Form: F_Erro (Mensagem)" that
+// introduces it) and the form closes with OK, so that a script's next line goes to the form it
+// was meant for.
 void MostraErroNoConsole(ui::ConsoleUi& console);
 
 }  // namespace kb::frame

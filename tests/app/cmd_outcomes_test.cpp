@@ -32,6 +32,8 @@ struct Case {
   std::string message;  // a part of it
   // Run before the command (a folder made or removed, a script written); nothing when empty.
   std::function<void()> before = {};
+  // More of the command's environment ("NAME=value"), over the fixture's.
+  std::vector<std::string> env = {};
 };
 
 // A demo database in work/erp whose accounts write into work/remessa (made by the cases that
@@ -56,9 +58,10 @@ class CmdOutcomesTest : public ::testing::Test {
   static std::string Data(const std::string& name) {
     return kb::db::Connection::DataDir() + "/demo/" + name;
   }
-  StreamsOutcome Run(const std::vector<std::string>& args) const {
-    return kb::testing::RunKemtoBankApart(args, work_.string(), {"KEMTO_BANK_CONFIG=" + In("kb.ini")},
-                                          60);
+  StreamsOutcome Run(const std::vector<std::string>& args,
+                     std::vector<std::string> env = {}) const {
+    env.push_back("KEMTO_BANK_CONFIG=" + In("kb.ini"));  // (the first of a name is the one read)
+    return kb::testing::RunKemtoBankApart(args, work_.string(), env, 60);
   }
   void Script(const std::string& name, const std::string& lines) const {
     std::ofstream(In(name)) << lines;
@@ -96,11 +99,24 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
       {"an unknown command", {"frob"}, 2, Stream::Err, "unknown command 'frob'"},
       {"demo with an option", {"demo", "--frob"}, 2, Stream::Err, "unknown option '--frob'"},
       {"demo with two folders", {"demo", "a", "b"}, 2, Stream::Err, "one folder at most"},
+      {"demo in a file", {"demo", "arquivo"}, 1, Stream::Err,
+       "kemto-bank demo: arquivo is a file, not a folder: the demo needs a folder of its own "
+       "(give another DIR)",
+       [this] { std::ofstream(In("arquivo")) << "x"; }},
       // The database and its queries.
       {"db with an unknown sub-command", {"db", "frob", "x"}, 2, Stream::Err,
        "unknown sub-command 'frob'"},
       {"db init over a database", {"db", "init", "erp"}, 1, Stream::Err,
        "erp already holds database files"},
+      {"db init whose schema cannot be read", {"db", "init", "novo/erp"}, 1, Stream::Err,
+       "kemto-bank: Cannot read " + In("sem-dados") + "/schema",
+       [this] { fs::create_directories(work_ / "sem-dados"); },
+       {"KEMTO_BANK_DATA=" + In("sem-dados")}},
+      {"db reset of a folder without a database", {"db", "reset", "erp_digitado"}, 1, Stream::Err,
+       "kemto-bank: erp_digitado holds no database: 'db reset' resets only a folder that holds "
+       "one, and changes nothing here ('kemto-bank db init erp_digitado' creates one)"},
+      {"db reset of an empty DIR", {"db", "reset", ""}, 2, Stream::Err,
+       "kemto-bank db: DIR may not be empty"},
       {"a query", {"sql", "erp", "select 1 as um from dual"}, 0, Stream::Out, "UM\n1\n"},
       {"a statement that writes", {"sql", "erp", "delete from kemto.empresa"}, 2, Stream::Err,
        "'sql' runs queries only"},
@@ -244,6 +260,19 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
        {"run", "ex_instrucao", "erp", "--modal", "--script", "n.roteiro"}, 0, Stream::Err,
        "Error: Informe um número no campo Complemento!",
        [&] { Script("n.roteiro", instruction("2") + "click B_OK\nclick B_Cancela\nclick B_Sair\n"); }},
+      {"a cheque run whose spooler fails: the error form and its line",
+       {"run", "ex_impressao_cheque_pradone", "erp", "--modal", "--script", "cheque.roteiro"}, 1,
+       Stream::Err,
+       "Form: F_Erro (Mensagem)\nError: Os cheques não foram impressos e nenhum número de cheque "
+       "foi registrado: The spooler \"false\"",
+       [this] {
+         Script("cheque.roteiro",
+                "set AdrockSpinEdit1 341\nleave AdrockSpinEdit1\nclick b_executa\n"
+                "click B_Print\nanswer Yes\nanswer OK\nclose\n");
+         std::ofstream(In("spooler.ini")) << "[printer]\noutput_dir = " << In("print")
+                                          << "\ntarget = spooler\nspooler = false\n";
+       },
+       {"KEMTO_BANK_CONFIG=" + In("spooler.ini")}},
       {"a script line that does not fit",
        {"run", "ex_instrucao", "erp", "--modal", "--script", "x.roteiro"}, 1, Stream::Err,
        "script line 1: no control b_nada", [this] { Script("x.roteiro", "click b_nada\nclick B_Sair\n"); }},
@@ -278,7 +307,7 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     if (c.before) c.before();
-    const StreamsOutcome r = Run(c.args);
+    const StreamsOutcome r = Run(c.args, c.env);
     EXPECT_EQ(c.status, r.status) << "out:\n" << r.out << "\nerr:\n" << r.err;
     const std::string& said = c.stream == Stream::Out ? r.out : r.err;
     const std::string& other = c.stream == Stream::Out ? r.err : r.out;
@@ -296,6 +325,9 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
   // refused left the printed ones alone and printed no job of their own; the collection's report is in its file, not on the
   // terminal.
   EXPECT_FALSE(fs::exists(work_ / "--frob"));
+  // A db init that failed left no folder of its own; a reset of a mistyped name made none.
+  EXPECT_FALSE(fs::exists(work_ / "novo"));
+  EXPECT_FALSE(fs::exists(work_ / "erp_digitado"));
   EXPECT_LT(100u, impresso.size());
   EXPECT_EQ(impresso, kb::testing::ReadBytes(In("print/Dup.txt")));
   EXPECT_FALSE(fs::exists(work_ / "print" / "RDPrintDup-001.prn"));

@@ -43,10 +43,18 @@ class DbFolderTest : public ::testing::Test {
 };
 
 TEST_F(DbFolderTest, OpeningCreatesNothingAndNamesWhatIsMissingOrDamaged) {
-  // No folder at all.
+  // No folder at all; an empty path, which names none (not the root's "/main.db").
   EXPECT_EQ(Dir() + "/main.db", Connection::MissingFile(Dir()));
   EXPECT_THROW(Connection::OpenFolder(Dir()), kb::EDatabaseError);
   EXPECT_FALSE(fs::exists(dir_));
+  for (const auto access : {Connection::Access::ReadWrite, Connection::Access::Create}) {
+    try {
+      Connection::OpenFolder("", access);
+      ADD_FAILURE() << "no exception";
+    } catch (const kb::EDatabaseError& e) {
+      EXPECT_STREQ("Cannot open database: the folder's path is empty", e.what());
+    }
+  }
 
   Connection::CreateFolder(Dir(), false);
   EXPECT_EQ("", Connection::MissingFile(Dir()));
@@ -111,9 +119,12 @@ TEST_F(DbFolderTest, CreatingNeverTouchesAFileItDidNotMake) {
   } catch (const kb::EDatabaseError& e) {
     EXPECT_NE(std::string::npos, std::string(e.what()).find("20_b.sql: table A already exists")) << e.what();
   }
+  // Nor a folder of its own: none of novo/erp is left, the folder above it is.
+  EXPECT_THROW(Connection::CreateFolder((dir_ / "novo" / "erp").string(), false), kb::EDatabaseError);
   ::unsetenv("KEMTO_BANK_DATA");
   EXPECT_TRUE(Connection::DatabaseFiles(Dir()).empty());
   EXPECT_TRUE(fs::exists(dir_ / "notas.txt"));
+  EXPECT_FALSE(fs::exists(dir_ / "novo"));
 }
 
 TEST_F(DbFolderTest, ReadOnlyOpeningRollsBackTheJournalOfAKilledRun) {

@@ -15,7 +15,13 @@
    7. LibExit; the host's connection still works; the host frees its objects and closes its
       connection, then unloads the library;
    8. it loads the library again, opens its connection, calls DBSync, reads the return file once
-      more, calls LibExit and unloads it.
+      more, calls LibExit and unloads it;
+   9. it loads the library once more and runs the table of what a host may get wrong (refusals):
+      each call with its return, its LibLastResult and its message, and, for a failure shown to
+      the user, what the library said on standard error and never on standard output: NULL
+      pointers, an empty folder's path, a folder without a database, a form or a database freed
+      twice, a database closed while a form made on it lives or before LibExit (the library lets
+      go of it: LibExit and a later generator never reach it), then LibExit and the unload.
 
    The program ends (exit status 0) with nothing of the library left to run.
 
@@ -31,6 +37,7 @@
 
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <ftw.h>
 #include <kemtobank.h>
 #include <stdio.h>
@@ -282,6 +289,233 @@ static int read_export_list(const char* path, char names[][64], int max) {
   return count;
 }
 
+/* ---- 9. What a host may get wrong ---- */
+
+/* What the rows work on, in the table's order: the database DBSync is given and another one that
+   it never is, the forms and the password dialog made on them. */
+typedef struct {
+  const Library* lib;
+  KbhDatabase* db;
+  KbhDatabase* other;
+  KbPaymentForm* form;
+  KbPaymentForm* other_form;
+  KbPasswordDialog* password;
+  KbReturnForm* return_form;
+  const char* return_file;
+} Refusals;
+
+typedef struct {
+  const char* what;
+  long (*call)(Refusals* r);
+  long want;           /* the call's return (a pointer's: 1 when it is not NULL) */
+  int result;          /* LibLastResult's */
+  const char* message; /* a part of LibLastResult's message, or NULL */
+  const char* said;    /* what the user is shown on standard error (never on standard output) */
+} Refusal;
+
+/* A row's call, as an expression of `r` and `lib`: its value, or whether its pointer is not
+   NULL, or 0 for a call without one. */
+#define VALUE(name, expr)            \
+  static long name(Refusals* r) {    \
+    const Library* lib = r->lib;     \
+    (void)lib;                       \
+    return (long)(expr);             \
+  }
+#define MADE(name, expr) VALUE(name, (expr) != NULL)
+#define CALLED(name, stmt) VALUE(name, ((stmt), 0))
+
+MADE(open_null, lib->open(NULL))
+MADE(open_empty, lib->open(""))
+MADE(open_no_database, lib->open("sem_banco"))
+VALUE(reset_null, lib->reset_demo_database(NULL))
+VALUE(reset_empty, lib->reset_demo_database(""))
+MADE(connection_null, lib->connection(NULL))
+VALUE(hand_over_no_db, lib->hand_over(NULL, "LANGUAGE", "1", 1))
+VALUE(hand_over_no_parameter, lib->hand_over(r->db, NULL, NULL, 1))
+VALUE(hand_over_no_value, lib->hand_over(r->db, "LANGUAGE", NULL, 1))
+VALUE(hand_over_rows_null, lib->hand_over_rows(NULL))
+MADE(payment_form_null, lib->payment_form(NULL, SOUND_PAYMENT))
+VALUE(payment_state_null, lib->payment_state(NULL, SOUND_PAYMENT, NULL, 0, NULL, 0))
+VALUE(payment_state_no_buffer, lib->payment_state(r->db, SOUND_PAYMENT, NULL, 8, NULL, 0))
+VALUE(payment_state_none_asked, lib->payment_state(r->db, SOUND_PAYMENT, NULL, 0, NULL, 0))
+MADE(return_form_no_file, lib->return_form(r->db, NULL))
+VALUE(return_rows_null, lib->return_rows(NULL))
+VALUE(return_processable_null, lib->return_processable(NULL))
+VALUE(free_payment_form_null, lib->free_payment_form(NULL))
+VALUE(free_return_form_null, lib->free_return_form(NULL))
+VALUE(free_password_dialog_null, lib->free_password_dialog(NULL))
+VALUE(close_null, lib->close(NULL))
+CALLED(db_sync_null, lib->DBSync(NULL, NULL, NULL))
+CALLED(db_sync, lib->DBSync(NULL, lib->connection(r->db), NULL))
+MADE(password_dialog, r->password = lib->password_dialog())
+CALLED(generator_no_form, lib->generator(NULL, r->password))
+MADE(payment_form, r->form = lib->payment_form(r->db, SOUND_PAYMENT))
+VALUE(close_db, lib->close(r->db))
+VALUE(free_payment_form, lib->free_payment_form(r->form))
+MADE(return_form, r->return_form = lib->return_form(r->db, r->return_file))
+VALUE(free_return_form, lib->free_return_form(r->return_form))
+VALUE(return_rows_freed, lib->return_rows(r->return_form))
+MADE(connection_closed, lib->connection(r->db))
+MADE(other_payment_form, r->other_form = lib->payment_form(r->other, SOUND_PAYMENT))
+CALLED(generator_after_close, lib->generator(&r->other_form, r->password))
+VALUE(free_other_payment_form, lib->free_payment_form(r->other_form))
+VALUE(free_password_dialog, lib->free_password_dialog(r->password))
+CALLED(lib_exit, lib->LibExit())
+VALUE(close_other, lib->close(r->other))
+
+#define ERROR_FORM "Form: F_Erro (Mensagem)\nError: "
+
+static const Refusal kRefusals[] = {
+    /* NULL, an empty path, no database: refused by the argument's name. */
+    {"kbh_open(NULL)", open_null, 0, KB_RESULT_FAILED, "kbh_open: dir is NULL", NULL},
+    {"kbh_open(\"\")", open_empty, 0, KB_RESULT_FAILED, "kbh_open: dir is empty", NULL},
+    {"kbh_open of a folder without a database", open_no_database, 0, KB_RESULT_FAILED,
+     "sem_banco/main.db", NULL},
+    {"kbh_reset_demo_database(NULL)", reset_null, -1, KB_RESULT_FAILED,
+     "kbh_reset_demo_database: dir is NULL", NULL},
+    {"kbh_reset_demo_database(\"\")", reset_empty, -1, KB_RESULT_FAILED,
+     "kbh_reset_demo_database: dir is empty", NULL},
+    {"kbh_connection(NULL)", connection_null, 0, KB_RESULT_FAILED, "kbh_connection: db is NULL",
+     NULL},
+    {"kbh_hand_over(NULL, ...)", hand_over_no_db, -1, KB_RESULT_FAILED,
+     "kbh_hand_over: db is NULL", NULL},
+    {"kbh_hand_over(db, NULL, NULL, 1)", hand_over_no_parameter, -1, KB_RESULT_FAILED,
+     "kbh_hand_over: parameter is NULL", NULL},
+    {"kbh_hand_over(db, \"LANGUAGE\", NULL, 1)", hand_over_no_value, -1, KB_RESULT_FAILED,
+     "kbh_hand_over: value is NULL", NULL},
+    {"kbh_hand_over_rows(NULL)", hand_over_rows_null, -1, KB_RESULT_FAILED,
+     "kbh_hand_over_rows: db is NULL", NULL},
+    {"kbh_payment_form(NULL, 1)", payment_form_null, 0, KB_RESULT_FAILED,
+     "kbh_payment_form: db is NULL", NULL},
+    {"kbh_payment_state(NULL, ...)", payment_state_null, -1, KB_RESULT_FAILED,
+     "kbh_payment_state: db is NULL", NULL},
+    {"kbh_payment_state with a NULL state of size 8", payment_state_no_buffer, -1,
+     KB_RESULT_FAILED, "kbh_payment_state: state is NULL", NULL},
+    {"kbh_payment_state with no buffer asked for", payment_state_none_asked, 0, KB_RESULT_DONE,
+     NULL, NULL},
+    {"kbh_return_form(db, NULL)", return_form_no_file, 0, KB_RESULT_FAILED,
+     "kbh_return_form: file is NULL", NULL},
+    {"kbh_return_rows(NULL)", return_rows_null, -1, KB_RESULT_FAILED,
+     "kbh_return_rows: form is NULL", NULL},
+    {"kbh_return_processable(NULL)", return_processable_null, -1, KB_RESULT_FAILED,
+     "kbh_return_processable: form is NULL", NULL},
+    {"kbh_free_payment_form(NULL)", free_payment_form_null, -1, KB_RESULT_FAILED,
+     "kbh_free_payment_form: form is NULL", NULL},
+    {"kbh_free_return_form(NULL)", free_return_form_null, -1, KB_RESULT_FAILED,
+     "kbh_free_return_form: form is NULL", NULL},
+    {"kbh_free_password_dialog(NULL)", free_password_dialog_null, -1, KB_RESULT_FAILED,
+     "kbh_free_password_dialog: dialog is NULL", NULL},
+    {"kbh_close(NULL)", close_null, -1, KB_RESULT_FAILED, "kbh_close: db is NULL", NULL},
+    /* The entry points: a failure is shown through the error form, on standard error. */
+    {"DBSync(NULL, NULL, NULL)", db_sync_null, 0, KB_RESULT_FAILED, "no database handle given",
+     ERROR_FORM "Data_Base: no database handle given"},
+    {"DBSync", db_sync, 0, KB_RESULT_DONE, NULL, NULL},
+    {"kbh_password_dialog()", password_dialog, 1, KB_RESULT_DONE, NULL, NULL},
+    {"the generator given no payment form", generator_no_form, 0, KB_RESULT_FAILED,
+     "The host's payment form was not given", ERROR_FORM "The host's payment form was not given"},
+    /* Freed twice, closed under a live form. */
+    {"kbh_payment_form(db, 1)", payment_form, 1, KB_RESULT_DONE, NULL, NULL},
+    {"kbh_close(db) while its payment form lives", close_db, -1, KB_RESULT_FAILED,
+     "kbh_close: db still has 1 form(s) made on it: free them first", NULL},
+    {"kbh_free_payment_form(form)", free_payment_form, 0, KB_RESULT_DONE, NULL, NULL},
+    {"kbh_free_payment_form(form) once more", free_payment_form, -1, KB_RESULT_FAILED,
+     "kbh_free_payment_form: form is no such form made by this library (freed already?)", NULL},
+    {"kbh_return_form(db, file)", return_form, 1, KB_RESULT_DONE, NULL, NULL},
+    {"kbh_free_return_form(form)", free_return_form, 0, KB_RESULT_DONE, NULL, NULL},
+    {"kbh_return_rows of the freed form", return_rows_freed, -1, KB_RESULT_FAILED,
+     "kbh_return_rows: form is no such form", NULL},
+    /* Closed before LibExit: the library lets go of the connection first. */
+    {"kbh_close(db) before LibExit", close_db, 0, KB_RESULT_DONE, NULL, NULL},
+    {"kbh_close(db) once more", close_db, -1, KB_RESULT_FAILED,
+     "kbh_close: db is no database open by kbh_open (closed already?)", NULL},
+    {"kbh_connection of the closed database", connection_closed, 0, KB_RESULT_FAILED,
+     "kbh_connection: db is no database open by kbh_open", NULL},
+    {"kbh_payment_form(other, 1)", other_payment_form, 1, KB_RESULT_DONE, NULL, NULL},
+    {"the generator after the close", generator_after_close, 0, KB_RESULT_FAILED,
+     "the host's connection is not attached (DBSync)", ERROR_FORM "Data_Base: not connected"},
+    {"kbh_free_payment_form(other's form)", free_other_payment_form, 0, KB_RESULT_DONE, NULL,
+     NULL},
+    {"kbh_free_password_dialog(dialog)", free_password_dialog, 0, KB_RESULT_DONE, NULL, NULL},
+    {"kbh_free_password_dialog(dialog) once more", free_password_dialog, -1, KB_RESULT_FAILED,
+     "kbh_free_password_dialog: dialog is no password dialog made by this library", NULL},
+    {"LibExit after the close", lib_exit, 0, KB_RESULT_DONE, NULL, NULL},
+    {"kbh_close(other)", close_other, 0, KB_RESULT_DONE, NULL, NULL},
+};
+
+/* The whole of a file, at most size - 1 bytes of it ("" when it cannot be read). */
+static void read_text(const char* path, char* text, size_t size) {
+  text[0] = '\0';
+  FILE* f = fopen(path, "r");
+  if (!f) return;
+  text[fread(text, 1, size - 1, f)] = '\0';
+  fclose(f);
+}
+
+/* Runs a row's call with standard output and standard error each into a file of the work folder
+   (left there when a call brings the program down) and gives what each got. */
+static long run_captured(const Refusal* row, Refusals* r, char* out, char* err, size_t size) {
+  fflush(stdout);
+  fflush(stderr);
+  const int saved_out = dup(STDOUT_FILENO), saved_err = dup(STDERR_FILENO);
+  const int to_out = open("refusal.out", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int to_err = open("refusal.err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (saved_out < 0 || saved_err < 0 || to_out < 0 || to_err < 0 ||
+      dup2(to_out, STDOUT_FILENO) < 0 || dup2(to_err, STDERR_FILENO) < 0) {
+    fault("cannot capture the standard streams", row->what);
+    return 0;
+  }
+  const long got = row->call(r);
+  fflush(stdout);
+  fflush(stderr);
+  dup2(saved_out, STDOUT_FILENO);
+  dup2(saved_err, STDERR_FILENO);
+  close(saved_out);
+  close(saved_err);
+  close(to_out);
+  close(to_err);
+  read_text("refusal.out", out, size);
+  read_text("refusal.err", err, size);
+  return got;
+}
+
+/* Each row of the table in order, on a library loaded for them and unloaded after. */
+static void run_refusals(const char* library_path, const char* return_file) {
+  Library lib;
+  if (load(&lib, library_path) != 0) return;
+  Refusals r = {&lib, NULL, NULL, NULL, NULL, NULL, NULL, return_file};
+  if (lib.reset_demo_database("erp_outra") != 0) {
+    expect_result(&lib, "kbh_reset_demo_database", KB_RESULT_DONE, NULL);
+    return;
+  }
+  r.db = open_database(&lib);
+  r.other = lib.open("erp_outra");
+  if (!r.db || !r.other) {
+    fault("cannot open the databases of the refusals", NULL);
+    return;
+  }
+  static char out[16384], err[16384];
+  for (size_t i = 0; i < sizeof kRefusals / sizeof kRefusals[0]; ++i) {
+    const Refusal* row = &kRefusals[i];
+    printf("c_host: refusal: %s\n", row->what);
+    const long got = run_captured(row, &r, out, err, sizeof out);
+    if (got != row->want) {
+      char detail[64];
+      snprintf(detail, sizeof detail, "%ld, not %ld", got, row->want);
+      fault(row->what, detail);
+    }
+    expect_result(&lib, row->what, row->result, row->message);
+    if (row->said && !strstr(err, row->said)) fault("standard error does not say", row->said);
+    /* Errors, and the lines that introduce them, never go to standard output. */
+    if ((row->said && strstr(out, row->said)) || strstr(out, "Error:") ||
+        strstr(out, "Form: F_Erro"))
+      fault("an error on standard output", row->what);
+    if (*err) printf("c_host:   standard error: %s", err);
+    if (*out) printf("c_host:   standard output: %s", out);
+  }
+  unload(&lib);
+  printf("c_host: the refusals run, the library unloaded\n");
+}
+
 int main(int argc, char** argv) {
   if (argc != 5) {
     fprintf(stderr, "usage: kb_c_host LIBRARY EXPORT_LIST WORK_DIR RETURN_FILE\n");
@@ -369,6 +603,9 @@ int main(int argc, char** argv) {
   lib.close(db);
   unload(&lib);
   printf("c_host: loaded again, used and unloaded\n");
+
+  /* 9. What a host may get wrong. */
+  run_refusals(library_path, return_file);
 
   free(library_path);
   free(return_file);

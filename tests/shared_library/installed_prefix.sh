@@ -8,8 +8,12 @@
 # - no file holds the path of the source or the build tree (but that a sanitizer build's
 #   objects name their own sources there: GCC 12's sanitizers keep each source's path as it was
 #   compiled, for their reports);
-# - pkg-config gives the copy's header folder and library; the header compiles as C and as C++,
-#   and a program links with what pkg-config gives;
+# - pkg-config gives the copy's header folder and library with no other .pc file to be found
+#   (the -dev files of the libraries it links need not be there); the header compiles as C and
+#   as C++, and a program links with what pkg-config gives;
+# - the C example of README.md (its first C block) is compiled as README says, with the rpath of
+#   the copy's library, and run on a demo database made by the copy's `kemto-bank db init`: it
+#   sends payment 1 into the remittance folder it makes;
 # - the C host (c_host.c) runs against the copy's library, which finds the copy's data;
 # - with --demo: the copy's `kemto-bank demo` runs in a folder of its own, KEMTO_BANK_DATA unset.
 # Usage: installed_prefix.sh BUILD_DIR SOURCE_DIR C_HOST [--demo]
@@ -65,10 +69,14 @@ while IFS= read -r -d '' f; do
   done < <(strings -a -n 6 "$f" | grep -F -e "$source" -e "$build" | sort -u | head -5)
 done < <(find "$copy" -type f -print0)
 
-# pkg-config, the header and a program linked with the library.
-export PKG_CONFIG_PATH="$libdir/pkgconfig${PKG_CONFIG_PATH:+:$PKG_CONFIG_PATH}"
-cflags=$(pkg-config --cflags kemtobank | xargs)
-libs=$(pkg-config --libs kemtobank | xargs)
+# pkg-config, the header and a program linked with the library. The copy's folder is the only
+# one pkg-config searches: the file names nothing a consumer of the shared library lacks.
+export PKG_CONFIG_LIBDIR="$libdir/pkgconfig"
+unset PKG_CONFIG_PATH
+cflags=$(pkg-config --cflags kemtobank | xargs) || fault "pkg-config --cflags kemtobank fails"
+libs=$(pkg-config --libs kemtobank | xargs) || fault "pkg-config --libs kemtobank fails"
+[[ -z "$(pkg-config --print-requires-private kemtobank)" ]] ||
+  fault "kemtobank.pc requires what its shared library's consumers need not have"
 [[ "$cflags" == -I* && "$(realpath "${cflags#-I}")" == "$copy/include" ]] ||
   fault "pkg-config --cflags gives '$cflags'"
 [[ "$libs" == -L*" -lkemtobank" ]] && libs_dir=${libs%% *} &&
@@ -84,6 +92,27 @@ printf '%s\n' '#include <kemtobank.h>' \
 if [[ "${KB_SANITIZE:-}" != ON && -x "$work/linked" ]]; then
   # (A sanitizer build's library runs only in a program built with the sanitizers.)
   LD_LIBRARY_PATH=$libdir "$work/linked" || fault "the program linked with the library fails"
+fi
+
+# README's C example, built and run as README says.
+sanitize=()
+[[ "${KB_SANITIZE:-}" == ON ]] && sanitize=(-fsanitize=address,undefined)
+mkdir "$work/example"
+awk '/^```c$/ { inside = 1; next } /^```$/ { if (inside) exit } inside' "$source/README.md" \
+  >"$work/example/host.c"
+if ! grep -q 'int main' "$work/example/host.c"; then
+  fault "README.md holds no C example with a main"
+elif ! "$cc" -std=c11 -Wall -Wextra -Werror "${sanitize[@]}" "$work/example/host.c" $cflags $libs \
+       -Wl,-rpath,"$(pkg-config --variable=libdir kemtobank)" -o "$work/example/host" \
+       2>"$work/example/build.log"; then
+  cat "$work/example/build.log" >&2
+  fault "README's C example does not build"
+elif ! (cd "$work/example" && env -u KEMTO_BANK_DATA "$copy/bin/kemto-bank" db init erp --demo &&
+        env -u KEMTO_BANK_DATA ./host) >"$work/example/run.log" 2>&1; then
+  cat "$work/example/run.log" >&2
+  fault "README's C example fails"
+elif ! compgen -G "$work/example/remessa/PG*.REM" >/dev/null; then
+  fault "README's C example wrote no remittance file"
 fi
 
 # The C host against the copy's library and data.
@@ -103,4 +132,4 @@ if [[ $faults -gt 0 ]]; then
   echo "installed_prefix: $faults fault(s)" >&2
   exit 1
 fi
-echo "installed_prefix: $libdir/libkemtobank.so.0 and the copy's files as installed${demo:+, the demo run}"
+echo "installed_prefix: $libdir/libkemtobank.so.0 and the copy's files as installed, README's C example run${demo:+, the demo run}"

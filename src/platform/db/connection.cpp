@@ -1330,6 +1330,8 @@ Connection::~Connection() {
 }
 
 std::unique_ptr<Connection> Connection::OpenFolder(const std::string& dir, Access access) {
+  // An empty path names no folder (joined with a file's name it would name one of the root).
+  if (dir.empty()) throw EDatabaseError("Cannot open database: the folder's path is empty");
   if (access == Access::Create) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
@@ -1419,16 +1421,30 @@ std::unique_ptr<Connection> Connection::CreateFolder(const std::string& dir, boo
     for (const auto& f : present) names += (names.empty() ? "" : ", ") + std::filesystem::path(f).filename().string();
     throw EDatabaseError(dir + " already holds database files (" + names + ")");
   }
+  if (dir.empty()) throw EDatabaseError("Cannot create database folder: the folder's path is empty");
+  // The folders of the path that are not there, the deepest first: made here, and removed again
+  // on a failure (each only while it is empty).
+  std::vector<std::filesystem::path> folders_made;
   std::error_code ec;
+  for (std::filesystem::path p = std::filesystem::absolute(dir, ec).lexically_normal();
+       !ec && !p.empty(); p = p.parent_path()) {
+    std::error_code not_found;  // (set for a name that is not there)
+    if (std::filesystem::exists(std::filesystem::symlink_status(p, not_found))) break;
+    if (!p.filename().empty()) folders_made.push_back(p);  // (empty: a trailing separator)
+  }
   std::filesystem::create_directories(dir, ec);
   if (ec) throw EDatabaseError("Cannot create database folder " + dir + ": " + ec.message());
   // Each file is made here, new (never one that is there already), so that a failure removes
   // exactly what this call made.
   std::vector<std::string> created;
-  auto remove_created = [&created] {
+  auto remove_created = [&created, &folders_made] {
     for (const std::string& f : created) {
       ::unlink((f + "-journal").c_str());
       ::unlink(f.c_str());
+    }
+    for (const auto& folder : folders_made) {
+      std::error_code not_empty;
+      if (!std::filesystem::remove(folder, not_empty) || not_empty) break;
     }
   };
   std::unique_ptr<Connection> c;

@@ -61,7 +61,7 @@ class Connection {
   // A new database folder with the schema (and the demo data): all in one transaction, so a
   // failure leaves no half-made database. Raises EDatabaseError, naming them, when the folder
   // holds any database file: it never touches a file it did not create, and on a failure it
-  // removes only the files it created.
+  // removes only the files and the (empty) folders it created.
   static std::unique_ptr<Connection> CreateFolder(const std::string& dir, bool demo_data);
   // Every schema in memory (tests).
   static std::unique_ptr<Connection> OpenMemory();

@@ -130,6 +130,13 @@ std::ostream& ConsoleUi::Err() {
 
 void ConsoleUi::OnModal(const std::string& form_name, std::function<ModalResult(Form&)> handler) {
   handlers_[Upper(form_name)] = std::move(handler);
+  error_forms_.erase(Upper(form_name));
+}
+
+void ConsoleUi::OnErrorModal(const std::string& form_name,
+                             std::function<ModalResult(Form&)> handler) {
+  OnModal(form_name, std::move(handler));
+  error_forms_.insert(Upper(form_name));
 }
 
 bool ConsoleUi::ReadLine(std::string& line) {
@@ -309,8 +316,8 @@ bool ConsoleUi::PrintJobDialog(PrintSetup& setup) {
 }
 
 ModalResult ConsoleUi::RunModal(Form& form) {
-  out_ << "Form: " << form.Name << (form.Caption.empty() ? "" : " (" + form.Caption + ")")
-       << "\n";
+  (error_forms_.count(Upper(form.Name)) ? Err() : out_)
+      << "Form: " << form.Name << (form.Caption.empty() ? "" : " (" + form.Caption + ")") << "\n";
   auto handler = handlers_.find(Upper(form.Name));
   if (handler != handlers_.end()) {
     ModalResult r = ModalResult::Cancel;

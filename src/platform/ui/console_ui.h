@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 
 #include "platform/ui/ui_driver.h"
@@ -42,6 +43,9 @@ class ConsoleUi : public UiDriver {
   // A modal form of that name (case-insensitive) is run by the handler, which returns its
   // result; the command line registers one for each form it knows how to fill.
   void OnModal(const std::string& form_name, std::function<ModalResult(Form&)> handler);
+  // The same for a form that says an error (the error form): its line "Form: NAME (CAPTION)" is
+  // said where errors are, beside what the handler says of it.
+  void OnErrorModal(const std::string& form_name, std::function<ModalResult(Form&)> handler);
 
   // Where an error or a warning is said (also by a form the caller fills, such as the error
   // form): what was said before it is flushed first.
@@ -114,6 +118,7 @@ class ConsoleUi : public UiDriver {
   std::ostream& err_;
   ConsoleOptions options_;
   std::map<std::string, std::function<ModalResult(Form&)>> handlers_;  // names in upper case
+  std::set<std::string> error_forms_;  // the handled forms that say an error (upper case)
   std::vector<std::string> written_;
   std::string clipboard_;
   bool open_path_given_ = false;  // open_path has answered a dialog
