@@ -45,7 +45,7 @@ bool WriteKilledMidway(const std::string& path) {
 }
 
 ChildRun::ChildRun(const std::string& folder, kb::frame::RunStep step, AtStep what,
-                   const std::function<void()>& run) {
+                   const std::function<void()>& run, std::optional<kb::frame::RunStep> then_killed_at) {
   int out[2], held[2], release[2];
   if (::pipe(out) != 0 || ::pipe(held) != 0 || ::pipe(release) != 0) return;
   std::fflush(nullptr);
@@ -67,6 +67,7 @@ ChildRun::ChildRun(const std::string& folder, kb::frame::RunStep step, AtStep wh
       kb::ui::ConsoleUi console(no_input, console_out, options);
       kb::ui::ScopedUi scope(console);
       kb::frame::SetRunStepHook([&](kb::frame::RunStep s, kb::TextFileWriter*) {
+        if (then_killed_at && s == *then_killed_at) ::raise(SIGKILL);
         if (s != step) return;
         if (what == AtStep::Kill) ::raise(SIGKILL);
         WriteAll(held[1], "h");

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "frame/remessa_pendente.h"
@@ -22,9 +23,10 @@ class ChildRun {
  public:
   enum class AtStep { Kill, Hold };
   // Starts `run` in the child (the test's database folder `folder`, opened anew there); the
-  // test process must hold no transaction open.
+  // test process must hold no transaction open. A child held at `step` may be killed at a later
+  // step once let go (`then_killed_at`).
   ChildRun(const std::string& folder, kb::frame::RunStep step, AtStep what,
-           const std::function<void()>& run);
+           const std::function<void()>& run, std::optional<kb::frame::RunStep> then_killed_at = {});
   ~ChildRun();
   ChildRun(const ChildRun&) = delete;
   ChildRun& operator=(const ChildRun&) = delete;
