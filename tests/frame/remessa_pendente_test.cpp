@@ -10,10 +10,12 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "frame/remessa_pendente.h"
+#include "support/child_run.h"
 #include "support/db_fixture.h"
 #include "support/test_ui.h"
 
@@ -267,17 +269,24 @@ TEST_F(PendingSendTest, FolderAwayKeepsTheRecordUntilItIsBack) {
 }
 
 TEST_F(PendingSendTest, FolderTheUserMayNotEnterKeepsTheRecord) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root enters every folder";
+  // Seen by a user who may not enter the folder (as root too: the opening runs in a child that
+  // drops to an unprivileged user), the record stays and says why; with the folder open again,
+  // the file takes its name.
   StoppedAfterCommit();
   fs::permissions(dir_, fs::perms::none);
-  const std::vector<std::string> told = Notes();
+  const std::optional<std::string> seen = kbtest::AsUnprivilegedUser([this] {
+    std::string out;
+    for (const std::string& note : Notes()) out += note + "\n";
+    return out + "registros " + std::to_string(Count("KB_REMESSA_PENDENTE")) + ", situação " + Situacao();
+  });
   fs::permissions(dir_, fs::perms::owner_all);
-  ASSERT_EQ(1u, told.size());
-  EXPECT_NE(std::string::npos, told[0].find("(Permission denied)")) << told[0];
-  EXPECT_EQ(1, Count("KB_REMESSA_PENDENTE"));
-  EXPECT_EQ("E", Situacao());
+  ASSERT_TRUE(seen.has_value());
+  EXPECT_NE(std::string::npos, seen->find("(Permission denied). O próximo comando")) << *seen;
+  EXPECT_NE(std::string::npos, seen->find("\nregistros 1, situação E")) << *seen;
+  EXPECT_EQ(std::vector<std::string>{Hidden("a1b2c3")}, Files());
   EXPECT_EQ(1u, Notes().size());
   EXPECT_EQ(std::vector<std::string>{"PG140300.REM"}, Files());
+  EXPECT_EQ(0, Count("KB_REMESSA_PENDENTE"));
 }
 
 TEST_F(PendingSendTest, RecordThatIsNotThisDatabasesRunsIsLeftAloneAndSaid) {

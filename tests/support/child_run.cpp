@@ -1,6 +1,7 @@
 // ChildRun over fork(2) and pipes.
 #include "support/child_run.h"
 
+#include <grp.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,6 +43,44 @@ bool WriteKilledMidway(const std::string& path) {
   }
   int status = 0;
   return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+std::optional<std::string> AsUnprivilegedUser(const std::function<std::string()>& what) {
+  int out[2];
+  if (::pipe(out) != 0) return std::nullopt;
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(out[0]);
+    ::close(out[1]);
+    return std::nullopt;
+  }
+  if (child == 0) {
+    ::close(out[0]);
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+         ::setresuid(65534, 65534, 65534) != 0))
+      ::_exit(3);
+    int code = 0;
+    std::string result;
+    try {
+      result = what();
+    } catch (const std::exception& e) {
+      result = std::string("exception: ") + e.what();
+      code = 2;
+    }
+    WriteAll(out[1], result);
+    ::_exit(code);
+  }
+  ::close(out[1]);
+  std::string result;
+  char buf[4096];
+  ssize_t n;
+  while ((n = ::read(out[0], buf, sizeof buf)) > 0) result.append(buf, static_cast<size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return result;
 }
 
 ChildRun::ChildRun(const std::string& folder, kb::frame::RunStep step, AtStep what,

@@ -19,6 +19,12 @@ namespace kbtest {
 // child was killed so.
 bool WriteKilledMidway(const std::string& path);
 
+// Runs `what` in a child process (fork) as a user who may enter only what every user may: a test
+// that runs as root (as CI runs) has the child drop to uid and gid 65534 first, with no
+// supplementary groups. Gives what `what` returned; nothing when the child could not drop or
+// did not end normally.
+std::optional<std::string> AsUnprivilegedUser(const std::function<std::string()>& what);
+
 class ChildRun {
  public:
   enum class AtStep { Kill, Hold };
