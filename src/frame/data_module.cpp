@@ -171,7 +171,7 @@ void TDataModule_Library::Sync(db::Connection* handle) {
   siLangDispatcher_Main.ActiveLanguage = static_cast<int>(language);
   // A remittance run stopped after its commit is finished as soon as the library has the host's
   // connection, not only when a generator starts.
-  FinishPendingRemittancesAndTell(Database1);
+  FinishPendingRemittancesAndTell(Database1, /*hand_over=*/true);
 }
 
 void LeParametrosBDE(std::string& parametros) {

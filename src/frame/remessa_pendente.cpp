@@ -14,6 +14,7 @@
 
 #include "platform/crypto.h"
 #include "platform/db/db.h"
+#include "platform/file_lock.h"
 #include "platform/errors.h"
 #include "platform/format.h"
 #include "platform/text.h"
@@ -99,18 +100,24 @@ void ClearFile(db::Database& db, const std::string& temporary) {
   ClearMark(db, MarkOf(temporary));
 }
 
-std::set<std::string> Marks(db::Database& db) {
+// The marks of this database's runs' files: recorded with its origin, or before marks carried one
+// (those count as its own, as they always did).
+std::set<std::string> OwnMarks(db::Database& db) {
   std::set<std::string> marks;
   if (!TableExists(db, "KB_REMESSA_OCULTO")) return marks;  // a folder made before the table existed
+  const std::string origin = MarkOrigin(db);
   db::Query q(&db);
-  q.SQL.Add("SELECT MARCA FROM KEMTO_FIN.KB_REMESSA_OCULTO");
+  q.SQL.Add("SELECT * FROM KEMTO_FIN.KB_REMESSA_OCULTO");
   q.Open();
-  for (; !q.Eof(); q.Next()) marks.insert(q.Fields(0).AsString());
+  db::Field* origem = q.FindField("ORIGEM");
+  for (; !q.Eof(); q.Next())
+    if (!origem || origem->IsNull() || (!origin.empty() && origem->AsString() == origin))
+      marks.insert(q.FieldByName("MARCA").AsString());
   return marks;
 }
 
 // The payment as it was before the run, the account's counter one back, the record gone: all in
-// one transaction (the caller holds none).
+// one transaction (the caller holds none). The mark stays until the file is gone.
 void GiveBack(db::Database& db, const PendingRemittance& p) {
   db::Connection& connection = db.connection();
   connection.StartTransaction();
@@ -131,7 +138,7 @@ void GiveBack(db::Database& db, const PendingRemittance& p) {
             "   SET SEQUENCIAL_PAGA_ELETRONICO = SEQUENCIAL_PAGA_ELETRONICO - 1",
             " WHERE SEQUENCIAL_CONTA_CORRENTE = :conta AND SEQUENCIAL_PAGA_ELETRONICO > 0"},
            {{"conta", Variant(p.conta)}});
-    ClearFile(db, p.temporary);
+    ClearRecord(db, p.temporary);
     connection.Commit();
   } catch (...) {
     if (connection.InTransaction()) connection.Rollback();
@@ -198,12 +205,78 @@ std::vector<PendingRemittance> Records(db::Database& db) {
 
 std::string Folder(const PendingRemittance& p) { return ExtractFileDir(p.path); }
 
+// The mark of a record whose hidden name is its run's (".NAME.remessa-MARK" beside its file, an
+// absolute path); "" for any other record.
+std::string RecordMark(const PendingRemittance& p) {
+  const std::string mark = MarkOf(p.temporary);
+  if (mark.empty() || p.path.empty() || p.path[0] != '/' || ExtractFileName(p.path).empty()) return {};
+  return p.temporary == TemporaryPathBeside(p.path, kKind, mark) ? mark : std::string();
+}
+
+std::string InFolder(const std::string& dir, const std::string& name) {
+  return (dir == "/" ? "" : dir) + "/" + name;
+}
+
+// The accounts' remittance folders, as absolute paths, each once: the only folders where a run's
+// file is sought, named or removed by the opening of the database.
+std::vector<std::string> AccountFolders(db::Database& db) {
+  std::vector<std::string> folders;
+  db::Query q(&db);
+  q.SQL.Add("SELECT DISTINCT DIRETORIO_ARQUIVO_REMESSA FROM KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO");
+  q.SQL.Add(" WHERE DIRETORIO_ARQUIVO_REMESSA IS NOT NULL");
+  q.Open();
+  for (; !q.Eof(); q.Next()) {
+    const std::string dir = Trim(q.Fields(0).AsString());
+    if (dir.empty()) continue;
+    std::string folder = Absolute(dir);
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+  }
+  return folders;
+}
+
+// Whether two paths reach the same folder: the same text, or the same folder through links.
+bool SameFolder(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return a == b || std::filesystem::equivalent(a, b, ec);
+}
+
+// The record now tells the folder where its run's file was found.
+void Follow(db::Database& db, PendingRemittance& p, const std::string& dir) {
+  const std::string path = InFolder(dir, ExtractFileName(p.path));
+  const std::string temporary = TemporaryPathBeside(path, kKind, MarkOf(p.temporary));
+  Exec(db,
+       {"UPDATE KEMTO_FIN.KB_REMESSA_PENDENTE SET ARQUIVO_TEMPORARIO = :novo_temporario, ARQUIVO = :novo",
+        " WHERE ARQUIVO_TEMPORARIO = :temporario"},
+       {{"novo_temporario", Variant(temporary)}, {"novo", Variant(path)}, {"temporario", Variant(p.temporary)}});
+  p.path = path;
+  p.temporary = temporary;
+}
+
+// The folder, among `dirs`, where a plain file of the record's name is the run's own whole file;
+// "" when there is none. A record that does not keep the content is checked by size in `own` only.
+std::string WhereNamed(const PendingRemittance& p, const std::vector<std::string>& dirs, const std::string& own) {
+  for (const std::string& dir : dirs) {
+    if (p.resumo.empty() && dir != own) continue;
+    const std::string path = InFolder(dir, ExtractFileName(p.path));
+    if (IsPlainFile(path) && UnlikeTheRunsFile(p, path).empty()) return dir;
+  }
+  return {};
+}
+
 }  // namespace
 
 void SetRunStepHook(RunStepHook hook) { Hook() = std::move(hook); }
 
 void ReachStep(RunStep step, TextFileWriter* file) {
   if (Hook()) Hook()(step, file);
+}
+
+std::string MarkOrigin(db::Database& db) {
+  db::Connection& connection = db.connection();
+  const std::string file = db::MainDatabaseFile(connection);
+  if (file.empty()) return "memória " + std::to_string(reinterpret_cast<uintptr_t>(&connection));
+  return FileIdentity(file);
 }
 
 RunMark::~RunMark() {
@@ -216,10 +289,18 @@ RunMark::~RunMark() {
 }
 
 void RunMark::Reserve(db::Database& db) {
+  const std::string origin = MarkOrigin(db);
+  if (origin.empty()) throw EInOutError("Cannot read the database's file " + db::MainDatabaseFile(db.connection()));
   for (int attempt = 0;; ++attempt) {
     const std::string mark = TemporarySuffix();
     try {
-      Exec(db, {"INSERT INTO KEMTO_FIN.KB_REMESSA_OCULTO (MARCA) VALUES (:marca)"}, {{"marca", Variant(mark)}});
+      // A table made before marks carried their origin gets the column.
+      db::Query columns(&db);
+      columns.SQL.Add("SELECT * FROM KEMTO_FIN.KB_REMESSA_OCULTO WHERE 1 = 0");
+      columns.Open();
+      if (!columns.FindField("ORIGEM")) Exec(db, {"ALTER TABLE KEMTO_FIN.KB_REMESSA_OCULTO ADD COLUMN ORIGEM TEXT"}, {});
+      Exec(db, {"INSERT INTO KEMTO_FIN.KB_REMESSA_OCULTO (MARCA, ORIGEM) VALUES (:marca, :origem)"},
+           {{"marca", Variant(mark)}, {"origem", Variant(origin)}});
     } catch (const EDatabaseBusy&) {
       throw;
     } catch (const EDatabaseError&) {
@@ -314,10 +395,23 @@ Naming NameCommitted(db::Database& db, const PendingRemittance& p, const FileLoc
     // Nothing took the name: the folder may not be written now (no permission, a share gone
     // read-only). The file and its record stay for a later command.
     if (KindOfPath(p.path) == PathKind::None) return Naming::Waiting;
-    // Another program took the name after the run had made sure it was free: the payment goes
-    // back to what it was, and the file, which nobody may send, is removed.
+    // The run's own whole file under its name (a copy of the hidden file that the clerk gave the
+    // name): the payment is sent in it, and the hidden file goes.
+    if (!p.resumo.empty() && IsPlainFile(p.path) && UnlikeTheRunsFile(p, p.path).empty()) {
+      RemoveFile(p.temporary);
+      try {
+        ClearFile(db, p.temporary);
+      } catch (const std::exception&) {
+        // The file stands under its name: the next opening of the database clears the record.
+      }
+      return Naming::FoundNamed;
+    }
+    // Another content took the name after the run had made sure it was free: the payment goes
+    // back to what it was, and the file, which nobody may send, is removed; its mark stays until
+    // it is, so that a later opening removes a file this one could not.
     GiveBack(db, p);
-    RemoveFile(p.temporary);
+    ReachStep(RunStep::GivenBack);
+    RemoveRunFile(db, p.temporary);
     return Naming::GivenBack;
   }
   ReachStep(RunStep::Renamed);
@@ -347,6 +441,16 @@ constexpr const char* kConfira =
     "confira se o banco recebeu o arquivo; se não o recebeu, volte o pagamento a não enviado e gere o "
     "arquivo de novo.";
 
+// A record that is not followed: nothing is done by it, and the clerk hears why.
+PendingNote LeftAlone(db::Database& db, const PendingRemittance& p, const std::string& cause) {
+  const std::string pagamento = FloatToStr(p.pagamento);
+  return {true, "O registro de arquivo pendente " + p.temporary + " (pagamento " + pagamento + ", arquivo " +
+                    p.path + ") não é seguido: " + cause + ". Nenhum arquivo foi removido nem renomeado por ele" +
+                    (PaymentHoldsTheFile(db, p)
+                         ? "; o pagamento " + pagamento + " está registrado como enviado nesse arquivo: " + kConfira
+                         : std::string(".")) };
+}
+
 }  // namespace
 
 std::string WaitingNote(const PendingRemittance& p, const std::string& cause) {
@@ -357,96 +461,153 @@ std::string WaitingNote(const PendingRemittance& p, const std::string& cause) {
 
 std::vector<PendingNote> FinishPendingRemittances(db::Database& db) {
   std::vector<PendingNote> notes;
-  for (const PendingRemittance& p : Records(db)) {
+  const std::vector<PendingRemittance> records = Records(db);
+  const std::vector<std::string> folders = AccountFolders(db);
+  const std::set<std::string> own = records.empty() ? std::set<std::string>() : OwnMarks(db);
+  for (PendingRemittance p : records) {
+    const std::string mark = RecordMark(p);
+    if (mark.empty()) {
+      notes.push_back(LeftAlone(db, p, "o nome oculto não é o de um arquivo de remessa gravado ao lado do seu "
+                                       "arquivo (.NOME.remessa-MARCA)"));
+      continue;
+    }
+    if (!own.count(mark)) {
+      // Another database's record (this is a copy of it, or its original): once that run's whole
+      // file stands under its name in an account's folder, nothing waits any more, and the row
+      // goes; no file is ever touched for it.
+      if (p.tamanho >= 0 && PaymentHoldsTheFile(db, p) && !WhereNamed(p, folders, Folder(p)).empty()) {
+        ClearRecord(db, p.temporary);
+        continue;
+      }
+      notes.push_back(LeftAlone(db, p, "a marca " + mark + " do arquivo não foi registrada por este banco de dados "
+                                       "(o registro veio com uma cópia do banco de dados, ou do banco de dados "
+                                       "de que este é uma cópia)"));
+      continue;
+    }
+    if (p.tamanho < 0) {
+      notes.push_back(LeftAlone(db, p, "o registro não diz o tamanho do arquivo"));
+      continue;
+    }
+    // The folders the run's file is sought in: the record's own first, when it is an account's,
+    // then every other account's (the file followed to a folder mounted at a new path, or reached
+    // by another path). A file is never sought elsewhere.
+    const std::string recorded = Folder(p);
+    std::vector<std::string> dirs;
+    bool recorded_is_account = false;
+    for (const std::string& f : folders)
+      if (SameFolder(f, recorded)) recorded_is_account = true;
+    if (recorded_is_account) dirs.push_back(recorded);
+    for (const std::string& f : folders)
+      if (!SameFolder(f, recorded) &&
+          std::none_of(dirs.begin(), dirs.end(), [&](const std::string& d) { return SameFolder(d, f); }))
+        dirs.push_back(f);
     const std::string hidden = ExtractFileName(p.temporary);
     const std::string pagamento = FloatToStr(p.pagamento);
     FileLock lock;
-    std::string unreachable;
-    const FileLock::Attempt attempt = FileLock::TryTake(p.temporary, lock, &unreachable);
-    if (attempt == FileLock::Attempt::HeldElsewhere) continue;  // its run is still going: it names the file itself
-
-    // A payment given back (or sent again in another file) since: its file is never named.
-    if (!PaymentHoldsTheFile(db, p)) {
+    std::string found, unreachable;
+    bool running = false;
+    for (const std::string& dir : dirs) {
+      std::string why;
+      const FileLock::Attempt attempt = FileLock::TryTake(InFolder(dir, hidden), lock, &why);
       if (attempt == FileLock::Attempt::Locked) {
-        RemoveFile(p.temporary);
-        ClearFile(db, p.temporary);
-        notes.push_back({false, "O arquivo oculto " + hidden + " do pagamento " + pagamento +
-                                    " foi removido da pasta " + Folder(p) + " sem receber o nome " +
-                                    p.path + ": o pagamento não está mais registrado como enviado nesse arquivo."});
-      } else if (attempt == FileLock::Attempt::NotThere) {
-        ClearFile(db, p.temporary);
+        found = dir;
+        break;
       }
-      continue;  // unreachable: removed once the folder is back
+      if (attempt == FileLock::Attempt::HeldElsewhere) {
+        running = true;  // its run is still going: it names the file itself
+        break;
+      }
+      if (attempt == FileLock::Attempt::Unreachable && dir == recorded) unreachable = why;
+    }
+    if (running) continue;
+    const bool holds = PaymentHoldsTheFile(db, p);
+
+    if (found.empty()) {
+      const std::string named = holds ? WhereNamed(p, dirs, recorded) : std::string();
+      if (!named.empty()) {
+        ClearFile(db, p.temporary);  // named already, there (the bank may since have taken it)
+      } else if (!recorded_is_account) {
+        notes.push_back(LeftAlone(db, p, "a pasta " + recorded +
+                                             " não é a pasta de remessa de nenhuma conta "
+                                             "(DIRETORIO_ARQUIVO_REMESSA), e o arquivo oculto " + hidden +
+                                             " não está na pasta de remessa de nenhuma conta"));
+      } else if (!holds) {
+        // A payment given back (or sent again in another file) since: nothing to name; a hidden
+        // file in a folder away now is removed once it is back.
+        if (unreachable.empty()) ClearFile(db, p.temporary);
+      } else if (!unreachable.empty()) {
+        notes.push_back({true, WaitingNote(p, "a pasta ou o arquivo não pôde ser acessado agora (" + unreachable + ")")});
+      } else if (const std::string under = InFolder(recorded, ExtractFileName(p.path)); IsPlainFile(under)) {
+        // Another database's file of that name, written while this one's folder was away, or the
+        // run's file cut or changed since it was named.
+        notes.push_back({true, Awaits(p) + ", gravado com o nome oculto " + hidden + ", que não está na pasta " +
+                                   Folder(p) + ": o arquivo que está com o nome " + ExtractFileName(p.path) +
+                                   " não confere com o que a execução gravou (" + UnlikeTheRunsFile(p, under) +
+                                   "): " + kConfira});
+      } else {
+        notes.push_back({true, "O pagamento " + pagamento + " está registrado como enviado, mas o seu arquivo " +
+                                   p.path + " não está inteiro na pasta " + Folder(p) +
+                                   ", nem com o seu nome nem com o nome oculto " + hidden + ": " + kConfira});
+      }
+      continue;
     }
 
-    switch (attempt) {
-      case FileLock::Attempt::HeldElsewhere:
+    // The run's file found: its record follows it to where it stands now.
+    if (found != recorded) Follow(db, p, found);
+    if (!holds) {
+      // A payment given back (or sent again in another file) since: its file is never named.
+      RemoveFile(p.temporary);
+      ClearFile(db, p.temporary);
+      notes.push_back({false, "O arquivo oculto " + hidden + " do pagamento " + pagamento + " foi removido da pasta " +
+                                  Folder(p) + " sem receber o nome " + p.path +
+                                  ": o pagamento não está mais registrado como enviado nesse arquivo."});
+      continue;
+    }
+    // A hidden file damaged since its run wrote it (cut, changed) never takes the name.
+    if (const std::string unlike = UnlikeTheRunsFile(p, p.temporary); !unlike.empty()) {
+      notes.push_back({true, Awaits(p) + ", mas o arquivo gravado com o nome oculto " + hidden + " na pasta " +
+                                 Folder(p) + " está danificado ou incompleto (" + unlike +
+                                 ") e não recebe o nome: " + kConfira});
+      continue;
+    }
+    std::string reason;
+    switch (NameCommitted(db, p, lock, reason)) {
+      case Naming::Named:
+        notes.push_back({false, "Arquivo " + p.path + " do pagamento " + pagamento +
+                                    " gerado ! (a execução que registrou o pagamento como enviado não "
+                                    "chegou a dar ao arquivo o seu nome)"});
         break;
-      case FileLock::Attempt::Unreachable:
-        notes.push_back({true, WaitingNote(p, "a pasta ou o arquivo não pôde ser acessado agora (" + unreachable + ")")});
+      case Naming::FoundNamed:
+        notes.push_back({false, "O arquivo " + p.path + " do pagamento " + pagamento +
+                                    " já está com o seu nome, inteiro (o arquivo com esse nome é o que a "
+                                    "execução gravou): o pagamento continua enviado e o arquivo oculto " +
+                                    hidden + " foi removido."});
         break;
-      case FileLock::Attempt::NotThere: {
-        // Named already (the bank may since have taken it, and then the name is empty again:
-        // only the run's own whole file under its name clears the record; another database's
-        // file of that name, written while this one's folder was away, leaves it).
-        const bool plain = IsPlainFile(p.path);
-        const std::string unlike = plain ? UnlikeTheRunsFile(p, p.path) : std::string();
-        if (plain && unlike.empty()) {
-          ClearFile(db, p.temporary);
-        } else if (plain) {
-          notes.push_back({true, Awaits(p) + ", gravado com o nome oculto " + hidden + ", que não está na pasta " +
-                                     Folder(p) + ": o arquivo que está com o nome " + ExtractFileName(p.path) +
-                                     " não confere com o que a execução gravou (" + unlike + "): " + kConfira});
-        } else {
-          notes.push_back({true, "O pagamento " + pagamento + " está registrado como enviado, mas o seu arquivo " +
-                                     p.path + " não está inteiro na pasta " + Folder(p) +
-                                     ", nem com o seu nome nem com o nome oculto " + hidden + ": " + kConfira});
-        }
+      case Naming::GivenBack:
+        notes.push_back({false, "O arquivo " + p.path + " do pagamento " + pagamento +
+                                    " não pôde receber o seu nome (" + reason +
+                                    "): o pagamento voltou a não enviado e o arquivo foi removido."});
         break;
-      }
-      case FileLock::Attempt::Locked: {
-        // A hidden file damaged since its run wrote it (cut, changed) never takes the name.
-        if (const std::string unlike = UnlikeTheRunsFile(p, p.temporary); !unlike.empty()) {
-          notes.push_back({true, Awaits(p) + ", mas o arquivo gravado com o nome oculto " + hidden + " na pasta " +
-                                     Folder(p) + " está danificado ou incompleto (" + unlike +
-                                     ") e não recebe o nome: " + kConfira});
-          break;
-        }
-        std::string reason;
-        switch (NameCommitted(db, p, lock, reason)) {
-          case Naming::Named:
-            notes.push_back({false, "Arquivo " + p.path + " do pagamento " + pagamento +
-                                        " gerado ! (a execução que registrou o pagamento como enviado não "
-                                        "chegou a dar ao arquivo o seu nome)"});
-            break;
-          case Naming::GivenBack:
-            notes.push_back({false, "O arquivo " + p.path + " do pagamento " + pagamento +
-                                        " não pôde receber o seu nome (" + reason +
-                                        "): o pagamento voltou a não enviado e o arquivo foi removido."});
-            break;
-          case Naming::Waiting:
-            notes.push_back({true, WaitingNote(p, "o arquivo não pôde receber o seu nome agora (" + reason + ")")});
-            break;
-        }
+      case Naming::Waiting:
+        notes.push_back({true, WaitingNote(p, "o arquivo não pôde receber o seu nome agora (" + reason + ")")});
         break;
-      }
     }
   }
-  // The files that this database's runs stopped before their commit left in the accounts'
-  // remittance folders.
-  if (!TableExists(db, "KB_REMESSA_OCULTO")) return notes;
-  db::Query q(&db);
-  q.SQL.Add("SELECT DISTINCT DIRETORIO_ARQUIVO_REMESSA FROM KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO");
-  q.SQL.Add(" WHERE DIRETORIO_ARQUIVO_REMESSA IS NOT NULL");
-  q.Open();
-  for (; !q.Eof(); q.Next()) {
-    const std::string dir = Trim(q.Fields(0).AsString());
-    if (!dir.empty()) RemoveLeftFiles(db, dir);
-  }
+  // The files that this database's runs left in the accounts' remittance folders and that no
+  // record waits for.
+  for (const std::string& dir : folders) RemoveLeftFiles(db, dir);
   return notes;
 }
 
-void FinishPendingRemittancesAndTell(db::Database& db) {
+void FinishPendingRemittancesAndTell(db::Database& db, bool hand_over) {
+  // The warnings told since the last hand-over of the host's connection, and on which one: a
+  // generator that starts right after the hand-over does not say them twice.
+  static const db::Connection* told_on = nullptr;
+  static std::set<std::string> told;
+  if (hand_over) {
+    told_on = &db.connection();
+    told.clear();
+  }
   if (db.connection().InTransaction()) return;  // the host's open work: finished at the next opening
   std::vector<PendingNote> notes;
   try {
@@ -454,26 +615,28 @@ void FinishPendingRemittancesAndTell(db::Database& db) {
   } catch (const EDatabaseBusy&) {
     // Another run holds the database: its end finishes what it can, the next opening the rest.
   }
-  for (const PendingNote& note : notes)
+  for (const PendingNote& note : notes) {
+    if (note.waiting && told_on == &db.connection() && !told.insert(note.text).second) continue;
     ui::MessageDlg(note.text, note.waiting ? ui::MsgDlgType::Warning : ui::MsgDlgType::Information, ui::mbOK);
+  }
 }
 
 void RemoveLeftFiles(db::Database& db, const std::string& folder) {
-  const std::set<std::string> marks = Marks(db);
+  const std::set<std::string> marks = OwnMarks(db);
   if (marks.empty()) return;
-  std::vector<std::string> recorded;
-  for (const PendingRemittance& p : Records(db)) recorded.push_back(p.temporary);
+  std::set<std::string> waited_for;  // the marks of the files that records wait for
+  for (const PendingRemittance& p : Records(db)) waited_for.insert(MarkOf(p.temporary));
   DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
   if (!d) return;
   std::vector<std::string> left;
   while (const dirent* e = ::readdir(d)) {
     const std::string name = e->d_name;
-    if (IsRunFileName(name) && marks.count(name.substr(name.size() - kMarkSize)))
-      left.push_back((folder.empty() ? "" : folder + "/") + name);
+    if (!IsRunFileName(name)) continue;
+    const std::string mark = name.substr(name.size() - kMarkSize);
+    if (marks.count(mark) && !waited_for.count(mark)) left.push_back((folder.empty() ? "" : folder + "/") + name);
   }
   ::closedir(d);
   for (const std::string& path : left) {
-    if (std::find(recorded.begin(), recorded.end(), Absolute(path)) != recorded.end()) continue;
     FileLock lock;
     if (FileLock::TryTake(path, lock) != FileLock::Attempt::Locked) continue;
     RemoveFile(path);

@@ -105,4 +105,13 @@ void SyncFolder(const std::string& dir) {
   if (rc != 0 && err != EINVAL) Fail("write folder", path, err);
 }
 
+std::string FileIdentity(const std::string& path) {
+  struct statx st{};
+  if (::statx(AT_FDCWD, path.c_str(), 0, STATX_INO | STATX_BTIME, &st) != 0) return {};
+  const std::string inode = std::to_string(st.stx_ino);
+  if (st.stx_mask & STATX_BTIME)
+    return inode + "@" + std::to_string(st.stx_btime.tv_sec) + "." + std::to_string(st.stx_btime.tv_nsec);
+  return inode + "#" + std::to_string(st.stx_dev_major) + ":" + std::to_string(st.stx_dev_minor);
+}
+
 }  // namespace kb

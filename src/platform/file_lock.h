@@ -42,4 +42,11 @@ class FileLock {
 // Writes the names made, renamed or removed in a folder to the disk. Raises EInOutError.
 void SyncFolder(const std::string& dir);
 
+// What tells the file at `path` from any copy of it, however made (cp -a, a backup, a copy to
+// another machine): its inode with its birth time. It stays the same while the file is written,
+// renamed or moved within its file system, and when the machine starts again. Where the file
+// system keeps no birth time, the inode with the device (which a mount made anew may change).
+// "" when the file cannot be reached.
+std::string FileIdentity(const std::string& path);
+
 }  // namespace kb

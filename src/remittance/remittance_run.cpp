@@ -651,7 +651,7 @@ void RunGenerator(const Member& member, const BankWriter& writer, PaymentForm*& 
              frame::Naming naming = frame::Naming::Waiting;
              try {
                naming = frame::NameCommitted(database, pending, *lock, reason);
-               *named = naming == frame::Naming::Named;
+               *named = naming == frame::Naming::Named || naming == frame::Naming::FoundNamed;
              } catch (const std::exception& e) {
                // The payment could not be given back (the database held by another run): its
                // record stays, and the next opening of the database finishes it.
@@ -662,7 +662,7 @@ void RunGenerator(const Member& member, const BankWriter& writer, PaymentForm*& 
                return;
              }
              lock->Release();
-             if (naming == frame::Naming::Named) {
+             if (*named) {
                ArquivoRemessa = pending.path;
                ui::MessageDlg(message, ui::MsgDlgType::Information, ui::mbOK);
              } else if (naming == frame::Naming::Waiting) {

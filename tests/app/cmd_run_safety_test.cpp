@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/remessa_pendente.h"
 #include "platform/db/db.h"
 #include "support/kemto_bank_bin.h"
 
@@ -90,23 +91,42 @@ class CmdRunSafetyTest : public ::testing::Test {
   }
   fs::path Named() const { return work_ / "remessa" / TodaysName(); }
   fs::path Hidden() const { return work_ / "remessa" / ("." + TodaysName() + ".remessa-a1b2c3"); }
-  // What a run of payment 1 of the database `db` killed between its commit and the naming of
-  // its file leaves: the payment recorded as sent, the file's record and mark, and the whole
+  // The origin that the marks of the database `db` carry.
+  std::string Origin(const std::string& db) {
+    auto c = kb::db::Connection::OpenFolder((work_ / db).string());
+    kb::db::Database d;
+    d.AttachHandle(c.get());
+    const std::string origin = kb::frame::MarkOrigin(d);
+    d.DetachHandle();
+    return origin;
+  }
+  // What a run of payment 1 of the database `db` leaves while it writes: its mark and the whole
   // file under its hidden name.
-  void StoppedAfterItsCommit(const std::string& db) {
+  void RunWrites(const std::string& db) {
     { std::ofstream(Hidden(), std::ios::binary) << kInteiro; }
+    auto c = kb::db::Connection::OpenFolder((work_ / db).string());
+    c->ExecScript("INSERT INTO KEMTO_FIN.KB_REMESSA_OCULTO (MARCA, ORIGEM) VALUES ('a1b2c3', '" + Origin(db) + "')");
+  }
+  // Then its commit: the payment recorded as sent and the file's record.
+  void RunCommits(const std::string& db) {
     const std::string nome = TodaysName().substr(0, 8);
     auto c = kb::db::Connection::OpenFolder((work_ / db).string());
     c->ExecScript("UPDATE KEMTO_FIN.PAGAMENTO_ELETRONICO SET SITUACAO = 'E', NOME_ARQUIVO = '" + nome +
                   "' WHERE SEQUENCIAL_PAGAMENTO = 1; "
                   "UPDATE KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET SEQUENCIAL_PAGA_ELETRONICO = 1 "
                   "WHERE SEQUENCIAL_CONTA_CORRENTE = 1; "
-                  "INSERT INTO KEMTO_FIN.KB_REMESSA_OCULTO (MARCA) VALUES ('a1b2c3'); "
                   "INSERT INTO KEMTO_FIN.KB_REMESSA_PENDENTE (ARQUIVO_TEMPORARIO, ARQUIVO, "
                   "SEQUENCIAL_PAGAMENTO, SEQUENCIAL_CONTA_CORRENTE, NOME_ARQUIVO, SITUACAO_ANTERIOR, "
                   "TAMANHO, RESUMO_SHA256) VALUES ('" + Hidden().string() + "', '" + Named().string() +
                   "', 1, 1, '" + nome + "', 'A', " + std::to_string(std::string(kInteiro).size()) + ", '" +
                   kResumo + "')");
+  }
+  // What a run of payment 1 of the database `db` killed between its commit and the naming of
+  // its file leaves: the payment recorded as sent, the file's record and mark, and the whole
+  // file under its hidden name.
+  void StoppedAfterItsCommit(const std::string& db) {
+    RunWrites(db);
+    RunCommits(db);
   }
   // The two commands that open a database folder.
   static std::vector<std::vector<std::string>> OpeningCommands() {
@@ -156,11 +176,14 @@ TEST_F(CmdRunSafetyTest, FolderAwayAtTheNextCommandLeavesThePaymentWaitingForIts
       << away.out;
   EXPECT_EQ("1", Value("select count(*) from kemto_fin.kb_remessa_pendente"));
   EXPECT_EQ("E", Situacao());
-  // The generator is told too, and refuses the payment, which is sent.
+  // The generator is told too, once (at the hand-over of the connection, not again when the
+  // generator starts), and refuses the payment, which is sent.
   const ProgramOutcome refused = Run({"run", kGerador, "erp", "--pagamento", "1", "--yes"});
   EXPECT_EQ(1, refused.status) << refused.out;
-  EXPECT_NE(std::string::npos, refused.out.find("Warning: O pagamento 1 está registrado como enviado e aguarda"))
-      << refused.out;
+  const std::string warning = "Warning: O pagamento 1 está registrado como enviado e aguarda";
+  const size_t told = refused.out.find(warning);
+  EXPECT_NE(std::string::npos, told) << refused.out;
+  EXPECT_EQ(std::string::npos, refused.out.find(warning, told + 1)) << refused.out;
   fs::rename(work_ / "remessa.fora", work_ / "remessa");
   const ProgramOutcome back = Run({"run", "ex_processar_retorno_itau", "erp", "--arquivo",
                                    KB_SOURCE_DIR "/data/demo/itau_retorno.ret"});
@@ -284,6 +307,128 @@ TEST_F(CmdRunSafetyTest, AnotherDatabaseWhoseAccountsNameTheSameFolderLeavesThis
   EXPECT_EQ(std::vector<std::string>{TodaysName()}, Files());
   EXPECT_TRUE(Files(/*hidden=*/true).empty());
   EXPECT_EQ("E", Situacao());
+}
+
+TEST_F(CmdRunSafetyTest, ClerksCopyOfTheWaitingFileUnderItsNameIsTheRunsOwn) {
+  // A run killed between its commit and the naming of its file; the clerk copies the hidden file
+  // to its name, byte for byte. The next command takes it for the run's own file: the hidden one
+  // goes, the payment stays sent, and the generator refuses to send it again.
+  StoppedAfterItsCommit("erp");
+  fs::copy_file(Hidden(), Named());
+  const ProgramOutcome o = Run({"sql", "erp", "select 1 from dual"});
+  EXPECT_EQ(0, o.status) << o.out;
+  EXPECT_NE(std::string::npos,
+            o.out.find("kemto-bank: O arquivo " + Named().string() +
+                       " do pagamento 1 já está com o seu nome, inteiro (o arquivo com esse nome é o que a execução "
+                       "gravou): o pagamento continua enviado e o arquivo oculto " + Hidden().filename().string() +
+                       " foi removido."))
+      << o.out;
+  EXPECT_EQ(std::vector<std::string>{TodaysName()}, Files());
+  EXPECT_TRUE(Files(/*hidden=*/true).empty());
+  EXPECT_EQ("0", Value("select count(*) from kemto_fin.kb_remessa_pendente"));
+  EXPECT_EQ("E", Situacao());
+  EXPECT_EQ("1", Contador());
+  const ProgramOutcome again = Run({"run", kGerador, "erp", "--pagamento", "1", "--yes"});
+  EXPECT_EQ(1, again.status) << again.out;
+  EXPECT_NE(std::string::npos, again.out.find("O pagamento 1 já foi enviado")) << again.out;
+  EXPECT_EQ(std::vector<std::string>{TodaysName()}, Files());
+}
+
+TEST_F(CmdRunSafetyTest, CopyOfTheDatabaseFolderLeavesTheOriginalsFile) {
+  // The database folder is copied (a backup, a test copy) while a run writes its file: the copy
+  // holds the run's mark, not its record. The run is then killed between its commit and the
+  // naming. Whichever database a command opens first, the copy never removes the file, and the
+  // original's command gives it its name.
+  for (const bool copy_first : {true, false}) {
+    SCOPED_TRACE(copy_first ? "the copy first" : "the original first");
+    for (const auto& e : fs::directory_iterator(work_ / "remessa")) fs::remove(e.path());
+    fs::remove_all(work_ / "copia");
+    Exec("DELETE FROM KEMTO_FIN.KB_REMESSA_PENDENTE; DELETE FROM KEMTO_FIN.KB_REMESSA_OCULTO; "
+         "UPDATE KEMTO_FIN.PAGAMENTO_ELETRONICO SET SITUACAO = 'A', NOME_ARQUIVO = NULL");
+    RunWrites("erp");
+    fs::copy(work_ / "erp", work_ / "copia", fs::copy_options::recursive);
+    RunCommits("erp");
+    std::vector<std::string> order{"copia", "erp"};
+    if (!copy_first) std::swap(order[0], order[1]);
+    for (const std::string& db : order) {
+      const ProgramOutcome o = Run({"sql", db, "select 1 from dual"});
+      EXPECT_EQ(0, o.status) << o.out;
+      if (db == "copia") {
+        EXPECT_EQ(std::string::npos, o.out.find("kemto-bank:")) << o.out;
+        EXPECT_EQ(copy_first ? std::vector<std::string>{} : std::vector<std::string>{TodaysName()}, Files());
+        EXPECT_EQ(copy_first ? std::vector<std::string>{Hidden().filename().string()} : std::vector<std::string>{},
+                  Files(/*hidden=*/true));
+      } else {
+        EXPECT_NE(std::string::npos, o.out.find("Arquivo " + Named().string() + " do pagamento 1 gerado !")) << o.out;
+      }
+    }
+    EXPECT_EQ(std::vector<std::string>{TodaysName()}, Files());
+    EXPECT_TRUE(Files(/*hidden=*/true).empty());
+    std::ifstream in(Named(), std::ios::binary);
+    EXPECT_EQ(kInteiro, std::string(std::istreambuf_iterator<char>(in), {}));
+    EXPECT_EQ("E", Situacao());
+    EXPECT_EQ("0", Value("select count(*) from kemto_fin.kb_remessa_pendente"));
+  }
+}
+
+TEST_F(CmdRunSafetyTest, FolderMountedAtANewPathKeepsTheFileWhichTakesItsNameThere) {
+  // After a run killed between its commit and the naming, the remittance folder is mounted at a
+  // new path and the account's parameter changed: the file is kept, its record follows it, and
+  // it takes its name there.
+  StoppedAfterItsCommit("erp");
+  fs::rename(work_ / "remessa", work_ / "remessa_nova");
+  Exec("UPDATE KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = 'remessa_nova'");
+  const ProgramOutcome o = Run({"run", "ex_processar_retorno_itau", "erp", "--arquivo",
+                                KB_SOURCE_DIR "/data/demo/itau_retorno.ret"});
+  EXPECT_EQ(0, o.status) << o.out;
+  const fs::path named = work_ / "remessa_nova" / TodaysName();
+  EXPECT_NE(std::string::npos, o.out.find("Information: Arquivo " + named.string() + " do pagamento 1 gerado !"))
+      << o.out;
+  EXPECT_EQ(std::string::npos, o.out.find("aguarda")) << o.out;
+  std::ifstream in(named, std::ios::binary);
+  EXPECT_EQ(kInteiro, std::string(std::istreambuf_iterator<char>(in), {}));
+  EXPECT_FALSE(fs::exists(work_ / "remessa_nova" / Hidden().filename()));
+  EXPECT_EQ("0", Value("select count(*) from kemto_fin.kb_remessa_pendente"));
+  EXPECT_EQ("E", Situacao());
+}
+
+TEST_F(CmdRunSafetyTest, RowThatNamesAnyFileNeverRemovesOrMovesIt) {
+  // A row of the pending sends that names any file (a key of the clerk's), with a payment that
+  // does not hold it, or without size and content with a payment that holds the name: neither the
+  // command that reads nor a return reader removes or renames the file; both say so.
+  fs::create_directories(work_ / "chaves");
+  const fs::path key = work_ / "chaves" / "x";
+  const std::string nome = TodaysName().substr(0, 8);
+  struct Case {
+    const char* name;
+    bool holds;  // the payment recorded as sent in the row's file
+    const char* tamanho;
+  };
+  for (const Case& c : {Case{"the payment not holding it", false, "19"},
+                        Case{"no size, the payment holding the name", true, "NULL"}}) {
+    SCOPED_TRACE(c.name);
+    { std::ofstream(key, std::ios::binary) << "chave"; }
+    Exec("DELETE FROM KEMTO_FIN.KB_REMESSA_PENDENTE; UPDATE KEMTO_FIN.PAGAMENTO_ELETRONICO SET " +
+         (c.holds ? "SITUACAO = 'E', NOME_ARQUIVO = '" + nome + "'" : std::string("SITUACAO = 'A', NOME_ARQUIVO = NULL")) +
+         " WHERE SEQUENCIAL_PAGAMENTO = 1; "
+         "INSERT INTO KEMTO_FIN.KB_REMESSA_PENDENTE (ARQUIVO_TEMPORARIO, ARQUIVO, SEQUENCIAL_PAGAMENTO, "
+         "NOME_ARQUIVO, TAMANHO) VALUES ('" + key.string() + "', '" + Named().string() + "', 1, '" + nome + "', " +
+         c.tamanho + ")");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"sql", "erp", "select 1 from dual"},
+          std::vector<std::string>{"run", "ex_processar_retorno_itau", "erp", "--arquivo",
+                                   KB_SOURCE_DIR "/data/demo/itau_retorno.ret"}}) {
+      const ProgramOutcome o = Run(args);
+      EXPECT_EQ(0, o.status) << o.out;
+      EXPECT_NE(std::string::npos, o.out.find("O registro de arquivo pendente " + key.string() +
+                                              " (pagamento 1, arquivo " + Named().string() + ") não é seguido"))
+          << o.out;
+      EXPECT_EQ(std::string::npos, o.out.find("removido da pasta")) << o.out;
+      std::ifstream in(key, std::ios::binary);
+      EXPECT_EQ("chave", std::string(std::istreambuf_iterator<char>(in), {}));
+      EXPECT_TRUE(Files().empty());
+    }
+  }
 }
 
 TEST_F(CmdRunSafetyTest, SentPaymentIsSentAgainOnlyWhenAsked) {

@@ -10,10 +10,12 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "frame/remessa_pendente.h"
+#include "support/child_run.h"
 #include "support/db_fixture.h"
 #include "support/test_ui.h"
 
@@ -50,10 +52,13 @@ class PendingSendTest : public kbtest::DbTest {
 
   std::string Named() const { return dir_ + "/PG140300.REM"; }
   static std::string Hidden(const std::string& mark) { return ".PG140300.REM.remessa-" + mark; }
-  // A hidden file of a run of this database (its mark recorded), stopped before its commit.
-  void LeftBeforeCommit(const std::string& mark) {
+  std::string Origin() { return kb::frame::MarkOrigin(Data_Base()); }
+  // A hidden file of a run stopped before its commit, its mark recorded here with the origin of
+  // the database that made it (this one unless said: another origin is the original of a copy).
+  void LeftBeforeCommit(const std::string& mark, std::string origin = {}) {
     std::ofstream(dir_ + "/" + Hidden(mark), std::ios::binary) << "parte";
-    Exec("INSERT INTO KEMTO_FIN.KB_REMESSA_OCULTO (MARCA) VALUES (:m)", {{"m", mark}});
+    Exec("INSERT INTO KEMTO_FIN.KB_REMESSA_OCULTO (MARCA, ORIGEM) VALUES (:m, :o)",
+         {{"m", mark}, {"o", origin.empty() ? Origin() : origin}});
   }
   // What a run stopped after its commit left: the record of the payment's whole file (19 bytes
   // of kInteiro; its content too unless `resumo` is false, as a record made before it was kept)
@@ -61,7 +66,7 @@ class PendingSendTest : public kbtest::DbTest {
   void StoppedAfterCommit(const char* hidden = kInteiro, bool resumo = true) {
     const std::string mark = "a1b2c3";
     if (hidden) std::ofstream(dir_ + "/" + Hidden(mark), std::ios::binary) << hidden;
-    Exec("INSERT INTO KEMTO_FIN.KB_REMESSA_OCULTO (MARCA) VALUES (:m)", {{"m", mark}});
+    Exec("INSERT INTO KEMTO_FIN.KB_REMESSA_OCULTO (MARCA, ORIGEM) VALUES (:m, :o)", {{"m", mark}, {"o", Origin()}});
     Exec("INSERT INTO KEMTO_FIN.KB_REMESSA_PENDENTE (ARQUIVO_TEMPORARIO, ARQUIVO, SEQUENCIAL_PAGAMENTO, "
          "SEQUENCIAL_CONTA_CORRENTE, NOME_ARQUIVO, SITUACAO_ANTERIOR, NOME_ARQUIVO_ANTERIOR, TAMANHO, "
          "RESUMO_SHA256) VALUES (:t, :a, 1, 1, 'PG140300', 'A', NULL, 19, :r)",
@@ -126,12 +131,31 @@ TEST_F(PendingSendTest, EachRecordEndsWithThePaymentAndItsFileAgreeing) {
     int64_t records;                 // left
     const char* situacao;
     const char* under_name = kInteiro;  // what stands under the name, when it is there
+    int64_t marks = -1;                 // left, when not as many as the records
   };
   const std::string gerado = "Arquivo " + Named() +
                              " do pagamento 1 gerado ! (a execução que registrou o pagamento como "
                              "enviado não chegou a dar ao arquivo o seu nome)";
   const Case kCases[] = {
       {"whole under its hidden name: named", [&] { StoppedAfterCommit(); }, {gerado}, {"PG140300.REM"}, 0, "E"},
+      {"whole under its hidden name and a copy of it under its name (the clerk's): the payment stays sent",
+       [&] {
+         StoppedAfterCommit();
+         std::ofstream(Named(), std::ios::binary) << kInteiro;
+       },
+       {"O arquivo " + Named() + " do pagamento 1 já está com o seu nome, inteiro (o arquivo com esse nome é o "
+        "que a execução gravou): o pagamento continua enviado e o arquivo oculto " + Hidden("a1b2c3") +
+        " foi removido."},
+       {"PG140300.REM"}, 0, "E"},
+      {"whole under its hidden name, another content under its name: the payment given back",
+       [&] {
+         StoppedAfterCommit();
+         std::ofstream(Named(), std::ios::binary) << kOutro;
+       },
+       {"O arquivo " + Named() + " do pagamento 1 não pôde receber o seu nome (Cannot rename file \"" + dir_ + "/" +
+        Hidden("a1b2c3") + "\" to \"" + Named() +
+        "\": File exists): o pagamento voltou a não enviado e o arquivo foi removido."},
+       {"PG140300.REM"}, 0, "A", kOutro},
       {"hidden, cut since: never named, the record stays",
        [&] { StoppedAfterCommit("o arq"); },
        {Damaged("tem 5 bytes, e a execução gravou 19")}, {Hidden("a1b2c3")}, 1, "E"},
@@ -177,6 +201,8 @@ TEST_F(PendingSendTest, EachRecordEndsWithThePaymentAndItsFileAgreeing) {
          std::ofstream(dir_ + "/" + Hidden("zzzzzz"), std::ios::binary) << "de outro banco de dados";
        },
        {}, {Hidden("zzzzzz")}, 0, "E"},
+      {"stopped before its commit in the original of this copy: its hidden file stays",
+       [&] { LeftBeforeCommit("x9y8z7", "123456@1700000000.5"); }, {}, {Hidden("x9y8z7")}, 0, "E", kInteiro, 1},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -188,7 +214,7 @@ TEST_F(PendingSendTest, EachRecordEndsWithThePaymentAndItsFileAgreeing) {
     EXPECT_EQ(c.told, Notes());
     EXPECT_EQ(c.files, Files());
     EXPECT_EQ(c.records, Count("KB_REMESSA_PENDENTE"));
-    EXPECT_EQ(c.records, Count("KB_REMESSA_OCULTO"));  // a mark lives as long as its file's record
+    EXPECT_EQ(c.marks < 0 ? c.records : c.marks, Count("KB_REMESSA_OCULTO"));  // a mark lives as long as its file
     EXPECT_EQ(c.situacao, Situacao());
     if (fs::exists(Named())) {
       EXPECT_EQ(c.under_name, Contents(Named()));
@@ -243,17 +269,157 @@ TEST_F(PendingSendTest, FolderAwayKeepsTheRecordUntilItIsBack) {
 }
 
 TEST_F(PendingSendTest, FolderTheUserMayNotEnterKeepsTheRecord) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root enters every folder";
+  // Seen by a user who may not enter the folder (as root too: the opening runs in a child that
+  // drops to an unprivileged user), the record stays and says why; with the folder open again,
+  // the file takes its name.
   StoppedAfterCommit();
   fs::permissions(dir_, fs::perms::none);
-  const std::vector<std::string> told = Notes();
+  const std::optional<std::string> seen = kbtest::AsUnprivilegedUser([this] {
+    std::string out;
+    for (const std::string& note : Notes()) out += note + "\n";
+    return out + "registros " + std::to_string(Count("KB_REMESSA_PENDENTE")) + ", situação " + Situacao();
+  });
   fs::permissions(dir_, fs::perms::owner_all);
-  ASSERT_EQ(1u, told.size());
-  EXPECT_NE(std::string::npos, told[0].find("(Permission denied)")) << told[0];
-  EXPECT_EQ(1, Count("KB_REMESSA_PENDENTE"));
-  EXPECT_EQ("E", Situacao());
+  ASSERT_TRUE(seen.has_value());
+  EXPECT_NE(std::string::npos, seen->find("(Permission denied). O próximo comando")) << *seen;
+  EXPECT_NE(std::string::npos, seen->find("\nregistros 1, situação E")) << *seen;
+  EXPECT_EQ(std::vector<std::string>{Hidden("a1b2c3")}, Files());
   EXPECT_EQ(1u, Notes().size());
   EXPECT_EQ(std::vector<std::string>{"PG140300.REM"}, Files());
+  EXPECT_EQ(0, Count("KB_REMESSA_PENDENTE"));
+}
+
+TEST_F(PendingSendTest, RecordThatIsNotThisDatabasesRunsIsLeftAloneAndSaid) {
+  // A row that some other hand wrote, or that came with a copy of the database, names a file:
+  // nothing is removed or renamed by it, whatever the payment holds, and every opening says so.
+  const std::string keys = (base_ / "chaves").string();
+  fs::create_directories(keys);
+  const std::string key = keys + "/x";
+  const std::string beside = keys + "/" + Hidden("a1b2c3");  // of the run's form, in another folder
+  struct Case {
+    const char* name;
+    std::string temporary, path;
+    const char* mark_origin;  // the mark a1b2c3 recorded with this origin ("" this database's; null none)
+    bool tamanho;
+    bool holds;  // the payment recorded as sent in the row's file
+    std::string cause;
+  };
+  const std::string form = "o nome oculto não é o de um arquivo de remessa gravado ao lado do seu arquivo "
+                           "(.NOME.remessa-MARCA)";
+  const std::string mark = "a marca a1b2c3 do arquivo não foi registrada por este banco de dados (o registro veio "
+                           "com uma cópia do banco de dados, ou do banco de dados de que este é uma cópia)";
+  const Case kCases[] = {
+      {"any file, the payment not holding it", key, Named(), "", true, false, form},
+      {"any file, the payment holding the name", key, Named(), "", true, true, form},
+      {"a hidden name of the run's form beside another file", beside, Named(), "", true, false, form},
+      {"a mark this database never recorded", dir_ + "/" + Hidden("a1b2c3"), Named(), nullptr, true, false, mark},
+      {"the mark of the original of this copy", dir_ + "/" + Hidden("a1b2c3"), Named(), "654321@1700000000.5", true,
+       true, mark},
+      {"no size", dir_ + "/" + Hidden("a1b2c3"), Named(), "", false, true, "o registro não diz o tamanho do arquivo"},
+      {"a folder that is no account's", beside, keys + "/PG140300.REM", "", true, true,
+       "a pasta " + keys + " não é a pasta de remessa de nenhuma conta (DIRETORIO_ARQUIVO_REMESSA), e o arquivo "
+       "oculto " + Hidden("a1b2c3") + " não está na pasta de remessa de nenhuma conta"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& dir : {dir_, keys})
+      for (const auto& e : fs::directory_iterator(dir)) fs::remove(e.path());
+    Exec("DELETE FROM KEMTO_FIN.KB_REMESSA_PENDENTE");
+    Exec("DELETE FROM KEMTO_FIN.KB_REMESSA_OCULTO");
+    Exec(c.holds ? "UPDATE KEMTO_FIN.PAGAMENTO_ELETRONICO SET SITUACAO = 'E', NOME_ARQUIVO = 'PG140300'"
+                 : "UPDATE KEMTO_FIN.PAGAMENTO_ELETRONICO SET SITUACAO = 'A', NOME_ARQUIVO = NULL");
+    for (const std::string& file : {key, beside, c.temporary}) std::ofstream(file, std::ios::binary) << kInteiro;
+    if (c.mark_origin)
+      Exec("INSERT INTO KEMTO_FIN.KB_REMESSA_OCULTO (MARCA, ORIGEM) VALUES ('a1b2c3', :o)",
+           {{"o", *c.mark_origin ? std::string(c.mark_origin) : Origin()}});
+    Exec("INSERT INTO KEMTO_FIN.KB_REMESSA_PENDENTE (ARQUIVO_TEMPORARIO, ARQUIVO, SEQUENCIAL_PAGAMENTO, "
+         "SEQUENCIAL_CONTA_CORRENTE, NOME_ARQUIVO, SITUACAO_ANTERIOR, TAMANHO, RESUMO_SHA256) "
+         "VALUES (:t, :a, 1, 1, 'PG140300', 'A', :tamanho, :r)",
+         {{"t", c.temporary}, {"a", c.path}, {"tamanho", c.tamanho ? kb::Variant(19.0) : kb::Variant()},
+          {"r", c.tamanho ? kb::Variant(kResumo) : kb::Variant()}});
+    const std::vector<std::string> told{
+        "aguarda: O registro de arquivo pendente " + c.temporary + " (pagamento 1, arquivo " + c.path +
+        ") não é seguido: " + c.cause + ". Nenhum arquivo foi removido nem renomeado por ele" +
+        (c.holds ? "; o pagamento 1 está registrado como enviado nesse arquivo: confira se o banco recebeu o "
+                   "arquivo; se não o recebeu, volte o pagamento a não enviado e gere o arquivo de novo."
+                 : ".")};
+    for (int opening = 0; opening < 2; ++opening) {
+      EXPECT_EQ(told, Notes());
+      for (const std::string& file : {key, beside, c.temporary}) EXPECT_EQ(kInteiro, Contents(file)) << file;
+      EXPECT_FALSE(fs::exists(c.path));
+      EXPECT_EQ(1, Count("KB_REMESSA_PENDENTE"));
+      EXPECT_EQ(c.holds ? "E" : "A", Situacao());
+    }
+  }
+}
+
+TEST_F(PendingSendTest, RecordFollowsItsFileToWhereItNowStands) {
+  // The run's file is known by its mark, whatever path reaches it: the folder mounted at a new
+  // path (the parameter changed), or the second path through which the run wrote (a link, which
+  // another account's parameter does not take) gone. The file is kept, the record follows it
+  // there, and it takes its name.
+  const std::string moved = (base_ / "nova").string();
+  const std::string link = (base_ / "atalho").string();
+  auto move = [&] {
+    fs::rename(dir_, moved);
+    Exec("UPDATE KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = :d", {{"d", moved}});
+  };
+  struct Case {
+    const char* name;
+    bool through_link;            // the run wrote through the link, the first account's folder
+    bool named_already;           // the run was stopped after it named its file
+    std::function<void()> after;  // what changes after the run was stopped
+    std::string where;            // where the file stands afterwards
+  };
+  const Case kCases[] = {
+      {"the folder mounted at a new path", false, false, move, moved},
+      {"the folder mounted at a new path, the file named already", false, true, move, moved},
+      {"written through a link that is gone", true, false, [&] { fs::remove(link); }, dir_},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& e : fs::directory_iterator(dir_)) fs::remove(e.path());
+    Exec("DELETE FROM KEMTO_FIN.KB_REMESSA_PENDENTE");
+    Exec("DELETE FROM KEMTO_FIN.KB_REMESSA_OCULTO");
+    Exec("DELETE FROM KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_CONTA_CORRENTE = 2");
+    std::string by = dir_;
+    if (c.through_link) {
+      by = link;
+      fs::create_directory_symlink(dir_, link);
+      Exec("INSERT INTO KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO (SEQUENCIAL_CONTA_CORRENTE, "
+           "SEQUENCIAL_PAGA_ELETRONICO, DIRETORIO_ARQUIVO_REMESSA) VALUES (2, 0, :d)",
+           {{"d", dir_}});
+    }
+    Exec("UPDATE KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = :d "
+         "WHERE SEQUENCIAL_CONTA_CORRENTE = 1",
+         {{"d", by}});
+    Exec("INSERT INTO KEMTO_FIN.KB_REMESSA_OCULTO (MARCA, ORIGEM) VALUES ('a1b2c3', :o)", {{"o", Origin()}});
+    Exec("INSERT INTO KEMTO_FIN.KB_REMESSA_PENDENTE (ARQUIVO_TEMPORARIO, ARQUIVO, SEQUENCIAL_PAGAMENTO, "
+         "SEQUENCIAL_CONTA_CORRENTE, NOME_ARQUIVO, SITUACAO_ANTERIOR, TAMANHO, RESUMO_SHA256) "
+         "VALUES (:t, :a, 1, 1, 'PG140300', 'A', 19, :r)",
+         {{"t", by + "/" + Hidden("a1b2c3")}, {"a", by + "/PG140300.REM"}, {"r", kResumo}});
+    const std::string file = c.named_already ? "PG140300.REM" : Hidden("a1b2c3");
+    std::ofstream(dir_ + "/" + file, std::ios::binary) << kInteiro;
+    c.after();
+    // The folder's left files cleared as a run clears them before it writes: the file a record
+    // waits for stays, under whatever path.
+    kb::frame::RemoveLeftFiles(Data_Base(), c.where);
+    ASSERT_TRUE(fs::exists(c.where + "/" + file));
+    EXPECT_EQ(c.named_already ? std::vector<std::string>{}
+                              : std::vector<std::string>{"Arquivo " + c.where + "/PG140300.REM do pagamento 1 gerado "
+                                                         "! (a execução que registrou o pagamento como enviado não "
+                                                         "chegou a dar ao arquivo o seu nome)"},
+              Notes());
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(c.where)) files.push_back(e.path().filename().string());
+    EXPECT_EQ(std::vector<std::string>{"PG140300.REM"}, files);
+    EXPECT_EQ(kInteiro, Contents(c.where + "/PG140300.REM"));
+    EXPECT_EQ(0, Count("KB_REMESSA_PENDENTE"));
+    EXPECT_EQ(0, Count("KB_REMESSA_OCULTO"));
+    EXPECT_EQ("E", Situacao());
+    if (fs::exists(moved)) fs::rename(moved, dir_);
+    fs::remove(link);
+  }
 }
 
 TEST_F(PendingSendTest, HandOverOfTheHostsConnectionFinishesThePendingSend) {
@@ -268,13 +434,17 @@ TEST_F(PendingSendTest, HandOverOfTheHostsConnectionFinishesThePendingSend) {
   }
   EXPECT_EQ(std::vector<std::string>{"PG140300.REM"}, Files());
   EXPECT_EQ(0, Count("KB_REMESSA_PENDENTE"));
-  // A send that still waits is said as a warning.
+  // A send that still waits is said as a warning, once: a generator that starts on the connection
+  // handed over does not say it again; the next hand-over does.
   Exec("DELETE FROM KEMTO_FIN.KB_REMESSA_OCULTO");
   fs::remove(Named());
   StoppedAfterCommit(nullptr);
-  kb::testing::TestUi ui;
-  ui.ExpectMessage(MsgDlgType::Warning, Missing().substr(std::string("aguarda: ").size()));
-  db_.data_module().Sync(&db_.connection());
+  for (int hand_over = 0; hand_over < 2; ++hand_over) {
+    kb::testing::TestUi ui;
+    ui.ExpectMessage(MsgDlgType::Warning, Missing().substr(std::string("aguarda: ").size()));
+    db_.data_module().Sync(&db_.connection());
+    kb::frame::FinishPendingRemittancesAndTell(Data_Base());
+  }
   EXPECT_EQ(1, Count("KB_REMESSA_PENDENTE"));
 }
 

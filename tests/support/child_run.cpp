@@ -1,6 +1,7 @@
 // ChildRun over fork(2) and pipes.
 #include "support/child_run.h"
 
+#include <grp.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,8 +45,46 @@ bool WriteKilledMidway(const std::string& path) {
   return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
+std::optional<std::string> AsUnprivilegedUser(const std::function<std::string()>& what) {
+  int out[2];
+  if (::pipe(out) != 0) return std::nullopt;
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(out[0]);
+    ::close(out[1]);
+    return std::nullopt;
+  }
+  if (child == 0) {
+    ::close(out[0]);
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+         ::setresuid(65534, 65534, 65534) != 0))
+      ::_exit(3);
+    int code = 0;
+    std::string result;
+    try {
+      result = what();
+    } catch (const std::exception& e) {
+      result = std::string("exception: ") + e.what();
+      code = 2;
+    }
+    WriteAll(out[1], result);
+    ::_exit(code);
+  }
+  ::close(out[1]);
+  std::string result;
+  char buf[4096];
+  ssize_t n;
+  while ((n = ::read(out[0], buf, sizeof buf)) > 0) result.append(buf, static_cast<size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return result;
+}
+
 ChildRun::ChildRun(const std::string& folder, kb::frame::RunStep step, AtStep what,
-                   const std::function<void()>& run) {
+                   const std::function<void()>& run, std::optional<kb::frame::RunStep> then_killed_at) {
   int out[2], held[2], release[2];
   if (::pipe(out) != 0 || ::pipe(held) != 0 || ::pipe(release) != 0) return;
   std::fflush(nullptr);
@@ -67,6 +106,7 @@ ChildRun::ChildRun(const std::string& folder, kb::frame::RunStep step, AtStep wh
       kb::ui::ConsoleUi console(no_input, console_out, options);
       kb::ui::ScopedUi scope(console);
       kb::frame::SetRunStepHook([&](kb::frame::RunStep s, kb::TextFileWriter*) {
+        if (then_killed_at && s == *then_killed_at) ::raise(SIGKILL);
         if (s != step) return;
         if (what == AtStep::Kill) ::raise(SIGKILL);
         WriteAll(held[1], "h");

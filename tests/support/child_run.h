@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "frame/remessa_pendente.h"
@@ -18,13 +19,20 @@ namespace kbtest {
 // child was killed so.
 bool WriteKilledMidway(const std::string& path);
 
+// Runs `what` in a child process (fork) as a user who may enter only what every user may: a test
+// that runs as root (as CI runs) has the child drop to uid and gid 65534 first, with no
+// supplementary groups. Gives what `what` returned; nothing when the child could not drop or
+// did not end normally.
+std::optional<std::string> AsUnprivilegedUser(const std::function<std::string()>& what);
+
 class ChildRun {
  public:
   enum class AtStep { Kill, Hold };
   // Starts `run` in the child (the test's database folder `folder`, opened anew there); the
-  // test process must hold no transaction open.
+  // test process must hold no transaction open. A child held at `step` may be killed at a later
+  // step once let go (`then_killed_at`).
   ChildRun(const std::string& folder, kb::frame::RunStep step, AtStep what,
-           const std::function<void()>& run);
+           const std::function<void()>& run, std::optional<kb::frame::RunStep> then_killed_at = {});
   ~ChildRun();
   ChildRun(const ChildRun&) = delete;
   ChildRun& operator=(const ChildRun&) = delete;
