@@ -328,6 +328,31 @@ TEST_F(CmdBoletoTest, ATitleGetsOneAnswerFromEveryCommand) {
   }
 }
 
+// A BR Code too long for the picture's QR code to read refuses the picture, naming its length;
+// the PDF of the same title is written.
+TEST_F(CmdBoletoTest, APictureRefusesABrCodeItCannotDrawReadable) {
+  // Its field 62 at its 99 characters and a field 80 of 91 (a template of unreserved use).
+  const std::string br = "00020126330014BR.GOV.BCB.PIX0111123456789015204000053039865802BR5901A"
+                         "6001B6299" "0595" + std::string(95, 'X') + "8091" +
+                         std::string(91, 'Y') + "6304ABCD";
+  ASSERT_EQ(280u, br.size());
+  const std::string titulos = Arquivo(std::string("[pix]\n") + kItau +
+                                      "EmissaoQrCode.Gerar=1\nQRCodePix.QrCode=" + br + "\n");
+  const auto r =
+      RunKemtoBank({"boleto", "imagem", titulos, "--saida", (dir_ / "pagina.png").string()});
+  EXPECT_EQ(1, r.status) << r.out;
+  EXPECT_NE(std::string::npos,
+            r.out.find("kemto-bank boleto: [pix] O BR Code do PIX tem 280 caracteres: o seu QR "
+                       "code não cabe legível na imagem do boleto"))
+      << r.out;
+  EXPECT_FALSE(fs::exists(dir_ / "pagina.png"));
+  const fs::path tmp = dir_ / "tmp";
+  fs::create_directories(tmp);
+  const auto pdf =
+      kb::testing::RunKemtoBankIn({"boleto", "pdf", titulos}, dir_.string(), {"TMPDIR=" + tmp.string()});
+  EXPECT_EQ(0, pdf.status) << pdf.out;
+}
+
 // Each Instrucoes line of a title adds one line, however many came before it: a title of 20 000
 // lines keeps them all, in their order, and nothing else (the collection report shows them).
 TEST_F(CmdBoletoTest, TwentyThousandInstructionLinesAreAllKept) {
