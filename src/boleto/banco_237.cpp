@@ -20,7 +20,10 @@ Correspondente CorrespondenteDe(const TkbTitulo& t) {
 }
 
 using V11Nn8 = V11<Z<Nn, 8>>;
-using Dv320 = R11P<7, Z<Cart, 2>, Z<AgCorr, 2>, Z<Nn, 9>>;
+// Through 320 the digit reads the correspondent's agency, which the code does not carry, and
+// nine digits of the nosso número, which the code carries in eleven: both as the rule reads
+// them, the last digits.
+using Dv320 = R11P<7, Z<Cart, 2>, Corte<AgCorr, 2>, Corte<Nn, 9>>;
 using Dv422 = R11P<7, Z<Cart, 2>, Ano2, Z<Nn, 8>, V11Nn8>;
 using DvOutro = R11P<7, Z<Cart, 2>, Z<Nn, 11>>;
 using Livre422 = Junta<Z<Ag, 4>, Z<Cart, 2>, Ano2, Z<Nn, 8>, V11Nn8, Z<Cc, 7>, Lit<"0">>;
@@ -56,7 +59,8 @@ void Formatar(const TkbTitulo& t, CamposBoleto& c) {
   const bool regra_padrao = t.Cedente.ContaBancaria.BancoCorrespondente.empty() &&
                             t.Cedente.ContaBancaria.NossoNumeroRegraPadrao == 1;
   if (regra_padrao) {
-    ComDigito<DvTitulo, Z<Cart, 3>, Lit<"/">, Z<Primeiros<4, Nn>, 4>, Lit<"/">, Z<Nn, 7>>::Aplicar(
+    ComDigito<DvTitulo, Z<Cart, 3>, Lit<"/">, Z<Primeiros<4, Cabido<Nn, 11>>, 4>, Lit<"/">,
+              Z<Nn, 7>>::Aplicar(
         t, c.NossoNumero);
     Texto<Z<Cart, 3>>::Aplicar(t, c.Carteira);
     DM::Aplicar(t, c.EspecieDocumento);

@@ -25,7 +25,8 @@ using S = Junta<Se<Registrada, Lit<"1">, Lit<"3">>, Z<Cart, 1>, Z<Junta<Nn, Dv>,
 using Livre = ComM11<9, S>;
 using Fmt =
     Impresso<Texto<Junta<Z<Ag, 4>, Lit<".">, Posto, Lit<".">, Z<Ced, 5>>>,
-             ComDigito<DvTitulo, Z<Primeiros<2, Nn>, 2>, Lit<"/">, Z<Caracteres<3, 8, Nn>, 6>>,
+             ComDigito<DvTitulo, Z<Primeiros<2, Cabido<Nn, 8>>, 2>, Lit<"/">,
+                       Z<Caracteres<3, 8, Cabido<Nn, 8>>, 6>>,
              Texto<Z<Cart, 3>>, DM, UsoOuManter<7>>;
 
 }  // namespace

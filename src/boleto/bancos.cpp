@@ -86,15 +86,18 @@ using Fmt021 = Impresso<Texto<Junta<Z<Ag, 4>, Lit<"/">, Z<Ced, 11>, Lit<"-">, Dc
 // ---- 094 Banco FINAXIS ----
 using Dv094 = R11P<7, Z<Cart, 2>, Z<Nn, 10>>;
 using Livre094 = Junta<Z<Ced, 12>, Z<Nn, 10>, Z<Cart, 2>, Lit<"3">>;
-using Fmt094 = Impresso<Texto<AgDagCedW>, ComDigito<DvTitulo, Z<Primeiros<10, Nn>, 10>>,
-                        Texto<Z<Cart, 2>>, DM, UsoOuManter<7>>;
+// The first characters of a printed nosso número are those of the number the code carries: a
+// number written with more zeros in front than its field keeps prints as the code holds it.
+using Fmt094 =
+    Impresso<Texto<AgDagCedW>, ComDigito<DvTitulo, Z<Primeiros<10, Cabido<Nn, 10>>, 10>>,
+             Texto<Z<Cart, 2>>, DM, UsoOuManter<7>>;
 
 // ---- 133 CRESOL, and 274, 329, 457 ----
 using Dv133 = R11P<7, Z<Cart, 2>, Z<Nn, 11>>;
 using Livre133 = Junta<Z<Ag, 4>, Z<Cart, 2>, Z<Nn, 11>, Z<Cc, 7>, Lit<"0">>;
 using Fmt133 = Impresso<Texto<AgDagCedW>, ComDigito<DvTitulo, Z<Cart, 2>, Lit<"/">, Z<Nn, 11>>,
                         Texto<Z<Cart, 2>>, DM, UsoInalterado>;
-using Fmt329 = Impresso<Texto<AgCedW>, ComDigito<DvTitulo, Z<Primeiros<11, Nn>, 11>>,
+using Fmt329 = Impresso<Texto<AgCedW>, ComDigito<DvTitulo, Z<Primeiros<11, Cabido<Nn, 11>>, 11>>,
                         Texto<Z<Cart, 3>>, DM, UsoOuManter<7>>;
 
 // ---- 212 Banco Original, and 224, 246, 594, 604, 643, 707 ----
@@ -168,7 +171,9 @@ constexpr TabelaEspecies kEspecies347 = [] {
   t[edRecibo] = "05";
   return t;
 }();
-using Dv347 = M11<9, Z<Cart, 2>, Z<Nn, 6>>;
+// The digit reads a wallet and six digits of the nosso número that neither the code nor the
+// printed texts carry (the code carries 13 digits): the last six, as the rule reads them.
+using Dv347 = M11<9, Corte<Cart, 2>, Corte<Nn, 6>>;
 using Digito347 = M10<Z<Nn, 13>, Z<Ag, 4>, Z<Ced, 7>>;
 using Livre347 = Junta<Z<Ag, 4>, Z<Ced, 7>, Digito347, Z<Nn, 13>>;
 using Fmt347 =
@@ -229,7 +234,8 @@ using Fmt453 =
              ComDigito<DvTitulo, Z<Nn, 7>>, Texto<Lit<"CV">>, DM, Texto<Z<Uso, 10>>>;
 
 // ---- 479 Bank Boston ----
-using Dv479 = M11<9, Z<Nn, 8>>;
+// The code carries 14 digits of the nosso número, the digit reads its last eight.
+using Dv479 = M11<9, Corte<Nn, 8>>;
 using Livre479 = Junta<Z<Ced, 9>, Z<Nn, 14>, Dv479, Lit<"8">>;
 using Fmt479 = Impresso<Texto<Junta<Ag, Lit<"/">, Ced>>, ComDigito<DvTitulo, ZB<Nn, 14>>,
                         Texto<L<Cart, 3>>, DM, UsoAparado>;

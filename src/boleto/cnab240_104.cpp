@@ -4,7 +4,8 @@
 // Layout notes (positions 1-based, every record 240 characters and CR LF):
 //   remittance: file header (0) / batch header "R01" (1) / for each title segments P and Q (3),
 //   numbered 2i + 1 and 2i + 2 in the batch / batch trailer (5, the lines so far: 2n + 2) /
-//   file trailer (9, one batch, 2n + 4 records).
+//   file trailer (9, one batch, 2n + 4 records). Segment P carries the nosso número whole, as
+//   the boleto's barcode does: 17 digits at 041-057, the modality and then the 15 digits.
 //   return: file header ("104", "0" at 008, "2" at 143) / batch header "T01" at 009-011 /
 //   segments T and U. A T begins a title and the U after it completes it; a U without a T
 //   before it is a title of its own; any other line (trailers, the headers and trailers of
@@ -222,8 +223,10 @@ const LazyRecord kSegmentoP([] { return Join({
     Segmento("P", 1),
     ContaCedente(18),
     Record{
-        {"038-046", Blanks()},
-        {"047-057", Digitos(11, "NossoNumero", DoTitulo(&TkbTitulo::NossoNumero))},
+        {"038-040", Blanks()},
+        // The nosso número of 17 digits as the boleto carries it: the modality (041-042) and
+        // its 15 digits (043-057).
+        {"041-057", Digitos(17, "NossoNumero", DoTitulo(&TkbTitulo::NossoNumero))},
         {"058-058", "1"},
         {"059-059", "1"},
         {"060-060", "1"},

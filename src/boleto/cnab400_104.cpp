@@ -3,7 +3,10 @@
 // Layout notes (positions 1-based, every record 400 characters and CR LF):
 //   remittance: header "01REMESSA01" with the file number at 390-394 / one detail "1" per title
 //   / trailer "9". The detail carries registration ("01" at 109-110) and nothing else, so a
-//   title whose occurrence is not a registration is refused rather than sent as one.
+//   title whose occurrence is not a registration is refused rather than sent as one. It carries
+//   the nosso número whole, as the boleto's barcode does: 17 digits ending at 072 (the modality
+//   at 056-057, the 15 digits at 058-072) and the digit at 073, the company's reference before
+//   them in 038-055.
 //   return: header "02RETORNO01COBRANCA" with "104" at 077-079; details are the lines that begin
 //   with "1", every line after the header looked at (a file without its trailer, "9", is read
 //   whole and said to be cut).
@@ -52,8 +55,10 @@ const LazyRecord kDetalhe([] { return Record{
     {"033-033", A(1, DaContaCedente(&TkbContaBancaria::DigitoConta))},
     {"034-035", Blanks()},
     {"036-037", "00"},
-    {"038-062", A(25, DoTitulo(&TkbTitulo::SeuNumero))},
-    {"063-072", Digitos(10, "NossoNumero", DoTitulo(&TkbTitulo::NossoNumero))},
+    {"038-055", A(18, DoTitulo(&TkbTitulo::SeuNumero))},
+    // The nosso número of 17 digits as the boleto carries it, its digit after it: the modality
+    // (056-057) and its 15 digits (058-072).
+    {"056-072", Digitos(17, "NossoNumero", DoTitulo(&TkbTitulo::NossoNumero))},
     {"073-073", Fn([](Contexto& c, std::string& line) {
        ZerosEsquerdaEm(line, c.titulo->CalcularDigitoNossoNumero(), 1);
      })},

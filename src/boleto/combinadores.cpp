@@ -104,7 +104,31 @@ void Ano2::Em(const TkbTitulo&, Rascunho& out) { out += FormatDateTime("yy", Clo
 
 namespace kb::boleto {
 
+namespace {
+
+// The free fields being written on this thread: a check digit asked for inside one (a bank's
+// free field or its refusal's search reading the title's digit) is not checked again.
+thread_local int campos_livres = 0;
+
+class EscrevendoCampoLivre {
+ public:
+  EscrevendoCampoLivre() { ++campos_livres; }
+  ~EscrevendoCampoLivre() { --campos_livres; }
+  EscrevendoCampoLivre(const EscrevendoCampoLivre&) = delete;
+  EscrevendoCampoLivre& operator=(const EscrevendoCampoLivre&) = delete;
+};
+
+}  // namespace
+
+void CabeNoCodigo(const PluginBanco& plugin, const TkbTitulo& titulo) {
+  if (campos_livres > 0 || NumerosCortados::Ativos() || !plugin.GetCampoLivreCodigoBarra) return;
+  Rascunho livre;
+  livre.Posicionar(20);  // the free field's place in the barcode
+  CampoLivreEm(plugin, titulo, livre);
+}
+
 void CampoLivreEm(const PluginBanco& plugin, const TkbTitulo& titulo, Rascunho& codigo) {
+  const EscrevendoCampoLivre escrevendo;
   const size_t inicio = codigo.size();
   try {
     plugin.GetCampoLivreCodigoBarra(titulo, codigo);

@@ -223,6 +223,31 @@ using ZB = Ajuste<P, N, U' '>;  // x(n, blank): right-aligned, blank fill
 template <class P, int N>
 using L = Ajuste<P, N, U' ', true>;  // L(x, n): left-aligned, blank fill
 
+// x(n) in a check digit's input where the code carries the number in a wider field (or not at
+// all): the last n characters, zeros in front, as the bank's rule reads them. The field the
+// number must fit is the one that carries it, which refuses the title; the digit never does.
+template <class P, int N>
+struct Corte {
+  static void Em(const TkbTitulo& t, Rascunho& out) {
+    ComTexto<P>(t, [&](std::string_view v) { ZerosEsquerdaEm(out, v, N); });
+  }
+  static std::string Nome() { return NomeDe<P>(); }
+};
+
+// The block with the zeros in front that its field of N digits drops (a longer text keeps its
+// other characters): the number as the code carries it, for a printed text that takes the first
+// characters of it.
+template <class P, int N>
+struct Cabido {
+  static void Em(const TkbTitulo& t, Rascunho& out) {
+    ComTexto<P>(t, [&](std::string_view v) {
+      while (v.size() > static_cast<size_t>(N) && v.front() == '0') v.remove_prefix(1);
+      out += v;
+    });
+  }
+  static std::string Nome() { return NomeDe<P>(); }
+};
+
 // The first K characters.
 template <size_t K, class P>
 struct Primeiros {

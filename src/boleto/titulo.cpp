@@ -129,6 +129,9 @@ std::string TkbTitulo::CalcularDigitoNossoNumero() const {
   const PluginBanco& plugin = PluginOuErro(codigo, mensagens::kBoletosIndisponiveis);
   if (!plugin.CalcularDigitoNossoNumero)
     throw Exception(Mensagem(mensagens::kDigitoIndisponivel, {codigo}));
+  // The digit of a title its bank's code cannot carry is not given: the title is refused here
+  // as its barcode refuses it. Past the check the digit's own fields hold their numbers.
+  CabeNoCodigo(plugin, *this);
   return plugin.CalcularDigitoNossoNumero(*this);
 }
 

@@ -258,6 +258,101 @@ TEST_F(CmdBoletoTest, TheFormsPreviewNamesDocumentsAndPicture) {
   EXPECT_EQ(2, std::count(lidos.begin(), lidos.end(), br));  // the receipt's and the section's
 }
 
+// One title, one answer: the nosso número fits the field of the bank's code that carries it, or
+// the title is refused with the same words by calc, pdf and imagem (banks 347 and 479 read their
+// check digit over fewer digits than their code carries: a number past the digit's reach but
+// within the code's is coded by every command).
+TEST_F(CmdBoletoTest, ATitleGetsOneAnswerFromEveryCommand) {
+  const fs::path tmp = dir_ / "tmp";
+  fs::create_directories(tmp);
+  const std::vector<std::string> env = {"TMPDIR=" + tmp.string()};
+  struct Caso {
+    const char* banco;
+    const char* nosso_numero;
+    const char* livre;   // the free field of a title coded
+    const char* recusa;  // the refusal of one that is not
+  };
+  const Caso casos[] = {
+      {"347", "1234567", "1234445566730000001234567", nullptr},
+      {"347", "12345678901234", nullptr,
+       "NossoNumero (032-044): '12345678901234' não cabe nos 13 dígitos do campo"},
+      {"479", "71234567890123", "0044556677123456789012368", nullptr},
+      {"479", "712345678901234", nullptr,
+       "NossoNumero (029-042): '712345678901234' não cabe nos 14 dígitos do campo"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(std::string(caso.banco) + " " + caso.nosso_numero);
+    const std::string titulos = Arquivo(
+        std::string("[t]\nCedente.ContaBancaria.Banco.Codigo=") + caso.banco +
+        "\nCedente.ContaBancaria.CodigoAgencia=1234\nCedente.CodigoCedente=4455667\n"
+        "Carteira=01\nNossoNumero=" + caso.nosso_numero +
+        "\nDataVencimento=10/03/2025\nValorDocumento=1234,56\n");
+    fs::remove(dir_ / "pagina.png");
+    fs::remove(dir_ / "ficha.png");
+    const auto calc = RunKemtoBank({"boleto", "calc", titulos});
+    const auto pdf = kb::testing::RunKemtoBankIn({"boleto", "pdf", titulos}, dir_.string(), env);
+    const auto pagina = RunKemtoBank(
+        {"boleto", "imagem", titulos, "--saida", (dir_ / "pagina.png").string()});
+    const auto ficha = RunKemtoBank(
+        {"boleto", "imagem", titulos, "--saida", (dir_ / "ficha.png").string(), "--ficha"});
+    if (caso.livre) {
+      EXPECT_EQ(0, calc.status) << calc.out;
+      EXPECT_NE(std::string::npos, calc.out.find(std::string("  free field              ") +
+                                                 caso.livre + "\n"))
+          << calc.out;
+      EXPECT_EQ(std::string::npos, calc.out.find("error")) << calc.out;
+      EXPECT_EQ(0, pdf.status) << pdf.out;
+      EXPECT_EQ(0, pagina.status) << pagina.out;
+      EXPECT_EQ(0, ficha.status) << ficha.out;
+      continue;
+    }
+    const std::string recusa = std::string("Título recusado no código de barras - Nosso número: ") +
+                               caso.nosso_numero + " / Seu número:  - " + caso.recusa;
+    EXPECT_EQ(1, calc.status) << calc.out;
+    for (const char* linha : {"nosso número and DV", "free field", "barcode"})
+      EXPECT_NE(std::string::npos, calc.out.find(std::string(linha) + " ") ) << calc.out;
+    EXPECT_EQ(3, [&] {
+      int n = 0;
+      for (size_t at = calc.out.find("error: " + recusa); at != std::string::npos;
+           at = calc.out.find("error: " + recusa, at + 1))
+        ++n;
+      return n;
+    }()) << calc.out;
+    EXPECT_EQ(std::string::npos, calc.out.find("digitable line")) << calc.out;
+    for (const auto* r : {&pdf, &pagina, &ficha}) {
+      EXPECT_EQ(1, r->status) << r->out;
+      EXPECT_NE(std::string::npos, r->out.find("kemto-bank boleto: [t] " + recusa)) << r->out;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "pagina.png"));
+    EXPECT_FALSE(fs::exists(dir_ / "ficha.png"));
+  }
+}
+
+// A BR Code too long for the picture's QR code to read refuses the picture, naming its length;
+// the PDF of the same title is written.
+TEST_F(CmdBoletoTest, APictureRefusesABrCodeItCannotDrawReadable) {
+  // Its field 62 at its 99 characters and a field 80 of 91 (a template of unreserved use).
+  const std::string br = "00020126330014BR.GOV.BCB.PIX0111123456789015204000053039865802BR5901A"
+                         "6001B6299" "0595" + std::string(95, 'X') + "8091" +
+                         std::string(91, 'Y') + "6304ABCD";
+  ASSERT_EQ(280u, br.size());
+  const std::string titulos = Arquivo(std::string("[pix]\n") + kItau +
+                                      "EmissaoQrCode.Gerar=1\nQRCodePix.QrCode=" + br + "\n");
+  const auto r =
+      RunKemtoBank({"boleto", "imagem", titulos, "--saida", (dir_ / "pagina.png").string()});
+  EXPECT_EQ(1, r.status) << r.out;
+  EXPECT_NE(std::string::npos,
+            r.out.find("kemto-bank boleto: [pix] O BR Code do PIX tem 280 caracteres: o seu QR "
+                       "code não cabe legível na imagem do boleto"))
+      << r.out;
+  EXPECT_FALSE(fs::exists(dir_ / "pagina.png"));
+  const fs::path tmp = dir_ / "tmp";
+  fs::create_directories(tmp);
+  const auto pdf =
+      kb::testing::RunKemtoBankIn({"boleto", "pdf", titulos}, dir_.string(), {"TMPDIR=" + tmp.string()});
+  EXPECT_EQ(0, pdf.status) << pdf.out;
+}
+
 // Each Instrucoes line of a title adds one line, however many came before it: a title of 20 000
 // lines keeps them all, in their order, and nothing else (the collection report shows them).
 TEST_F(CmdBoletoTest, TwentyThousandInstructionLinesAreAllKept) {

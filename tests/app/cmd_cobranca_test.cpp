@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "support/golden.h"
 #include "support/kemto_bank_bin.h"
@@ -58,7 +60,7 @@ constexpr const char* kCaixa =
     "Sacado.Endereco.CEP=01310100\n"
     "Sacado.Endereco.Cidade=São Paulo\n"
     "Sacado.Endereco.Estado=SP\n"
-    "NossoNumero=12345678\n"
+    "NossoNumero=14000000012345678\n"
     "SeuNumero=NF1234\n"
     "EmissaoBoleto=ebClienteEmite\n"
     "DataVencimento=10/04/2025\n"
@@ -165,7 +167,7 @@ TEST_F(CmdCobrancaTest, RefusalsLeaveNoFile) {
       {"a write-off in bank 104's CNAB 400",
        std::string(kCaixa) + "TipoOcorrencia=toRemessaBaixar\n",
        {},
-       "Ocorrência inválida em remessa - Nosso número: 12345678 / Seu número: NF1234"},
+       "Ocorrência inválida em remessa - Nosso número: 14000000012345678 / Seu número: NF1234"},
       {"a bank whose plug-in answers False",
        "[b]\nCedente.ContaBancaria.Banco.Codigo=237\n",
        {},
@@ -173,12 +175,12 @@ TEST_F(CmdCobrancaTest, RefusalsLeaveNoFile) {
       {"no due date",
        std::string(kCaixa) + "DataVencimento=\n",
        {"--layout", "cnab240"},
-       "Título recusado na remessa - Nosso número: 12345678 / Seu número: NF1234 - "
+       "Título recusado na remessa - Nosso número: 14000000012345678 / Seu número: NF1234 - "
        "DataVencimento (078-085): título sem data de vencimento"},
       {"an amount of 15 digits",
        std::string(kCaixa) + "ValorDocumento=100.000.000.000,00\n",
        {},
-       "Título recusado na remessa - Nosso número: 12345678 / Seu número: NF1234 - "
+       "Título recusado na remessa - Nosso número: 14000000012345678 / Seu número: NF1234 - "
        "ValorDocumento (127-139): 100.000.000.000,00 passa do maior valor do campo, "
        "99.999.999,99"},
       {"a protest 100 days on",
@@ -204,6 +206,55 @@ TEST_F(CmdCobrancaTest, RefusalsLeaveNoFile) {
     EXPECT_FALSE(fs::exists(Em("CB.REM")));
     for (const auto& e : fs::directory_iterator(dir_))  // nor a temporary file
       EXPECT_EQ("titulos.ini", e.path().filename().string());
+  }
+}
+
+// The demo's Caixa title is printed and registered under one number: the boleto's nosso número
+// of 17 digits (its modality 14, then 15 digits) is the one both collection layouts carry, in
+// segment P's 041-057 (CNAB 240) and in the detail's 056-072 with its digit at 073 (CNAB 400).
+TEST_F(CmdCobrancaTest, TheDemosCaixaTitleIsPrintedAndRegisteredUnderOneNumber) {
+  const std::string demo = KB_SOURCE_DIR "/data/demo/cobranca/remessa_104.ini";
+  const auto calc = RunKemtoBank({"boleto", "calc", demo});
+  ASSERT_EQ(0, calc.status) << calc.out;
+  const std::string nn = "14000000000000151";
+  const size_t at = calc.out.find("[nf_5678]\n");
+  ASSERT_NE(std::string::npos, at) << calc.out;
+  const std::string dv_de = "  nosso número and DV     " + nn + " DV ";
+  const size_t dv_at = calc.out.find(dv_de, at);
+  ASSERT_NE(std::string::npos, dv_at) << calc.out;
+  const std::string dv = calc.out.substr(dv_at + dv_de.size(), 1);
+  EXPECT_NE(std::string::npos, calc.out.find("    nosso número           \"" + nn + "-" + dv + "\"", at))
+      << calc.out;
+  // The barcode carries the 17 digits in the bank's order: 3-5, 1, 6-8, 2, 9-17 of the number.
+  const size_t livre_at = calc.out.find("  free field              ", at);
+  ASSERT_NE(std::string::npos, livre_at) << calc.out;
+  const std::string livre = calc.out.substr(livre_at + 26, 25);
+  EXPECT_EQ(nn.substr(2, 3) + nn[0] + nn.substr(5, 3) + nn[1] + nn.substr(8), livre.substr(7, 17));
+
+  for (const char* layout : {"cnab240", "cnab400"}) {
+    SCOPED_TRACE(layout);
+    const std::string rem = Em(std::string(layout) + ".rem");
+    const auto r = RunKemtoBank({"cobranca", "remessa", demo, "--arquivo", rem, "--layout", layout,
+                                 "--data", "05/03/2025"});
+    ASSERT_EQ(0, r.status) << r.out;
+    const std::string bytes = kb::testing::ReadBytes(rem);
+    std::vector<std::string> linhas;
+    for (size_t i = 0; i < bytes.size();) {
+      const size_t fim = bytes.find("\r\n", i);
+      linhas.push_back(bytes.substr(i, fim - i));
+      i = fim == std::string::npos ? bytes.size() : fim + 2;
+    }
+    if (std::string(layout) == "cnab240") {
+      ASSERT_LE(3u, linhas.size());
+      EXPECT_EQ("P", linhas[2].substr(13, 1));
+      EXPECT_EQ("   ", linhas[2].substr(37, 3));
+      EXPECT_EQ(nn, linhas[2].substr(40, 17));
+    } else {
+      ASSERT_LE(2u, linhas.size());
+      EXPECT_EQ(nn, linhas[1].substr(55, 17));
+      EXPECT_EQ(dv, linhas[1].substr(72, 1));
+      EXPECT_EQ("NF 5678", linhas[1].substr(37, 7));
+    }
   }
 }
 

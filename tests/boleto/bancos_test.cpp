@@ -83,7 +83,7 @@ const Linha kLinhas[] = {
     {"033", "Santander", {{"ced", "1234567"}, {"nn", "1234567"}, {"cart", "102"}},
      "9", "9123456700000123456790102", {"1234/1234567", "1234567-9", "102", "DM", ""}},
     {"094", "Banco FINAXIS", {{"ced", "123"}, {"nn", "003456789012"}, {"cart", "01"}, {"uso", "abc"}},
-     "7", "0000000001233456789012013", {"1234-5/0000123-8", "0034567890-7", "01", "DM", "0000ABC"}},
+     "7", "0000000001233456789012013", {"1234-5/0000123-8", "3456789012-7", "01", "DM", "0000ABC"}},
     {"094", "Banco FINAXIS", {{"ced", "123456789"}, {"nn", "0000000007"}, {"cart", "02"}},
      "7", "0001234567890000000007023", {"1234-5/123456789-8", "0000000007-7", "02", "DM", kKept}},
     {"104", "Caixa Econ. Federal", {{"ced", "123456"}, {"dced", "7"}, {"nn", "14000000000000001"}, {"cart", "SR"}, {"especie", "edDuplicataMercantil"}},
@@ -102,6 +102,10 @@ const Linha kLinhas[] = {
      "0", "1234091234567890100678900", {"1234-5/4455667-8", "009/1234/5678901-0", "009", "DM", "000000X"}},
     {"237", "BRADESCO S.A.", {{"nn", "123456789"}, {"corr", "320"}, {"agcorr", "77"}},
      "5", "1234090012345678900678900", {"1234-5/4455667-8", "09/00123456789-5", "09", "DM", ""}},
+    // the digit reads the last two digits of the correspondent's agency and the last nine of
+    // the nosso número, which the code carries in eleven
+    {"237", "BRADESCO S.A.", {{"nn", "12345678901"}, {"corr", "320"}, {"agcorr", "1277"}},
+     "5", "1234091234567890100678900", {"1234-5/4455667-8", "09/12345678901-5", "09", "DM", ""}},
     {"237", "BRADESCO S.A.", {{"corr", "422"}},
      "1", "1234092512345678900678900", {"1234-5/4455667-8", "09/25123456789-1", "09", "DM", "CIP130"}},
     {"237", "BRADESCO S.A.", {{"ced", "99"}, {"nn", "55"}, {"corr", "229"}},
@@ -117,7 +121,7 @@ const Linha kLinhas[] = {
     {"275", "Banco Real S.A.", {{"nn", "003456789012345"}, {"cart", "7"}},
      "7", "1234006789013456789012345", {"1234/0067890-1", "003456789012345-7", "7", "", ""}},
     {"329", "QI SCD", {{"nn", "000056789012345"}, {"cart", "001"}, {"uso", "u"}},
-     "0", "1234015678901234500678900", {"1234/4455667-8", "00005678901-0", "001", "DM", "000000U"}},
+     "0", "1234015678901234500678900", {"1234/4455667-8", "56789012345-0", "001", "DM", "000000U"}},
     {"336", "C6 BANK", {{"ced", "00345678901234"}, {"nn", "1234"}, {"cart", "001"}},
      "8", "3456789012340000001234013", {"1234-5/00345678901234-8", "00100000012348", "001", "DM", ""}},
     {"336", "C6 BANK", {{"nn", "1234"}, {"cart", "001"}, {"impressao", "1"}},
@@ -126,6 +130,9 @@ const Linha kLinhas[] = {
      "8", "1101234567880057123457000", {"0057/98765-4", "110/12345678-8", "110", "DM", ""}},
     {"347", "SUDAMERIS", {{"nn", "123456"}, {"cart", "3"}, {"especie", "edDuplicataServico"}},
      "9", "1234445566730000000123456", {"1234.4455667.3", "0000000123456", "3 ", "08", ""}},
+    // the code carries 13 digits of the nosso número, the digit reads the last six
+    {"347", "SUDAMERIS", {{"nn", "1234567"}, {"cart", "01"}},
+     "9", "1234445566730000001234567", {"1234.4455667.3", "0000001234567", "01", "05", ""}},
     {"356", "Banco Real ABN AMRO", {{"nn", "1234567"}, {"cart", "20"}},
      "9", "1234006789090000001234567", {"1234/0067890-9", "1234567", "20", "DM", ""}},
     {"399", "HSBC", {{"cc", "12345"}, {"dcc", "7"}, {"nn", "1234567890"}},
@@ -146,8 +153,11 @@ const Linha kLinhas[] = {
      "9", "1234090000000004200678900", {"1234-5/4455667-8", "09/00000000042-9", "09", "DM", ""}},
     {"479", "Bank Boston", {{"ag", "12"}, {"ced", "345"}, {"cart", "7"}, {"uso", "z"}},
      "9", "0000003450000001234567898", {"12/345", "      12345678-9", "7  ", "DM", "z"}},
+    // the code carries 14 digits of the nosso número, the digit reads the last eight
+    {"479", "Bank Boston", {{"ag", "12"}, {"ced", "345"}, {"nn", "71234567890123"}, {"cart", "7"}},
+     "6", "0000003457123456789012368", {"12/345", "71234567890123-6", "7  ", "DM", ""}},
     {"594", "ASA SCD.", {{"nn", "003456789012"}, {"cart", "5"}, {"conv", "1234567"}},
-     "8", "1234005123456734567890128", {"1234/4455667-8", "00345678901-8", "005", "DM", kKept}},
+     "8", "1234005123456734567890128", {"1234/4455667-8", "03456789012-8", "005", "DM", kKept}},
     {"604", "BANCO INDUSTRIAL DO BRASIL", {{"nn", "77"}, {"cart", "5"}},
      "3", "1234005000000000000000773", {"12345/044556678", "12345/005/0000000077-3", "005", "DM", ""}},
     {"643", "Banco Pine S/A", {{"nn", "77"}, {"cart", "5"}, {"uso", "raw "}},
@@ -237,6 +247,8 @@ TEST(Bancos, ANumberPastItsFieldRefusesTheTitleInEveryBank) {
         << recusa;
     EXPECT_NE(std::string::npos, recusa.find("): '")) << recusa;
     EXPECT_EQ(recusa, Erro([&] { GetCampoLivreCodigoBarra(*t); }));
+    // The title's digit is refused as its code is: one answer for the title.
+    EXPECT_EQ(recusa, Erro([&] { t->CalcularDigitoNossoNumero(); }));
     // The printed texts keep cutting it.
     CamposBoleto campos;
     EXPECT_TRUE(FormatarBoleto(*t, campos));
@@ -276,8 +288,8 @@ TEST(Bancos, ItauNumbersPastTheirFields) {
       "NossoNumero (023-030): '912345678' não cabe nos 8 dígitos do campo",
       Erro([&] { t->CodigoBarra(); }));
   EXPECT_EQ(
-      "Título recusado - Nosso número: 912345678 / Seu número: NF 1 - NossoNumero: "
-      "'912345678' não cabe nos 8 dígitos do campo",
+      "Título recusado no código de barras - Nosso número: 912345678 / Seu número: NF 1 - "
+      "NossoNumero (023-030): '912345678' não cabe nos 8 dígitos do campo",
       Erro([&] { t->CalcularDigitoNossoNumero(); }));
   CamposBoleto campos;  // printed, it is cut as before
   ASSERT_TRUE(FormatarBoleto(*t, campos));
@@ -306,6 +318,50 @@ TEST(Bancos, CaixaNossoNumeroPastItsField) {
       "Título recusado no código de barras - Nosso número: 114000000000000001 / Seu número:  - "
       "NossoNumero (027-043): '114000000000000001' não cabe nos 17 dígitos do campo",
       Erro([&] { t->CodigoBarra(); }));
+}
+
+// The field a nosso número must fit is the field of the code that carries it: banks 347 and 479
+// read a check digit over fewer digits than their code carries, and the number is refused only
+// past the code's field, by the code and the digit alike.
+TEST(Bancos, TheCodesFieldIsTheOneANossoNumeroMustFit) {
+  struct Caso {
+    const char* banco;
+    const char* nosso_numero;
+    const char* recusa;  // empty: coded
+  };
+  const Caso casos[] = {
+      {"347", "1234567", ""},
+      {"347", "1234567890123", ""},
+      {"347", "12345678901234",
+       "NossoNumero (032-044): '12345678901234' não cabe nos 13 dígitos do campo"},
+      {"479", "71234567890123", ""},
+      {"479", "712345678901234",
+       "NossoNumero (029-042): '712345678901234' não cabe nos 14 dígitos do campo"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(std::string(caso.banco) + " nn " + caso.nosso_numero);
+    auto t = testing::Titulo({{"Cedente.ContaBancaria.Banco.Codigo", caso.banco},
+                              {"Cedente.ContaBancaria.CodigoAgencia", "1234"},
+                              {"Cedente.CodigoCedente", "4455667"},
+                              {"NossoNumero", caso.nosso_numero},
+                              {"Carteira", "01"},
+                              {"DataVencimento", "10/03/2025"},
+                              {"ValorDocumento", "1234,56"}});
+    if (*caso.recusa == 0) {
+      const std::string digito = t->CalcularDigitoNossoNumero();
+      EXPECT_EQ(1u, digito.size());
+      EXPECT_EQ(44u, t->CodigoBarra().Codigo.size());
+      CamposBoleto campos;
+      ASSERT_TRUE(FormatarBoleto(*t, campos));
+      const std::string impresso = campos.NossoNumero.value_or("");
+      EXPECT_NE(std::string::npos, impresso.find(caso.nosso_numero)) << impresso;
+      continue;
+    }
+    const std::string recusa = "Título recusado no código de barras - Nosso número: " +
+                               std::string(caso.nosso_numero) + " / Seu número:  - " + caso.recusa;
+    EXPECT_EQ(recusa, Erro([&] { t->CodigoBarra(); }));
+    EXPECT_EQ(recusa, Erro([&] { t->CalcularDigitoNossoNumero(); }));
+  }
 }
 
 // Bank 237 with correspondent 422 carries the current year: another year, another free field.

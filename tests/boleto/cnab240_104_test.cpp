@@ -129,7 +129,8 @@ TEST(Cnab240Caixa, KindsOfInscriptionAndMovementCodes) {
       EXPECT_EQ(codigo, Pos(l[2], 16, 17));
       EXPECT_EQ(codigo, Pos(l[3], 16, 17));
     } else {
-      EXPECT_EQ("Ocorrência inválida em remessa - Nosso número: 12345678 / Seu número: NF1234",
+      EXPECT_EQ("Ocorrência inválida em remessa - Nosso número: 14000000012345678 / Seu número: "
+                "NF1234",
                 Erro([&] { Linhas(*c, "104"); }));
     }
   }

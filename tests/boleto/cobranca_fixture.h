@@ -111,7 +111,7 @@ inline void Titulo104Cnab240(TkbTitulo& t) {
   t.Cedente.ContaBancaria.DigitoAgencia = "5";
   Jose(t, "01310100", "SP");
   t.Sacado.TipoInscricao = tiOutro;
-  t.NossoNumero = "12345678";
+  t.NossoNumero = "14000000012345678";  // modality 14, then its 15 digits
   t.SeuNumero = "NF1234";
   t.EmissaoBoleto = ebClienteEmite;
   t.DataVencimento = Dia(10, 4, 2025);
@@ -141,7 +141,7 @@ inline std::unique_ptr<TkbCobranca> Cobranca104Cnab400() {
   Kemto(t1, "104", "1234", "12345678", "9");
   Jose(t1, "1310100", "SP");
   t1.SeuNumero = "NF 5678";
-  t1.NossoNumero = "0000000151";
+  t1.NossoNumero = "14000000000000151";
   t1.Carteira = "1";
   t1.Instrucoes.Add("Pagar até o vencimento");
   t1.Instrucoes.Add("Não receber após 30 dias");

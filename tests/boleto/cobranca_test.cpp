@@ -258,10 +258,14 @@ TEST(Cobranca, TitlesThatCannotBeWrittenAreRefusedNamingTheField) {
        [](TkbCobranca&, TkbTitulo& t) { t.NossoNumero = "912345678"; },
        "Título recusado na remessa - Nosso número: 912345678 / Seu número:  - NossoNumero "
        "(063-070): '912345678' não cabe nos 8 dígitos do campo"},
-      {"a nosso número of 17 digits in CNAB 400 (104)", k104Cnab400,
-       [](TkbCobranca&, TkbTitulo& t) { t.NossoNumero = "14000000000000001"; },
-       "Título recusado na remessa - Nosso número: 14000000000000001 / Seu número:  - "
-       "NossoNumero (063-072): '14000000000000001' não cabe nos 10 dígitos do campo"},
+      {"a nosso número of 18 digits in CNAB 400 (104)", k104Cnab400,
+       [](TkbCobranca&, TkbTitulo& t) { t.NossoNumero = "114000000000000001"; },
+       "Título recusado na remessa - Nosso número: 114000000000000001 / Seu número:  - "
+       "NossoNumero (056-072): '114000000000000001' não cabe nos 17 dígitos do campo"},
+      {"a nosso número of 18 digits in CNAB 240 (104)", k104Cnab240,
+       [](TkbCobranca&, TkbTitulo& t) { t.NossoNumero = "114000000000000001"; },
+       "Título recusado na remessa - Nosso número: 114000000000000001 / Seu número: NF5678 - "
+       "NossoNumero (041-057): '114000000000000001' não cabe nos 17 dígitos do campo"},
       {"an agency of six digits in CNAB 240", k104Cnab240,
        [](TkbCobranca&, TkbTitulo& t) { t.Cedente.ContaBancaria.CodigoAgencia = "101234"; },
        "Título recusado na remessa - Nosso número: 87654321 / Seu número: NF5678 - "
@@ -297,7 +301,7 @@ TEST(Cobranca, TitlesThatCannotBeWrittenAreRefusedNamingTheField) {
        [](TkbCobranca& c, TkbTitulo&) {
          c.Titulos[0].Cedente.ContaBancaria.NumeroConta = "1234.5678";
        },
-       "Título recusado na remessa - Nosso número: 0000000151 / Seu número: NF 5678 - "
+       "Título recusado na remessa - Nosso número: 14000000000000151 / Seu número: NF 5678 - "
        "Cedente.ContaBancaria.NumeroConta (031-041): '1234.5678' deve ter só dígitos"},
       {"an agency with a dash in CNAB 240", k104Cnab240,
        [](TkbCobranca&, TkbTitulo& t) { t.Cedente.ContaBancaria.CodigoAgencia = "1234-5"; },
@@ -306,7 +310,7 @@ TEST(Cobranca, TitlesThatCannotBeWrittenAreRefusedNamingTheField) {
       {"a nosso número with its digit", k104Cnab240,
        [](TkbCobranca&, TkbTitulo& t) { t.NossoNumero = "8765432-1"; },
        "Título recusado na remessa - Nosso número: 8765432-1 / Seu número: NF5678 - NossoNumero "
-       "(047-057): '8765432-1' deve ter só dígitos"},
+       "(041-057): '8765432-1' deve ter só dígitos"},
       {"a wallet with a letter", k104Cnab400,
        [](TkbCobranca&, TkbTitulo& t) { t.Carteira = "R1"; },
        "Título recusado na remessa - Nosso número: 1 / Seu número:  - Carteira (107-108): 'R1' "

@@ -259,6 +259,17 @@ TEST(FormReportPictures, QrCodeHasItsQuietZoneAndRefusesNothing) {
   EXPECT_THROW(image::QrCode(""), Exception);
 }
 
+// The level of error correction chooses the version: 106 bytes are version 5 (37 modules) at
+// level L, where M, holding 84 bytes in version 5, needs version 6 (41 modules).
+TEST(FormReportPictures, QrCodeLevelChoosesItsVersion) {
+  const std::string bytes(106, 'A');
+  EXPECT_EQ(41 + 2, image::QrCode(bytes).Width());
+  EXPECT_EQ(41 + 2, image::QrCode(bytes, 1, image::QrLevel::M).Width());
+  EXPECT_EQ(37 + 2, image::QrCode(bytes, 1, image::QrLevel::L).Width());
+  EXPECT_EQ(37 + 2, image::QrCode(std::string(84, 'A'), 1, image::QrLevel::M).Width());
+  EXPECT_LT(41 + 2, image::QrCode(bytes, 1, image::QrLevel::H).Width());
+}
+
 TEST(FormReportJpeg, DecodesAndEncodesThroughLibjpeg) {
   const std::string grey = kb::testing::TinyJpeg(9, 4, 1);
   const image::RgbPixels px = image::DecodeJpeg(grey);

@@ -99,6 +99,29 @@ void DemoCobranca(DemoContext& ctx) {
     }
   }
 
+  // The Caixa title of both remittances as its boleto prints it and as the records register it:
+  // one nosso número, 17 digits.
+  try {
+    std::vector<BoletoTitle> caixa = ReadTitleFile((fontes / "remessa_104.ini").string());
+    boleto::TkbTitulo& t = *caixa.at(0).titulo;
+    boleto::CamposBoleto campos;
+    boleto::FormatarBoleto(t, campos);
+    auto registro = [&](const char* nome, size_t linha, size_t de, size_t ate) {
+      const std::string texto =
+          ReadInputFile((destino / (std::string(nome) + ".rem")).string(), kMaxSmallInput);
+      size_t inicio = 0;
+      for (size_t i = 0; i < linha; ++i) inicio = texto.find('\n', inicio) + 1;
+      return texto.substr(inicio + de - 1, ate - de + 1);
+    };
+    out << "  the Caixa title [" << caixa[0].secao << "]: its boleto prints nosso número "
+        << campos.NossoNumero.value_or("") << " and its barcode " << t.CodigoBarra().Codigo
+        << " carries it; registered as " << registro("remessa_104_cnab240", 2, 41, 57)
+        << " (CNAB 240, segment P 041-057) and " << registro("remessa_104_cnab400", 1, 56, 72)
+        << "-" << registro("remessa_104_cnab400", 1, 73, 73) << " (CNAB 400, 056-073)\n";
+  } catch (const std::exception& e) {
+    out << "  the Caixa title: " << e.what() << "\n";
+  }
+
   for (const char* retorno :
        {"retorno_341", "retorno_653", "retorno_104_cnab240", "retorno_104_cnab400"}) {
     try {

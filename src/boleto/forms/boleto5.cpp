@@ -8,6 +8,7 @@
 #include "boleto/forms/logos.h"
 #include "boleto/forms/passos.h"
 #include "boleto/titulo.h"
+#include "platform/errors.h"
 #include "platform/image/qrcode.h"
 #include "platform/text.h"
 
@@ -363,12 +364,72 @@ void Cabecalho(report::FormReport& f, const TkbTitulo& t, int secao) {
   c.Texto("txtCodigoBanco", CodigoBanco(t, secao == 0));
 }
 
-// The PIX QR code of a section, with the memo made room for it.
-void QrCode(const Celulas& c, const report::Picture& qr) {
+// The PIX QR code of the sections: its picture and, in a picture of the page, the side of the
+// square it is drawn in (0: the cell as designed, the PDF's and the printer's).
+struct QrSecao {
+  report::Picture picture;
+  int lado = 0;
+};
+
+// A picture of the page draws the QR code in the page's own pixels: each module a whole square
+// block of pixels, as large as the square gives, at least two (the code squeezed into the
+// designed cell, its modules one pixel here and two there, reads for no reader; whole blocks of
+// two or more read). The square is the largest the instruction box gives at its right end, 117
+// pixels (the box's height between its rules, a pixel off each); of the levels M and L the one
+// whose code gets the larger modules, M when both do alike. A BR Code too long for modules of
+// two pixels at L is refused.
+constexpr int kLadoQrImagem = 117;
+constexpr int kModuloQrImagem = 2;
+
+int ModulosQr(std::string_view br, image::QrLevel nivel) {
+  return image::QrCode(br, 1, nivel).Width();
+}
+
+// The longest BR Code the picture's square holds (the 8-bit mode's capacity depends on the
+// length only).
+size_t MaiorBrCodeDaImagem() {
+  static const size_t maior = [] {
+    size_t n = 1;
+    while (ModulosQr(std::string(n + 1, 'A'), image::QrLevel::L) * kModuloQrImagem <=
+           kLadoQrImagem)
+      ++n;
+    return n;
+  }();
+  return maior;
+}
+
+QrSecao QrDaImagem(const std::string& br) {
+  image::Bitmap melhor;
+  int k_melhor = 0;
+  for (const image::QrLevel nivel : {image::QrLevel::M, image::QrLevel::L}) {
+    image::Bitmap qr = image::QrCode(br, 1, nivel);
+    const int k = kLadoQrImagem / qr.Width();
+    if (k > k_melhor) {
+      k_melhor = k;
+      melhor = std::move(qr);
+    }
+  }
+  if (k_melhor >= kModuloQrImagem)
+    return {report::Picture::FromPixels(melhor.Scaled(k_melhor)), melhor.Width() * k_melhor};
+  throw Exception("O BR Code do PIX tem " + std::to_string(Utf8Length(br)) +
+                  " caracteres: o seu QR code não cabe legível na imagem do boleto, que desenha "
+                  "cada módulo com pelo menos " + std::to_string(kModuloQrImagem) +
+                  " pixels e comporta um BR Code de até " + std::to_string(MaiorBrCodeDaImagem()) +
+                  " caracteres (o PDF do boleto o traz)");
+}
+
+// The PIX QR code of a section, with the memo made room for it; `dy` the section's rows above
+// the compensation section's.
+void QrCode(const Celulas& c, const QrSecao& qr, double dy) {
   report::FormImage& img = c.I("ImgQRCode");
   report::FormMemo& memo = c.M("txtInstrucoes");
-  if (!qr.Empty()) {
-    img.Picture = qr;
+  if (!qr.picture.Empty()) {
+    img.Picture = qr.picture;
+    if (qr.lado > 0) {  // one pixel of the picture a pixel of the page
+      img.Width = img.Height = qr.lado;
+      img.Left = 509 - qr.lado;
+      img.Top = 135 + dy + (kLadoQrImagem - qr.lado) / 2;
+    }
     // Square in its cell: a QR code stretched out of shape reads badly.
     img.Proportional = true;
     img.Center = true;
@@ -402,11 +463,11 @@ constexpr LugarNome kSemEndereco[] = {{}, {71, 74, 8, 61}, {68, 72, 8, 59}, {72,
 
 // The receipt, registration and compensation sections of the standard form.
 void PreencherSecao(report::FormReport& f, TkbTitulo& t, const Trabalho& w, const StringList& linhas,
-           const report::Picture& qr, int secao) {
+           const QrSecao& qr, int secao) {
   const Celulas c(f, kSufixos[secao]);
   const std::string& banco = t.Cedente.ContaBancaria.Banco.Codigo();
   Cabecalho(f, t, secao);
-  QrCode(c, qr);
+  QrCode(c, qr, secao == 1 ? kDyRecibo : secao == 2 ? kDyRegistro : 0);
   report::FormLabel& local = c.L("txtLocalPagamento");
   local.Caption = LocalPagamento(t);
   local.Font.Size = banco == "001" ? 7 : 8;
@@ -436,14 +497,16 @@ void Entrega(report::FormReport& f, const TkbTitulo& t, const Trabalho& w) {
 
 }  // namespace
 
-void PreencherBoleto(TkbTitulo& t, report::FormReport& f) {
+void PreencherBoleto(TkbTitulo& t, report::FormReport& f, Destino destino) {
   Trabalho w = TextosIniciais(t);
   FormatarTextos(t, w, true);
   const StringList linhas = LinhasInstrucao(t, true, 3);
   f.ReportTitle = TituloRelatorio(t);
-  report::Picture qr;
+  QrSecao qr;
   if (t.EmissaoQrCode.Gerar == 1 && !t.QRCodePix.QrCode.empty())
-    qr = report::Picture::FromPixels(image::QrCode(t.QRCodePix.QrCode));
+    qr = destino == Destino::Imagem
+             ? QrDaImagem(t.QRCodePix.QrCode)
+             : QrSecao{report::Picture::FromPixels(image::QrCode(t.QRCodePix.QrCode))};
 
   report::FormBand& entrega = f.GetBand(kBandaEntrega);
   entrega.Enabled = t.ImprimeComprovanteEntrega != aNao;

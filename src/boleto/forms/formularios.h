@@ -42,7 +42,13 @@ std::unique_ptr<report::FormReport> CriarFormulario(Formulario formulario);
 // cell is written, the conversion error for one that is no number, and let the plug-in errors
 // pass (the form then stays partly written). The only change to the title is the ChaveASBACE
 // that reading its barcode sets.
-void PreencherBoleto(TkbTitulo& titulo, report::FormReport& form);
+// Where a filled standard form goes: to paper or a PDF file (the cells as designed), or to a
+// picture of the page's pixels (ImagemBoleto, ImagemFichaCompensacao), whose PIX QR code is
+// drawn with modules of whole pixels, at least three, in a square grown for it; a BR Code too
+// long to be read so refuses the picture, naming its length.
+enum class Destino { Papel, Imagem };
+void PreencherBoleto(TkbTitulo& titulo, report::FormReport& form,
+                     Destino destino = Destino::Papel);
 void PreencherBoleto021(TkbTitulo& titulo, report::FormReport& form);
 void PreencherBoleto104(TkbTitulo& titulo, report::FormReport& form);
 void PreencherBoletoSemRegistro(TkbTitulo& titulo, report::FormReport& form);

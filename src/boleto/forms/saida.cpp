@@ -209,7 +209,7 @@ std::string TkbTitulo::GerarPDF(const std::string& Operacao, const std::string& 
 
 image::Bitmap TkbTitulo::ImagemBoleto() {
   std::unique_ptr<report::FormReport> form = forms::CriarFormulario(forms::Formulario::Boleto);
-  forms::PreencherBoleto(*this, *form);
+  forms::PreencherBoleto(*this, *form, forms::Destino::Imagem);
   const report::PreparedForm pronto = form->Prepare();
   return report::FormRaster(pronto, 0, static_cast<int>(pronto.width),
                             static_cast<int>(pronto.height), 0, 0, pronto.width, pronto.height);
@@ -217,7 +217,7 @@ image::Bitmap TkbTitulo::ImagemBoleto() {
 
 image::Bitmap TkbTitulo::ImagemFichaCompensacao() {
   std::unique_ptr<report::FormReport> form = forms::CriarFormulario(forms::Formulario::Boleto);
-  forms::PreencherBoleto(*this, *form);
+  forms::PreencherBoleto(*this, *form, forms::Destino::Imagem);
   const report::PreparedForm pronto = form->Prepare();
   // The page's last H - 719 rows, its whole width, drawn as the page's picture draws them: the
   // bars keep their whole pixels (1 narrow, 3 wide) and the page's margin before them stays as

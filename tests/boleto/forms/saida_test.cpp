@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -443,46 +444,140 @@ TEST_F(Saida, TheCompensationSectionsBarsReadForEveryBank) {
   EXPECT_EQ(0, diferentes);
 }
 
+// The CRC of a BR Code (CRC-16/CCITT-FALSE over its text up to "6304"), as four hexadecimal
+// digits in capitals.
+std::string Crc(std::string_view texto) {
+  unsigned crc = 0xFFFF;
+  for (const unsigned char c : texto) {
+    crc ^= static_cast<unsigned>(c) << 8;
+    for (int i = 0; i < 8; ++i)
+      crc = (crc & 0x8000) ? ((crc << 1) ^ 0x1021) & 0xFFFF : (crc << 1) & 0xFFFF;
+  }
+  char hex[5];
+  std::snprintf(hex, sizeof hex, "%04X", crc);
+  return hex;
+}
+
+// A valid static BR Code of `n` characters (n of 125 or more): BrCode() with templates of
+// unreserved use (ids 80 and on, each its identifier and some padding) before its CRC.
+std::string BrCodeDe(size_t n) {
+  const std::string base = BrCode();
+  std::string texto = base.substr(0, base.size() - 8);
+  size_t falta = n - base.size();
+  for (int id = 80; falta > 0; ++id) {
+    size_t este = std::min<size_t>(falta, 103);
+    if (falta > este && falta - este < 24) este = falta - 24;
+    const std::string dentro =
+        pix::CampoEMV("00", "BR.COM.KEMTO") + pix::CampoEMV("01", std::string(este - 24, 'K'));
+    texto += pix::CampoEMV(std::to_string(id), dentro);
+    falta -= este;
+  }
+  texto += "6304";
+  return texto + Crc(texto);
+}
+
 // The page's 1-bit picture shows what the PDF shows: every digit and accent of the cells the
-// bank and the payer read, and the PIX QR code at the PDF's size (97 pixels square, the box's
-// height), each module whole and of its own colour.
-TEST_F(Saida, ThePagesPictureKeepsTheTextAndTheQrCodeOfThePdf) {
+// bank and the payer read. Its PIX QR code is drawn in the page's pixels, each module a whole
+// square block of two pixels or more, three when the code is small enough: the page's and the
+// section's pictures read for a BR Code of up to 230 characters, and refuse a longer one, naming
+// its length (the PDF, drawn at 300 dpi, keeps it readable).
+TEST_F(Saida, ThePicturesDrawTheQrCodeInWholePixelsOrRefuseIt) {
   const std::string br = BrCode();
-  auto t = Boleto({{"EmissaoQrCode.Gerar", "1"}, {"QRCodePix.QrCode", br},
-                   {"ValorDocumento", "1.530,75"}, {"Sacado.Endereco.Cidade", "São José"}});
+  ASSERT_EQ(125u, br.size());
+  auto t = Boleto({{"EmissaoQrCode.Gerar", "1"},
+                   {"QRCodePix.QrCode", br},
+                   {"ValorDocumento", "1.530,75"},
+                   {"Sacado.Endereco.Cidade", "São José"}});
   const image::Bitmap pagina = t->ImagemBoleto();
   std::unique_ptr<report::FormReport> form = forms::CriarBoleto();
-  forms::PreencherBoleto(*t, *form);
+  forms::PreencherBoleto(*t, *form, forms::Destino::Imagem);
   const report::PreparedForm p = form->Prepare();
-  for (const char* celula : {"txtAgenciaCodigoCedente3", "txtNossoNumero3", "txtValorDocumento3",
-                             "txtValorDocumento", "txtSacadoNome3",
-                             "txtSacadoCEPBairroCidadeEstado3", "txtLinhaDigitavel3"})
+  for (const char* celula :
+       {"txtAgenciaCodigoCedente3", "txtNossoNumero3", "txtValorDocumento3", "txtValorDocumento",
+        "txtSacadoNome3", "txtSacadoCEPBairroCidadeEstado3", "txtLinhaDigitavel3"})
     EXPECT_EQ("", kb::testing::OneBitLosses(p, 0, pagina, celula)) << celula;
   EXPECT_EQ("0057/98765-4", form->Label("txtAgenciaCodigoCedente3").Caption);
   EXPECT_EQ("1.530,75", form->Label("txtValorDocumento3").Caption);
 
-  const image::Bitmap qr = image::QrCode(br);
-  for (const report::DisplayItem& i : p.pages[0].items) {
-    if (i.element != "ImgQRCode3") continue;
-    EXPECT_DOUBLE_EQ(97, i.w);
-    EXPECT_DOUBLE_EQ(97, i.h);
-    const int n = qr.Width();
-    auto borda = [&](double origem, int k) {
-      return static_cast<int>(std::lround(origem + k * 97.0 / n));
-    };
-    int erradas = 0, minimo = 99, maximo = 0;
-    for (int j = 0; j < n; ++j)
-      for (int k = 0; k < n; ++k) {
-        const int xa = borda(i.x, k), xb = borda(i.x, k + 1);
-        const int ya = borda(i.y, j), yb = borda(i.y, j + 1);
-        minimo = std::min({minimo, xb - xa, yb - ya});
-        maximo = std::max({maximo, xb - xa, yb - ya});
-        for (int y = ya; y < yb; ++y)
-          for (int x = xa; x < xb; ++x) erradas += pagina.IsBlack(x, y) != qr.IsBlack(k, j);
+  pix::TPIXQRCodeEstatico curto;
+  curto.NomeRecebedor = "KEMTO";
+  curto.CidadeRecebedor = "JUNDIAI";
+  curto.ChavePix = "11222333000181";
+  const std::string pequeno = curto.QRCode();
+  ASSERT_LE(pequeno.size(), 106u);
+  struct Caso {
+    std::string br;
+    int modulo;  // the pixels of a module
+  };
+  const Caso casos[] = {
+      {pequeno, 3}, {br, 2}, {BrCodeDe(160), 2}, {BrCodeDe(228), 2}, {BrCodeDe(230), 2}};
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.br.size());
+    auto titulo = Boleto({{"EmissaoQrCode.Gerar", "1"}, {"QRCodePix.QrCode", caso.br}});
+    const image::Bitmap imagem = titulo->ImagemBoleto();
+    std::unique_ptr<report::FormReport> f = forms::CriarBoleto();
+    forms::PreencherBoleto(*titulo, *f, forms::Destino::Imagem);
+    const report::PreparedForm pronto = f->Prepare();
+    int celulas = 0;
+    for (const report::DisplayItem& i : pronto.pages[0].items) {
+      if (i.element.rfind("ImgQRCode", 0) != 0) continue;
+      ++celulas;
+      SCOPED_TRACE(i.element);
+      // The square's side a whole number of modules of whole pixels, at one of
+      // the two levels.
+      EXPECT_DOUBLE_EQ(i.w, i.h);
+      EXPECT_LE(i.w, 117);
+      bool achado = false;
+      for (const image::QrLevel nivel : {image::QrLevel::M, image::QrLevel::L}) {
+        const image::Bitmap qr = image::QrCode(caso.br, 1, nivel);
+        if (qr.Width() * caso.modulo != static_cast<int>(i.w)) continue;
+        int erradas = 0;
+        for (int y = 0; y < static_cast<int>(i.h); ++y)
+          for (int x = 0; x < static_cast<int>(i.w); ++x)
+            erradas += imagem.IsBlack(static_cast<int>(i.x) + x, static_cast<int>(i.y) + y) !=
+                       qr.IsBlack(x / caso.modulo, y / caso.modulo);
+        EXPECT_EQ(0, erradas);
+        achado = true;
+        break;
       }
-    EXPECT_EQ(0, erradas);
-    EXPECT_GE(minimo, 1);  // every module whole: one or two pixels
-    EXPECT_LE(maximo, 2);
+      EXPECT_TRUE(achado) << "a square of " << i.w << " pixels";
+    }
+    EXPECT_EQ(2, celulas);  // the receipt's and the compensation section's
+    if (!kb::testing::HaveZbarimg()) continue;
+    const fs::path png = base_ / "pagina.png", ficha = base_ / "ficha.png";
+    image::WritePng(imagem, png.string());
+    image::WritePng(titulo->ImagemFichaCompensacao(), ficha.string());
+    const std::vector<std::string> lidos = kb::testing::ZbarPng(png.string());
+    EXPECT_EQ(2, std::count(lidos.begin(), lidos.end(), caso.br));
+    const std::vector<std::string> da_ficha = kb::testing::ZbarPng(ficha.string());
+    EXPECT_EQ(1, std::count(da_ficha.begin(), da_ficha.end(), caso.br));
+    EXPECT_EQ(1, std::count(da_ficha.begin(), da_ficha.end(), titulo->CodigoBarra().Codigo));
+  }
+
+  for (const size_t n : {231, 280, 298}) {
+    SCOPED_TRACE(n);
+    const std::string longo = BrCodeDe(n);
+    ASSERT_EQ(n, longo.size());
+    auto titulo = Boleto({{"EmissaoQrCode.Gerar", "1"}, {"QRCodePix.QrCode", longo}});
+    const std::string recusa = "O BR Code do PIX tem " + std::to_string(n) +
+                               " caracteres: o seu QR code não cabe legível na "
+                               "imagem do boleto, que desenha cada "
+                               "módulo com pelo menos 2 pixels e comporta um "
+                               "BR Code de até 230 caracteres (o PDF do "
+                               "boleto o traz)";
+    for (const bool so_a_ficha : {false, true}) {
+      try {
+        so_a_ficha ? titulo->ImagemFichaCompensacao() : titulo->ImagemBoleto();
+        ADD_FAILURE() << "a picture of a BR Code of " << n << " characters";
+      } catch (const Exception& e) {
+        EXPECT_EQ(recusa, e.what());
+      }
+    }
+    if (!kb::testing::HaveZbarimg()) continue;
+    StringList linhas;
+    const std::vector<std::string> lidos =
+        kb::testing::ZbarPdfPage(Ler(titulo->GerarPDF("", "A", linhas)), 1);
+    EXPECT_EQ(2, std::count(lidos.begin(), lidos.end(), longo));
   }
 }
 

@@ -46,6 +46,14 @@ def z(x, n):
         raise DoesNotFit((x, n))
     return whole[-n:]
 def zb(x, n): return fit(x, n, ' ')
+# A check digit's input where the code carries the number wider or not at all: its last n
+# characters, zeros in front; the digit never refuses, the field that carries the number does.
+def cut(x, n): return fit(x, n)
+# The number as its field of n digits carries it, for a printed text taking its first characters:
+# the zeros in front beyond n dropped.
+def kept(x, n):
+    while len(x) > n and x[0] == '0': x = x[1:]
+    return x
 def l(x, n): return fit(x, n, ' ', True)
 
 def m10(s):
@@ -172,7 +180,7 @@ def agdag_cedw(t): return z(t.ag, 4) + '-' + t.dag + '/' + z(t.ced, w(t)) + '-' 
 def b094():
     dv = lambda t: p_rule(r11(z(t.cart, 2) + z(t.nn, 10), 7))
     free = lambda t: z(t.ced, 12) + z(t.nn, 10) + z(t.cart, 2) + '3'
-    texts = lambda t: [agdag_cedw(t), z(t.nn[:10], 10) + '-' + dv(t), z(t.cart, 2), 'DM', uso_or_kept(t, 7)]
+    texts = lambda t: [agdag_cedw(t), z(kept(t.nn, 10)[:10], 10) + '-' + dv(t), z(t.cart, 2), 'DM', uso_or_kept(t, 7)]
     return 'Banco FINAXIS', dv, free, texts
 
 def b104():
@@ -196,7 +204,7 @@ def b133(name='CRESOL', print329=False):
     dv = lambda t: p_rule(r11(z(t.cart, 2) + z(t.nn, 11), 7))
     free = lambda t: z(t.ag, 4) + z(t.cart, 2) + z(t.nn, 11) + z(t.cc, 7) + '0'
     if print329:
-        texts = lambda t: [z(t.ag, 4) + '/' + z(t.ced, w(t)) + '-' + t.dced, z(t.nn[:11], 11) + '-' + dv(t), z(t.cart, 3), 'DM', uso_or_kept(t, 7)]
+        texts = lambda t: [z(t.ag, 4) + '/' + z(t.ced, w(t)) + '-' + t.dced, z(kept(t.nn, 11)[:11], 11) + '-' + dv(t), z(t.cart, 3), 'DM', uso_or_kept(t, 7)]
     else:
         texts = lambda t: [agdag_cedw(t), z(t.cart, 2) + '/' + z(t.nn, 11) + '-' + dv(t), z(t.cart, 2), 'DM', t.uso]
     return name, dv, free, texts
@@ -210,7 +218,7 @@ def b212(name=' Banco Original S/A', fmt='212'):
     elif fmt == '224':
         texts = lambda t: [z(t.ag, 4) + '/' + z(t.ced, 9) + t.dced, z(t.ag, 4) + '/' + z(t.cart, 3) + '/' + z(t.nn, 10) + '-' + dv(t), z(t.cart, 3), 'DM', t.uso]
     elif fmt == '594':
-        texts = lambda t: [z(t.ag, 4) + '/' + z(t.ced, w(t)) + '-' + t.dced, z(t.nn[:11], 11) + '-' + dv(t), z(t.cart, 3), 'DM', uso_or_kept(t, 7)]
+        texts = lambda t: [z(t.ag, 4) + '/' + z(t.ced, w(t)) + '-' + t.dced, z(kept(t.nn, 11)[:11], 11) + '-' + dv(t), z(t.cart, 3), 'DM', uso_or_kept(t, 7)]
     elif fmt == '604':
         texts = lambda t: [z(t.ag, 4) + z(t.dag, 1) + '/' + z(t.ced, 8) + z(t.dced, 1), nnagdag(t), z(t.cart, 3), 'DM', t.uso.strip()]
     elif fmt == '643':
@@ -221,7 +229,7 @@ def b212(name=' Banco Original S/A', fmt='212'):
 
 def b237():
     def r(t):
-        if t.corr == '320': return r11(z(t.cart, 2) + z(t.agcorr, 2) + z(t.nn, 9), 7)
+        if t.corr == '320': return r11(z(t.cart, 2) + cut(t.agcorr, 2) + cut(t.nn, 9), 7)
         if t.corr == '422': return r11(z(t.cart, 2) + yy() + z(t.nn, 8) + v11(z(t.nn, 8)), 7)
         return r11(z(t.cart, 2) + z(t.nn, 11), 7)
     dv = lambda t: p_rule(r(t))
@@ -231,7 +239,7 @@ def b237():
         return z(t.ag, 4) + z(t.cart, 2) + z(t.nn, 11) + z(t.cc, 7) + '0'
     def texts(t):
         if t.corr == '' and t.regrapadrao == '1':
-            return [agdag_cedw(t), z(t.cart, 3) + '/' + z(t.nn[:4], 4) + '/' + z(t.nn, 7) + '-' + dv(t), z(t.cart, 3), 'DM', uso_or_kept(t, 7)]
+            return [agdag_cedw(t), z(t.cart, 3) + '/' + z(kept(t.nn, 11)[:4], 4) + '/' + z(t.nn, 7) + '-' + dv(t), z(t.cart, 3), 'DM', uso_or_kept(t, 7)]
         if t.corr == '422':
             return [agdag_cedw(t), z(t.cart, 2) + '/' + yy() + z(t.nn, 8) + v11(t.nn) + '-' + dv(t), z(t.cart, 2), 'DM', t.uso.strip() or 'CIP130']
         return [agdag_cedw(t), z(t.cart, 2) + '/' + z(t.nn, 11) + '-' + dv(t), z(t.cart, 2), 'DM', t.uso]
@@ -256,7 +264,7 @@ def b341():
     return 'Banco Itaú S.A.', dv, free, texts
 
 def b347():
-    dv = lambda t: m11(z(t.cart, 2) + z(t.nn, 6))
+    dv = lambda t: m11(cut(t.cart, 2) + cut(t.nn, 6))
     d = lambda t: m10(z(t.nn, 13) + z(t.ag, 4) + z(t.ced, 7))
     free = lambda t: z(t.ag, 4) + z(t.ced, 7) + d(t) + z(t.nn, 13)
     esp = {'edDuplicataMercantil': '01', 'edDuplicataMercantialIndicacao': '01', 'edDuplicataServico': '08',
@@ -310,7 +318,7 @@ def b453():
     return 'BANCO RURAL', dv, free, texts
 
 def b479():
-    dv = lambda t: m11(z(t.nn, 8))
+    dv = lambda t: m11(cut(t.nn, 8))
     free = lambda t: z(t.ced, 9) + z(t.nn, 14) + dv(t) + '8'
     texts = lambda t: [t.ag + '/' + t.ced, zb(t.nn, 14) + '-' + dv(t), l(t.cart, 3), 'DM', t.uso.strip()]
     return 'Bank Boston', dv, free, texts
@@ -335,7 +343,7 @@ def b748():
     def free(t):
         s = ('1' if registrada(t) == 1 else '3') + z(t.cart, 1) + z(t.nn + dv(t), 9) + z(t.ag, 4) + z(t.posto, 2) + k(t) + '10'
         return s + m11(s)
-    texts = lambda t: [z(t.ag, 4) + '.' + t.posto + '.' + z(t.ced, 5), z(t.nn[:2], 2) + '/' + z(t.nn[2:8], 6) + '-' + dv(t), z(t.cart, 3), 'DM', uso_or_kept(t, 7)]
+    texts = lambda t: [z(t.ag, 4) + '.' + t.posto + '.' + z(t.ced, 5), z(kept(t.nn, 8)[:2], 2) + '/' + z(kept(t.nn, 8)[2:8], 6) + '-' + dv(t), z(t.cart, 3), 'DM', uso_or_kept(t, 7)]
     return 'SICREDI', dv, free, texts
 
 def b756():
@@ -368,6 +376,7 @@ ROWS = [
     ('237', b237(), [dict(BASE, ag='1234', cart='09', nn='00000000001', cc='0012345'),
                      dict(BASE, corr='', regrapadrao='1', nn='12345678901', cart='09', uso='x'),
                      dict(BASE, corr='320', agcorr='77', nn='123456789', cart='09'),
+                     dict(BASE, corr='320', agcorr='1277', nn='12345678901', cart='09'),
                      dict(BASE, corr='422', nn='12345678', cart='09', uso=''),
                      dict(BASE, corr='229', nn='55', cart='09', ced='99'),
                      dict(BASE, corr='707', nn='55', cart='09', ced='99', uso=' keep '),
@@ -379,7 +388,8 @@ ROWS = [
     ('336', b336(), [dict(BASE, nn='1234', cart='001', ced='00345678901234'),
                      dict(BASE, nn='1234', cart='001', impressao='1')]),
     ('341', b341(), [dict(BASE, ag='0057', cc='12345', ced='98765', dced='4', cart='110', nn='12345678')]),
-    ('347', b347(), [dict(BASE, nn='123456', cart='3', especie='edDuplicataServico')]),
+    ('347', b347(), [dict(BASE, nn='123456', cart='3', especie='edDuplicataServico'),
+                     dict(BASE, nn='1234567', cart='01')]),
     ('356', b356(), [dict(BASE, nn='1234567', cart='20')]),
     ('399', b399(), [dict(BASE, cc='12345', dcc='7', nn='1234567890'),
                      dict(BASE, cc='123456', dcc='7', corr='637', nn='1234567890'),
@@ -389,7 +399,8 @@ ROWS = [
     ('422', b422(), [dict(BASE, nn='12345678', ced='123')]),
     ('453', b453(), [dict(BASE, ag='0234', tipoconta='3', tipocontrato='1', numerocontrato='2345678', digitocontrato='9', nn='1234567', uso='77')]),
     ('457', b133('UY3'), [dict(BASE, nn='42', cart='9')]),
-    ('479', b479(), [dict(BASE, ag='12', ced='345', nn='12345678', cart='7', uso='z')]),
+    ('479', b479(), [dict(BASE, ag='12', ced='345', nn='12345678', cart='7', uso='z'),
+                     dict(BASE, ag='12', ced='345', nn='71234567890123', cart='7')]),
     ('594', b212('ASA SCD.', '594'), [dict(BASE, nn='003456789012', cart='5', conv='1234567')]),
     ('604', b212('BANCO INDUSTRIAL DO BRASIL', '604'), [dict(BASE, nn='77', cart='5')]),
     ('643', b212('Banco Pine S/A', '643'), [dict(BASE, nn='77', cart='5', uso='raw ')]),
