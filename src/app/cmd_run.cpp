@@ -565,6 +565,14 @@ int CmdRun(const Args& args) {
 
   frame::Library library;
   std::unique_ptr<db::Connection> connection = db::Connection::OpenFolder(o.dir);
+  // The database's files and journals are known once it is open: the CSV is refused onto them,
+  // as onto the return file, before the run reads anything.
+  try {
+    if (o.csv) CheckOutputPath(*o.csv);
+  } catch (const EInOutError& ex) {
+    std::cerr << "kemto-bank run: " << ex.what() << "\n";
+    return kFailed;
+  }
   db::Database host_db("HostDatabase");
   host_db.AttachHandle(connection.get());
   int rc = kFailed;

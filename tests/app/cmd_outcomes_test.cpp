@@ -168,6 +168,19 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
       {"a CNAB 240 return given to Pag-For",
        {"run", "ex_processar_retorno_bradesco", "erp", "--arquivo", itau_ret}, 1, Stream::Err,
        "é do banco 341 e o retorno escolhido é o do banco 237!"},
+      // No output takes a file of the open database or a journal's name, by any path: the
+      // database reads on.
+      {"--csv naming a file of the open database",
+       {"run", "ex_processar_retorno_itau", "erp", "--arquivo", itau_ret, "--csv", "erp/KEMTO_FIN.db"},
+       1, Stream::Err,
+       "\"erp/KEMTO_FIN.db\" is one of the files of the open database (erp/KEMTO_FIN.db): "
+       "refused, nothing written"},
+      {"--csv naming a journal of it by another path",
+       {"run", "ex_processar_retorno_itau", "erp", "--arquivo", itau_ret, "--csv",
+        "print/../erp/main.db-journal"},
+       1, Stream::Err,
+       "\"print/../erp/main.db-journal\" is the name of a journal of the open database's file "
+       "erp/main.db: refused, nothing written"},
       {"the bank's own return", {"run", "ex_processar_retorno_itau", "erp", "--arquivo", itau_ret}, 0,
        Stream::Out, "rows: 15"},
       {"the generic reader takes every bank",
