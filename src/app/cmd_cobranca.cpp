@@ -10,6 +10,7 @@
 
 #include "app/commands.h"
 #include "boleto/boleto.h"
+#include "platform/csv.h"
 #include "platform/currency.h"
 #include "platform/datetime.h"
 #include "platform/errors.h"
@@ -267,14 +268,15 @@ int Retorno(const Args& args) {
 }
 
 // A CSV line of a title: its fields trimmed of blanks, the dates as dd/mm/yyyy (none empty), the
-// amounts with the decimal comma and two decimals, without thousands ("1234,50").
+// amounts with the decimal comma and two decimals, without thousands ("1234,50"). A text cell
+// (a code, a number or a name from the bank's file) is never run by a spreadsheet as a formula.
 void CsvLinha(const boleto::TkbTitulo& t, std::string& out) {
   static const auto ocorrencias = boleto::NomesEnum<boleto::TTipoOcorrencia>();
   bool primeiro = true;
   auto campo = [&](std::string_view v) {
     if (!primeiro) out += ',';
     primeiro = false;
-    AppendCsvField(v, out);
+    AppendCsvText(v, out);
   };
   auto aparado = [&](std::string_view v) {
     const size_t a = v.find_first_not_of(' ');
@@ -292,7 +294,9 @@ void CsvLinha(const boleto::TkbTitulo& t, std::string& out) {
     // rounds it.
     const int64_t raw = v.Raw();
     if (raw % 100 != 0 || raw <= -100'000'000'000'000 || raw >= 100'000'000'000'000) {
-      campo(FloatToStrF2(v.ToDouble(), 2));
+      if (!primeiro) out += ',';
+      primeiro = false;
+      AppendCsvField(FloatToStrF2(v.ToDouble(), 2), out);
       return;
     }
     const int64_t cents = raw / 100;

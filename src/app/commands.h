@@ -83,10 +83,6 @@ void PixDoTituloDasConfiguracoes(boleto::TkbTitulo& titulo);
 int CmdBoleto(const Args& args);  // kemto-bank boleto calc FILE [--imagem DIR] | bancos
 int CmdCobranca(const Args& args);  // kemto-bank cobranca remessa FILE ... | retorno RET ...
 
-// A CSV field: quoted when it holds a separator, a quote or a line end.
-std::string CsvField(const std::string& s);
-void AppendCsvField(std::string_view s, std::string& out);
-
 // The file names of the paths, separated by ", ".
 std::string FileNames(const std::vector<std::string>& paths);
 

@@ -69,6 +69,13 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
   const std::string itau_ret = Data("itau_retorno.ret");
   const std::string pagfor_ret = Data("pagfor_retorno.ret");
   const std::string remessa_341 = Data("cobranca/remessa_341.ini");
+  // A copy of a demo file with one change, in work/NAME.
+  auto copy = [this](const std::string& from, const std::string& name,
+                     const std::function<void(std::string&)>& change) {
+    std::string bytes = kb::testing::ReadBytes(from);
+    change(bytes);
+    std::ofstream(In(name), std::ios::binary) << bytes;
+  };
   const std::string titulos = Data("formularios/titulos.ini");
   // The collection-instruction form up to the detail dialog of title 000101/1's instruction.
   auto instruction = [](const char* code) {
@@ -183,6 +190,14 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
        "erp/main.db: refused, nothing written"},
       {"the bank's own return", {"run", "ex_processar_retorno_itau", "erp", "--arquivo", itau_ret}, 0,
        Stream::Out, "rows: 15"},
+      {"a supplier named as a formula: its CSV cell is text",
+       {"run", "ex_processar_retorno_itau", "erp", "--arquivo", "formula.ret", "--csv", "formula.csv"},
+       0, Stream::Out, "result rows written to formula.csv",
+       [&] {
+         copy(itau_ret, "formula.ret", [](std::string& b) {
+           b.replace(b.find("PAPELARIA CONCEICAO LTDA      "), 30, "=HYPERLINK(\"http://x\",\"y\")    ");
+         });
+       }},
       {"the generic reader takes every bank",
        {"run", "ex_processar_retorno_cnab240", "erp", "--arquivo", itau_ret}, 0, Stream::Out,
        "ex_processar_retorno_cnab240: done"},
@@ -283,6 +298,10 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
   std::ifstream relatorio(work_ / "c.txt");
   EXPECT_NE(std::string::npos,
             std::string(std::istreambuf_iterator<char>(relatorio), {}).find("Nome do arquivo  : c.rem"));
+  // The supplier's formula is a text cell a spreadsheet shows as it stands.
+  EXPECT_NE(std::string::npos,
+            kb::testing::ReadBytes(In("formula.csv")).find(",\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\","))
+      << kb::testing::ReadBytes(In("formula.csv"));
 }
 
 // Asked for, every command's usage is its output: exit 0, on standard output, nothing on
