@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -337,6 +338,37 @@ void WriteWholeFile(const std::string& path, std::string_view bytes, FileAccess 
   OutputFile file(path, access);
   file.Write(bytes);
   file.Commit();
+}
+
+HeldOutput::HeldOutput() {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string dir = tmp && *tmp ? tmp : "/tmp";
+  where_ = "a temporary file in " + dir;
+  // Unnamed from the start where the file system can; else named for an instant and unlinked.
+  fd_ = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd_ >= 0) return;
+  std::string name = dir + "/.kemto-bank.retido-XXXXXX";
+  fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd_ < 0) Fail("Cannot create a temporary file in \"" + dir + "\": " + Reason(errno));
+  ::unlink(name.c_str());
+}
+
+HeldOutput::~HeldOutput() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void HeldOutput::Write(std::string_view bytes) { WriteAll(fd_, bytes, where_); }
+
+void HeldOutput::CopyTo(const std::function<void(std::string_view)>& to) {
+  char block[kBufferSize];
+  for (off_t at = 0;;) {
+    const ssize_t got = ::pread(fd_, block, sizeof block, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) Fail("Cannot read " + where_ + ": " + Reason(errno));
+    if (got == 0) return;
+    to(std::string_view(block, static_cast<size_t>(got)));
+    at += got;
+  }
 }
 
 void AppendToFile(const std::string& path, std::string_view bytes) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -75,6 +76,25 @@ class OutputFile {
 // midway (a killed process), left there: plain files ".NAME.parcial-XXXXXX" that no writer
 // holds locked. A file being written now, or of another name, stays. Never raises.
 void RemoveStoppedPartials(const std::string& path);
+
+// What a command holds back until it knows it whole, then copies where it goes (the terminal):
+// a file without a name, made owner-only in the temporary folder ($TMPDIR, else /tmp), gone with
+// the object or the process. Raises EInOutError.
+class HeldOutput {
+ public:
+  HeldOutput();
+  ~HeldOutput();
+  HeldOutput(const HeldOutput&) = delete;
+  HeldOutput& operator=(const HeldOutput&) = delete;
+
+  void Write(std::string_view bytes);
+  // Everything written, in order, handed to `to` a block at a time.
+  void CopyTo(const std::function<void(std::string_view)>& to);
+
+ private:
+  int fd_ = -1;
+  std::string where_;  // for messages
+};
 
 // The bytes as the file `path`, through an OutputFile.
 void WriteWholeFile(const std::string& path, std::string_view bytes,

@@ -217,6 +217,27 @@ TEST_F(Files, PartialFilesOfAStoppedWriteOfTheSameFileAreRemovedThoseBeingWritte
   EXPECT_EQ("a,b\n", Read(Path("rows.csv")));
 }
 
+TEST_F(Files, WhatIsHeldBackHasNoNameAndComesBackWholeInOrder) {
+  const char* before = std::getenv("TMPDIR");
+  const std::string kept = before ? before : "";
+  ::setenv("TMPDIR", dir_.c_str(), 1);
+  std::string written, copied;
+  {
+    HeldOutput held;
+    for (int i = 0; i < 3000; ++i) {
+      const std::string block = "linha " + std::to_string(i) + std::string(40, 'x') + "\n";
+      held.Write(block);
+      written += block;
+    }
+    EXPECT_TRUE(Names().empty());  // nothing in the folder bears a name of it
+    held.CopyTo([&](std::string_view b) { copied.append(b); });
+  }
+  if (before) ::setenv("TMPDIR", kept.c_str(), 1);
+  else ::unsetenv("TMPDIR");
+  EXPECT_EQ(written, copied);
+  EXPECT_TRUE(Names().empty());
+}
+
 TEST_F(Files, ALogIsAppendedToAndMadeOwnerOnly) {
   Write("pix.log", "linha 1\r\n");
   ::chmod(Path("pix.log").c_str(), 0644);
