@@ -1,7 +1,7 @@
 // The collection files on the command line's whole path, in titles per second: `cobranca
 // remessa` (a title file of bank 341 in; the CNAB 400 file and the report out) and `cobranca
-// retorno` (a return of one liquidation per title in; the report and the CSV out), each run as
-// the command runs (its report to a file). Each is set against its floor measured in the same
+// retorno` (a return of one liquidation per title in; the CSV and its report beside it out),
+// each run as the command runs (its report to a file). Each is set against its floor measured in the same
 // run: reading the input file's lines and writing the same lines the command writes to its file
 // (the remittance's records; the return's lines) through the same file layer. Besides, the
 // memory each command takes above what the process held when it began, per title, measured in a
@@ -38,9 +38,11 @@ namespace fs = std::filesystem;
 struct Arquivos {
   int titulos;
   fs::path dir;
-  // relatorio: what a command says on the console; relatorio_remessa: the collection
-  // remittance's report, which `cobranca remessa` writes beside its file.
-  std::string titulos_ini, remessa, retorno, csv, relatorio, relatorio_remessa, piso, piso_texto;
+  // relatorio: what a command says on the console; relatorio_remessa and relatorio_retorno: the
+  // collection's reports, which `cobranca remessa` writes beside its file and `cobranca retorno`
+  // beside its CSV.
+  std::string titulos_ini, remessa, retorno, csv, relatorio, relatorio_remessa, relatorio_retorno,
+      piso, piso_texto;
 
   explicit Arquivos(int n) : titulos(n) {
     dir = fs::temp_directory_path() /
@@ -51,6 +53,7 @@ struct Arquivos {
     relatorio_remessa = (dir / "CB0503.txt").string();
     retorno = (dir / "CB0503.RET").string();
     csv = (dir / "retorno.csv").string();
+    relatorio_retorno = (dir / "retorno.txt").string();
     relatorio = (dir / "relatorio.txt").string();
     piso = (dir / "PISO.TXT").string();
     piso_texto = (dir / "piso.txt").string();
@@ -161,6 +164,7 @@ int Remessa(const Arquivos& a) {
 }
 
 int Retorno(const Arquivos& a) {
+  std::remove(a.relatorio_retorno.c_str());
   return Comando(a, a.csv, {"retorno", a.retorno, "--csv", a.csv});
 }
 
@@ -270,7 +274,7 @@ void BM_CobrancaComandoComparison(benchmark::State& state) {
     const std::string relatorio_remessa = Bytes(a.relatorio_remessa);
     Retorno(a);
     const std::vector<std::string> linhas_retorno = kb::ReadAllLines(a.retorno);
-    const std::string relatorio_retorno = Bytes(a.relatorio), csv = Bytes(a.csv);
+    const std::string relatorio_retorno = Bytes(a.relatorio_retorno), csv = Bytes(a.csv);
     // Each command and its floors in turns, the best time of each (the machine is shared), on
     // one processor: five rounds, more for a small file (a run of a few milliseconds is easily
     // caught by another program), so that every size is timed over some hundred milliseconds;

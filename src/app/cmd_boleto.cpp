@@ -98,6 +98,7 @@ bool TitleFileReader::Read(BoletoTitle& title, bool reusar) {
   auto secao = [&](std::string_view texto) {
     if (texto.back() != ']') throw Exception(onde() + "a section name must end with ]");
     section_ = Trim(texto.substr(1, texto.size() - 2));
+    section_line_ = static_cast<uint64_t>(number_);
     has_section_ = true;
   };
   std::string_view texto;
@@ -114,6 +115,7 @@ bool TitleFileReader::Read(BoletoTitle& title, bool reusar) {
     secao(texto);
   }
   title.secao = std::move(section_);
+  title.linha = section_line_;
   // Reusing the title this reader filled last: the properties its lines set and this title's do
   // not are given their defaults once this title is read (the texts keep their room).
   std::swap(anteriores_, escritas_);

@@ -1,6 +1,7 @@
 // kemto-bank cobranca remessa|retorno: the boleto engine's collection files on the command line.
 // A remittance is written from a title file (the titles of `boleto calc`), a return is read
-// into titles; both print the collection's report.
+// into titles; both make the collection's report: in a file beside the remittance or the
+// return's CSV, or on the terminal once the whole return is read.
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -10,6 +11,7 @@
 
 #include "app/commands.h"
 #include "boleto/boleto.h"
+#include "platform/csv.h"
 #include "platform/currency.h"
 #include "platform/datetime.h"
 #include "platform/errors.h"
@@ -54,10 +56,10 @@ std::optional<TDateTime> DataHora(const std::string& texto) {
 }
 
 // The report of a collection as it is made, a block at a time, written out whenever a good
-// part is ready: on the console, or into a file.
+// part is ready: into a file, or held back for the console.
 class Relatorio {
  public:
-  explicit Relatorio(std::ostream& out) : out_(&out) { texto_.reserve(kParte + 8192); }
+  explicit Relatorio(HeldOutput& retido) : retido_(&retido) { texto_.reserve(kParte + 8192); }
   explicit Relatorio(OutputFile& arquivo) : arquivo_saida_(&arquivo) { texto_.reserve(kParte + 8192); }
   void Arquivo(const boleto::TkbCobranca& cobranca) {
     if (arquivo_) return;
@@ -69,30 +71,30 @@ class Relatorio {
     relatorio_.Titulo(titulo, texto_);
     if (texto_.size() >= kParte) Escrever();
   }
-  // Writes what is left; raises EInOutError when the console or the file took less than all
-  // of it (the file then still has its temporary name).
+  // Writes what is left; raises EInOutError when the file took less than all of it (it then
+  // still has its temporary name).
   void Concluir() {
     Escrever();
     if (arquivo_saida_) arquivo_saida_->Flush();
-    else if (!out_->flush()) throw EInOutError("Cannot write the report");
   }
 
  private:
   static constexpr size_t kParte = 64 * 1024;
   void Escrever() {
     if (arquivo_saida_) arquivo_saida_->Write(texto_);
-    else out_->write(texto_.data(), static_cast<std::streamsize>(texto_.size()));
+    else retido_->Write(texto_);
     texto_.clear();
   }
-  std::ostream* out_ = nullptr;
+  HeldOutput* retido_ = nullptr;
   OutputFile* arquivo_saida_ = nullptr;
   boleto::RelatorioEmTexto relatorio_;
   std::string texto_;
   bool arquivo_ = false;
 };
 
-// The report's file beside the remittance: its name with ".txt" for its extension
-// ("remessa_341.rem" gives "remessa_341.txt"; "remessa.txt" gives "remessa.relatorio.txt").
+// The report's file beside the remittance or the return's CSV: its name with ".txt" for its
+// extension ("remessa_341.rem" gives "remessa_341.txt"; "remessa.txt" gives
+// "remessa.relatorio.txt").
 std::string ArquivoDoRelatorio(const std::string& remessa) {
   const std::filesystem::path p(remessa);
   std::filesystem::path relatorio = p;
@@ -151,6 +153,10 @@ int Remessa(const Args& args) {
   CheckOutputPath(cobranca.NomeArquivo);
   const std::string arquivo_relatorio = ArquivoDoRelatorio(cobranca.NomeArquivo);
   CheckOutputPath(arquivo_relatorio);
+  // What a run of the same files that was stopped (a kill, Ctrl-C) left under their temporary
+  // names goes first: never a file a live run is writing.
+  RemoveStoppedPartials(cobranca.NomeArquivo);
+  RemoveStoppedPartials(arquivo_relatorio);
   // A layout asked for is the one written, or the remittance is not written: the first title's
   // bank says which layouts its plug-in writes.
   if (layout_pedido) {
@@ -172,18 +178,29 @@ int Remessa(const Args& args) {
   BoletoTitle atual;
   OutputFile relatorio_saida(arquivo_relatorio);  // owner-only: it names the payers
   Relatorio relatorio(relatorio_saida);
-  int titulos = 0;
+  int titulos = 0, dados = 0;
   Currency total;
-  const bool gerou = cobranca.GerarRemessa(
-      [&]() -> const boleto::TkbTitulo* {
-        return arquivo.NextReusing(atual) ? atual.titulo.get() : nullptr;
-      },
-      [&](const boleto::TkbTitulo& t) {
-        relatorio.Titulo(cobranca, t);
-        total += t.ValorDocumento;
-        ++titulos;
-      },
-      [&] { relatorio.Concluir(); });
+  bool gerou = false;
+  try {
+    gerou = cobranca.GerarRemessa(
+        [&]() -> const boleto::TkbTitulo* {
+          if (!arquivo.NextReusing(atual)) return nullptr;
+          ++dados;
+          return atual.titulo.get();
+        },
+        [&](const boleto::TkbTitulo& t) {
+          relatorio.Titulo(cobranca, t);
+          total += t.ValorDocumento;
+          ++titulos;
+        },
+        [&] { relatorio.Concluir(); });
+  } catch (const boleto::TituloRecusado& e) {
+    // The title the bank refused, by its place in the title file (the titles are written as
+    // they are read: the one refused is the last one read).
+    if (e.indice != dados - 1) throw;
+    throw Exception(std::string(e.what()) + " - título " + std::to_string(dados) + " de " +
+                    args[1] + ": [" + atual.secao + "], linha " + std::to_string(atual.linha));
+  }
   if (!gerou) {
     std::cerr << "kemto-bank cobranca: the bank's plug-in writes no remittance of this layout; "
                  "no file written\n";
@@ -221,23 +238,38 @@ int Retorno(const Args& args) {
     else
       return Uso(UntakenWord(args[i], {"--csv"}));
   }
+  // The return is never one of the outputs, nor an output a path that is no plain file. With a
+  // CSV the report goes to its file beside it; what stopped runs of the two left goes first.
   NoteInput(args[1]);
-  if (!csv.empty()) CheckOutputPath(csv);
+  const std::string relatorio_nome = csv.empty() ? std::string() : ArquivoDoRelatorio(csv);
+  if (!csv.empty()) {
+    CheckOutputPath(csv);
+    CheckOutputPath(relatorio_nome);
+    RemoveStoppedPartials(csv);
+    RemoveStoppedPartials(relatorio_nome);
+  }
   boleto::RegistrarBancos();
   boleto::TkbCobranca cobranca;
   cobranca.NomeArquivo = args[1];
-  // The CSV takes its name once the whole return is read: a return that fails leaves none.
-  // Owner-only: the lines name the payers with their documents.
-  std::unique_ptr<OutputFile> arquivo_csv;
+  // The CSV and the report take their names once the whole return is read, and the terminal
+  // sees the report only then: a return that fails (a damaged line) leaves neither, and prints
+  // nothing but its error. Owner-only: the lines name the payers with their documents.
+  std::unique_ptr<OutputFile> arquivo_csv, arquivo_relatorio;
+  std::unique_ptr<HeldOutput> retido;
+  std::optional<Relatorio> relatorio;
   std::string linhas_csv;
   if (!csv.empty()) {
     arquivo_csv = std::make_unique<OutputFile>(csv, FileAccess::OwnerOnly);
+    arquivo_relatorio = std::make_unique<OutputFile>(relatorio_nome, FileAccess::OwnerOnly);
+    relatorio.emplace(*arquivo_relatorio);
     CsvCabecalho(linhas_csv);
+  } else {
+    retido = std::make_unique<HeldOutput>();
+    relatorio.emplace(*retido);
   }
-  Relatorio relatorio(std::cout);
   int titulos = 0;
   const bool leu = cobranca.LerRetorno([&](std::unique_ptr<boleto::TkbTitulo>& t) {
-    relatorio.Titulo(cobranca, *t);
+    relatorio->Titulo(cobranca, *t);
     if (arquivo_csv) {
       CsvLinha(*t, linhas_csv);
       if (linhas_csv.size() >= 64 * 1024) {
@@ -252,13 +284,28 @@ int Retorno(const Args& args) {
               << " has fewer than three lines: nothing read\n";
     return 1;
   }
-  relatorio.Arquivo(cobranca);  // a return without titles has its file's block
-  relatorio.Concluir();
+  relatorio->Arquivo(cobranca);  // a return without titles has its file's block
+  relatorio->Concluir();
+  const std::string resumo =
+      "return of " + std::to_string(titulos) + " titles read from " + cobranca.NomeArquivo;
   if (arquivo_csv) {
     arquivo_csv->Write(linhas_csv);
     arquivo_csv->Commit();
-    std::cout << titulos << " titles written to " << csv << "\n";
+    try {
+      arquivo_relatorio->Commit();
+    } catch (const EInOutError& e) {
+      std::cerr << "kemto-bank cobranca: the CSV of " << titulos << " titles is written to " << csv
+                << ", but not the report: " << e.what() << "\n";
+      return 1;
+    }
+    std::cout << resumo << ", CSV written to " << csv << "\nreport: " << relatorio_nome << "\n";
+  } else {
+    retido->CopyTo([](std::string_view bloco) {
+      std::cout.write(bloco.data(), static_cast<std::streamsize>(bloco.size()));
+    });
+    std::cout << resumo << "\n";
   }
+  if (!std::cout.flush()) throw EInOutError("Cannot write the report to the standard output");
   // A return read with a reservation (a file cut before its trailer): said, with the exit code
   // of a partial read.
   for (const std::string& aviso : cobranca.Avisos)
@@ -267,14 +314,15 @@ int Retorno(const Args& args) {
 }
 
 // A CSV line of a title: its fields trimmed of blanks, the dates as dd/mm/yyyy (none empty), the
-// amounts with the decimal comma and two decimals, without thousands ("1234,50").
+// amounts with the decimal comma and two decimals, without thousands ("1234,50"). A text cell
+// (a code, a number or a name from the bank's file) is never run by a spreadsheet as a formula.
 void CsvLinha(const boleto::TkbTitulo& t, std::string& out) {
   static const auto ocorrencias = boleto::NomesEnum<boleto::TTipoOcorrencia>();
   bool primeiro = true;
   auto campo = [&](std::string_view v) {
     if (!primeiro) out += ',';
     primeiro = false;
-    AppendCsvField(v, out);
+    AppendCsvText(v, out);
   };
   auto aparado = [&](std::string_view v) {
     const size_t a = v.find_first_not_of(' ');
@@ -292,7 +340,9 @@ void CsvLinha(const boleto::TkbTitulo& t, std::string& out) {
     // rounds it.
     const int64_t raw = v.Raw();
     if (raw % 100 != 0 || raw <= -100'000'000'000'000 || raw >= 100'000'000'000'000) {
-      campo(FloatToStrF2(v.ToDouble(), 2));
+      if (!primeiro) out += ',';
+      primeiro = false;
+      AppendCsvField(FloatToStrF2(v.ToDouble(), 2), out);
       return;
     }
     const int64_t cents = raw / 100;

@@ -9,7 +9,6 @@
 // unless a routine holds a transaction of its own, so no run keeps the database locked for
 // longer than its own writes need.
 #include <algorithm>
-#include <array>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -27,6 +26,7 @@
 #include "host/nota_faturada.h"
 #include "host/payment_form.h"
 #include "host/return_form.h"
+#include "platform/csv.h"
 #include "platform/db/db.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -173,37 +173,6 @@ std::vector<std::string> OptionsOf(const exports::ExportInfo& e) {
   return {};
 }
 
-}  // namespace
-
-std::string CsvField(const std::string& s) {
-  std::string out;
-  AppendCsvField(s, out);
-  return out;
-}
-
-void AppendCsvField(std::string_view s, std::string& out) {
-  // The characters that make a field quoted, looked up byte by byte without a branch.
-  static constexpr std::array<bool, 256> kAspas = [] {
-    std::array<bool, 256> t{};
-    t[','] = t['"'] = t['\r'] = t['\n'] = true;
-    return t;
-  }();
-  bool aspas = false;
-  for (char c : s) aspas |= kAspas[static_cast<unsigned char>(c)];
-  if (!aspas) {
-    out += s;
-    return;
-  }
-  out += '"';
-  for (char c : s) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
-
-namespace {
-
 // "K,K,K" as numbers; nothing when a key is not a number.
 std::optional<std::vector<double>> Keys(const std::string& text) {
   std::vector<double> keys;
@@ -233,10 +202,19 @@ void WriteCsv(db::DataSet& ds, const std::string& path) {
     line += (i ? "," : "") + CsvField(ds.Fields(i).FieldName());
   out.Write(line + "\n");
   if (ds.Active()) {
+    // A text column's cells (names, documents, codes from the bank's file) are never run by a
+    // spreadsheet as formulas; numbers and dates are written as they stand.
     for (ds.First(); !ds.Eof(); ds.Next()) {
       line.clear();
-      for (int i = 0; i < ds.FieldCount(); ++i)
-        line += (i ? "," : "") + CsvField(ds.Fields(i).AsString());
+      for (int i = 0; i < ds.FieldCount(); ++i) {
+        if (i) line += ',';
+        db::Field& f = ds.Fields(i);
+        const bool texto = f.DataType() == db::FieldType::String || f.DataType() == db::FieldType::Unknown;
+        if (texto)
+          AppendCsvText(f.AsString(), line);
+        else
+          AppendCsvField(f.AsString(), line);
+      }
       out.Write(line + "\n");
     }
   }
@@ -565,6 +543,14 @@ int CmdRun(const Args& args) {
 
   frame::Library library;
   std::unique_ptr<db::Connection> connection = db::Connection::OpenFolder(o.dir);
+  // The database's files and journals are known once it is open: the CSV is refused onto them,
+  // as onto the return file, before the run reads anything.
+  try {
+    if (o.csv) CheckOutputPath(*o.csv);
+  } catch (const EInOutError& ex) {
+    std::cerr << "kemto-bank run: " << ex.what() << "\n";
+    return kFailed;
+  }
   db::Database host_db("HostDatabase");
   host_db.AttachHandle(connection.get());
   int rc = kFailed;

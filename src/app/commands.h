@@ -83,10 +83,6 @@ void PixDoTituloDasConfiguracoes(boleto::TkbTitulo& titulo);
 int CmdBoleto(const Args& args);  // kemto-bank boleto calc FILE [--imagem DIR] | bancos
 int CmdCobranca(const Args& args);  // kemto-bank cobranca remessa FILE ... | retorno RET ...
 
-// A CSV field: quoted when it holds a separator, a quote or a line end.
-std::string CsvField(const std::string& s);
-void AppendCsvField(std::string_view s, std::string& out);
-
 // The file names of the paths, separated by ", ".
 std::string FileNames(const std::vector<std::string>& paths);
 
@@ -110,6 +106,7 @@ void PrintTitles(db::Database& db, const std::vector<double>& titulos, std::ostr
 struct BoletoTitle {
   std::string secao;
   std::unique_ptr<boleto::TkbTitulo> titulo;
+  uint64_t linha = 0;  // the line of its section's name in the file
 };
 // Reads a title file (an INI section per title, a Propriedade=valor line per property path);
 // raises kb::Exception naming the file and line of a line it cannot take.
@@ -134,6 +131,7 @@ class TitleFileReader {
   std::unique_ptr<TextLineReader> file_;
   int number_ = 0;         // of the line read last
   std::string section_;    // the section read before its title was given
+  uint64_t section_line_ = 0;  // the line of its name
   bool has_section_ = false;
   std::vector<const boleto::Propriedade*> previstas_;  // by place in the last title
   // The properties the title being read sets and those the one before set; for each property

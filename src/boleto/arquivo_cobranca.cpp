@@ -2,6 +2,7 @@
 // tables, and the list forms of the plug-ins' collection operations.
 #include "boleto/arquivo_cobranca.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -45,7 +46,12 @@ bool GerarRemessaPorEscritor(const PluginBanco& self, TkbCobranca& ACobranca, St
 bool LerDaLista(TkbCobranca& ACobranca, const StringList& Retorno,
                 const std::function<std::unique_ptr<LeitorRetorno>(const std::string*)>& leitor) {
   const std::string* primeira = Retorno.Empty() ? nullptr : &Retorno[0];
-  const std::unique_ptr<LeitorRetorno> l = leitor(primeira);
+  std::unique_ptr<LeitorRetorno> l;
+  try {
+    l = leitor(primeira);
+  } catch (const EConvertError& e) {
+    LinhaIlegivel(ACobranca, 1, e);
+  }
   if (!l) return false;
   size_t i = 1;
   LerLinhas(
@@ -70,7 +76,11 @@ void LerLinhas(TkbCobranca& cobranca, LeitorRetorno& leitor, const std::string& 
   bool trailer = leitor.Trailer(primeira);
   while (const std::string* linha = proxima()) {
     ++numero;
-    leitor.Linha(*linha, numero, lido);
+    try {
+      leitor.Linha(*linha, numero, lido);
+    } catch (const EConvertError& e) {
+      LinhaIlegivel(cobranca, numero, e);
+    }
     trailer = leitor.Trailer(*linha);
   }
   leitor.Fim(lido);
@@ -80,6 +90,12 @@ void LerLinhas(TkbCobranca& cobranca, LeitorRetorno& leitor, const std::string& 
         "não é um trailer): o arquivo pode ter sido cortado e faltar títulos. Os títulos das "
         "linhas que ele tem foram lidos.",
         {std::to_string(numero)}));
+}
+
+void LinhaIlegivel(const TkbCobranca& cobranca, size_t numero, const EConvertError& e) {
+  throw EConvertError((cobranca.NomeArquivo.empty() ? std::string("O retorno")
+                                                    : "O arquivo " + cobranca.NomeArquivo) +
+                      " está danificado: a linha " + std::to_string(numero) + ", " + e.what());
 }
 
 namespace arquivo {
@@ -397,6 +413,13 @@ std::string BancoDoTitulo(const TkbTitulo& titulo) {
   return CodigoDoBanco(titulo.Cedente.ContaBancaria.Banco.Codigo());
 }
 
+void TituloDeOutroBanco(std::string_view codigo, std::string_view nome, const TkbTitulo& titulo) {
+  throw Exception(
+      Mensagem("Titulo não pertence ao banco %s - %s (é do banco %s) - Nosso número: %s / Seu "
+               "número: %s",
+               {codigo, nome, BancoDoTitulo(titulo), titulo.NossoNumero, titulo.SeuNumero}));
+}
+
 void OcorrenciaInvalida(const TkbTitulo& titulo) {
   throw Exception(Mensagem("Ocorrência inválida em remessa - Nosso número: %s / Seu número: %s",
                            {titulo.NossoNumero, titulo.SeuNumero}));
@@ -420,14 +443,31 @@ EscritorDeTabelas::EscritorDeTabelas(const TkbCobranca& cobranca, int largura,
   linha_.reserve(static_cast<size_t>(largura) + 2);
 }
 
+namespace {
+
+// The plug-in's check of the title of index `indice`: what it refuses is refused as that title.
+void VerificarTitulo(const EscritorDeTabelas::Verificar& verificar, const TkbTitulo& titulo,
+                     int indice) {
+  if (!verificar) return;
+  try {
+    verificar(titulo);
+  } catch (const TituloRecusado&) {
+    throw;
+  } catch (const Exception& e) {
+    throw TituloRecusado(e.what(), indice);
+  }
+}
+
+}  // namespace
+
 void EscritorDeTabelas::Inicio(const TkbTitulo& primeiro, record::LineSink& saida) {
-  if (verificar_inicio_) verificar_inicio_(primeiro);
+  VerificarTitulo(verificar_inicio_, primeiro, 0);
   c_.titulo = &primeiro;
   Gravar(inicio_, &primeiro, saida);
 }
 
 void EscritorDeTabelas::Titulo(const TkbTitulo& titulo, record::LineSink& saida) {
-  if (verificar_) verificar_(titulo);
+  VerificarTitulo(verificar_, titulo, c_.titulos);
   c_.titulo = &titulo;
   c_.indice = c_.titulos;
   Gravar(titulo_, &titulo, saida);
@@ -449,9 +489,10 @@ void EscritorDeTabelas::Gravar(const std::vector<const record::Record*>& registr
       char posicoes[16];
       std::snprintf(posicoes, sizeof posicoes, "%03d-%03d", e.inicio, e.inicio + e.largura - 1);
       if (titulo && !e.do_arquivo)
-        throw Exception(Mensagem(
-            "Título recusado na remessa - Nosso número: %s / Seu número: %s - %s (%s): %s",
-            {titulo->NossoNumero, titulo->SeuNumero, e.campo, posicoes, e.motivo}));
+        throw TituloRecusado(
+            Mensagem("Título recusado na remessa - Nosso número: %s / Seu número: %s - %s (%s): %s",
+                     {titulo->NossoNumero, titulo->SeuNumero, e.campo, posicoes, e.motivo}),
+            c_.titulos);
       throw Exception(Mensagem("Remessa recusada - %s (%s): %s", {e.campo, posicoes, e.motivo}));
     }
     saida.Line(linha_);
@@ -504,13 +545,52 @@ bool LinhaRetorno::Digitos(int de, int ate, int64_t& valor) const {
   return true;
 }
 
-long long LinhaRetorno::Inteiro(int de, int ate) const {
-  int64_t valor = 0;
-  if (Digitos(de, ate, valor)) return valor;
-  return StrToInt(Campo(de, ate));
+namespace {
+
+// Positions as the layouts write them: "082-096".
+std::string Posicoes(int de, int ate) {
+  char texto[24];
+  std::snprintf(texto, sizeof texto, "%03d-%03d", de, ate);
+  return texto;
 }
 
-Currency LinhaRetorno::Valor(int de, int ate, bool aparar) const {
+}  // namespace
+
+void LinhaRetorno::Ilegivel(int de, int ate, const char* campo, const EConvertError& e) const {
+  std::string onde = campo ? std::string(campo) + " (" + Posicoes(de, ate) + ")"
+                           : "posições " + Posicoes(de, ate);
+  if (static_cast<size_t>(ate) > tamanho_)
+    onde += ", além do fim da linha, que tem " + std::to_string(tamanho_) + " caracteres";
+  throw EConvertError(onde + ": " + e.what());
+}
+
+long long LinhaRetorno::Inteiro(int de, int ate, const char* campo, bool aparar) const {
+  try {
+    return LerInteiro(de, ate, aparar);
+  } catch (const EConvertError& e) {
+    Ilegivel(de, ate, campo, e);
+  }
+}
+
+long long LinhaRetorno::LerInteiro(int de, int ate, bool aparar) const {
+  int64_t valor = 0;
+  if (Digitos(de, ate, valor)) return valor;
+  return StrToInt(aparar ? Aparado(de, ate) : Campo(de, ate));
+}
+
+Currency LinhaRetorno::Valor(int de, int ate, const char* campo) const {
+  return Valor(de, ate, false, campo);
+}
+
+Currency LinhaRetorno::Valor(int de, int ate, bool aparar, const char* campo) const {
+  try {
+    return LerValor(de, ate, aparar);
+  } catch (const EConvertError& e) {
+    Ilegivel(de, ate, campo, e);
+  }
+}
+
+Currency LinhaRetorno::LerValor(int de, int ate, bool aparar) const {
   // Digits only (as the banks write amounts): the cents as they stand.
   int64_t cents = 0;
   if (Digitos(de, ate, cents)) return Currency::FromCents(cents);
@@ -529,7 +609,16 @@ Currency LinhaRetorno::Valor(int de, int ate, bool aparar) const {
   return Currency::FromDouble(StrToFloat(texto) / 100);
 }
 
-TDateTime LinhaRetorno::Data(int dia, int mes, int ano, int digitos_ano) const {
+TDateTime LinhaRetorno::Data(int dia, int mes, int ano, int digitos_ano, const char* campo) const {
+  try {
+    return LerData(dia, mes, ano, digitos_ano);
+  } catch (const EConvertError& e) {
+    Ilegivel(std::min({dia, mes, ano}), std::max({dia + 1, mes + 1, ano + digitos_ano - 1}), campo,
+             e);
+  }
+}
+
+TDateTime LinhaRetorno::LerData(int dia, int mes, int ano, int digitos_ano) const {
   int64_t dd = 0, mm = 0, aa = 0;
   if (mes == dia + 2 && ano == mes + 2 && Digitos(dia, dia + 1, dd) &&
       Digitos(mes, mes + 1, mm) && Digitos(ano, ano + digitos_ano - 1, aa)) {
@@ -542,9 +631,9 @@ TDateTime LinhaRetorno::Data(int dia, int mes, int ano, int digitos_ano) const {
   if (todo.find_first_not_of('0') == std::string::npos ||
       todo.find_first_not_of(' ') == std::string::npos)
     return 0;
-  const auto d = static_cast<int>(Inteiro(dia, dia + 1));
-  const auto m = static_cast<int>(Inteiro(mes, mes + 1));
-  auto a = static_cast<int>(Inteiro(ano, ano + digitos_ano - 1));
+  const auto d = static_cast<int>(LerInteiro(dia, dia + 1, false));
+  const auto m = static_cast<int>(LerInteiro(mes, mes + 1, false));
+  auto a = static_cast<int>(LerInteiro(ano, ano + digitos_ano - 1, false));
   if (digitos_ano == 2) a += a > 69 ? 1900 : 2000;
   return EncodeDate(a, m, d);
 }
@@ -643,13 +732,13 @@ void LerComunsCnab400(const LinhaRetorno& l, TkbTitulo& t) {
   l.Em(4, 17, t.Cedente.NumeroCPFCGC);
   l.Em(18, 21, t.Cedente.ContaBancaria.CodigoAgencia);
   l.Em(38, 62, t.SeuNumero);
-  t.ValorDocumento = l.Valor(153, 165);
-  t.ValorDespesaCobranca = l.Valor(176, 188);
-  t.ValorIOF = l.Valor(215, 227);
-  t.ValorAbatimento = l.Valor(228, 240);
-  t.ValorDesconto = l.Valor(241, 253);
-  t.ValorMoraJuros = l.Valor(267, 279);
-  t.ValorOutrosCreditos = l.Valor(280, 292, true);
+  t.ValorDocumento = l.Valor(153, 165, "ValorDocumento");
+  t.ValorDespesaCobranca = l.Valor(176, 188, "ValorDespesaCobranca");
+  t.ValorIOF = l.Valor(215, 227, "ValorIOF");
+  t.ValorAbatimento = l.Valor(228, 240, "ValorAbatimento");
+  t.ValorDesconto = l.Valor(241, 253, "ValorDesconto");
+  t.ValorMoraJuros = l.Valor(267, 279, "ValorMoraJuros");
+  t.ValorOutrosCreditos = l.Valor(280, 292, true, "ValorOutrosCreditos");
   l.Em(325, 354, t.Sacado.Nome);
 }
 

@@ -68,9 +68,14 @@ bool LerDaLista(TkbCobranca& ACobranca, const StringList& Retorno,
 // The lines of a return after its first one, given by `proxima` (each valid until the next
 // call; nullptr after the last), read with `leitor`: each complete title to `lido`. Then, when
 // the file's last line (the first when there is no other) is not the layout's trailer, the
-// warning that the file may be cut is added to the collection's Avisos.
+// warning that the file may be cut is added to the collection's Avisos. A line that does not
+// convert (LinhaRetorno's errors) is raised again as LinhaIlegivel says.
 void LerLinhas(TkbCobranca& cobranca, LeitorRetorno& leitor, const std::string& primeira,
                const std::function<const std::string*()>& proxima, const TituloLido& lido);
+// The conversion error of line `numero` of the collection's return raised again naming the file
+// and the line: "O arquivo %s está danificado: a linha %d, " followed by the error, which names
+// the field and its positions (LinhaRetorno); a file of any size is mended by its line.
+[[noreturn]] void LinhaIlegivel(const TkbCobranca& cobranca, size_t numero, const EConvertError& e);
 
 namespace arquivo {
 
@@ -162,6 +167,10 @@ record::Value Aceite();
 // The bank code of a title fitted to three characters with "0" (CodigoDoBanco: one that does
 // not fit stays as it stands, the code of no bank).
 std::string BancoDoTitulo(const TkbTitulo& titulo);
+// "Titulo não pertence ao banco %s - %s" with the plug-in's code and name, followed by the bank
+// the title is of and its nosso número and seu número.
+[[noreturn]] void TituloDeOutroBanco(std::string_view codigo, std::string_view nome,
+                                     const TkbTitulo& titulo);
 // "Ocorrência inválida em remessa - Nosso número: %s / Seu número: %s" for the title.
 [[noreturn]] void OcorrenciaInvalida(const TkbTitulo& titulo);
 
@@ -207,17 +216,29 @@ class LinhaRetorno {
   bool Igual(int de, int ate, std::string_view texto) const { return Campo(de, ate) == texto; }
   // Trimmed of blanks and control characters at both ends.
   std::string Aparado(int de, int ate) const;
-  // The platform's integer reading of the positions ("'%s' is not a valid integer value").
-  long long Inteiro(int de, int ate) const;
+  // The conversions below raise EConvertError with the platform's message after the field:
+  // `campo` (a property path) and its positions, or the positions alone when no name is given
+  // ("ValorDocumento (153-165): '' is not a valid floating point value"); for a field past the
+  // line's end, the line's length too.
+  //
+  // The platform's integer reading of the positions ("'%s' is not a valid integer value"); with
+  // `aparar` of the text trimmed first.
+  long long Inteiro(int de, int ate, const char* campo = nullptr, bool aparar = false) const;
   // An amount in cents: the platform's floating-point reading of the positions divided by 100
   // ("'%s' is not a valid floating point value"); `aparar` trims the text first.
-  Currency Valor(int de, int ate, bool aparar = false) const;
+  Currency Valor(int de, int ate, const char* campo = nullptr) const;
+  Currency Valor(int de, int ate, bool aparar, const char* campo = nullptr) const;
   // A date as day, month and year at the positions given (a year of two digits is 19yy above
   // 69, else 20yy); a field all of zeros or all of blanks is no date (0). Raises the integer
   // conversion error or "Invalid argument to date encode".
-  TDateTime Data(int dia, int mes, int ano, int digitos_ano) const;
+  TDateTime Data(int dia, int mes, int ano, int digitos_ano, const char* campo = nullptr) const;
 
  private:
+  long long LerInteiro(int de, int ate, bool aparar) const;
+  Currency LerValor(int de, int ate, bool aparar) const;
+  TDateTime LerData(int dia, int mes, int ano, int digitos_ano) const;
+  // The error `e` of the positions de to ate raised again naming them (and `campo`).
+  [[noreturn]] void Ilegivel(int de, int ate, const char* campo, const EConvertError& e) const;
   // The positions read as a whole number when they are digits only (of an ASCII line).
   bool Digitos(int de, int ate, int64_t& valor) const;
   const std::string& linha_;

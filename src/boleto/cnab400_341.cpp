@@ -182,11 +182,12 @@ void LerDetalhe(const LinhaRetorno& l, TkbTitulo& t) {
   l.Em(63, 70, t.NossoNumero);
   l.Em(83, 85, t.Carteira);
   l.Em(109, 110, t.OcorrenciaOriginal);
-  t.TipoOcorrencia = OcorrenciaRetorno(l.Inteiro(109, 110));
+  t.TipoOcorrencia = OcorrenciaRetorno(l.Inteiro(109, 110, "TipoOcorrencia"));
   LerComunsCnab400(l, t);
   t.EspecieDocumento =
-      Aparar(l.Campo(174, 175)).empty() ? edOutros : EspecieRetorno(l.Inteiro(174, 175));
-  t.DataCredito = l.Data(296, 298, 300, 2);
+      Aparar(l.Campo(174, 175)).empty() ? edOutros
+                                         : EspecieRetorno(l.Inteiro(174, 175, "EspecieDocumento"));
+  t.DataCredito = l.Data(296, 298, 300, 2, "DataCredito");
   t.Sacado.TipoInscricao = tiOutro;
 }
 
@@ -195,8 +196,7 @@ void LerDetalhe(const LinhaRetorno& l, TkbTitulo& t) {
 std::unique_ptr<EscritorRemessa> Escritor(const PluginBanco& self, const TkbCobranca& ACobranca) {
   const std::string banco = CodigoDoBanco(self.codigo);
   return EscritorCnab400(ACobranca, kHeader, kDetalhe, [&self, banco](const TkbTitulo& t) {
-    if (BancoDoTitulo(t) != banco)
-      throw Exception(Mensagem("Titulo não pertence ao banco %s - %s", {self.codigo, self.nome}));
+    if (BancoDoTitulo(t) != banco) TituloDeOutroBanco(self.codigo, self.nome, t);
     if (!*CodigoOcorrencia(t.TipoOcorrencia)) OcorrenciaInvalida(t);
   });
 }
@@ -209,8 +209,8 @@ std::unique_ptr<LeitorRetorno> Leitor(const PluginBanco& self, TkbCobranca& ACob
   std::string banco = header.Campo(77, 79);
   if (banco != self.codigo) RetornoDeOutroBanco(self.codigo, self.nome);
   std::string cedente = header.Aparado(47, 76);
-  ACobranca.DataArquivo = header.Data(95, 97, 99, 2);
-  ACobranca.NumeroArquivo = static_cast<int>(StrToInt(header.Aparado(109, 113)));
+  ACobranca.DataArquivo = header.Data(95, 97, 99, 2, "DataArquivo");
+  ACobranca.NumeroArquivo = static_cast<int>(header.Inteiro(109, 113, "NumeroArquivo", true));
   return LeitorCnab400(std::move(banco), std::move(cedente), &LerDetalhe);
 }
 

@@ -16,6 +16,7 @@
 #include "boleto/tipos.h"
 #include "boleto/titulo.h"
 #include "platform/datetime.h"
+#include "platform/errors.h"
 #include "platform/stringlist.h"
 #include "platform/ui/forms.h"
 
@@ -57,6 +58,15 @@ class TkbTituloList {
   std::vector<std::unique_ptr<TkbTitulo>> itens_;
 };
 
+// A title a remittance refuses (another bank's, an occurrence its layout has no code for, a
+// field that cannot hold its value), with the system's message: `indice` is its place among the
+// titles given, from 0, for a caller that knows where each title came from.
+class TituloRecusado : public Exception {
+ public:
+  TituloRecusado(const std::string& mensagem, int indice) : Exception(mensagem), indice(indice) {}
+  int indice;
+};
+
 // One collection file. For a remittance the caller sets NomeArquivo, NumeroArquivo,
 // DataArquivo, LayoutArquivo (bank 104 only) and TipoMovimento (tmRemessaTeste for a test
 // file), adds titles of one bank and calls GerarRemessa. For a return it sets NomeArquivo and
@@ -81,10 +91,10 @@ class TkbCobranca : public ui::Component {
   // written under a temporary name beside NomeArquivo, checked when complete (every record of
   // the layout's width, as many as were written) and takes its name only then. Returns the
   // plug-in's answer: False writes nothing. Raises kb::Exception with the system's messages (no
-  // titles, no plug-in or operation, the plug-in's refusals: a title of another bank, an
-  // occurrence the layout has no code for, a field that cannot hold its value, a file that
-  // fails the check) and EInOutError when the file cannot be written; no file is left under
-  // NomeArquivo by a failure.
+  // titles, no plug-in or operation, the plug-in's refusals of a title as TituloRecusado: a
+  // title of another bank, an occurrence the layout has no code for, a field that cannot hold
+  // its value; a file that fails the check) and EInOutError when the file cannot be written; no
+  // file is left under NomeArquivo by a failure.
   bool GerarRemessa();
   // The same for titles that come one at a time (a title file read title by title): `proximo`
   // gives each (nullptr after the last; a title stays valid until the next call), `escrito` is
@@ -98,8 +108,9 @@ class TkbCobranca : public ui::Component {
   // CNAB 400, from the first line's length) and the bank, and lets the bank's plug-in add one
   // title per detail. False, with nothing else changed, for a file of fewer than three lines;
   // True otherwise, whatever the plug-in answered. A file that does not end with its trailer
-  // is read to its end and said so in Avisos. Raises kb::Exception with the system's messages;
-  // the titles read before a failure stay.
+  // is read to its end and said so in Avisos. Raises kb::Exception with the system's messages
+  // (a field that does not convert as EConvertError naming the file, the line, the field and
+  // its positions); the titles read before a failure stay.
   bool LerRetorno();
   // The same with each title handed to `lido` as it is read (the file read a line at a time),
   // not kept in Titulos: `lido` takes the title (moves it out) to keep it; a title it leaves,

@@ -1,5 +1,6 @@
 // Output files written whole under a temporary name and renamed, never through a link; input
-// files opened only when plain; the command's inputs, known by device and inode.
+// files opened only when plain; the command's inputs, known by device and inode, and the open
+// database's files, known by their folder and name.
 #include "platform/files.h"
 
 #include <dirent.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -42,11 +44,22 @@ const char* KindOf(mode_t mode) {
   return "something else";
 }
 
-// The command's inputs, while a CommandInputs lives.
+// A file of the database the command has open: its path (looked at again at each check, so that
+// the number of a file removed meanwhile, which the system may give to a new one, names nothing),
+// and its folder and name, under which the engine keeps its journals ("NAME-journal", ...).
+struct DatabaseFile {
+  std::string path;
+  dev_t dir_dev;
+  ino_t dir_ino;
+  std::string name;
+};
+
+// The command's inputs and the open database's files, while a CommandInputs lives.
 struct Inputs {
   std::mutex mutex;
   int guards = 0;
   std::vector<std::pair<dev_t, ino_t>> files;
+  std::vector<DatabaseFile> database;
 };
 
 Inputs& TheInputs() {
@@ -69,18 +82,45 @@ bool IsInput(const struct stat& st) {
          in.files.end();
 }
 
+// Refuses `name` in the folder when it is one of the open database's files (by its folder and
+// name, or by device and inode when `st` is what the name holds: another name of the same file)
+// or the name of one of its journals, there or not yet.
+void CheckNotDatabase(int dir_fd, const std::string& name, const struct stat* st,
+                      const std::string& path) {
+  Inputs& in = TheInputs();
+  std::lock_guard<std::mutex> lock(in.mutex);
+  if (in.database.empty()) return;
+  struct stat dir{};
+  const bool dir_known = ::fstat(dir_fd, &dir) == 0;
+  for (const DatabaseFile& f : in.database) {
+    const bool same_folder = dir_known && dir.st_dev == f.dir_dev && dir.st_ino == f.dir_ino;
+    struct stat now{};
+    if ((same_folder && name == f.name) ||
+        (st && ::stat(f.path.c_str(), &now) == 0 && now.st_dev == st->st_dev &&
+         now.st_ino == st->st_ino))
+      Fail("\"" + path + "\" is one of the files of the open database (" + f.path +
+           "): refused, nothing written");
+    if (same_folder && name.size() > f.name.size() + 1 && name.compare(0, f.name.size(), f.name) == 0 &&
+        name[f.name.size()] == '-')
+      Fail("\"" + path + "\" is the name of a journal of the open database's file " + f.path +
+           ": refused, nothing written");
+  }
+}
+
 // What `name` in the folder is, checked as an output: true when a plain file is there (to be
 // replaced), false when nothing is; raises for anything else.
 bool CheckName(int dir_fd, const std::string& name, const std::string& path) {
   struct stat st{};
   if (::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-    if (errno == ENOENT) return false;
-    Fail("Cannot write file \"" + path + "\": " + Reason(errno));
+    if (errno != ENOENT) Fail("Cannot write file \"" + path + "\": " + Reason(errno));
+    CheckNotDatabase(dir_fd, name, nullptr, path);
+    return false;
   }
   if (!S_ISREG(st.st_mode))
     Fail("\"" + path + "\" is " + KindOf(st.st_mode) + ", not a plain file: refused, nothing written");
   if (IsInput(st))
     Fail("\"" + path + "\" is one of the files this command reads: refused, nothing written");
+  CheckNotDatabase(dir_fd, name, &st, path);
   return true;
 }
 
@@ -300,7 +340,40 @@ void WriteWholeFile(const std::string& path, std::string_view bytes, FileAccess 
   file.Commit();
 }
 
+HeldOutput::HeldOutput() {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string dir = tmp && *tmp ? tmp : "/tmp";
+  where_ = "a temporary file in " + dir;
+  // Unnamed from the start where the file system can; else named for an instant and unlinked.
+  fd_ = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd_ >= 0) return;
+  std::string name = dir + "/.kemto-bank.retido-XXXXXX";
+  fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd_ < 0) Fail("Cannot create a temporary file in \"" + dir + "\": " + Reason(errno));
+  ::unlink(name.c_str());
+}
+
+HeldOutput::~HeldOutput() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void HeldOutput::Write(std::string_view bytes) { WriteAll(fd_, bytes, where_); }
+
+void HeldOutput::CopyTo(const std::function<void(std::string_view)>& to) {
+  char block[kBufferSize];
+  for (off_t at = 0;;) {
+    const ssize_t got = ::pread(fd_, block, sizeof block, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) Fail("Cannot read " + where_ + ": " + Reason(errno));
+    if (got == 0) return;
+    to(std::string_view(block, static_cast<size_t>(got)));
+    at += got;
+  }
+}
+
 void AppendToFile(const std::string& path, std::string_view bytes) {
+  // Refused as every output is (a database's file or journal among them) before it is opened.
+  CheckOutputPath(path);
   const int fd = ::open(path.c_str(),
                         O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY |
                             O_CLOEXEC,
@@ -340,7 +413,23 @@ CommandInputs::CommandInputs() {
 CommandInputs::~CommandInputs() {
   Inputs& in = TheInputs();
   std::lock_guard<std::mutex> lock(in.mutex);
-  if (--in.guards == 0) in.files.clear();
+  if (--in.guards == 0) {
+    in.files.clear();
+    in.database.clear();
+  }
+}
+
+void NoteDatabaseFile(const std::string& path) {
+  const std::string dir = ExtractFileDir(path);
+  struct stat st{};
+  if (path.empty() || ::stat(dir.empty() ? "." : dir.c_str(), &st) != 0) return;
+  Inputs& in = TheInputs();
+  std::lock_guard<std::mutex> lock(in.mutex);
+  if (in.guards == 0) return;
+  DatabaseFile f{path, st.st_dev, st.st_ino, ExtractFileName(path)};
+  for (const DatabaseFile& noted : in.database)
+    if (noted.dir_dev == f.dir_dev && noted.dir_ino == f.dir_ino && noted.name == f.name) return;
+  in.database.push_back(std::move(f));
 }
 
 void NoteInput(const std::string& path) {

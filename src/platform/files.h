@@ -3,12 +3,13 @@
 // An output is written under a fresh temporary name created exclusively in its own folder and
 // takes its name only when it is whole; a name that is no plain file (a link of any kind, a
 // folder, a device, a FIFO) is refused before anything is written, and so is a file the command
-// reads as one of its inputs. An input is opened only when it is a plain file (a link to one is
+// reads as one of its inputs and a file (or journal) of the database it has open. An input is opened only when it is a plain file (a link to one is
 // followed), without ever waiting on a FIFO, and read with a bound. Errors are EInOutError
 // naming the path.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -23,8 +24,9 @@ namespace kb {
 enum class FileAccess { OwnerOnly, Shared };
 
 // Raises EInOutError when `path` may not be written as an output: it names something that is
-// no plain file (a link, even to a plain file, a folder, a device, a FIFO, a socket) or a file
-// that is one of the command's inputs (see CommandInputs). Nothing at the path is fine.
+// no plain file (a link, even to a plain file, a folder, a device, a FIFO, a socket), a file
+// that is one of the command's inputs, or one of the open database's files or the name of one
+// of its journals (see CommandInputs). Nothing at the path is fine otherwise.
 void CheckOutputPath(const std::string& path);
 
 // An output file being written. The constructor checks the path (CheckOutputPath) and creates
@@ -75,6 +77,25 @@ class OutputFile {
 // holds locked. A file being written now, or of another name, stays. Never raises.
 void RemoveStoppedPartials(const std::string& path);
 
+// What a command holds back until it knows it whole, then copies where it goes (the terminal):
+// a file without a name, made owner-only in the temporary folder ($TMPDIR, else /tmp), gone with
+// the object or the process. Raises EInOutError.
+class HeldOutput {
+ public:
+  HeldOutput();
+  ~HeldOutput();
+  HeldOutput(const HeldOutput&) = delete;
+  HeldOutput& operator=(const HeldOutput&) = delete;
+
+  void Write(std::string_view bytes);
+  // Everything written, in order, handed to `to` a block at a time.
+  void CopyTo(const std::function<void(std::string_view)>& to);
+
+ private:
+  int fd_ = -1;
+  std::string where_;  // for messages
+};
+
 // The bytes as the file `path`, through an OutputFile.
 void WriteWholeFile(const std::string& path, std::string_view bytes,
                     FileAccess access = FileAccess::OwnerOnly);
@@ -86,7 +107,8 @@ void AppendToFile(const std::string& path, std::string_view bytes);
 
 // While an object of this class lives (the command line keeps one for the whole command), every
 // file opened by InputFile, and every path given to NoteInput, is one of the command's inputs,
-// known by its device and inode, and no output may replace it.
+// known by its device and inode, and no output may replace it; nor may an output take the name
+// of a file NoteDatabaseFile was given or of one of its journals.
 class CommandInputs {
  public:
   CommandInputs();
@@ -98,6 +120,13 @@ class CommandInputs {
 // Notes a file the command is going to read (nothing when it is not there yet): its outputs
 // are then refused onto it before the reading starts.
 void NoteInput(const std::string& path);
+
+// Notes a file of the database the command has open (nothing outside a command): no output may
+// take its name, known by its folder's device and inode (so another path to the folder, through
+// a link, ".." or a second mount, is the same), nor be another name of the same file, nor take a
+// name the engine gives its journals beside it ("NAME-journal", "NAME-wal", every "NAME-...",
+// there or not yet).
+void NoteDatabaseFile(const std::string& path);
 
 // An input file, open for reading. Raises EInOutError when it cannot be opened or is no plain
 // file (a folder, a device, a FIFO, a socket, a link to one of those). A file opened Checked (to

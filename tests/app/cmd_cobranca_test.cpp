@@ -275,13 +275,23 @@ TEST_F(CmdCobrancaTest, AReturnCutBeforeItsTrailerIsReadAndSaidSo) {
   EXPECT_EQ(3, std::count(csv.begin(), csv.end(), '\n'));
 }
 
-TEST_F(CmdCobrancaTest, ReadsAReturnWithItsCsv) {
-  const auto r = RunKemtoBank({"cobranca", "retorno",
-                               std::string(KB_GOLDEN_DIR) + "/cobranca/retorno_104_cnab400.ret",
-                               "--csv", Em("t.csv")});
+TEST_F(CmdCobrancaTest, ReadsAReturnWithItsCsvAndItsReportBesideIt) {
+  const std::string ret = std::string(KB_GOLDEN_DIR) + "/cobranca/retorno_104_cnab400.ret";
+  // Without a CSV the report is the output, once the whole return is read.
+  const auto so = RunKemtoBank({"cobranca", "retorno", ret});
+  EXPECT_EQ(0, so.status) << so.out;
+  EXPECT_NE(std::string::npos, so.out.find("Tipo ocorrência  : O título foi liquidado\n"));
+  EXPECT_NE(std::string::npos, so.out.find("\nreturn of 2 titles read from " + ret + "\n"));
+  // With one, the report goes to its file beside it; the terminal gets the summary.
+  const auto r = RunKemtoBank({"cobranca", "retorno", ret, "--csv", Em("t.csv")});
   EXPECT_EQ(0, r.status) << r.out;
-  EXPECT_NE(std::string::npos, r.out.find("Tipo ocorrência  : O título foi liquidado\n"));
-  EXPECT_NE(std::string::npos, r.out.find("Valor do crédito : 3.209,25\n"));
+  EXPECT_EQ("return of 2 titles read from " + ret + ", CSV written to " + Em("t.csv") +
+                "\nreport: " + Em("t.txt") + "\n",
+            r.out);
+  const std::string relatorio = kb::testing::ReadBytes(Em("t.txt"));
+  EXPECT_NE(std::string::npos, relatorio.find("Tipo ocorrência  : O título foi liquidado\n"));
+  EXPECT_NE(std::string::npos, relatorio.find("Valor do crédito : 3.209,25\n"));
+  EXPECT_EQ(so.out.substr(0, so.out.rfind("return of")), relatorio);
   const std::string csv = kb::testing::ReadBytes(Em("t.csv"));
   EXPECT_NE(std::string::npos,
             csv.find("104,0000000151,NF 5678,01,toRetornoLiquidado,021,021,,17/03/2025,"
@@ -289,6 +299,30 @@ TEST_F(CmdCobrancaTest, ReadsAReturnWithItsCsv) {
                      "JOSE CONCEICAO\n"))
       << csv;
   EXPECT_EQ(3, std::count(csv.begin(), csv.end(), '\n'));
+}
+
+// A damaged line is named by the file, the line and the field; nothing is written, nor any
+// part of the report shown, with or without a CSV.
+TEST_F(CmdCobrancaTest, ADamagedReturnLineIsNamedAndLeavesNothing) {
+  std::string bytes =
+      kb::testing::ReadBytes(std::string(KB_GOLDEN_DIR) + "/cobranca/retorno_104_cnab400.ret");
+  const size_t terceira = bytes.find('\n', bytes.find('\n') + 1) + 1;
+  bytes.replace(terceira + 152, 13, "00000001X0050");  // ValorDocumento of the second title
+  std::ofstream(Em("dano.ret"), std::ios::binary) << bytes;
+  for (const bool com_csv : {true, false}) {
+    SCOPED_TRACE(com_csv);
+    std::vector<std::string> args = {"cobranca", "retorno", Em("dano.ret")};
+    if (com_csv) args.insert(args.end(), {"--csv", Em("t.csv")});
+    const auto r = kb::testing::RunKemtoBankApart(args, dir_.string(), {}, 60);
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ("kemto-bank: O arquivo " + Em("dano.ret") +
+                  " está danificado: a linha 3, ValorDocumento (153-165): '00000001X0050' is not a "
+                  "valid floating point value\n",
+              r.err);
+    for (const auto& e : fs::directory_iterator(dir_))  // nor a temporary file
+      EXPECT_EQ("dano.ret", e.path().filename().string());
+  }
 }
 
 // A NUL byte is damage, not text: no title of such a return is read, nor any CSV written.

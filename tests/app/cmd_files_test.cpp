@@ -365,33 +365,54 @@ TEST_F(CmdFilesTest, FilesWithKeysPayersDataLogsAndPdfsAreOwnerOnly) {
   EXPECT_EQ(0600u, Mode(In("old.log")));
 }
 
-TEST_F(CmdFilesTest, AReturnReadKilledWhileWritingItsCsvLeavesNothingTheNextRunKeeps) {
-  // A run killed while it wrote its CSV left the partial file (owner-only, the suppliers' data
-  // in it). The next run of the reader into that folder removes it; the partial file of another
-  // name stays, as does one a live run is writing.
+TEST_F(CmdFilesTest, ARunKilledWhileWritingLeavesNothingTheNextRunKeeps) {
+  // A run killed while it wrote its files left their partial files (owner-only, the payers' or
+  // the suppliers' data in them). The next run of the command into that folder removes them;
+  // the partial file of another name stays, as does one a live run is writing.
   const std::string retorno = std::string(KB_GOLDEN_DIR) + "/returns/itau.ret";
-  fs::create_directories(In("csv"));
-  ASSERT_TRUE(kbtest::WriteKilledMidway(In("csv/rows.csv")));
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<std::string> outputs;  // in the folder out/, the first written live meanwhile
+  };
+  const Case kCases[] = {
+      {"a return reader's --csv",
+       {"run", "ex_processar_retorno_itau", "erp", "--arquivo", retorno, "--csv", In("out/rows.csv")},
+       {"rows.csv"}},
+      {"cobranca retorno --csv, its report beside it",
+       {"cobranca", "retorno", Data("cobranca/retorno_341.ret"), "--csv", In("out/t.csv")},
+       {"t.csv", "t.txt"}},
+      {"cobranca remessa, its report beside it",
+       {"cobranca", "remessa", Data("cobranca/remessa_341.ini"), "--arquivo", In("out/big.rem")},
+       {"big.rem", "big.txt"}},
+  };
   auto names = [&] {
     std::vector<std::string> n;
-    for (const auto& e : fs::directory_iterator(In("csv"))) n.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(In("out"))) n.push_back(e.path().filename().string());
     std::sort(n.begin(), n.end());
     return n;
   };
-  ASSERT_EQ(1u, names().size());
-  EXPECT_EQ(0600u, Mode(In("csv/" + names()[0])));
-  std::ofstream(In("csv/.outro.csv.parcial-abc123")) << "de outro arquivo";
-  kb::OutputFile live(In("csv/rows.csv"), kb::FileAccess::OwnerOnly);
-  live.Flush();
-  const std::string writing = fs::path(live.temporary_path()).filename().string();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(In("out"));
+    fs::create_directories(In("out"));
+    for (const std::string& output : c.outputs)
+      ASSERT_TRUE(kbtest::WriteKilledMidway(In("out/" + output)));
+    ASSERT_EQ(c.outputs.size(), names().size());
+    for (const std::string& partial : names()) EXPECT_EQ(0600u, Mode(In("out/" + partial)));
+    std::ofstream(In("out/.outro.csv.parcial-abc123")) << "de outro arquivo";
+    kb::OutputFile live(In("out/" + c.outputs[0]), kb::FileAccess::OwnerOnly);
+    live.Flush();
+    const std::string writing = fs::path(live.temporary_path()).filename().string();
 
-  const ProgramOutcome r =
-      Run({"run", "ex_processar_retorno_itau", "erp", "--arquivo", retorno, "--csv", In("csv/rows.csv")});
-  EXPECT_EQ(0, r.status) << r.out;
-  std::vector<std::string> left{".outro.csv.parcial-abc123", "rows.csv", writing};
-  std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, names());
-  EXPECT_EQ(0600u, Mode(In("csv/rows.csv")));
+    const ProgramOutcome r = Run(c.args);
+    EXPECT_EQ(0, r.status) << r.out;
+    std::vector<std::string> left{".outro.csv.parcial-abc123", writing};
+    left.insert(left.end(), c.outputs.begin(), c.outputs.end());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, names());
+    for (const std::string& output : c.outputs) EXPECT_EQ(0600u, Mode(In("out/" + output)));
+  }
 }
 
 TEST_F(CmdFilesTest, AnInputThatIsNoPlainFileIsRefusedAtOnce) {

@@ -74,6 +74,14 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
   const std::string itau_ret = Data("itau_retorno.ret");
   const std::string pagfor_ret = Data("pagfor_retorno.ret");
   const std::string remessa_341 = Data("cobranca/remessa_341.ini");
+  const std::string retorno_341 = Data("cobranca/retorno_341.ret");
+  // A copy of a demo file with one change, in work/NAME.
+  auto copy = [this](const std::string& from, const std::string& name,
+                     const std::function<void(std::string&)>& change) {
+    std::string bytes = kb::testing::ReadBytes(from);
+    change(bytes);
+    std::ofstream(In(name), std::ios::binary) << bytes;
+  };
   const std::string titulos = Data("formularios/titulos.ini");
   // The collection-instruction form up to the detail dialog of title 000101/1's instruction.
   auto instruction = [](const char* code) {
@@ -209,8 +217,29 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
       {"a CNAB 240 return given to Pag-For",
        {"run", "ex_processar_retorno_bradesco", "erp", "--arquivo", itau_ret}, 1, Stream::Err,
        "é do banco 341 e o retorno escolhido é o do banco 237!"},
+      // No output takes a file of the open database or a journal's name, by any path: the
+      // database reads on.
+      {"--csv naming a file of the open database",
+       {"run", "ex_processar_retorno_itau", "erp", "--arquivo", itau_ret, "--csv", "erp/KEMTO_FIN.db"},
+       1, Stream::Err,
+       "\"erp/KEMTO_FIN.db\" is one of the files of the open database (erp/KEMTO_FIN.db): "
+       "refused, nothing written"},
+      {"--csv naming a journal of it by another path",
+       {"run", "ex_processar_retorno_itau", "erp", "--arquivo", itau_ret, "--csv",
+        "print/../erp/main.db-journal"},
+       1, Stream::Err,
+       "\"print/../erp/main.db-journal\" is the name of a journal of the open database's file "
+       "erp/main.db: refused, nothing written"},
       {"the bank's own return", {"run", "ex_processar_retorno_itau", "erp", "--arquivo", itau_ret}, 0,
        Stream::Out, "rows: 15"},
+      {"a supplier named as a formula: its CSV cell is text",
+       {"run", "ex_processar_retorno_itau", "erp", "--arquivo", "formula.ret", "--csv", "formula.csv"},
+       0, Stream::Out, "result rows written to formula.csv",
+       [&] {
+         copy(itau_ret, "formula.ret", [](std::string& b) {
+           b.replace(b.find("PAPELARIA CONCEICAO LTDA      "), 30, "=HYPERLINK(\"http://x\",\"y\")    ");
+         });
+       }},
       {"the generic reader takes every bank",
        {"run", "ex_processar_retorno_cnab240", "erp", "--arquivo", itau_ret}, 0, Stream::Out,
        "ex_processar_retorno_cnab240: done"},
@@ -289,6 +318,34 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
        {"cobranca", "remessa", remessa_341, "--arquivo", "c.rem"}, 0, Stream::Out,
        "remittance of 2 titles, total 200,50, written to c.rem\nreport: c.txt\n",
        [this] { EXPECT_FALSE(fs::exists(work_ / "c.rem")) << "written by a refused run"; }},
+      {"a title of another bank: by its numbers and its place in the title file",
+       {"cobranca", "remessa", "misto.ini", "--arquivo", "m.rem"}, 1, Stream::Err,
+       "Titulo não pertence ao banco 341 - Banco Itaú S.A. (é do banco 104) - Nosso número: "
+       "87654321 / Seu número: NF 1200/2 - título 2 de misto.ini: [nf_1200_2], linha 33",
+       [&] {
+         copy(remessa_341, "misto.ini", [](std::string& b) {
+           const size_t segundo = b.find("[nf_1200_2]");
+           b.replace(b.find("Banco.Codigo=341", segundo), 16, "Banco.Codigo=104");
+         });
+       }},
+      {"a damaged collection return: the file, the line and the field",
+       {"cobranca", "retorno", "danificado.ret", "--csv", "d.csv"}, 1, Stream::Err,
+       "O arquivo danificado.ret está danificado: a linha 3, ValorIOF (215-227), além do fim da "
+       "linha, que tem 200 caracteres: '' is not a valid floating point value",
+       [&] {
+         copy(retorno_341, "danificado.ret", [](std::string& b) {
+           const size_t terceira = b.find('\n', b.find('\n') + 1) + 1;
+           b.erase(terceira + 200, 200);
+         });
+       }},
+      {"a collection return: its summary, the report beside its CSV",
+       {"cobranca", "retorno", retorno_341, "--csv", "r.csv"}, 0, Stream::Out,
+       "return of 3 titles read from " + retorno_341 + ", CSV written to r.csv\nreport: r.txt\n",
+       [this] {
+         EXPECT_FALSE(fs::exists(work_ / "m.rem")) << "written by a refused run";
+         EXPECT_FALSE(fs::exists(work_ / "d.csv")) << "written by a refused run";
+         EXPECT_FALSE(fs::exists(work_ / "d.txt")) << "written by a refused run";
+       }},
       // The boleto forms.
       {"--operacao X", {"boleto", "pdf", titulos, "--operacao", "X"}, 2, Stream::Err,
        "--operacao takes V or I"},
@@ -337,6 +394,11 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
   std::ifstream relatorio(work_ / "c.txt");
   EXPECT_NE(std::string::npos,
             std::string(std::istreambuf_iterator<char>(relatorio), {}).find("Nome do arquivo  : c.rem"));
+  EXPECT_NE(std::string::npos, kb::testing::ReadBytes(In("r.txt")).find("Nosso número     : 12345678"));
+  // The supplier's formula is a text cell a spreadsheet shows as it stands.
+  EXPECT_NE(std::string::npos,
+            kb::testing::ReadBytes(In("formula.csv")).find(",\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\","))
+      << kb::testing::ReadBytes(In("formula.csv"));
 }
 
 // Asked for, every command's usage is its output: exit 0, on standard output, nothing on

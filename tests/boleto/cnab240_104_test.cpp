@@ -335,14 +335,22 @@ TEST(Cnab240Caixa, BadReturnsAreRefusedWithTheirMessages) {
        "Este não é um lote de retorno de cobrança", laCNAB240, 0},
       {"no batch header", Lista({kHeader}), "Este não é um lote de retorno de cobrança",
        laCNAB240, 0},
+      // A field that does not convert: named by the file, the line and its positions.
       {"a blank file number", Lista({kHeader, Mudar(kLote, {{184, "        "}})}),
-       "'' is not a valid integer value", laCNAB240, 0},
+       "O arquivo ret.txt está danificado: a linha 2, '' is not a valid integer value",
+       laCNAB240, 0},
       {"a damaged occurrence", Lista({kHeader, kLote, T(), U(), T({{16, "0X"}})}),
-       "'0X' is not a valid integer value", laCNAB240, 1},
+       "O arquivo ret.txt está danificado: a linha 5, posições 016-017: '0X' is not a valid "
+       "integer value",
+       laCNAB240, 1},
       {"a damaged amount", Lista({kHeader, kLote, T(), U({{33, "00000000000,,,5"}})}),
-       "'00000000000,,,5' is not a valid floating point value", laCNAB240, 0},
+       "O arquivo ret.txt está danificado: a linha 4, posições 033-047: '00000000000,,,5' is not "
+       "a valid floating point value",
+       laCNAB240, 0},
       {"an impossible due date", Lista({kHeader, kLote, T({{74, "31022025"}})}),
-       "Invalid argument to date encode", laCNAB240, 0},
+       "O arquivo ret.txt está danificado: a linha 3, posições 074-081: Invalid argument to date "
+       "encode",
+       laCNAB240, 0},
   };
   for (const Caso& caso : kCasos) {
     SCOPED_TRACE(caso.nome);

@@ -162,13 +162,20 @@ TEST(Cnab400Caixa, BadReturnsAreRefusedWithTheirMessages) {
       {"another bank", Lista({Mudar(Header(), {{77, "001"}})}),
        "Este não é um retorno de cobrança do banco 104 - Caixa Econ. Federal", laCNAB400, 0},
       {"a blank file number", Lista({Header("150325", "     ")}),
-       "'' is not a valid integer value", laCNAB400, 0},
+       "O arquivo ret.txt está danificado: a linha 1, '' is not a valid integer value", laCNAB400,
+       0},
       {"a damaged occurrence", Lista({Header(), Detalhe(), Detalhe({{80, "0 1"}})}),
-       "'0 1' is not a valid integer value", laCNAB400, 1},
+       "O arquivo ret.txt está danificado: a linha 3, posições 080-082: '0 1' is not a valid "
+       "integer value",
+       laCNAB400, 1},
       {"a damaged amount", Lista({Header(), Detalhe({{228, "-----"}})}),
-       "'-----00000000' is not a valid floating point value", laCNAB400, 0},
+       "O arquivo ret.txt está danificado: a linha 2, ValorAbatimento (228-240): '-----00000000' "
+       "is not a valid floating point value",
+       laCNAB400, 0},
       {"an impossible credit date", Lista({Header(), Detalhe({{294, "290225"}})}),
-       "Invalid argument to date encode", laCNAB400, 0},
+       "O arquivo ret.txt está danificado: a linha 2, posições 294-299: Invalid argument to date "
+       "encode",
+       laCNAB400, 0},
   };
   for (const Caso& caso : kCasos) {
     SCOPED_TRACE(caso.nome);

@@ -114,8 +114,16 @@ TEST(Cnab400Itau, ATitleOfAnotherBankIsRefusedWithThePlugInsName) {
   auto c = Cobranca341("653");
   c->Titulos[1].Cedente.ContaBancaria.Banco.SetCodigo("341");
   c->NomeArquivo = pasta / "cb.rem";
-  EXPECT_EQ("Titulo não pertence ao banco 653 - Banco Indusval S. A. - Voiter",
+  // Named by its bank, nosso número and seu número, and its place among the titles given.
+  c->Titulos[1].SeuNumero = "NF 9";
+  EXPECT_EQ("Titulo não pertence ao banco 653 - Banco Indusval S. A. - Voiter (é do banco 341) - "
+            "Nosso número: 87654321 / Seu número: NF 9",
             Erro([&] { c->GerarRemessa(); }));
+  try {
+    c->GerarRemessa();
+  } catch (const TituloRecusado& e) {
+    EXPECT_EQ(1, e.indice);
+  }
   EXPECT_FALSE(std::filesystem::exists(c->NomeArquivo));
   EXPECT_TRUE(std::filesystem::is_empty(pasta.path()));  // nor a temporary file
 }
@@ -277,17 +285,41 @@ TEST(Cnab400Itau, BadReturnsAreRefusedWithTheirMessages) {
        "ret.txt não é um arquivo de retorno de cobrança", 0},
       {"another bank's return", Lista({Header341("150325", "00007", "653"), Detalhe341()}),
        "Este não é um retorno de cobrança do banco 341 - Banco Itaú S.A.", 0},
+      // A field that does not convert: named by the file, the line, the field and its
+      // positions, with the platform's error.
       {"a blank file number", Lista({Header341("150325", "     ")}),
-       "'' is not a valid integer value", 0},
+       "O arquivo ret.txt está danificado: a linha 1, NumeroArquivo (109-113): '' is not a "
+       "valid integer value",
+       0},
       {"a blank occurrence", Lista({Header341(), Detalhe341(), Detalhe341({{109, "  "}})}),
-       "'  ' is not a valid integer value", 1},
+       "O arquivo ret.txt está danificado: a linha 3, TipoOcorrencia (109-110): '  ' is not a "
+       "valid integer value",
+       1},
       {"a damaged amount", Lista({Header341(), Detalhe341({{153, "00000000100X0"}})}),
-       "'00000000100X0' is not a valid floating point value", 0},
+       "O arquivo ret.txt está danificado: a linha 2, ValorDocumento (153-165): "
+       "'00000000100X0' is not a valid floating point value",
+       0},
+      {"a damaged amount trimmed first", Lista({Header341(), Detalhe341({{280, "      1X5    "}})}),
+       "O arquivo ret.txt está danificado: a linha 2, ValorOutrosCreditos (280-292): '1X5' is "
+       "not a valid floating point value",
+       0},
       {"day 32", Lista({Header341(), Detalhe341(), Detalhe341(), Detalhe341({{296, "320325"}})}),
-       "Invalid argument to date encode", 2},
-      {"month 13", Lista({Header341("011325")}), "Invalid argument to date encode", 0},
+       "O arquivo ret.txt está danificado: a linha 4, DataCredito (296-301): Invalid argument to "
+       "date encode",
+       2},
+      {"month 13", Lista({Header341("011325")}),
+       "O arquivo ret.txt está danificado: a linha 1, DataArquivo (095-100): Invalid argument to "
+       "date encode",
+       0},
       {"a damaged species", Lista({Header341(), Detalhe341({{174, "X1"}})}),
-       "'X1' is not a valid integer value", 0},
+       "O arquivo ret.txt está danificado: a linha 2, EspecieDocumento (174-175): 'X1' is not a "
+       "valid integer value",
+       0},
+      {"a detail cut to 200 characters",
+       Lista({Header341(), Detalhe341(), Detalhe341().substr(0, 200), Detalhe341()}),
+       "O arquivo ret.txt está danificado: a linha 3, ValorIOF (215-227), além do fim da linha, "
+       "que tem 200 caracteres: '' is not a valid floating point value",
+       1},
   };
   for (const Caso& caso : kCasos) {
     SCOPED_TRACE(caso.nome);

@@ -3,6 +3,9 @@
 // read with a bound.
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -17,6 +20,7 @@
 #include <sstream>
 #include <streambuf>
 
+#include "platform/db/db.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/textfile.h"
@@ -213,6 +217,27 @@ TEST_F(Files, PartialFilesOfAStoppedWriteOfTheSameFileAreRemovedThoseBeingWritte
   EXPECT_EQ("a,b\n", Read(Path("rows.csv")));
 }
 
+TEST_F(Files, WhatIsHeldBackHasNoNameAndComesBackWholeInOrder) {
+  const char* before = std::getenv("TMPDIR");
+  const std::string kept = before ? before : "";
+  ::setenv("TMPDIR", dir_.c_str(), 1);
+  std::string written, copied;
+  {
+    HeldOutput held;
+    for (int i = 0; i < 3000; ++i) {
+      const std::string block = "linha " + std::to_string(i) + std::string(40, 'x') + "\n";
+      held.Write(block);
+      written += block;
+    }
+    EXPECT_TRUE(Names().empty());  // nothing in the folder bears a name of it
+    held.CopyTo([&](std::string_view b) { copied.append(b); });
+  }
+  if (before) ::setenv("TMPDIR", kept.c_str(), 1);
+  else ::unsetenv("TMPDIR");
+  EXPECT_EQ(written, copied);
+  EXPECT_TRUE(Names().empty());
+}
+
 TEST_F(Files, ALogIsAppendedToAndMadeOwnerOnly) {
   Write("pix.log", "linha 1\r\n");
   ::chmod(Path("pix.log").c_str(), 0644);
@@ -247,6 +272,100 @@ TEST_F(Files, TheCommandsInputsAreNeverReplaced) {
   // Outside a command nothing is an input.
   WriteWholeFile(Path("retorno.ret"), "csv", FileAccess::OwnerOnly);
   EXPECT_EQ("csv", Read(Path("retorno.ret")));
+}
+
+TEST_F(Files, TheOpenDatabasesFilesAndJournalsAreNeverReplacedByAnyPathToThem) {
+  // A copy of a database that is not open is a file as any other.
+  db::Connection::CreateFolder(Path("copia"), false).reset();
+  const CommandInputs inputs;
+  const auto connection = db::Connection::CreateFolder(Path("erp"), false);
+  fs::create_directory_symlink(Path("erp"), Path("atalho"));  // another path to the folder
+  fs::create_hard_link(Path("erp/KEMTO_FIN.db"), Path("mesmo_arquivo.db"));
+  const std::string header = Read(Path("erp/KEMTO_FIN.db")).substr(0, 16);
+  ASSERT_EQ(std::string("SQLite format 3\0", 16), header);
+  struct Case {
+    std::string path;
+    const char* said;  // nullptr: written
+  };
+  const char* kFile = "is one of the files of the open database";
+  const char* kJournal = "is the name of a journal of the open database's file";
+  const Case kCases[] = {
+      {Path("erp/main.db"), kFile},
+      {Path("erp/KEMTO_FIN.db"), kFile},
+      {Path("erp/../erp/KEMTO.db"), kFile},
+      {Path("atalho/KEMTO_MAT.db"), kFile},
+      {Path("mesmo_arquivo.db"), kFile},  // a hard link: the same file by another name
+      {Path("erp/main.db-journal"), kJournal},  // not there yet: the engine makes it
+      {Path("erp/KEMTO_FIN.db-wal"), kJournal},
+      {Path("atalho/KEMTO_FIS.db-journal"), kJournal},
+      {Path("erp/main.db-mj4B7C2A1"), kJournal},
+      {Path("erp/main.db.bak"), nullptr},
+      {Path("erp/relatorio.pdf"), nullptr},
+      {Path("copia/main.db"), nullptr},
+      {Path("copia/main.db-journal"), nullptr},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.path);
+    const bool existed = fs::exists(c.path);
+    const std::string before = existed ? Read(c.path) : std::string();
+    for (int writer = 0; writer < 3; ++writer) {
+      try {
+        if (writer == 0) CheckOutputPath(c.path);
+        if (writer == 1) AppendToFile(c.path, "log");
+        if (writer == 2) WriteWholeFile(c.path, "ID,SITUACAO\n", FileAccess::OwnerOnly);
+        EXPECT_EQ(nullptr, c.said) << "written by writer " << writer;
+      } catch (const EInOutError& e) {
+        ASSERT_NE(nullptr, c.said) << e.what();
+        EXPECT_THAT(e.what(), HasSubstr("\"" + c.path + "\" " + c.said));
+        EXPECT_THAT(e.what(), HasSubstr("refused, nothing written"));
+      }
+    }
+    if (!c.said) continue;
+    EXPECT_EQ(existed, fs::exists(c.path));
+    if (existed) {
+      EXPECT_EQ(before, Read(c.path));
+    }
+  }
+  EXPECT_EQ(header, Read(Path("erp/KEMTO_FIN.db")).substr(0, 16));
+  // The database reads on as it was.
+  db::Database database;
+  database.AttachHandle(connection.get());
+  db::Query q(&database);
+  q.SQL.SetText("select count(*) n from kemto_fis.empresa");
+  try {
+    q.Open();
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << e.what();
+  }
+  database.DetachHandle();
+}
+
+TEST_F(Files, TheDatabasesFolderMountedASecondTimeIsTheSameFolder) {
+  // As root, in a mount namespace of a child of its own: the folder bound at a second path.
+  const CommandInputs inputs;
+  const auto connection = db::Connection::CreateFolder(Path("erp"), false);
+  fs::create_directory(Path("montado"));
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(Path("erp").c_str(), Path("montado").c_str(), nullptr, MS_BIND, nullptr) != 0)
+      ::_exit(77);
+    int refused = 0;
+    for (const char* name : {"montado/KEMTO_FIN.db", "montado/main.db-journal"}) {
+      try {
+        CheckOutputPath(Path(name));
+      } catch (const EInOutError& e) {
+        if (std::string(e.what()).find("of the open database") != std::string::npos) ++refused;
+      }
+    }
+    ::_exit(refused == 2 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace may be made here (not root?)";
+  EXPECT_EQ(0, WEXITSTATUS(status)) << "a path through the second mount was not refused";
 }
 
 TEST_F(Files, AnInputThatIsNoPlainFileIsRefusedWithoutWaitingOnIt) {

@@ -3,7 +3,7 @@
 // its report (653's as `kemto-bank cobranca remessa` writes it, with its summary on the terminal),
 // and the returns there read back into titles, each with its report and CSV; all under
 // DIR/cobranca/, owner-only (they name the payers). Then the 341 remittance asked for in a layout
-// bank 341 does not write, refused.
+// bank 341 does not write, refused, and a 341 return with a damaged line, refused by its line.
 #include <filesystem>
 #include <iostream>
 
@@ -172,6 +172,19 @@ void DemoCobranca(DemoContext& ctx) {
     for (const std::string& aviso : c.Avisos) out << "    " << aviso << "\n";
   } catch (const std::exception& e) {
     out << "  retorno_341_cortado: " << e.what() << "\n";
+  }
+  // A return whose second detail was cut to 200 characters is refused by its file, line and
+  // field, and leaves neither its CSV nor its report.
+  try {
+    std::string ret = ReadInputFile((fontes / "retorno_341.ret").string(), kMaxSmallInput);
+    const size_t terceira = ret.find('\n', ret.find('\n') + 1) + 1;
+    ret.erase(terceira + 200, 200);
+    const fs::path danificado = destino / "retorno_341_danificado.ret";
+    Escrever(danificado, ret);
+    Cobranca(out, {"retorno", danificado.string(), "--csv",
+                   (destino / "retorno_341_danificado.csv").string()});
+  } catch (const std::exception& e) {
+    out << "  retorno_341_danificado: " << e.what() << "\n";
   }
 }
 

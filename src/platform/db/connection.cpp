@@ -16,6 +16,7 @@
 
 #include "platform/datetime.h"
 #include "platform/db/sql_functions.h"
+#include "platform/files.h"
 #include "platform/settings.h"
 #include "platform/text.h"
 #include "platform/thread_cache.h"
@@ -193,6 +194,8 @@ std::unique_ptr<Connection::Impl> OpenImpl(const std::string& main_file, const s
                                            : std::string("the file holds no table of its schema")) +
                          ": it is damaged or not the schema's file");
   };
+  // The command's outputs never take the name of a file of the database, nor of its journals.
+  if (!memory) NoteDatabaseFile(main_file);
   if (!memory) check_file(main_file, "main");
   for (size_t i = 0; i < kSchemaCount; ++i) {
     const std::string file = memory ? ":memory:" : schema_dir + "/" + kSchemas[i] + ".db";
@@ -202,6 +205,7 @@ std::unique_ptr<Connection::Impl> OpenImpl(const std::string& main_file, const s
     } catch (const EDatabaseError& e) {
       throw EDatabaseError("Cannot open database " + file + ": " + e.what());
     }
+    if (!memory) NoteDatabaseFile(file);
     if (!memory) check_file(file, kSchemas[i]);
   }
   char* err = nullptr;
