@@ -184,9 +184,10 @@ const Statements& StatementsOf(const std::vector<std::string>& lookup) {
 
   std::string forma_pagamento;  // of the current batch; empty before the first batch header
   bool payment_seen = false;
-  int k = 0;  // details looked up, and the lines left out as damaged
+  int k = 0;  // details looked up, a damaged one among them in its place
+  auto looked_up = [&m](const Record& r) { return r.Is(8, "3") && DetailSegment(m, r); };
   ResultRow row;  // each chosen detail's, cleared for it: its texts' room kept
-  while (k < run.lines() - 2 && run.ReadRecord(record, k)) {
+  while (k < run.lines() - 2 && run.ReadRecord(record, k, looked_up)) {
     const std::string_view tipo = record.FieldView(8, 1);
     if (tipo == "1") {
       forma_pagamento = record.FieldView(12, 2);

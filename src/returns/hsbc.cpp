@@ -133,8 +133,9 @@ void ProcessarRetornoHSBC(ReturnForm*& form) {
   });
 
   Batch batch;  // before the first batch header: payment items, no service type or form
-  int k = 0;    // records looked up, and the lines left out as damaged
-  while (k < run.lines() - 2 && run.ReadRecord(record, k)) {
+  int k = 0;    // records looked up, a damaged one among them in its place
+  auto looked_up = [](const Record& r) { return r.Field(8, 1) == "3" && FindSegment(r); };
+  while (k < run.lines() - 2 && run.ReadRecord(record, k, looked_up)) {
     const std::string tipo = record.Field(8, 1);
     if (tipo == "1") {
       batch.servico = record.Field(10, 2);

@@ -407,8 +407,12 @@ struct LineBytes {
   damaged_ = kind.nul;
   if (kind.nul) [[unlikely]] {
     // A NUL byte is damage, not text: the line is read as empty, so it answers no item, and it
-    // is named at the end among the lines left out.
+    // is named at the end among the lines left out. What kind of record it was is told from the
+    // line with its NUL bytes as blanks, for its number alone.
     Skip("o registro contém bytes nulos (0x00) e não pode ser lido");
+    std::string blanked(bytes);
+    std::replace(blanked.begin(), blanked.end(), '\0', ' ');
+    left_out_.AssignBytes(blanked);
     bytes = {};
   }
   record.AssignDecoded(bytes, !kind.high);

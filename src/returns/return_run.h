@@ -213,12 +213,15 @@ class ReturnRun {
   // record (as reading past the end gives an empty line). A line holding a NUL byte is damaged:
   // it comes as an empty record and is kept as a skipped line.
   bool ReadLine(Record& record);
-  // The same for a reader that numbers the records it looks up with `counted`: a damaged line
-  // counts as one of them, whatever it was, so that it keeps its number and every record after
-  // it keeps its own.
-  bool ReadRecord(Record& record, int& counted) {
+  // The same for a reader that numbers the records it chooses with `counted`: a damaged line
+  // counts as one of them exactly when `counts` chooses it as the file holds it (each NUL byte
+  // read as a blank), so that it keeps the number it would have had and every record after it
+  // keeps its own, whatever the line was. Nothing of the damaged line goes further: the reader
+  // still gets an empty record.
+  template <class Counts>
+  bool ReadRecord(Record& record, int& counted, const Counts& counts) {
     if (!ReadLine(record)) return false;
-    if (damaged_) ++counted;
+    if (damaged_ && counts(left_out_)) ++counted;
     return true;
   }
   int line_number() const { return line_number_; }  // of the last line read, 1-based
@@ -312,6 +315,7 @@ class ReturnRun {
   int lines_ = 0;
   int line_number_ = 0;
   bool damaged_ = false;  // the last line read held a NUL byte
+  Record left_out_;       // that line, each NUL byte read as a blank (only to number it)
   bool rejected_ = false;
   AnsweredItems answered_;
   std::vector<SkippedLine> skipped_;

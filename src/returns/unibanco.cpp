@@ -200,8 +200,13 @@ void ProcessarRetornoUnibanco(ReturnForm*& form) {
   StringList sql;
   for (const std::string& line : cnab240::ItemLookupSql("/*PRG #7973*/")) sql.Add(line);
 
-  int k = 0;  // records of kinds "1" and "2", and the lines left out as damaged
-  while (run.ReadRecord(record, k)) {
+  int k = 0;  // records of kinds "1" and "2", a damaged one among them in its place
+  auto counted = [](const Record& r) {
+    bool counts = false;
+    KindOf(r, counts);
+    return counts;
+  };
+  while (run.ReadRecord(record, k, counted)) {
     bool counts = false;
     const Registro* registro = KindOf(record, counts);
     if (!counts) continue;

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 
 #include "frame/data_module.h"
 #include "platform/errors.h"
 #include "platform/text.h"
+#include "platform/textfile.h"
 #include "returns/return_fixture.h"
 #include "returns/return_run.h"
 
@@ -278,42 +278,55 @@ TEST_F(ReturnRunTest, ALineWithNulBytesIsLeftOutAndNamed) {
   }
 }
 
-// A line left out as damaged keeps its number: in the readers that number the records they
-// look up, a NUL byte in a record that answers no item (an item not in the database, a
-// sub-kind of no item) leaves every row as the whole file gives it, the later rows' IDs
-// included.
-TEST_F(ReturnRunTest, ALineLeftOutKeepsItsNumberAndTheLaterRowsTheirs) {
+// A line left out as damaged never moves the rows after it, in any reader: a NUL byte in a line
+// the reader passes over (a segment B, a J-52 it does not look up, a trailer) or in a record
+// that answers no item (an item not in the database, one already answered, a sub-kind of no
+// item) leaves every row as the whole file gives it, the later rows' IDs included.
+TEST_F(ReturnRunTest, ALineLeftOutNeverMovesTheRowsAfterIt) {
   struct Case {
     const char* fixture;
     Reader reader;
-    size_t line;  // 1-based: a counted record of no item
+    const char* bank;            // the file header's bank, put in place of the fixture's
+    std::vector<size_t> lines;   // 1-based: each damaged in a run of its own
   };
   const Case cases[] = {
-      {"hsbc.ret", &ProcessarRetornoHSBC, 8},          // item 999, ID 4
-      {"unibanco.ret", &ProcessarRetornoUnibanco, 6},  // sub-kind 5, ID 5
-      {"itau.ret", &ProcessarRetornoItau, 7},          // item 999, ID 4
+      // cnab240.ret: 5 segment B, 6 item 999, 11 a J-52 with a blank movement, 13 a J-52 with
+      // movement "0" (looked up by the generic reader, passed over by Bradesco's).
+      {"cnab240.ret", &ProcessarRetornoCNAB240, "756", {5, 6, 11, 13}},
+      {"cnab240.ret", &ProcessarRetornoBrasil, nullptr, {5, 6, 11, 13}},
+      {"cnab240.ret", &ProcessarRetornoBradescoCNAB240, "237", {5, 6, 11, 13}},
+      // real.ret: 6 segment B, 8 item 999, 13 a J-52 (looked up with its blank reference).
+      {"real.ret", &ProcessarRetornoREAL, nullptr, {6, 8, 13}},
+      // itau.ret: 5 segment B, 7 item 999, 11 a J-52 (looked up), 13 segment Z.
+      {"itau.ret", &ProcessarRetornoItau, nullptr, {5, 7, 11, 13}},
+      // santander.ret: 5 segment B, 7 item 999, 14 a J-52 (passed over).
+      {"santander.ret", &ProcessarRetornoSantander, nullptr, {5, 7, 14}},
+      // hsbc.ret: 4 and 6 segments B, 8 item 999, 9 item 105 (answered).
+      {"hsbc.ret", &ProcessarRetornoHSBC, nullptr, {4, 6, 8, 9}},
+      // pagfor.ret: 5 item 999, 8 a tracking code of no modality.
+      {"pagfor.ret", &ProcessarRetornoBradesco, nullptr, {5, 8}},
+      // safra.ret: 5 a kind "K" line with occurrence "11" (not looked up), 8 reference 0.
+      {"safra.ret", &ProcessarRetornoSafra, nullptr, {5, 8}},
+      // unibanco.ret: 6 sub-kind 5, 12 item 105 (answered), 13 the trailer.
+      {"unibanco.ret", &ProcessarRetornoUnibanco, nullptr, {6, 12, 13}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.fixture);
-    Read(c.reader, Fixture(c.fixture));
+    std::vector<std::string> lines = ReadAllLines(Fixture(c.fixture));
+    if (c.bank) lines[0].replace(0, 3, c.bank);
+    Read(c.reader, WriteFile(lines, "inteiro.ret"));
     const std::vector<Row> whole = Rows();
-    ASSERT_GT(whole.size(), 3u);
-
-    std::ifstream in(Fixture(c.fixture), std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::vector<std::string> lines;
-    for (size_t at = 0; at < bytes.size();) {
-      const size_t end = bytes.find("\r\n", at);
-      lines.push_back(DecodeCp1252(bytes.substr(at, end - at)));
-      at = end == std::string::npos ? bytes.size() : end + 2;
+    ASSERT_GT(whole.size(), 3u) << c.fixture;
+    for (const size_t line : c.lines) {
+      SCOPED_TRACE(std::string(c.fixture) + " line " + std::to_string(line));
+      std::vector<std::string> damaged = lines;
+      damaged[line - 1][20] = '\0';
+      ui.ExpectMessage(ui::MsgDlgType::Warning,
+                       "Atenção! 1 registro(s) do arquivo de retorno não puderam ser lidos e "
+                       "ficaram fora do resultado:\nLinha " + std::to_string(line) +
+                           ": o registro contém bytes nulos (0x00) e não pode ser lido");
+      Read(c.reader, WriteFile(damaged));
+      EXPECT_EQ(whole, Rows());
     }
-    lines[c.line - 1][20] = '\0';
-    ui.ExpectMessage(ui::MsgDlgType::Warning,
-                     "Atenção! 1 registro(s) do arquivo de retorno não puderam ser lidos e ficaram "
-                     "fora do resultado:\nLinha " + std::to_string(c.line) +
-                         ": o registro contém bytes nulos (0x00) e não pode ser lido");
-    Read(c.reader, WriteFile(lines));
-    EXPECT_EQ(whole, Rows());
   }
 }
 
