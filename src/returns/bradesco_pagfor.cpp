@@ -42,6 +42,14 @@ struct PagForLine {
 };
 constexpr PagForLine kLine;
 
+// A payment line of the layout: record type "1" and the payment form's two digits (a line of
+// another layout, such as Unibanco's payment record, has none there).
+const Layout kLeiaute = {"Pag-For", "tipo 1, com a modalidade de pagamento nas posições 264-265",
+                         [](const Record& r) {
+                           return r.Is(1, "1") &&
+                                  r.Digits(kLine.forma_pagamento.at, kLine.forma_pagamento.len);
+                         }};
+
 const StringList& ModalityLookupSql() {
   static const StringList sql = {
       "Select /*PRG# 7327*/ rownum, id_titulo_pagar_modalidade from "
@@ -95,12 +103,13 @@ void SetStatus(const Record& r, int kind, ResultRow& row) {
 
 void ProcessarRetornoBradesco(ReturnForm*& form) {
   ReturnRun run(form);
-  run.Begin();
+  run.Begin(kLeiaute);
   Record record;
   run.ReadLine(record);  // the file header
   if (record.Is(kRemessa.at, "0")) run.Refuse(kMsgArquivoRemessa);
   // Its header names no bank; another bank's CNAB 240 file names its own.
   run.CheckBank(record, {}, 237, "ex_processar_retorno_bradesco");
+  run.RequireRecords();
   const int kind = FileKind(record, form->Edit2->Text);
   run.SetKind(kind, kind == 1 ? kCaptionAgendamento : kCaptionPagamentos);
 

@@ -48,7 +48,7 @@ StringList Lines(const std::vector<std::string>& lines) {
 }
 
 // The file kind at 181 of the file header. Raises EConvertError naming the file and the
-// position when it is not a whole number (an empty file has none).
+// position when it is not a whole number.
 int FileKind(const ReturnForm& form, const Record& header) {
   const std::string text = header.Field(181, 1);
   if (text.size() == 1 && text[0] >= '0' && text[0] <= '9') return text[0] - '0';
@@ -115,12 +115,15 @@ ResultRow BuildRow(const Record& r, const Segment& s, int k, int file_kind, cons
 
 void ProcessarRetornoHSBC(ReturnForm*& form) {
   ReturnRun run(form);
-  run.Begin(cnab240::kMsgLeiaute);
+  run.Begin(cnab240::LayoutOfSegments(
+                "AJ", [](const Record& r) { return cnab240::IsDetail(r) && FindSegment(r); }),
+            cnab240::kMsgLeiaute);
 
   Record record;
   run.ReadLine(record);  // the file header
-  if (run.lines() > 0 && !cnab240::IsFileHeader(record)) run.Refuse(cnab240::kMsgLeiaute);
+  if (!cnab240::IsFileHeader(record)) run.Refuse(cnab240::kMsgLeiaute);
   run.CheckBank(record, cnab240::kBancoDoArquivo, 399, "ex_processar_retorno_hsbc");
+  run.RequireRecords();
   const int file_kind = FileKind(run.form(), record);
   run.SetKind(file_kind, file_kind == kConsistencia ? kCaptionConsistencia : kCaptionPagamentos);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -68,6 +69,12 @@ std::string Record::Raw(int pos, int len) const { return std::string(View(pos, l
   const size_t from = offsets_[start];
   const size_t to = start + count < length ? offsets_[start + count] : line_.size();
   return std::string_view(line_).substr(from, to - from);
+}
+
+bool Record::Digits(int pos, int len) const {
+  const std::string_view v = View(pos, len);
+  return len > 0 && v.size() == static_cast<size_t>(len) &&
+         std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 [[gnu::hot]] std::string Record::Field(int pos, int len) const { return std::string(FieldView(pos, len)); }
@@ -311,9 +318,11 @@ void ReturnRun::EndOwnTransaction() {
   if (connection.InTransaction()) connection.Commit();
 }
 
-void ReturnRun::Begin(const std::string& not_a_return_file,
+void ReturnRun::Begin(const Layout& layout, const std::string& not_a_return_file,
                       const std::function<void(const Record&)>& each_line) {
   not_a_return_file_ = not_a_return_file;
+  layout_ = layout.name;
+  layout_records_ = layout.records;
   // A reader needs its database for every line it matches: without a connection the run fails
   // here, before any record, instead of ending as a file whose every line answered nothing.
   frame::Data_Base().connection();
@@ -327,21 +336,26 @@ void ReturnRun::Begin(const std::string& not_a_return_file,
   q.Open();
   if (!q.IsEmpty()) q.Delete();  // the template row
 
-  const std::string path = f.Edit2->Text;
-  file_.Reset(path);
+  path_ = f.Edit2->Text;
+  file_.Reset(path_);
   std::string_view line;
   lines_ = 0;
+  any_record_ = false;
   try {
     Record record;
     while (file_.ReadBytes(line)) {
       ++lines_;
-      if (!each_line) continue;
+      // A line is looked at as the file holds it only while no payment record has been found,
+      // or for a reader that sees every line.
+      if (any_record_ && !each_line) continue;
       record.AssignBytes(line);
-      each_line(record);
+      if (!any_record_) any_record_ = layout.is_record(record);
+      if (each_line) each_line(record);
     }
   } catch (const ELineTooLong&) {
     Refuse(not_a_return_file_);
   }
+  if (lines_ == 0) Refuse("Atenção! O arquivo de retorno " + path_ + " está vazio! Nenhum registro foi lido.");
   // A line answers an item at most once: the answered items' table is made for them all.
   answered_.Reserve(static_cast<size_t>(lines_));
   f.Repaint();
@@ -417,6 +431,12 @@ struct LineBytes {
   }
   record.AssignDecoded(bytes, !kind.high);
   return true;
+}
+
+void ReturnRun::RequireRecords() {
+  if (any_record_) return;
+  Refuse("Atenção! O arquivo de retorno " + path_ + " não traz nenhum registro de pagamento do leiaute " +
+         layout_ + " (" + layout_records_ + ")! Nenhum registro foi lido.");
 }
 
 void ReturnRun::Refuse(const std::string& message) {
@@ -690,6 +710,13 @@ ColumnValue Date(const std::optional<TDateTime>& v) {
 void ReturnRun::Skip(const std::string& reason) { skipped_.push_back({line_number_, reason}); }
 
 namespace {
+// The banks whose CNAB 240 payment returns have a reader of their own.
+constexpr std::pair<int, const char*> kOwnReaders[] = {
+    {1, "ex_processar_retorno_brasil"},        {33, "ex_processar_retorno_santander"},
+    {237, "ex_processar_retorno_bradescocnab240"}, {341, "ex_processar_retorno_itau"},
+    {356, "ex_processar_retorno_real"},         {399, "ex_processar_retorno_hsbc"},
+};
+
 // The three digits of a bank's code at the positions, or nothing.
 std::optional<int> BankCode(const Record& header, Pos at) {
   const std::string_view code = header.FieldView(at.at, at.len);
@@ -728,16 +755,25 @@ void ReturnRun::CheckBank(const Record& header, const BankField& field, int bank
              three(field.at.at + field.at.len - 1) + "!");
     }
   }
-  if (!named || bank == 0 || *named == bank) return;
+  if (!named || (bank != 0 && *named == bank)) return;
   db::Query q(&frame::Data_Base());
   q.SQL.Add("SELECT RETORNO_PAGAMENTO_ELETRONICO FROM KEMTO_FIN.BANCO WHERE CODIGO_BANCO = :codigo");
   q.ParamByName("codigo").SetAsInteger(*named);
   q.Open();
-  if (!q.IsEmpty() &&
-      UpperCaseAscii(Trim(q.Fields(0).AsString())) == UpperCaseAscii(reader_export))
-    return;
-  Refuse("Atenção! Este arquivo de retorno é do banco " + three(*named) +
-         " e o retorno escolhido é o do banco " + three(bank) + "! Nenhum registro foi lido.");
+  const std::string registered = q.IsEmpty() ? std::string() : Trim(q.Fields(0).AsString());
+  if (!registered.empty() && UpperCaseAscii(registered) == UpperCaseAscii(reader_export)) return;
+  if (bank != 0)
+    Refuse("Atenção! Este arquivo de retorno é do banco " + three(*named) +
+           " e o retorno escolhido é o do banco " + three(bank) + "! Nenhum registro foi lido.");
+  // The reader of any bank reads no file that a reader of its own bank reads otherwise.
+  std::string own = registered;
+  if (own.empty()) {
+    for (const auto& [code, reader] : kOwnReaders)
+      if (code == *named) own = reader;
+  }
+  if (!own.empty())
+    Refuse("Atenção! Este arquivo de retorno é do banco " + three(*named) +
+           ", que tem o seu próprio retorno (" + own + ")! Nenhum registro foi lido.");
 }
 
 [[gnu::hot]] void ReturnRun::SetKind(int tipo, const char* caption) {

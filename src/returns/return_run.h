@@ -53,6 +53,8 @@ class Record {
   // The same as a view of the record's line, valid until the record changes.
   std::string_view FieldView(int pos, int len) const;
   bool Is(int pos, std::string_view text) const { return View(pos, static_cast<int>(text.size())) == text; }
+  // True when the len characters from position pos are all there and all digits.
+  bool Digits(int pos, int len) const;
 
  private:
   std::string_view View(int pos, int len) const;
@@ -152,6 +154,15 @@ struct BankField {
   const char* form = nullptr;
 };
 
+// What a reader's layout is to the run: its name and its payment records, as the user is told
+// when a file holds none, and the test of such a record, which sees each line as the file holds
+// it (Record::AssignBytes).
+struct Layout {
+  const char* name;  // "CNAB 240"
+  std::string records;  // "segmentos A, J, O ou N"
+  std::function<bool(const Record&)> is_record;
+};
+
 // The items a run has answered: for each kind of row (a run has one or two), the keys in an
 // open-addressed table, so that a lookup or an addition costs no allocation and no tree walk;
 // the whole keys of one range (Dense) as a bit each, in key order.
@@ -198,16 +209,23 @@ class ReturnRun {
   ReturnForm& form() const { return *form_; }
 
   // The start of the course: empties Q_Retorno, disables b_processa until the end rule
-  // sets it, counts the lines of the file named in Edit2, repaints the form and reopens the
-  // file. Raises EInOutError when the file cannot be opened or read. A line longer than any
-  // layout's (past TextFileReader::kMaxLineLength) means the file is no return file: the run is
-  // refused with the reader's message for a file that is not of its layout (here or when such
-  // a line is read later). `each_line`, when given, sees every line as it is counted, as the
-  // file holds it (Record::AssignBytes): what a reader needs of the whole file before it reads
-  // it is found in the same pass.
-  void Begin(const std::string& not_a_return_file = kMsgNaoERetorno,
+  // sets it, counts the lines of the file named in Edit2 and the payment records of the
+  // reader's layout among them, repaints the form and reopens the file. Raises EInOutError when
+  // the file cannot be opened or read; refuses an empty file, naming it. A line longer than
+  // any layout's (past TextFileReader::kMaxLineLength) means the file is no return file: the
+  // run is refused with the reader's message for a file that is not of its layout (here or
+  // when such a line is read later). `each_line`, when given, sees every line as it is
+  // counted, as the file holds it (Record::AssignBytes): what a reader needs of the whole file
+  // before it reads it is found in the same pass.
+  void Begin(const Layout& layout, const std::string& not_a_return_file = kMsgNaoERetorno,
              const std::function<void(const Record&)>& each_line = {});
   int lines() const { return lines_; }  // n
+
+  // Refuses, naming the file and what it lacks, a file in which no line is a payment record of
+  // the reader's layout: another layout's file, a collection return, a file of headers and
+  // trailers alone. Called once the header's own tests (a remittance, another bank) are made,
+  // so that those say what the file is.
+  void RequireRecords();
 
   // The next line of the file; false at its end. An end of file met here still leaves an empty
   // record (as reading past the end gives an empty line). A line holding a NUL byte is damaged:
@@ -275,10 +293,12 @@ class ReturnRun {
   // Refuses another bank's file before any row: the bank the file header names (at 001-003 of
   // a CNAB 240 file header, whatever the reader's layout, else at the layout's own positions)
   // must be the reader's `bank`, or a bank whose register row names the reader's export for
-  // its returns (KEMTO_FIN.BANCO.RETORNO_PAGAMENTO_ELETRONICO). Bank 0: a reader of any bank.
-  // A header that names no bank is taken, but for a layout that names it in every header of
-  // its form: a header of another form is refused as no return file of the reader's bank. An
-  // empty file names no bank.
+  // its returns (KEMTO_FIN.BANCO.RETORNO_PAGAMENTO_ELETRONICO). Bank 0: the reader of the banks
+  // that have no reader of their own: a bank whose register row names another reader, or,
+  // when its row names none, a bank that has its own reader here, is refused, naming that
+  // reader. A header that names no bank is taken, but for a layout that names it in every
+  // header of its form: a header of another form is refused as no return file of the reader's
+  // bank. An empty file names no bank.
   void CheckBank(const Record& header, const BankField& field, int bank, const char* reader_export);
 
  private:
@@ -312,7 +332,11 @@ class ReturnRun {
   TextFileReader file_;
   std::string total_;  // the room CAMPO_TOTAL is built in
   std::string not_a_return_file_ = kMsgNaoERetorno;
+  std::string path_;  // the file, as Edit2 named it
+  const char* layout_ = "";
+  std::string layout_records_;
   int lines_ = 0;
+  bool any_record_ = false;  // a payment record of the reader's layout was found
   int line_number_ = 0;
   bool damaged_ = false;  // the last line read held a NUL byte
   Record left_out_;       // that line, each NUL byte read as a blank (only to number it)

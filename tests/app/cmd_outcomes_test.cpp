@@ -170,9 +170,24 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
        "é do banco 341 e o retorno escolhido é o do banco 237!"},
       {"the bank's own return", {"run", "ex_processar_retorno_itau", "erp", "--arquivo", itau_ret}, 0,
        Stream::Out, "rows: 15"},
-      {"the generic reader takes every bank",
-       {"run", "ex_processar_retorno_cnab240", "erp", "--arquivo", itau_ret}, 0, Stream::Out,
-       "ex_processar_retorno_cnab240: done"},
+      {"the generic reader leaves a bank's file to the bank's own reader",
+       {"run", "ex_processar_retorno_cnab240", "erp", "--arquivo", itau_ret}, 1, Stream::Err,
+       "Warning: Atenção! Este arquivo de retorno é do banco 341, que tem o seu próprio retorno "
+       "(ex_processar_retorno_itau)! Nenhum registro foi lido."},
+      {"an empty return file",
+       {"run", "ex_processar_retorno_itau", "erp", "--arquivo", In("vazio.ret"), "--csv",
+        In("vazio.csv")},
+       1, Stream::Err,
+       "Warning: Atenção! O arquivo de retorno " + In("vazio.ret") +
+           " está vazio! Nenhum registro foi lido.",
+       [this] { std::ofstream(In("vazio.ret")).close(); }},
+      {"another layout's return whose header names no bank",
+       {"run", "ex_processar_retorno_bradesco", "erp", "--arquivo", Data("unibanco_retorno.ret"),
+        "--csv", In("unibanco.csv")},
+       1, Stream::Err,
+       "Warning: Atenção! O arquivo de retorno " + Data("unibanco_retorno.ret") +
+           " não traz nenhum registro de pagamento do leiaute Pag-For (tipo 1, com a modalidade "
+           "de pagamento nas posições 264-265)! Nenhum registro foi lido."},
       // Printing.
       {"boletos of a title not found",
        {"run", "ex_imprime_boletos_nota_saida_banco_do_brasil", "erp", "--titulos", "999",
@@ -260,10 +275,12 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
       EXPECT_EQ("", r.err);
     }
   }
-  // Nothing was made of what was refused: no folder named after an option; the duplicatas
-  // refused left the printed ones alone and printed no job of their own; the collection's report is in its file, not on the
-  // terminal.
+  // Nothing was made of what was refused: no folder named after an option; no CSV of a return
+  // file refused; the duplicatas refused left the printed ones alone and printed no job of
+  // their own; the collection's report is in its file, not on the terminal.
   EXPECT_FALSE(fs::exists(work_ / "--frob"));
+  EXPECT_FALSE(fs::exists(In("vazio.csv")));
+  EXPECT_FALSE(fs::exists(In("unibanco.csv")));
   EXPECT_LT(100u, impresso.size());
   EXPECT_EQ(impresso, kb::testing::ReadBytes(In("print/Dup.txt")));
   EXPECT_FALSE(fs::exists(work_ / "print" / "RDPrintDup-001.prn"));

@@ -111,23 +111,25 @@ TEST(ReturnRecord, EachLineReadIntoOneRecordCountsItsOwnCharacters) {
   }
 }
 
+// The files of ProcessarRetornoCNAB240 are a bank's that has no reader of its own (756) unless a
+// case names another.
 class ReturnRunTest : public ReturnReaderTest {
  protected:
-  static std::string Header(const char* bank = "001") {
+  static std::string Header(const char* bank = "756") {
     return Line({{1, bank}, {4, "0000"}, {8, "0"}, {143, "2"}});
   }
-  static std::string Batch(const char* bank = "001") {
+  static std::string Batch(const char* bank = "756") {
     return Line({{1, bank}, {4, "0001"}, {8, "1"}, {12, "01"}});
   }
-  static std::string Trailer(const char* bank = "001") {
+  static std::string Trailer(const char* bank = "756") {
     return Line({{1, bank}, {4, "0001"}, {8, "5"}});
   }
-  static std::string FileTrailer(const char* bank = "001") {
+  static std::string FileTrailer(const char* bank = "756") {
     return Line({{1, bank}, {4, "9999"}, {8, "9"}});
   }
   // A segment A of item `reference`, paid, with its amount and date fields overridable.
   static std::string SegmentA(const char* reference, const char* amount = "000000000000100",
-                              const char* date = "15082025", const char* bank = "001",
+                              const char* date = "15082025", const char* bank = "756",
                               const char* favorecido = "") {
     return Line({{1, bank}, {4, "0001"}, {8, "3"}, {14, "A"}, {21, "001"}, {44, favorecido},
                  {74, reference}, {94, date}, {120, amount}, {155, date}, {163, amount}, Codes({"00"})});
@@ -148,21 +150,117 @@ TEST_F(ReturnRunTest, SecondRunOnTheSameFormKeepsOnlyItsOwnRows) {
 }
 
 TEST_F(ReturnRunTest, MissingFileRaisesAfterTheResultIsEmptied) {
-  Read(&ProcessarRetornoCNAB240, Fixture("cnab240.ret"));
+  Read(&ProcessarRetornoBrasil, Fixture("cnab240.ret"));
   ASSERT_FALSE(Rows().empty());
   EXPECT_THROW(Read(&ProcessarRetornoCNAB240, Fixture("no-such-file.ret")), EInOutError);
   EXPECT_TRUE(Rows().empty());
   EXPECT_FALSE(form().b_processa->Enabled);
 }
 
-TEST_F(ReturnRunTest, FilesTooShortForDetailsGiveNoRows) {
-  const std::vector<std::vector<std::string>> files = {
-      {}, {Header()}, {Header(), SegmentA("101")}};
-  for (const auto& lines : files) {
-    SCOPED_TRACE(lines.size());
-    Read(&ProcessarRetornoCNAB240, WriteFile(lines));
+// A file in which the reader finds no payment record of its layout is refused before any row,
+// naming the file and what it lacks: an empty file, a file of headers and trailers alone, a
+// collection return, another layout's file whose header names no bank. So is a file that the
+// reader of any bank leaves to the reader of the file's own bank, naming that reader. The result
+// stays empty and b_processa disabled, whatever the run before left.
+TEST_F(ReturnRunTest, AFileWithNoRecordOfTheReadersLayoutIsRefusedNamingIt) {
+  // The fixture's lines but its payment records: a CNAB 240 file's details, the lines between
+  // the header and the last line of the others.
+  auto bare = [](const char* fixture, const char* bank = nullptr) {
+    std::vector<std::string> lines = ReadAllLines(Fixture(fixture));
+    if (bank) lines[0].replace(0, 3, bank);
+    std::vector<std::string> kept;
+    const bool cnab240 = lines[0].size() == 240;
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (cnab240 ? lines[i][7] != '3' : (i == 0 || i + 1 == lines.size())) kept.push_back(lines[i]);
+    return kept;
+  };
+  auto with = [](std::vector<std::string> lines, int pos, const std::string& text) {
+    lines[0].replace(static_cast<size_t>(pos - 1), text.size(), text);
+    return lines;
+  };
+  const std::string none = " não traz nenhum registro de pagamento do leiaute ";
+  const std::string nothing_read = "! Nenhum registro foi lido.";
+  const std::string ajon = none + "CNAB 240 (segmentos A, J, O ou N)" + nothing_read;
+  struct Case {
+    const char* what;
+    Reader reader;
+    std::vector<std::string> lines;
+    std::string why;  // the warning after "Atenção! O arquivo de retorno PATH"; "" for another
+    std::string warning = {};  // a warning that does not name the file
+  };
+  const std::vector<Case> cases = {
+      {"generic, headers alone", &ProcessarRetornoCNAB240, bare("cnab240.ret", "756"), ajon},
+      {"Banco do Brasil, headers alone", &ProcessarRetornoBrasil, bare("cnab240.ret"), ajon},
+      {"Bradesco, headers alone", &ProcessarRetornoBradescoCNAB240, bare("cnab240.ret", "237"), ajon},
+      {"Banco Real, headers alone", &ProcessarRetornoREAL, bare("real.ret"), ajon},
+      {"Itaú, headers alone", &ProcessarRetornoItau, bare("itau.ret"), ajon},
+      {"Santander, headers alone", &ProcessarRetornoSantander, bare("santander.ret"),
+       none + "CNAB 240 (segmentos A, I, J, O ou N)" + nothing_read},
+      {"HSBC, headers alone", &ProcessarRetornoHSBC, bare("hsbc.ret"),
+       none + "CNAB 240 (segmentos A ou J)" + nothing_read},
+      {"Pag-For, header and trailer", &ProcessarRetornoBradesco, bare("pagfor.ret"),
+       none + "Pag-For (tipo 1, com a modalidade de pagamento nas posições 264-265)" + nothing_read},
+      {"Safra, header and trailer", &ProcessarRetornoSafra, bare("safra.ret"),
+       none + "Safra (tipo 1, com o tipo C, L, K ou A na posição 108)" + nothing_read},
+      {"Unibanco, header and trailer", &ProcessarRetornoUnibanco, bare("unibanco.ret"),
+       none + "Unibanco (tipos 1 e 2, com o valor do pagamento)" + nothing_read},
+      // A collection return (segments T, U and Y) of a bank the generic reader reads.
+      {"generic, a collection return", &ProcessarRetornoCNAB240,
+       ReadAllLines(std::string(KB_GOLDEN_DIR) + "/cobranca/retorno_104_cnab240.ret"), ajon},
+      // Another layout's file whose header names no bank where the reader's layout names it.
+      {"Pag-For, Unibanco's return", &ProcessarRetornoBradesco,
+       ReadAllLines(Fixture("unibanco.ret")),
+       none + "Pag-For (tipo 1, com a modalidade de pagamento nas posições 264-265)" + nothing_read},
+      {"Safra, Unibanco's return without its bank", &ProcessarRetornoSafra,
+       with(ReadAllLines(Fixture("unibanco.ret")), 67, "           "),
+       none + "Safra (tipo 1, com o tipo C, L, K ou A na posição 108)" + nothing_read},
+      {"Unibanco, Safra's return without its bank", &ProcessarRetornoUnibanco,
+       with(ReadAllLines(Fixture("safra.ret")), 47, std::string(30, ' ')),
+       none + "Unibanco (tipos 1 e 2, com o valor do pagamento)" + nothing_read},
+      // The generic reader leaves a bank's file to the bank's own reader.
+      {"generic, Itaú's return", &ProcessarRetornoCNAB240, ReadAllLines(Fixture("itau.ret")), "",
+       "Atenção! Este arquivo de retorno é do banco 341, que tem o seu próprio retorno "
+       "(ex_processar_retorno_itau)! Nenhum registro foi lido."},
+      {"generic, HSBC's return", &ProcessarRetornoCNAB240, ReadAllLines(Fixture("hsbc.ret")), "",
+       "Atenção! Este arquivo de retorno é do banco 399, que tem o seu próprio retorno "
+       "(ex_processar_retorno_hsbc)! Nenhum registro foi lido."},
+      {"generic, Banco do Brasil's return", &ProcessarRetornoCNAB240,
+       ReadAllLines(Fixture("cnab240.ret")), "",
+       "Atenção! Este arquivo de retorno é do banco 001, que tem o seu próprio retorno "
+       "(ex_processar_retorno_brasil)! Nenhum registro foi lido."},
+  };
+  std::vector<Case> all = cases;
+  for (const Reader reader : {&ProcessarRetornoCNAB240, &ProcessarRetornoBrasil,
+                              &ProcessarRetornoBradescoCNAB240, &ProcessarRetornoREAL,
+                              &ProcessarRetornoItau, &ProcessarRetornoSantander,
+                              &ProcessarRetornoHSBC, &ProcessarRetornoBradesco,
+                              &ProcessarRetornoSafra, &ProcessarRetornoUnibanco})
+    all.push_back({"an empty file", reader, {}, " está vazio" + nothing_read});
+  for (const Case& c : all) {
+    SCOPED_TRACE(c.what);
+    const std::string path = WriteFile(c.lines);
+    ui.ExpectMessage(ui::MsgDlgType::Warning,
+                     c.why.empty() ? c.warning : "Atenção! O arquivo de retorno " + path + c.why);
+    form().b_processa->Enabled = true;
+    EXPECT_THROW(Read(c.reader, path), EAbort);
     EXPECT_TRUE(Rows().empty());
-    EXPECT_TRUE(form().b_processa->Enabled);  // the generic members always enable it
+    EXPECT_FALSE(form().b_processa->Enabled);
+  }
+}
+
+// A file of the reader's layout whose every record answers nothing is read: no row, no
+// warning, and the end rule of an empty result.
+TEST_F(ReturnRunTest, AFileWhoseRecordsAllAnswerNothingIsRead) {
+  Script("DELETE FROM KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO");
+  const std::pair<const char*, Reader> cases[] = {
+      {"real.ret", &ProcessarRetornoREAL},         {"itau.ret", &ProcessarRetornoItau},
+      {"santander.ret", &ProcessarRetornoSantander}, {"unibanco.ret", &ProcessarRetornoUnibanco},
+      {"cnab240.ret", &ProcessarRetornoBrasil},
+  };
+  for (const auto& [fixture, reader] : cases) {
+    SCOPED_TRACE(fixture);
+    EXPECT_NO_THROW(Read(reader, Fixture(fixture)));
+    EXPECT_TRUE(Rows().empty());
   }
 }
 
@@ -454,7 +552,7 @@ TEST_F(ReturnRunTest, EachReaderLooksItemsUpWithItsOwnStatement) {
     const char* statement_part;
   };
   const Case cases[] = {
-      {&ProcessarRetornoCNAB240, "001", "Select /*PRG #8027*/ rownum, sequencial_titulo_pagar"},
+      {&ProcessarRetornoCNAB240, "756", "Select /*PRG #8027*/ rownum, sequencial_titulo_pagar"},
       {&ProcessarRetornoBrasil, "001", "Select /*PRG #8027*/ rownum"},
       {&ProcessarRetornoBradescoCNAB240, "237", "Select /*PRG #8027*/ rownum"},
       {&ProcessarRetornoREAL, "356", "Select /*PRG #7967*/ rownum"},

@@ -242,13 +242,14 @@ TEST(FamilyRoundTripTest, EveryTitleOfEachGoldenFileIsFoundOnceByBothReaders) {
       {"cnab240_041.rem", {1701, 1702, 1704, 1705, 1706}},
       {"cnab240_756.rem", {1701, 1702, 1704, 1705, 1706}},
   };
-  // The generic reader reads every bank's file; Bradesco's reads Bradesco's (another bank's it
-  // refuses before any row).
+  // Bradesco's reader reads Bradesco's file (another bank's it refuses before any row); the
+  // generic reader reads the files of the banks that have no reader of their own (Bradesco's it
+  // leaves to Bradesco's).
   const std::pair<const char*, Reader> kReaders[] = {
       {"Bradesco", &ProcessarRetornoBradescoCNAB240}, {"generic", &ProcessarRetornoCNAB240}};
   for (const Golden& golden : kGoldens) {
     for (const auto& [reader_name, reader] : kReaders) {
-      if (reader == &ProcessarRetornoBradescoCNAB240 && std::string(golden.name) != "bradesco_cnab240.rem")
+      if ((reader == &ProcessarRetornoBradescoCNAB240) != (std::string(golden.name) == "bradesco_cnab240.rem"))
         continue;
       SCOPED_TRACE(std::string(golden.name) + " read by the " + reader_name + " reader");
       ExpectEveryTitleFoundOnce(db, dir, AsFamilyReturn(GoldenLines(golden.name)), reader,
