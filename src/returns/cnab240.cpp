@@ -191,6 +191,7 @@ Layout LayoutOfSegments(std::string_view codes, std::function<bool(const Record&
   if (!IsFileHeader(record)) run.Refuse(kMsgLeiaute);
   if (m.refuses_remittance && record.Is(143, "1")) run.Refuse(kMsgArquivoRemessa);
   run.CheckBank(record, kBancoDoArquivo, m.bank, m.export_name);
+  run.FileAccount(record, kContaDoArquivo);
   run.RequireRecords();
   if (m.kind == Kind::Payments) run.SetKind(0, kCaptionPagamentos);
 
@@ -263,7 +264,8 @@ Layout LayoutOfSegments(std::string_view codes, std::function<bool(const Record&
 namespace {
 
 constexpr const char* kItemColumns =
-    " sequencial_titulo_pagar, id_titulo_pagar_modalidade from kemto_fin.item_pagamento_eletronico ";
+    " sequencial_titulo_pagar, id_titulo_pagar_modalidade, sequencial_pagamento"
+    " from kemto_fin.item_pagamento_eletronico ";
 constexpr const char* kNotReturned = "   and (retorno <> 'O' or retorno is null) ";
 
 std::vector<std::string> LookupSql(const char* tag) {

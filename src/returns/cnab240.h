@@ -110,7 +110,8 @@ inline bool IsDetail(const Record& line) { return line.Digits(1, 3) && line.Is(8
 // ("AJON": "segmentos A, J, O ou N"), told by `is_record`.
 Layout LayoutOfSegments(std::string_view codes, std::function<bool(const Record&)> is_record);
 
-// Where a CNAB 240 file header names its bank.
+// Where a CNAB 240 file header names its bank, and the company's agency and account.
 inline constexpr BankField kBancoDoArquivo{{1, 3}};
+inline constexpr AccountField kContaDoArquivo{{53, 5}, {59, 12}};
 
 }  // namespace kb::returns::cnab240

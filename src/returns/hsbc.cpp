@@ -123,13 +123,14 @@ void ProcessarRetornoHSBC(ReturnForm*& form) {
   run.ReadLine(record);  // the file header
   if (!cnab240::IsFileHeader(record)) run.Refuse(cnab240::kMsgLeiaute);
   run.CheckBank(record, cnab240::kBancoDoArquivo, 399, "ex_processar_retorno_hsbc");
+  run.FileAccount(record, cnab240::kContaDoArquivo);
   run.RequireRecords();
   const int file_kind = FileKind(run.form(), record);
   run.SetKind(file_kind, file_kind == kConsistencia ? kCaptionConsistencia : kCaptionPagamentos);
 
   const StringList item_sql = Lines(cnab240::ItemLookupSql("/*PRG# 7328*/"));
   const StringList transfer_sql = Lines({
-      "Select /*PRG# 7328*/ rownum, id_item_pagamento_transf  from "
+      "Select /*PRG# 7328*/ rownum, id_item_pagamento_transf, sequencial_pagamento  from "
       "kemto_fin.item_pagamento_transferencia ",
       " where id_item_pagamento_transf = :sequencial ",
       "   and (retorno <> 'O' or retorno is null) ",

@@ -503,14 +503,18 @@ void ReturnRun::LookUpAhead(const StringList& sql, const StringList& range_sql,
     Item item;
     item.sequencial_titulo_pagar = ahead_->RawValue(row, 1);
     item.id_titulo_pagar_modalidade = ahead_->RawValue(row, 2);
+    item.sequencial_pagamento = ahead_->RawValue(row, 3);
+    if (!OwnPayment(item.sequencial_pagamento)) return std::nullopt;
     return item;
   }
-  return LookUpBound(
+  std::optional<Item> item = LookUpBound(
       sql,
       [](db::Lookup& q, const void* v) {
         q.ParamByName("sequencial").SetAsFloat(*static_cast<const double*>(v));
       },
       &sequencial);
+  if (item && !OwnPayment(item->sequencial_pagamento)) return std::nullopt;
+  return item;
 }
 
 std::optional<Item> ReturnRun::LookUp(const StringList& sql, const char* param,
@@ -549,9 +553,11 @@ std::optional<Item> ReturnRun::LookUpBound(const StringList& sql,
     // The names made once: each is longer than a string holds without an allocation.
     static const std::string kSequencial = "sequencial_titulo_pagar";
     static const std::string kModalidade = "id_titulo_pagar_modalidade";
+    static const std::string kPagamento = "sequencial_pagamento";
     Item item;
     item.sequencial_titulo_pagar = q.Value(kSequencial);
     item.id_titulo_pagar_modalidade = q.Value(kModalidade);
+    item.sequencial_pagamento = q.Value(kPagamento);
     return item;
   } catch (const Exception& e) {
     Skip(std::string("erro ao localizar o item: ") + e.what());
@@ -710,6 +716,69 @@ ColumnValue Date(const std::optional<TDateTime>& v) {
 void ReturnRun::Skip(const std::string& reason) { skipped_.push_back({line_number_, reason}); }
 
 namespace {
+// The digits of a number as a field holds it, without the zeros before them; empty for a field
+// without a digit other than zeros.
+std::string Significant(std::string_view text) {
+  std::string digits;
+  for (const char c : text)
+    if (c >= '0' && c <= '9' && (c != '0' || !digits.empty())) digits += c;
+  return digits;
+}
+
+// The payment and the account it is sent from, as the remittance's header named them.
+const StringList& PaymentAccountSql() {
+  static const StringList sql = {
+      "Select p.situacao, a.codigo_banco,",
+      "       coalesce(pp.codigo_agencia, a.codigo_agencia) codigo_agencia,",
+      "       coalesce(pp.numero_conta, c.numero_conta) numero_conta",
+      "  from kemto_fin.pagamento_eletronico p",
+      "  join kemto_fin.conta_corrente c on c.sequencial_conta_corrente = p.sequencial_conta_corrente",
+      "  join kemto_fin.agencia a on a.sequencial_agencia = c.sequencial_agencia",
+      "  left join kemto_fin.parametro_pagamento_eletronico pp",
+      "    on pp.sequencial_conta_corrente = p.sequencial_conta_corrente",
+      " where p.sequencial_pagamento = :pagamento"};
+  return sql;
+}
+}  // namespace
+
+void ReturnRun::FileAccount(const Record& header, const AccountField& field) {
+  file_agencia_ = Significant(header.FieldView(field.agencia.at, field.agencia.len));
+  file_conta_ = Significant(header.FieldView(field.conta.at, field.conta.len));
+  agencia_width_ = field.agencia.len;
+  conta_width_ = field.conta.len;
+}
+
+bool ReturnRun::OwnPayment(const Variant& sequencial_pagamento) {
+  if (sequencial_pagamento.IsNull()) return false;
+  const double key = sequencial_pagamento.AsFloat();
+  if (const auto known = own_payments_.find(key); known != own_payments_.end()) return known->second;
+  bool own = false;
+  try {
+    if (!payment_lookup_)
+      payment_lookup_ = std::make_unique<db::Lookup>(&frame::Data_Base(), PaymentAccountSql());
+    BeginReading();
+    db::Lookup& q = *payment_lookup_;
+    q.ParamByName("pagamento").SetAsFloat(key);
+    if (q.Run()) {
+      // A number of the account as the remittance wrote it: the first characters that fill the
+      // header's field.
+      auto same = [](const std::string& named, const Variant& value, int width) {
+        return named.empty() || Significant(Utf8Copy(value.AsString(), 1, width)) == named;
+      };
+      const Variant banco = q.Value("codigo_banco");
+      own = Trim(q.Value("situacao").AsString()) == "E" && !banco.IsNull() &&
+            banco.AsFloat() == file_bank_ &&
+            same(file_agencia_, q.Value("codigo_agencia"), agencia_width_) &&
+            same(file_conta_, q.Value("numero_conta"), conta_width_);
+    }
+  } catch (const Exception& e) {
+    Skip(std::string("erro ao localizar o pagamento do item: ") + e.what());
+  }
+  own_payments_.emplace(key, own);
+  return own;
+}
+
+namespace {
 // The banks whose CNAB 240 payment returns have a reader of their own.
 constexpr std::pair<int, const char*> kOwnReaders[] = {
     {1, "ex_processar_retorno_brasil"},        {33, "ex_processar_retorno_santander"},
@@ -733,7 +802,6 @@ bool IsCnab240FileHeader(const Record& header) {
 
 void ReturnRun::CheckBank(const Record& header, const BankField& field, int bank,
                           const char* reader_export) {
-  if (lines_ == 0) return;
   auto three = [](int b) {
     const std::string digits = std::to_string(b);
     return std::string(3 - std::min<size_t>(3, digits.size()), '0') + digits;
@@ -755,6 +823,8 @@ void ReturnRun::CheckBank(const Record& header, const BankField& field, int bank
              three(field.at.at + field.at.len - 1) + "!");
     }
   }
+  // The file answers for payments of the bank it names, else of the reader's.
+  file_bank_ = named ? *named : bank;
   if (!named || (bank != 0 && *named == bank)) return;
   db::Query q(&frame::Data_Base());
   q.SQL.Add("SELECT RETORNO_PAGAMENTO_ELETRONICO FROM KEMTO_FIN.BANCO WHERE CODIGO_BANCO = :codigo");

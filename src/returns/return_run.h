@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/datetime.h"
@@ -121,6 +122,7 @@ struct ResultRow {
 struct Item {
   Variant sequencial_titulo_pagar;
   Variant id_titulo_pagar_modalidade;
+  Variant sequencial_pagamento;  // the payment the item is of
 };
 
 // A line the run could not use although it answers an item (a field that does not convert),
@@ -161,6 +163,15 @@ struct Layout {
   const char* name;  // "CNAB 240"
   std::string records;  // "segmentos A, J, O ou N"
   std::function<bool(const Record&)> is_record;
+};
+
+// Where a layout's file header names the company's account that the file answers for: its
+// agency and its account number, each as the remittance writes them (the first characters of
+// the account's value that fill the field, zeros before them), their check digits left out. A
+// layout whose header names no account (Pag-For), or only its agency (Safra), leaves the rest
+// without positions.
+struct AccountField {
+  Pos agencia, conta;
 };
 
 // The items a run has answered: for each kind of row (a run has one or two), the keys in an
@@ -249,8 +260,11 @@ class ReturnRun {
   [[noreturn]] void Refuse(const std::string& message);
 
   // The item lookup: a query of the given lines on Data_Base with the parameter sequencial,
-  // opened for this record. Empty when no item answers; a database error counts as not found
-  // and is kept as a skipped line. The query is made once a run for each text and opened again
+  // opened for this record, that gives the item's columns and its payment
+  // (sequencial_pagamento). Empty when no item answers, or when the item found is not of a
+  // sent payment of the file's bank and account (OwnPayment): the file answers for its own
+  // payments alone. A database error counts as not found and is kept as a skipped line. The
+  // query is made once a run for each text and opened again
   // with each new value: the same statement, without a new query each time. When the host holds
   // no transaction, the lookups read in one of their own (one view of the items, the database's
   // locks taken once rather than for each lookup), ended by Finish or when the run ends; the run
@@ -265,8 +279,18 @@ class ReturnRun {
   static constexpr size_t kAheadFrom = 256;
   void LookUpAhead(const StringList& sql, const StringList& range_sql, const std::vector<double>& keys);
   // The same lookup with a text parameter of the given name in place of sequencial (the
-  // tracking code of a title's modality).
+  // tracking code of a title's modality); it finds no item, and no payment is asked of it.
   std::optional<Item> LookUp(const StringList& sql, const char* param, const std::string& value);
+
+  // Names the account the file answers for where its header names one (FileAccount), after
+  // CheckBank has named its bank.
+  void FileAccount(const Record& header, const AccountField& field);
+  // True when the payment is sent (SITUACAO "E") from an account at the file's bank (the bank
+  // its header names, else the reader's) whose agency and account are those the header names,
+  // where it names them (a header that leaves them blank or zero names none). Asked of the
+  // database once a run for each payment; a database error counts as not the file's and is
+  // kept as a skipped line.
+  bool OwnPayment(const Variant& sequencial_pagamento);
 
   // Adds one row to Q_Retorno with the row's values (as assignments to its fields would keep
   // them), CAMPO_TOTAL built from the values as the dataset keeps them. A value that does not
@@ -298,7 +322,7 @@ class ReturnRun {
   // when its row names none, a bank that has its own reader here, is refused, naming that
   // reader. A header that names no bank is taken, but for a layout that names it in every
   // header of its form: a header of another form is refused as no return file of the reader's
-  // bank. An empty file names no bank.
+  // bank. The bank the file names, else the reader's, is the file's bank (OwnPayment).
   void CheckBank(const Record& header, const BankField& field, int bank, const char* reader_export);
 
  private:
@@ -327,6 +351,15 @@ class ReturnRun {
   // The lookup with its parameter set by bind.
   std::optional<Item> LookUpBound(const StringList& sql, void (*bind)(db::Lookup&, const void*),
                                   const void* value);
+
+  // The bank, agency and account the file answers for (the agency's and account's significant
+  // digits, each with the width of its header field; empty: not named), and what the payments
+  // asked for were.
+  int file_bank_ = 0;
+  std::string file_agencia_, file_conta_;
+  int agencia_width_ = 0, conta_width_ = 0;
+  std::unique_ptr<db::Lookup> payment_lookup_;
+  std::unordered_map<double, bool> own_payments_;
 
   ReturnForm*& form_;
   TextFileReader file_;

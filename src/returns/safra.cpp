@@ -15,8 +15,10 @@ namespace kb::returns {
 namespace {
 
 constexpr Pos kRemessa{2, 1};  // of the header: "1" for a remittance file
-// A return's header ("0", "2", "RETORNO") names its bank at 077-079.
+// A return's header ("0", "2", "RETORNO") names its bank at 077-079, and the company's agency
+// (but no account) at 038-044.
 constexpr BankField kBanco{{77, 3}, "02RETORNO"};
+constexpr AccountField kConta{{38, 7}, {}};
 
 // A payment line: the fields every kind has.
 struct SafraLine {
@@ -87,6 +89,7 @@ void ProcessarRetornoSafra(ReturnForm*& form) {
   run.ReadLine(record);  // the file header
   if (record.Is(kRemessa.at, "1")) run.Refuse(kMsgArquivoRemessa);
   run.CheckBank(record, kBanco, 422, "ex_processar_retorno_safra");
+  run.FileAccount(record, kConta);
   run.RequireRecords();
 
   auto field = [&record](Pos p) { return record.Field(p.at, p.len); };

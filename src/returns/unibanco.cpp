@@ -202,6 +202,8 @@ void ProcessarRetornoUnibanco(ReturnForm*& form) {
   if (IsRemittance(record)) run.Refuse(kMsgArquivoRemessa);
   // A return's header ("0", "2", "RETORNO") names its bank at 067-069.
   run.CheckBank(record, {{67, 3}, "02RETORNO"}, 409, "ex_processar_retorno_unibanco");
+  // ... and the company's agency and account at 026-029 and 030-035.
+  run.FileAccount(record, {{26, 4}, {30, 6}});
   if (!IsHeader(record)) run.Refuse(kMsgNaoERetorno);
   run.RequireRecords();
 

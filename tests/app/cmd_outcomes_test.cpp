@@ -170,6 +170,19 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
        "é do banco 341 e o retorno escolhido é o do banco 237!"},
       {"the bank's own return", {"run", "ex_processar_retorno_itau", "erp", "--arquivo", itau_ret}, 0,
        Stream::Out, "rows: 15"},
+      // Its first segment A naming item 1501 (payment 15, of the Unibanco account, never sent):
+      // that line answers nothing, and the other rows keep their IDs.
+      {"a return line naming an item not of a sent payment of the file's account",
+       {"run", "ex_processar_retorno_itau", "erp", "--arquivo", In("alheio.ret"), "--csv",
+        In("alheio.csv")},
+       0, Stream::Out, "rows: 14\n",
+       [&] {
+         std::string text = kb::testing::ReadBytes(itau_ret);
+         const size_t third = text.find('\n', text.find('\n') + 1) + 1;
+         ASSERT_EQ("101 ", text.substr(third + 73, 4));
+         text.replace(third + 73, 4, "1501");
+         std::ofstream(In("alheio.ret"), std::ios::binary) << text;
+       }},
       {"the generic reader leaves a bank's file to the bank's own reader",
        {"run", "ex_processar_retorno_cnab240", "erp", "--arquivo", itau_ret}, 1, Stream::Err,
        "Warning: Atenção! Este arquivo de retorno é do banco 341, que tem o seu próprio retorno "
@@ -281,6 +294,10 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
   EXPECT_FALSE(fs::exists(work_ / "--frob"));
   EXPECT_FALSE(fs::exists(In("vazio.csv")));
   EXPECT_FALSE(fs::exists(In("unibanco.csv")));
+  const std::string alheio = kb::testing::ReadBytes(In("alheio.csv"));
+  EXPECT_EQ(std::string::npos, alheio.find("\n1,")) << alheio;
+  EXPECT_EQ(std::string::npos, alheio.find(",1501,")) << alheio;
+  EXPECT_NE(std::string::npos, alheio.find("\n2,OK,")) << alheio;
   EXPECT_LT(100u, impresso.size());
   EXPECT_EQ(impresso, kb::testing::ReadBytes(In("print/Dup.txt")));
   EXPECT_FALSE(fs::exists(work_ / "print" / "RDPrintDup-001.prn"));

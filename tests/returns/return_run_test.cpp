@@ -7,6 +7,7 @@
 
 #include "frame/data_module.h"
 #include "platform/errors.h"
+#include "platform/format.h"
 #include "platform/text.h"
 #include "platform/textfile.h"
 #include "returns/return_fixture.h"
@@ -495,14 +496,123 @@ TEST_F(ReturnRunTest, LookupThatFailsInTheDatabaseIsReported) {
   EXPECT_TRUE(form().b_processa->Enabled);
 }
 
+// A return answers for its own payments alone: a line whose item is not of a sent payment of
+// the bank and account that the file's header names answers nothing (no row; the later rows
+// keep their IDs), in every reader. Where the layout's header names no account (Pag-For), or
+// only the agency (Safra), the bank and the agency it names are matched.
+TEST_F(ReturnRunTest, AReturnAnswersOnlyForSentPaymentsOfItsBankAndAccount) {
+  struct Reader_ {
+    const char* fixture;
+    Reader reader;
+    const char* bank;    // the file header's bank in place of the fixture's, when given
+    int bank_of_file;    // the bank the file is of
+    Pos agencia, conta;  // where its header names the company's account
+  };
+  const Reader_ readers[] = {
+      {"cnab240.ret", &ProcessarRetornoCNAB240, "756", 756, {53, 5}, {59, 12}},
+      {"cnab240.ret", &ProcessarRetornoBrasil, nullptr, 1, {53, 5}, {59, 12}},
+      {"cnab240.ret", &ProcessarRetornoBradescoCNAB240, "237", 237, {53, 5}, {59, 12}},
+      {"real.ret", &ProcessarRetornoREAL, nullptr, 356, {53, 5}, {59, 12}},
+      {"itau.ret", &ProcessarRetornoItau, nullptr, 341, {53, 5}, {59, 12}},
+      {"santander.ret", &ProcessarRetornoSantander, nullptr, 33, {53, 5}, {59, 12}},
+      {"hsbc.ret", &ProcessarRetornoHSBC, nullptr, 399, {53, 5}, {59, 12}},
+      {"pagfor.ret", &ProcessarRetornoBradesco, nullptr, 237, {}, {}},
+      {"safra.ret", &ProcessarRetornoSafra, nullptr, 422, {38, 7}, {}},
+      {"unibanco.ret", &ProcessarRetornoUnibanco, nullptr, 409, {26, 4}, {30, 6}},
+  };
+  // Payment 2: sent from account 2, at another bank.
+  Script("INSERT INTO KEMTO_FIN.AGENCIA (SEQUENCIAL_AGENCIA, CODIGO_BANCO, CODIGO_AGENCIA) "
+         "VALUES (2, 999, '0019');"
+         "INSERT INTO KEMTO_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_AGENCIA, "
+         "NUMERO_CONTA) VALUES (2, 2, '12345');"
+         "INSERT INTO KEMTO_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, DATA_PAGAMENTO, "
+         "SEQUENCIAL_CONTA_CORRENTE, SITUACAO) VALUES (2, '2025-08-15 00:00:00', 2, 'E');");
+  auto item = [](const Row& r) { return r.numero_pagamento == "0" ? 0.0 : StrToFloat(r.numero_pagamento); };
+  for (const Reader_& r : readers) {
+    std::vector<std::string> lines = ReadAllLines(Fixture(r.fixture));
+    if (r.bank) lines[0].replace(0, 3, r.bank);
+    auto named = [&](const char* agencia, const char* conta) {
+      std::vector<std::string> l = lines;
+      if (r.agencia.len) l[0].replace(r.agencia.at - 1, r.agencia.len, PadLeft(agencia, r.agencia.len, U'0'));
+      if (r.conta.len) l[0].replace(r.conta.at - 1, r.conta.len, PadLeft(conta, r.conta.len, U'0'));
+      return l;
+    };
+    // Payment 1, the fixture's items', sent from account 1 at the file's bank, agency 0019,
+    // account 12345.
+    auto sent = [&](const char* situacao, int bank) {
+      PaymentAccount(bank, "0019", "12345");
+      Script(std::string("UPDATE KEMTO_FIN.PAGAMENTO_ELETRONICO SET SITUACAO = '") + situacao +
+             "' WHERE SEQUENCIAL_PAGAMENTO = 1;"
+             "UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET SEQUENCIAL_PAGAMENTO = 1");
+    };
+    sent("E", r.bank_of_file);
+    Read(r.reader, WriteFile(named("19", "12345"), "proprio.ret"));
+    const std::vector<Row> own = Rows();
+    ASSERT_GT(own.size(), 2u) << r.fixture;
+    std::vector<Row> without_101;  // the rows but item 101's, each with its own ID
+    for (const Row& row : own)
+      if (item(row) != 101) without_101.push_back(row);
+    ASSERT_LT(without_101.size(), own.size()) << r.fixture;
+    // A tracked title's row (Pag-For's payment form "30") stays, naming no item: the bank
+    // tracked it itself. (The generic reader's reference that is no number looks up item 0.)
+    std::vector<Row> none_of_ours;
+    for (const Row& row : own)
+      if (r.reader == &ProcessarRetornoBradesco && item(row) == 0) none_of_ours.push_back(row);
+    struct Case {
+      const char* what;
+      const char* situacao;
+      int bank;
+      std::vector<std::string> file;
+      const char* moved_to;  // the payment item 101 is moved to, if any
+      const std::vector<Row>& want;
+    };
+    const std::string other_bank = r.bank_of_file == 341 ? "237" : "341";
+    const Case cases[] = {
+        {"sent, named with the header's zeros", "E", r.bank_of_file, named("19", "12345"), nullptr, own},
+        {"sent, the header naming no account", "E", r.bank_of_file, named("", ""), nullptr, own},
+        {"not sent", "A", r.bank_of_file, named("19", "12345"), nullptr, none_of_ours},
+        {"sent from another bank", "E", r.bank_of_file == 341 ? 237 : 341, named("19", "12345"),
+         nullptr, none_of_ours},
+        {"item 101 moved since to a payment not sent", "E", r.bank_of_file, named("19", "12345"),
+         "3", without_101},
+        {"item 101 moved since to a payment of another account", "E", r.bank_of_file,
+         named("19", "12345"), "2", without_101},
+    };
+    Script("INSERT OR REPLACE INTO KEMTO_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, "
+           "DATA_PAGAMENTO, SEQUENCIAL_CONTA_CORRENTE, SITUACAO) VALUES (3, '2025-08-15 00:00:00', 1, 'A')");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(r.fixture) + ": " + c.what);
+      sent(c.situacao, c.bank);
+      if (c.moved_to)
+        Script(std::string("UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET SEQUENCIAL_PAGAMENTO = ") +
+               c.moved_to + " WHERE SEQUENCIAL_ITEM_PAGAMENTO = 101");
+      Read(r.reader, WriteFile(c.file));
+      EXPECT_EQ(c.want, Rows());
+    }
+    // A header naming another agency or account than the payment's is another account's file.
+    if (r.agencia.len) {
+      sent("E", r.bank_of_file);
+      for (const auto& [agencia, conta] : {std::pair{"20", "12345"}, std::pair{"19", "54321"}}) {
+        if (!r.conta.len && std::string(conta) != "12345") continue;
+        SCOPED_TRACE(std::string(r.fixture) + ": another account, " + agencia + " " + conta);
+        Read(r.reader, WriteFile(named(agencia, conta)));
+        EXPECT_EQ(none_of_ours, Rows());
+      }
+    }
+  }
+}
+
 // A file of many items close together has them looked up ahead with one statement over their
 // range: its rows are those the lookup of each item gives (files too short to look ahead), an
-// item missing, one already returned and one answered twice included. Favored names with
-// accents before the reference leave its place where it is.
+// item missing, one already returned, one answered twice and items of a payment not sent
+// included. Favored names with accents before the reference leave its place where it is.
 TEST_F(ReturnRunTest, ManyItemsLookedUpAheadGiveTheRowsOfTheirOwnLookups) {
-  Script("WITH RECURSIVE N(I) AS (SELECT 1000 UNION ALL SELECT I + 1 FROM N WHERE I < 1399) "
+  Script("INSERT INTO KEMTO_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, DATA_PAGAMENTO, "
+         "SEQUENCIAL_CONTA_CORRENTE, SITUACAO) VALUES (2, '2025-08-15 00:00:00', 1, 'A');"
+         "WITH RECURSIVE N(I) AS (SELECT 1000 UNION ALL SELECT I + 1 FROM N WHERE I < 1399) "
          "INSERT INTO KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, SEQUENCIAL_PAGAMENTO, "
-         "SEQUENCIAL_TITULO_PAGAR, ID_TITULO_PAGAR_MODALIDADE, RETORNO) SELECT I, 1, 600000 + I, "
+         "SEQUENCIAL_TITULO_PAGAR, ID_TITULO_PAGAR_MODALIDADE, RETORNO) SELECT I, "
+         "CASE WHEN I % 50 = 0 THEN 2 ELSE 1 END, 600000 + I, "
          "CASE WHEN I % 3 = 0 THEN NULL ELSE 800000 + I END, CASE I WHEN 1007 THEN 'O' WHEN 1008 THEN 'P' END "
          "FROM N WHERE I <> 1005");
   std::vector<std::string> details;
@@ -532,7 +642,7 @@ TEST_F(ReturnRunTest, ManyItemsLookedUpAheadGiveTheRowsOfTheirOwnLookups) {
   Read(&ProcessarRetornoCNAB240, file(0, details.size(), "todos.ret"));
   EXPECT_EQ(1, lookups());
   const std::vector<Row> ahead = without_ids(Rows());
-  ASSERT_EQ(398u, ahead.size());
+  ASSERT_EQ(390u, ahead.size());
   std::vector<Row> alone;
   for (size_t first = 0; first < details.size(); first += 100) {
     frame::Data_Base().ClearTrace();
