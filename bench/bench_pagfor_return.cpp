@@ -113,7 +113,7 @@ void WriteItau(const std::string& path) {
 // The on-disk database with every item (a modality for each) and every third item's tracked
 // modality, the data module on it, and both files.
 struct Setup {
-  kbbench::ReturnItemsFolder folder{"kb_bench_pagfor_return", kLines};
+  kbbench::ReturnItemsFolder folder{"kb_bench_pagfor_return", kLines, 237};
   kb::db::Connection& connection = *folder.connection;
   std::string pagfor = folder.dir + "/pagfor.ret";
   std::string itau = folder.dir + "/itau.ret";
@@ -192,9 +192,11 @@ void BM_PagForReturnVsCnab240(benchmark::State& state) {
     double pagfor = 1e300, itau = 1e300, lookups = 1e300, split = 1e300;
     s.connection.StartTransaction();
     for (int round = 0; round < 3; ++round) {
+      s.folder.SentFrom(237);
       form.Edit2->Text = s.pagfor;
       pagfor = std::min(pagfor, MsOf([&] { kb::returns::ProcessarRetornoBradesco(form_var); }));
       if (form.Q_Retorno->RecordCount() != kLines) return state.SkipWithError("Pag-For: items missed");
+      s.folder.SentFrom(341);  // the same items, of the Itaú file
       form.Edit2->Text = s.itau;
       itau = std::min(itau, MsOf([&] { kb::returns::ProcessarRetornoItau(form_var); }));
       if (form.Q_Retorno->RecordCount() != kLines) return state.SkipWithError("Itaú: items missed");

@@ -80,7 +80,7 @@ void WriteReturnFile(const std::string& path) {
 
 // The on-disk database with every item, the data module on it, and the file.
 struct Setup {
-  kbbench::ReturnItemsFolder folder{"kb_bench_returns", kItems};
+  kbbench::ReturnItemsFolder folder{"kb_bench_returns", kItems, 341};
   std::string& dir = folder.dir;
   std::unique_ptr<kb::db::Connection>& connection = folder.connection;
   std::string file = dir + "/itau.ret";

@@ -7,7 +7,7 @@
 
 namespace kbbench {
 
-ReturnItemsFolder::ReturnItemsFolder(const std::string& name, int items) {
+ReturnItemsFolder::ReturnItemsFolder(const std::string& name, int items, int bank) {
   dir = (std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid())))
             .string();
   std::filesystem::remove_all(dir);
@@ -18,6 +18,13 @@ ReturnItemsFolder::ReturnItemsFolder(const std::string& name, int items) {
   data_module->Sync(connection.get());
 
   connection->StartTransaction();
+  connection->ExecScript(
+      "INSERT INTO KEMTO_FIN.AGENCIA (SEQUENCIAL_AGENCIA, CODIGO_BANCO, CODIGO_AGENCIA) VALUES (1, " +
+      std::to_string(bank) + ", '0501');"
+      "INSERT INTO KEMTO_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_AGENCIA, "
+      "NUMERO_CONTA) VALUES (1, 1, '12345');"
+      "INSERT INTO KEMTO_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, DATA_PAGAMENTO, "
+      "SEQUENCIAL_CONTA_CORRENTE, SITUACAO) VALUES (1, '2025-08-15 00:00:00', 1, 'E')");
   kb::db::Query insert(&kb::frame::Data_Base());
   insert.SQL = {"insert into KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO",
                 "  (SEQUENCIAL_ITEM_PAGAMENTO, SEQUENCIAL_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR,",
@@ -30,6 +37,11 @@ ReturnItemsFolder::ReturnItemsFolder(const std::string& name, int items) {
     insert.ExecSQL();
   }
   connection->Commit();
+}
+
+void ReturnItemsFolder::SentFrom(int bank) {
+  connection->ExecScript("UPDATE KEMTO_FIN.AGENCIA SET CODIGO_BANCO = " + std::to_string(bank) +
+                         " WHERE SEQUENCIAL_AGENCIA = 1");
 }
 
 ReturnItemsFolder::~ReturnItemsFolder() {

@@ -42,6 +42,14 @@ struct PagForLine {
 };
 constexpr PagForLine kLine;
 
+// A payment line of the layout: record type "1" and the payment form's two digits (a line of
+// another layout, such as Unibanco's payment record, has none there).
+const Layout kLeiaute = {"Pag-For", "tipo 1, com a modalidade de pagamento nas posições 264-265",
+                         [](const Record& r) {
+                           return r.Is(1, "1") &&
+                                  r.Digits(kLine.forma_pagamento.at, kLine.forma_pagamento.len);
+                         }};
+
 const StringList& ModalityLookupSql() {
   static const StringList sql = {
       "Select /*PRG# 7327*/ rownum, id_titulo_pagar_modalidade from "
@@ -67,14 +75,28 @@ int FileKind(const Record& header, const std::string& path) {
   return static_cast<int>(kind);
 }
 
-// The item that Q_LocalizaPagamento gives for a tracked title's modality, "0" when none.
-std::string ItemOfModality(ReturnForm& form, double modalidade) {
+// An item's payment, by the item's key (parameter sequencial).
+const StringList& ItemPaymentSql() {
+  static const StringList sql = {
+      "Select /*PRG# 7327*/ rownum, sequencial_pagamento from kemto_fin.item_pagamento_eletronico ",
+      " where sequencial_item_pagamento = :sequencial "};
+  return sql;
+}
+
+// The item that Q_LocalizaPagamento gives for a tracked title's modality: the first of its
+// items that is of a payment the file answers for (a sent payment of the file's bank), "0"
+// when none is (the bank tracked a title that no payment of the file's carries).
+std::string ItemOfModality(ReturnForm& form, ReturnRun& run, double modalidade) {
   db::Query& q = *form.Q_LocalizaPagamento;
   q.Close();
   q.ParamByName("id_titulo_pagar_modalidade").SetAsFloat(modalidade);
   q.Open();
-  if (q.IsEmpty()) return "0";
-  return q.FieldByName("sequencial_item_pagamento").AsString();
+  for (q.First(); !q.Eof(); q.Next()) {
+    const std::string item = q.FieldByName("sequencial_item_pagamento").AsString();
+    double key = 0;
+    if (convert::Reference(item, key) && run.LookUp(ItemPaymentSql(), key)) return item;
+  }
+  return "0";
 }
 
 // The status of a row from its payment date and codes, by the file's kind.
@@ -95,12 +117,14 @@ void SetStatus(const Record& r, int kind, ResultRow& row) {
 
 void ProcessarRetornoBradesco(ReturnForm*& form) {
   ReturnRun run(form);
-  run.Begin();
+  run.Begin(kLeiaute);
   Record record;
   run.ReadLine(record);  // the file header
   if (record.Is(kRemessa.at, "0")) run.Refuse(kMsgArquivoRemessa);
-  // Its header names no bank; another bank's CNAB 240 file names its own.
+  // Its header names no bank (another bank's CNAB 240 file names its own) and no account: the
+  // file answers for sent payments of Bradesco's accounts.
   run.CheckBank(record, {}, 237, "ex_processar_retorno_bradesco");
+  run.RequireRecords();
   const int kind = FileKind(record, form->Edit2->Text);
   run.SetKind(kind, kind == 1 ? kCaptionAgendamento : kCaptionPagamentos);
 
@@ -137,7 +161,7 @@ void ProcessarRetornoBradesco(ReturnForm*& form) {
       row.digito_conta_corrente = field(kLine.digito_conta_corrente);
       row.account_form = true;
       const double modalidade = tipo == "T" ? 0 : pagfor_safra::Modality(*item);
-      row.numero_pagamento = rastreado ? ItemOfModality(*form, modalidade) : chave;
+      row.numero_pagamento = rastreado ? ItemOfModality(*form, run, modalidade) : chave;
       row.tipo = com_tipo ? tipo : "X";
       row.valor_documento =
           convert::AmountOfParts("VALOR_DOCUMENTO", field(kLine.valor_documento),

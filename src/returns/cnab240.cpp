@@ -158,6 +158,15 @@ const Statements& StatementsOf(const std::vector<std::string>& lookup) {
 
 }  // namespace
 
+Layout LayoutOfSegments(std::string_view codes, std::function<bool(const Record&)> is_record) {
+  std::string list = "segmento" + std::string(codes.size() > 1 ? "s " : " ");
+  for (size_t i = 0; i < codes.size(); ++i) {
+    if (i > 0) list += i + 1 == codes.size() ? " ou " : ", ";
+    list += codes[i];
+  }
+  return {"CNAB 240", list, std::move(is_record)};
+}
+
 [[gnu::hot]] void Run(const Member& m, ReturnForm*& form) {
   if (m.kind != Kind::Payments) form->tipo_arquivo_retorno = 1;
   ReturnRun run(form);
@@ -166,17 +175,24 @@ const Statements& StatementsOf(const std::vector<std::string>& lookup) {
   // The items of the file's details looked up ahead, when the lookup is the items' own.
   const StringList& range = statements.range;
   std::vector<double> keys;
+  std::string codes;  // of the member's segments, each once
+  for (const Segment& s : m.segments)
+    if (codes.find(s.code) == std::string::npos) codes += s.code;
+  const Layout layout =
+      LayoutOfSegments(codes, [&m](const Record& r) { return IsDetail(r) && FindSegment(m, r); });
   if (range.Empty()) {
-    run.Begin(kMsgLeiaute);
+    run.Begin(layout, kMsgLeiaute);
   } else {
-    run.Begin(kMsgLeiaute, [&](const Record& line) { AddAheadKey(m, line, keys); });
+    run.Begin(layout, kMsgLeiaute, [&](const Record& line) { AddAheadKey(m, line, keys); });
   }
 
   Record record;
   run.ReadLine(record);  // the file header
-  if (run.lines() > 0 && !IsFileHeader(record)) run.Refuse(kMsgLeiaute);
+  if (!IsFileHeader(record)) run.Refuse(kMsgLeiaute);
   if (m.refuses_remittance && record.Is(143, "1")) run.Refuse(kMsgArquivoRemessa);
   run.CheckBank(record, kBancoDoArquivo, m.bank, m.export_name);
+  run.FileAccount(record, kContaDoArquivo);
+  run.RequireRecords();
   if (m.kind == Kind::Payments) run.SetKind(0, kCaptionPagamentos);
 
   if (run.lines() >= static_cast<int>(ReturnRun::kAheadFrom) && !range.Empty())
@@ -184,9 +200,10 @@ const Statements& StatementsOf(const std::vector<std::string>& lookup) {
 
   std::string forma_pagamento;  // of the current batch; empty before the first batch header
   bool payment_seen = false;
-  int k = 0;  // details looked up, and the lines left out as damaged
+  int k = 0;  // details looked up, a damaged one among them in its place
+  auto looked_up = [&m](const Record& r) { return r.Is(8, "3") && DetailSegment(m, r); };
   ResultRow row;  // each chosen detail's, cleared for it: its texts' room kept
-  while (k < run.lines() - 2 && run.ReadRecord(record, k)) {
+  while (k < run.lines() - 2 && run.ReadRecord(record, k, looked_up)) {
     const std::string_view tipo = record.FieldView(8, 1);
     if (tipo == "1") {
       forma_pagamento = record.FieldView(12, 2);
@@ -247,7 +264,8 @@ const Statements& StatementsOf(const std::vector<std::string>& lookup) {
 namespace {
 
 constexpr const char* kItemColumns =
-    " sequencial_titulo_pagar, id_titulo_pagar_modalidade from kemto_fin.item_pagamento_eletronico ";
+    " sequencial_titulo_pagar, id_titulo_pagar_modalidade, sequencial_pagamento"
+    " from kemto_fin.item_pagamento_eletronico ";
 constexpr const char* kNotReturned = "   and (retorno <> 'O' or retorno is null) ";
 
 std::vector<std::string> LookupSql(const char* tag) {

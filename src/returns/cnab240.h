@@ -4,7 +4,9 @@
 // reader is a row of data: its segment table and the few rules that are its own.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
+#include <string_view>
 #include <vector>
 
 #include "returns/return_run.h"
@@ -101,7 +103,15 @@ StringList ItemRangeSql(const std::vector<std::string>& lookup);
 // True when the line is a CNAB 240 file header: a bank code, batch "0000", record type "0".
 inline bool IsFileHeader(const Record& header) { return IsCnab240FileHeader(header); }
 
-// Where a CNAB 240 file header names its bank.
+// True when the line is a CNAB 240 detail: a bank code and record type "3".
+inline bool IsDetail(const Record& line) { return line.Digits(1, 3) && line.Is(8, "3"); }
+
+// The CNAB 240 layout of a reader whose payment records are the details of these segments
+// ("AJON": "segmentos A, J, O ou N"), told by `is_record`.
+Layout LayoutOfSegments(std::string_view codes, std::function<bool(const Record&)> is_record);
+
+// Where a CNAB 240 file header names its bank, and the company's agency and account.
 inline constexpr BankField kBancoDoArquivo{{1, 3}};
+inline constexpr AccountField kContaDoArquivo{{53, 5}, {59, 12}};
 
 }  // namespace kb::returns::cnab240

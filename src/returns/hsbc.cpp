@@ -48,7 +48,7 @@ StringList Lines(const std::vector<std::string>& lines) {
 }
 
 // The file kind at 181 of the file header. Raises EConvertError naming the file and the
-// position when it is not a whole number (an empty file has none).
+// position when it is not a whole number.
 int FileKind(const ReturnForm& form, const Record& header) {
   const std::string text = header.Field(181, 1);
   if (text.size() == 1 && text[0] >= '0' && text[0] <= '9') return text[0] - '0';
@@ -115,26 +115,31 @@ ResultRow BuildRow(const Record& r, const Segment& s, int k, int file_kind, cons
 
 void ProcessarRetornoHSBC(ReturnForm*& form) {
   ReturnRun run(form);
-  run.Begin(cnab240::kMsgLeiaute);
+  run.Begin(cnab240::LayoutOfSegments(
+                "AJ", [](const Record& r) { return cnab240::IsDetail(r) && FindSegment(r); }),
+            cnab240::kMsgLeiaute);
 
   Record record;
   run.ReadLine(record);  // the file header
-  if (run.lines() > 0 && !cnab240::IsFileHeader(record)) run.Refuse(cnab240::kMsgLeiaute);
+  if (!cnab240::IsFileHeader(record)) run.Refuse(cnab240::kMsgLeiaute);
   run.CheckBank(record, cnab240::kBancoDoArquivo, 399, "ex_processar_retorno_hsbc");
+  run.FileAccount(record, cnab240::kContaDoArquivo);
+  run.RequireRecords();
   const int file_kind = FileKind(run.form(), record);
   run.SetKind(file_kind, file_kind == kConsistencia ? kCaptionConsistencia : kCaptionPagamentos);
 
   const StringList item_sql = Lines(cnab240::ItemLookupSql("/*PRG# 7328*/"));
   const StringList transfer_sql = Lines({
-      "Select /*PRG# 7328*/ rownum, id_item_pagamento_transf  from "
+      "Select /*PRG# 7328*/ rownum, id_item_pagamento_transf, sequencial_pagamento  from "
       "kemto_fin.item_pagamento_transferencia ",
       " where id_item_pagamento_transf = :sequencial ",
       "   and (retorno <> 'O' or retorno is null) ",
   });
 
   Batch batch;  // before the first batch header: payment items, no service type or form
-  int k = 0;    // records looked up, and the lines left out as damaged
-  while (k < run.lines() - 2 && run.ReadRecord(record, k)) {
+  int k = 0;    // records looked up, a damaged one among them in its place
+  auto looked_up = [](const Record& r) { return r.Field(8, 1) == "3" && FindSegment(r); };
+  while (k < run.lines() - 2 && run.ReadRecord(record, k, looked_up)) {
     const std::string tipo = record.Field(8, 1);
     if (tipo == "1") {
       batch.servico = record.Field(10, 2);

@@ -12,7 +12,7 @@ constexpr const char* kNaoRespondido = "   and (retorno <> 'O' or retorno is nul
 
 const StringList& ItemLookupSql() {
   static const StringList sql = {
-      "Select /*PRG# 7327*/ rownum, id_titulo_pagar_modalidade from "
+      "Select /*PRG# 7327*/ rownum, id_titulo_pagar_modalidade, sequencial_pagamento from "
       "kemto_fin.item_pagamento_eletronico ",
       " where sequencial_item_pagamento = :sequencial ", kNaoRespondido};
   return sql;
@@ -20,7 +20,7 @@ const StringList& ItemLookupSql() {
 
 const StringList& TransferLookupSql() {
   static const StringList sql = {
-      "Select /*PRG# 7327*/ rownum from kemto_fin.item_pagamento_transferencia ",
+      "Select /*PRG# 7327*/ rownum, sequencial_pagamento from kemto_fin.item_pagamento_transferencia ",
       " where id_item_pagamento_transf = :sequencial ", kNaoRespondido};
   return sql;
 }

@@ -10,9 +10,9 @@
 
 namespace kb::returns::pagfor_safra {
 
-// The payment item by its key, giving its modality (parameter sequencial).
+// The payment item by its key, giving its modality and its payment (parameter sequencial).
 const StringList& ItemLookupSql();
-// The transfer item by its key (parameter sequencial).
+// The transfer item by its key, giving its payment (parameter sequencial).
 const StringList& TransferLookupSql();
 
 // The modality key the lookup gave; 0 for an item without one.

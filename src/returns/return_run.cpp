@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -68,6 +69,12 @@ std::string Record::Raw(int pos, int len) const { return std::string(View(pos, l
   const size_t from = offsets_[start];
   const size_t to = start + count < length ? offsets_[start + count] : line_.size();
   return std::string_view(line_).substr(from, to - from);
+}
+
+bool Record::Digits(int pos, int len) const {
+  const std::string_view v = View(pos, len);
+  return len > 0 && v.size() == static_cast<size_t>(len) &&
+         std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 [[gnu::hot]] std::string Record::Field(int pos, int len) const { return std::string(FieldView(pos, len)); }
@@ -311,9 +318,11 @@ void ReturnRun::EndOwnTransaction() {
   if (connection.InTransaction()) connection.Commit();
 }
 
-void ReturnRun::Begin(const std::string& not_a_return_file,
+void ReturnRun::Begin(const Layout& layout, const std::string& not_a_return_file,
                       const std::function<void(const Record&)>& each_line) {
   not_a_return_file_ = not_a_return_file;
+  layout_ = layout.name;
+  layout_records_ = layout.records;
   // A reader needs its database for every line it matches: without a connection the run fails
   // here, before any record, instead of ending as a file whose every line answered nothing.
   frame::Data_Base().connection();
@@ -327,21 +336,26 @@ void ReturnRun::Begin(const std::string& not_a_return_file,
   q.Open();
   if (!q.IsEmpty()) q.Delete();  // the template row
 
-  const std::string path = f.Edit2->Text;
-  file_.Reset(path);
+  path_ = f.Edit2->Text;
+  file_.Reset(path_);
   std::string_view line;
   lines_ = 0;
+  any_record_ = false;
   try {
     Record record;
     while (file_.ReadBytes(line)) {
       ++lines_;
-      if (!each_line) continue;
+      // A line is looked at as the file holds it only while no payment record has been found,
+      // or for a reader that sees every line.
+      if (any_record_ && !each_line) continue;
       record.AssignBytes(line);
-      each_line(record);
+      if (!any_record_) any_record_ = layout.is_record(record);
+      if (each_line) each_line(record);
     }
   } catch (const ELineTooLong&) {
     Refuse(not_a_return_file_);
   }
+  if (lines_ == 0) Refuse("Atenção! O arquivo de retorno " + path_ + " está vazio! Nenhum registro foi lido.");
   // A line answers an item at most once: the answered items' table is made for them all.
   answered_.Reserve(static_cast<size_t>(lines_));
   f.Repaint();
@@ -407,12 +421,22 @@ struct LineBytes {
   damaged_ = kind.nul;
   if (kind.nul) [[unlikely]] {
     // A NUL byte is damage, not text: the line is read as empty, so it answers no item, and it
-    // is named at the end among the lines left out.
+    // is named at the end among the lines left out. What kind of record it was is told from the
+    // line with its NUL bytes as blanks, for its number alone.
     Skip("o registro contém bytes nulos (0x00) e não pode ser lido");
+    std::string blanked(bytes);
+    std::replace(blanked.begin(), blanked.end(), '\0', ' ');
+    left_out_.AssignBytes(blanked);
     bytes = {};
   }
   record.AssignDecoded(bytes, !kind.high);
   return true;
+}
+
+void ReturnRun::RequireRecords() {
+  if (any_record_) return;
+  Refuse("Atenção! O arquivo de retorno " + path_ + " não traz nenhum registro de pagamento do leiaute " +
+         layout_ + " (" + layout_records_ + ")! Nenhum registro foi lido.");
 }
 
 void ReturnRun::Refuse(const std::string& message) {
@@ -479,14 +503,18 @@ void ReturnRun::LookUpAhead(const StringList& sql, const StringList& range_sql,
     Item item;
     item.sequencial_titulo_pagar = ahead_->RawValue(row, 1);
     item.id_titulo_pagar_modalidade = ahead_->RawValue(row, 2);
+    item.sequencial_pagamento = ahead_->RawValue(row, 3);
+    if (!OwnPayment(item.sequencial_pagamento)) return std::nullopt;
     return item;
   }
-  return LookUpBound(
+  std::optional<Item> item = LookUpBound(
       sql,
       [](db::Lookup& q, const void* v) {
         q.ParamByName("sequencial").SetAsFloat(*static_cast<const double*>(v));
       },
       &sequencial);
+  if (item && !OwnPayment(item->sequencial_pagamento)) return std::nullopt;
+  return item;
 }
 
 std::optional<Item> ReturnRun::LookUp(const StringList& sql, const char* param,
@@ -525,9 +553,11 @@ std::optional<Item> ReturnRun::LookUpBound(const StringList& sql,
     // The names made once: each is longer than a string holds without an allocation.
     static const std::string kSequencial = "sequencial_titulo_pagar";
     static const std::string kModalidade = "id_titulo_pagar_modalidade";
+    static const std::string kPagamento = "sequencial_pagamento";
     Item item;
     item.sequencial_titulo_pagar = q.Value(kSequencial);
     item.id_titulo_pagar_modalidade = q.Value(kModalidade);
+    item.sequencial_pagamento = q.Value(kPagamento);
     return item;
   } catch (const Exception& e) {
     Skip(std::string("erro ao localizar o item: ") + e.what());
@@ -686,6 +716,76 @@ ColumnValue Date(const std::optional<TDateTime>& v) {
 void ReturnRun::Skip(const std::string& reason) { skipped_.push_back({line_number_, reason}); }
 
 namespace {
+// The digits of a number as a field holds it, without the zeros before them; empty for a field
+// without a digit other than zeros.
+std::string Significant(std::string_view text) {
+  std::string digits;
+  for (const char c : text)
+    if (c >= '0' && c <= '9' && (c != '0' || !digits.empty())) digits += c;
+  return digits;
+}
+
+// The payment and the account it is sent from, as the remittance's header named them.
+const StringList& PaymentAccountSql() {
+  static const StringList sql = {
+      "Select p.situacao, a.codigo_banco,",
+      "       coalesce(pp.codigo_agencia, a.codigo_agencia) codigo_agencia,",
+      "       coalesce(pp.numero_conta, c.numero_conta) numero_conta",
+      "  from kemto_fin.pagamento_eletronico p",
+      "  join kemto_fin.conta_corrente c on c.sequencial_conta_corrente = p.sequencial_conta_corrente",
+      "  join kemto_fin.agencia a on a.sequencial_agencia = c.sequencial_agencia",
+      "  left join kemto_fin.parametro_pagamento_eletronico pp",
+      "    on pp.sequencial_conta_corrente = p.sequencial_conta_corrente",
+      " where p.sequencial_pagamento = :pagamento"};
+  return sql;
+}
+}  // namespace
+
+void ReturnRun::FileAccount(const Record& header, const AccountField& field) {
+  file_agencia_ = Significant(header.FieldView(field.agencia.at, field.agencia.len));
+  file_conta_ = Significant(header.FieldView(field.conta.at, field.conta.len));
+  agencia_width_ = field.agencia.len;
+  conta_width_ = field.conta.len;
+}
+
+bool ReturnRun::OwnPayment(const Variant& sequencial_pagamento) {
+  if (sequencial_pagamento.IsNull()) return false;
+  const double key = sequencial_pagamento.AsFloat();
+  if (const auto known = own_payments_.find(key); known != own_payments_.end()) return known->second;
+  bool own = false;
+  try {
+    if (!payment_lookup_)
+      payment_lookup_ = std::make_unique<db::Lookup>(&frame::Data_Base(), PaymentAccountSql());
+    BeginReading();
+    db::Lookup& q = *payment_lookup_;
+    q.ParamByName("pagamento").SetAsFloat(key);
+    if (q.Run()) {
+      // A number of the account as the remittance wrote it: the first characters that fill the
+      // header's field.
+      auto same = [](const std::string& named, const Variant& value, int width) {
+        return named.empty() || Significant(Utf8Copy(value.AsString(), 1, width)) == named;
+      };
+      const Variant banco = q.Value("codigo_banco");
+      own = Trim(q.Value("situacao").AsString()) == "E" && !banco.IsNull() &&
+            banco.AsFloat() == file_bank_ &&
+            same(file_agencia_, q.Value("codigo_agencia"), agencia_width_) &&
+            same(file_conta_, q.Value("numero_conta"), conta_width_);
+    }
+  } catch (const Exception& e) {
+    Skip(std::string("erro ao localizar o pagamento do item: ") + e.what());
+  }
+  own_payments_.emplace(key, own);
+  return own;
+}
+
+namespace {
+// The banks whose CNAB 240 payment returns have a reader of their own.
+constexpr std::pair<int, const char*> kOwnReaders[] = {
+    {1, "ex_processar_retorno_brasil"},        {33, "ex_processar_retorno_santander"},
+    {237, "ex_processar_retorno_bradescocnab240"}, {341, "ex_processar_retorno_itau"},
+    {356, "ex_processar_retorno_real"},         {399, "ex_processar_retorno_hsbc"},
+};
+
 // The three digits of a bank's code at the positions, or nothing.
 std::optional<int> BankCode(const Record& header, Pos at) {
   const std::string_view code = header.FieldView(at.at, at.len);
@@ -702,7 +802,6 @@ bool IsCnab240FileHeader(const Record& header) {
 
 void ReturnRun::CheckBank(const Record& header, const BankField& field, int bank,
                           const char* reader_export) {
-  if (lines_ == 0) return;
   auto three = [](int b) {
     const std::string digits = std::to_string(b);
     return std::string(3 - std::min<size_t>(3, digits.size()), '0') + digits;
@@ -724,16 +823,27 @@ void ReturnRun::CheckBank(const Record& header, const BankField& field, int bank
              three(field.at.at + field.at.len - 1) + "!");
     }
   }
-  if (!named || bank == 0 || *named == bank) return;
+  // The file answers for payments of the bank it names, else of the reader's.
+  file_bank_ = named ? *named : bank;
+  if (!named || (bank != 0 && *named == bank)) return;
   db::Query q(&frame::Data_Base());
   q.SQL.Add("SELECT RETORNO_PAGAMENTO_ELETRONICO FROM KEMTO_FIN.BANCO WHERE CODIGO_BANCO = :codigo");
   q.ParamByName("codigo").SetAsInteger(*named);
   q.Open();
-  if (!q.IsEmpty() &&
-      UpperCaseAscii(Trim(q.Fields(0).AsString())) == UpperCaseAscii(reader_export))
-    return;
-  Refuse("Atenção! Este arquivo de retorno é do banco " + three(*named) +
-         " e o retorno escolhido é o do banco " + three(bank) + "! Nenhum registro foi lido.");
+  const std::string registered = q.IsEmpty() ? std::string() : Trim(q.Fields(0).AsString());
+  if (!registered.empty() && UpperCaseAscii(registered) == UpperCaseAscii(reader_export)) return;
+  if (bank != 0)
+    Refuse("Atenção! Este arquivo de retorno é do banco " + three(*named) +
+           " e o retorno escolhido é o do banco " + three(bank) + "! Nenhum registro foi lido.");
+  // The reader of any bank reads no file that a reader of its own bank reads otherwise.
+  std::string own = registered;
+  if (own.empty()) {
+    for (const auto& [code, reader] : kOwnReaders)
+      if (code == *named) own = reader;
+  }
+  if (!own.empty())
+    Refuse("Atenção! Este arquivo de retorno é do banco " + three(*named) +
+           ", que tem o seu próprio retorno (" + own + ")! Nenhum registro foi lido.");
 }
 
 [[gnu::hot]] void ReturnRun::SetKind(int tipo, const char* caption) {

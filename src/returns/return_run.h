@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/datetime.h"
@@ -53,6 +54,8 @@ class Record {
   // The same as a view of the record's line, valid until the record changes.
   std::string_view FieldView(int pos, int len) const;
   bool Is(int pos, std::string_view text) const { return View(pos, static_cast<int>(text.size())) == text; }
+  // True when the len characters from position pos are all there and all digits.
+  bool Digits(int pos, int len) const;
 
  private:
   std::string_view View(int pos, int len) const;
@@ -119,6 +122,7 @@ struct ResultRow {
 struct Item {
   Variant sequencial_titulo_pagar;
   Variant id_titulo_pagar_modalidade;
+  Variant sequencial_pagamento;  // the payment the item is of
 };
 
 // A line the run could not use although it answers an item (a field that does not convert),
@@ -150,6 +154,24 @@ inline constexpr const char* kMsgArquivoRemessa =
 struct BankField {
   Pos at;
   const char* form = nullptr;
+};
+
+// What a reader's layout is to the run: its name and its payment records, as the user is told
+// when a file holds none, and the test of such a record, which sees each line as the file holds
+// it (Record::AssignBytes).
+struct Layout {
+  const char* name;  // "CNAB 240"
+  std::string records;  // "segmentos A, J, O ou N"
+  std::function<bool(const Record&)> is_record;
+};
+
+// Where a layout's file header names the company's account that the file answers for: its
+// agency and its account number, each as the remittance writes them (the first characters of
+// the account's value that fill the field, zeros before them), their check digits left out. A
+// layout whose header names no account (Pag-For), or only its agency (Safra), leaves the rest
+// without positions.
+struct AccountField {
+  Pos agencia, conta;
 };
 
 // The items a run has answered: for each kind of row (a run has one or two), the keys in an
@@ -198,27 +220,37 @@ class ReturnRun {
   ReturnForm& form() const { return *form_; }
 
   // The start of the course: empties Q_Retorno, disables b_processa until the end rule
-  // sets it, counts the lines of the file named in Edit2, repaints the form and reopens the
-  // file. Raises EInOutError when the file cannot be opened or read. A line longer than any
-  // layout's (past TextFileReader::kMaxLineLength) means the file is no return file: the run is
-  // refused with the reader's message for a file that is not of its layout (here or when such
-  // a line is read later). `each_line`, when given, sees every line as it is counted, as the
-  // file holds it (Record::AssignBytes): what a reader needs of the whole file before it reads
-  // it is found in the same pass.
-  void Begin(const std::string& not_a_return_file = kMsgNaoERetorno,
+  // sets it, counts the lines of the file named in Edit2 and the payment records of the
+  // reader's layout among them, repaints the form and reopens the file. Raises EInOutError when
+  // the file cannot be opened or read; refuses an empty file, naming it. A line longer than
+  // any layout's (past TextFileReader::kMaxLineLength) means the file is no return file: the
+  // run is refused with the reader's message for a file that is not of its layout (here or
+  // when such a line is read later). `each_line`, when given, sees every line as it is
+  // counted, as the file holds it (Record::AssignBytes): what a reader needs of the whole file
+  // before it reads it is found in the same pass.
+  void Begin(const Layout& layout, const std::string& not_a_return_file = kMsgNaoERetorno,
              const std::function<void(const Record&)>& each_line = {});
   int lines() const { return lines_; }  // n
+
+  // Refuses, naming the file and what it lacks, a file in which no line is a payment record of
+  // the reader's layout: another layout's file, a collection return, a file of headers and
+  // trailers alone. Called once the header's own tests (a remittance, another bank) are made,
+  // so that those say what the file is.
+  void RequireRecords();
 
   // The next line of the file; false at its end. An end of file met here still leaves an empty
   // record (as reading past the end gives an empty line). A line holding a NUL byte is damaged:
   // it comes as an empty record and is kept as a skipped line.
   bool ReadLine(Record& record);
-  // The same for a reader that numbers the records it looks up with `counted`: a damaged line
-  // counts as one of them, whatever it was, so that it keeps its number and every record after
-  // it keeps its own.
-  bool ReadRecord(Record& record, int& counted) {
+  // The same for a reader that numbers the records it chooses with `counted`: a damaged line
+  // counts as one of them exactly when `counts` chooses it as the file holds it (each NUL byte
+  // read as a blank), so that it keeps the number it would have had and every record after it
+  // keeps its own, whatever the line was. Nothing of the damaged line goes further: the reader
+  // still gets an empty record.
+  template <class Counts>
+  bool ReadRecord(Record& record, int& counted, const Counts& counts) {
     if (!ReadLine(record)) return false;
-    if (damaged_) ++counted;
+    if (damaged_ && counts(left_out_)) ++counted;
     return true;
   }
   int line_number() const { return line_number_; }  // of the last line read, 1-based
@@ -228,8 +260,11 @@ class ReturnRun {
   [[noreturn]] void Refuse(const std::string& message);
 
   // The item lookup: a query of the given lines on Data_Base with the parameter sequencial,
-  // opened for this record. Empty when no item answers; a database error counts as not found
-  // and is kept as a skipped line. The query is made once a run for each text and opened again
+  // opened for this record, that gives the item's columns and its payment
+  // (sequencial_pagamento). Empty when no item answers, or when the item found is not of a
+  // sent payment of the file's bank and account (OwnPayment): the file answers for its own
+  // payments alone. A database error counts as not found and is kept as a skipped line. The
+  // query is made once a run for each text and opened again
   // with each new value: the same statement, without a new query each time. When the host holds
   // no transaction, the lookups read in one of their own (one view of the items, the database's
   // locks taken once rather than for each lookup), ended by Finish or when the run ends; the run
@@ -244,8 +279,18 @@ class ReturnRun {
   static constexpr size_t kAheadFrom = 256;
   void LookUpAhead(const StringList& sql, const StringList& range_sql, const std::vector<double>& keys);
   // The same lookup with a text parameter of the given name in place of sequencial (the
-  // tracking code of a title's modality).
+  // tracking code of a title's modality); it finds no item, and no payment is asked of it.
   std::optional<Item> LookUp(const StringList& sql, const char* param, const std::string& value);
+
+  // Names the account the file answers for where its header names one (FileAccount), after
+  // CheckBank has named its bank.
+  void FileAccount(const Record& header, const AccountField& field);
+  // True when the payment is sent (SITUACAO "E") from an account at the file's bank (the bank
+  // its header names, else the reader's) whose agency and account are those the header names,
+  // where it names them (a header that leaves them blank or zero names none). Asked of the
+  // database once a run for each payment; a database error counts as not the file's and is
+  // kept as a skipped line.
+  bool OwnPayment(const Variant& sequencial_pagamento);
 
   // Adds one row to Q_Retorno with the row's values (as assignments to its fields would keep
   // them), CAMPO_TOTAL built from the values as the dataset keeps them. A value that does not
@@ -272,10 +317,12 @@ class ReturnRun {
   // Refuses another bank's file before any row: the bank the file header names (at 001-003 of
   // a CNAB 240 file header, whatever the reader's layout, else at the layout's own positions)
   // must be the reader's `bank`, or a bank whose register row names the reader's export for
-  // its returns (KEMTO_FIN.BANCO.RETORNO_PAGAMENTO_ELETRONICO). Bank 0: a reader of any bank.
-  // A header that names no bank is taken, but for a layout that names it in every header of
-  // its form: a header of another form is refused as no return file of the reader's bank. An
-  // empty file names no bank.
+  // its returns (KEMTO_FIN.BANCO.RETORNO_PAGAMENTO_ELETRONICO). Bank 0: the reader of the banks
+  // that have no reader of their own: a bank whose register row names another reader, or,
+  // when its row names none, a bank that has its own reader here, is refused, naming that
+  // reader. A header that names no bank is taken, but for a layout that names it in every
+  // header of its form: a header of another form is refused as no return file of the reader's
+  // bank. The bank the file names, else the reader's, is the file's bank (OwnPayment).
   void CheckBank(const Record& header, const BankField& field, int bank, const char* reader_export);
 
  private:
@@ -305,13 +352,27 @@ class ReturnRun {
   std::optional<Item> LookUpBound(const StringList& sql, void (*bind)(db::Lookup&, const void*),
                                   const void* value);
 
+  // The bank, agency and account the file answers for (the agency's and account's significant
+  // digits, each with the width of its header field; empty: not named), and what the payments
+  // asked for were.
+  int file_bank_ = 0;
+  std::string file_agencia_, file_conta_;
+  int agencia_width_ = 0, conta_width_ = 0;
+  std::unique_ptr<db::Lookup> payment_lookup_;
+  std::unordered_map<double, bool> own_payments_;
+
   ReturnForm*& form_;
   TextFileReader file_;
   std::string total_;  // the room CAMPO_TOTAL is built in
   std::string not_a_return_file_ = kMsgNaoERetorno;
+  std::string path_;  // the file, as Edit2 named it
+  const char* layout_ = "";
+  std::string layout_records_;
   int lines_ = 0;
+  bool any_record_ = false;  // a payment record of the reader's layout was found
   int line_number_ = 0;
   bool damaged_ = false;  // the last line read held a NUL byte
+  Record left_out_;       // that line, each NUL byte read as a blank (only to number it)
   bool rejected_ = false;
   AnsweredItems answered_;
   std::vector<SkippedLine> skipped_;

@@ -15,8 +15,10 @@ namespace kb::returns {
 namespace {
 
 constexpr Pos kRemessa{2, 1};  // of the header: "1" for a remittance file
-// A return's header ("0", "2", "RETORNO") names its bank at 077-079.
+// A return's header ("0", "2", "RETORNO") names its bank at 077-079, and the company's agency
+// (but no account) at 038-044.
 constexpr BankField kBanco{{77, 3}, "02RETORNO"};
+constexpr AccountField kConta{{38, 7}, {}};
 
 // A payment line: the fields every kind has.
 struct SafraLine {
@@ -47,6 +49,13 @@ const Kind kKinds[] = {
     {'L', {247, 3}, {250, 7}, {260, 10}, {153, 13}, {218, 13}, {385, 6}, true},
     {'K', {}, {}, {}, {358, 13}, {358, 13}, {371, 6}, false},
 };
+// A payment line of the layout: record type "1" and one of the kinds above or "A" at 108.
+const Layout kLeiaute = {"Safra", "tipo 1, com o tipo C, L, K ou A na posição 108",
+                         [](const Record& r) {
+                           return r.Is(1, "1") && (r.Is(kLine.tipo.at, "C") || r.Is(kLine.tipo.at, "L") ||
+                                                   r.Is(kLine.tipo.at, "K") || r.Is(kLine.tipo.at, "A"));
+                         }};
+
 // Any other kind: no bank, account or amounts, no status date.
 const Kind kOtherKind = {' ', {}, {}, {}, {}, {}, {}, false};
 
@@ -75,11 +84,13 @@ double Amount(const std::string& text) {
 
 void ProcessarRetornoSafra(ReturnForm*& form) {
   ReturnRun run(form);
-  run.Begin();
+  run.Begin(kLeiaute);
   Record record;
   run.ReadLine(record);  // the file header
   if (record.Is(kRemessa.at, "1")) run.Refuse(kMsgArquivoRemessa);
   run.CheckBank(record, kBanco, 422, "ex_processar_retorno_safra");
+  run.FileAccount(record, kConta);
+  run.RequireRecords();
 
   auto field = [&record](Pos p) { return record.Field(p.at, p.len); };
   // Every line but the header and the last is a payment line.

@@ -13,6 +13,7 @@ using cnab240::Destination;
 const cnab240::Member kSantander = {
     .routine = "ProcessarRetornoSantander",
     .sql = {"select rownum, sequencial_titulo_pagar, id_titulo_pagar_modalidade ",
+            "     , sequencial_pagamento                                        ",
             " from kemto_fin.item_pagamento_eletronico                          ",
             "where sequencial_item_pagamento = :sequencial                      ",
             "   and (retorno <> 'O' or retorno is null)                       "},

@@ -180,6 +180,13 @@ ResultRow BuildRow(const Registro& g, const Record& r, int k, const std::string&
   return row;
 }
 
+// A record of the layout: kind "1" or "2" with its amount's thirteen digits where the kind has
+// them (a line of another layout of 400 or 240 positions has none there).
+const Layout kLeiaute = {"Unibanco", "tipos 1 e 2, com o valor do pagamento", [](const Record& r) {
+                           return (r.Is(1, "1") && r.Digits(kPagamento.valor_documento.at, 13)) ||
+                                  (r.Is(1, "2") && r.Digits(kDocumento.valor_documento.at, 13));
+                         }};
+
 // The header of a Unibanco file: kind "0"; "1" at 2 is a remittance.
 bool IsHeader(const Record& header) { return header.Is(1, "0"); }
 bool IsRemittance(const Record& header) { return header.Is(2, "1REMESSA"); }
@@ -188,20 +195,28 @@ bool IsRemittance(const Record& header) { return header.Is(2, "1REMESSA"); }
 
 void ProcessarRetornoUnibanco(ReturnForm*& form) {
   ReturnRun run(form);
-  run.Begin();
+  run.Begin(kLeiaute);
 
   Record record;
   run.ReadLine(record);  // the header
-  if (run.lines() > 0 && IsRemittance(record)) run.Refuse(kMsgArquivoRemessa);
+  if (IsRemittance(record)) run.Refuse(kMsgArquivoRemessa);
   // A return's header ("0", "2", "RETORNO") names its bank at 067-069.
   run.CheckBank(record, {{67, 3}, "02RETORNO"}, 409, "ex_processar_retorno_unibanco");
-  if (run.lines() > 0 && !IsHeader(record)) run.Refuse(kMsgNaoERetorno);
+  // ... and the company's agency and account at 026-029 and 030-035.
+  run.FileAccount(record, {{26, 4}, {30, 6}});
+  if (!IsHeader(record)) run.Refuse(kMsgNaoERetorno);
+  run.RequireRecords();
 
   StringList sql;
   for (const std::string& line : cnab240::ItemLookupSql("/*PRG #7973*/")) sql.Add(line);
 
-  int k = 0;  // records of kinds "1" and "2", and the lines left out as damaged
-  while (run.ReadRecord(record, k)) {
+  int k = 0;  // records of kinds "1" and "2", a damaged one among them in its place
+  auto counted = [](const Record& r) {
+    bool counts = false;
+    KindOf(r, counts);
+    return counts;
+  };
+  while (run.ReadRecord(record, k, counted)) {
     bool counts = false;
     const Registro* registro = KindOf(record, counts);
     if (!counts) continue;

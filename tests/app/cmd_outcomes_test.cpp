@@ -240,9 +240,37 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
            b.replace(b.find("PAPELARIA CONCEICAO LTDA      "), 30, "=HYPERLINK(\"http://x\",\"y\")    ");
          });
        }},
-      {"the generic reader takes every bank",
-       {"run", "ex_processar_retorno_cnab240", "erp", "--arquivo", itau_ret}, 0, Stream::Out,
-       "ex_processar_retorno_cnab240: done"},
+      // Its first segment A naming item 1501 (payment 15, of the Unibanco account, never sent):
+      // that line answers nothing, and the other rows keep their IDs.
+      {"a return line naming an item not of a sent payment of the file's account",
+       {"run", "ex_processar_retorno_itau", "erp", "--arquivo", In("alheio.ret"), "--csv",
+        In("alheio.csv")},
+       0, Stream::Out, "rows: 14\n",
+       [&] {
+         std::string text = kb::testing::ReadBytes(itau_ret);
+         const size_t third = text.find('\n', text.find('\n') + 1) + 1;
+         ASSERT_EQ("101 ", text.substr(third + 73, 4));
+         text.replace(third + 73, 4, "1501");
+         std::ofstream(In("alheio.ret"), std::ios::binary) << text;
+       }},
+      {"the generic reader leaves a bank's file to the bank's own reader",
+       {"run", "ex_processar_retorno_cnab240", "erp", "--arquivo", itau_ret}, 1, Stream::Err,
+       "Warning: Atenção! Este arquivo de retorno é do banco 341, que tem o seu próprio retorno "
+       "(ex_processar_retorno_itau)! Nenhum registro foi lido."},
+      {"an empty return file",
+       {"run", "ex_processar_retorno_itau", "erp", "--arquivo", In("vazio.ret"), "--csv",
+        In("vazio.csv")},
+       1, Stream::Err,
+       "Warning: Atenção! O arquivo de retorno " + In("vazio.ret") +
+           " está vazio! Nenhum registro foi lido.",
+       [this] { std::ofstream(In("vazio.ret")).close(); }},
+      {"another layout's return whose header names no bank",
+       {"run", "ex_processar_retorno_bradesco", "erp", "--arquivo", Data("unibanco_retorno.ret"),
+        "--csv", In("unibanco.csv")},
+       1, Stream::Err,
+       "Warning: Atenção! O arquivo de retorno " + Data("unibanco_retorno.ret") +
+           " não traz nenhum registro de pagamento do leiaute Pag-For (tipo 1, com a modalidade "
+           "de pagamento nas posições 264-265)! Nenhum registro foi lido."},
       // Printing.
       {"boletos of a title not found",
        {"run", "ex_imprime_boletos_nota_saida_banco_do_brasil", "erp", "--titulos", "999",
@@ -378,13 +406,19 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
       EXPECT_EQ("", r.err);
     }
   }
-  // Nothing was made of what was refused: no folder named after an option; the duplicatas
-  // refused left the printed ones alone and printed no job of their own; the collection's report is in its file, not on the
-  // terminal.
+  // Nothing was made of what was refused: no folder named after an option; no CSV of a return
+  // file refused; the duplicatas refused left the printed ones alone and printed no job of
+  // their own; the collection's report is in its file, not on the terminal.
   EXPECT_FALSE(fs::exists(work_ / "--frob"));
   // A db init that failed left no folder of its own; a reset of a mistyped name made none.
   EXPECT_FALSE(fs::exists(work_ / "novo"));
   EXPECT_FALSE(fs::exists(work_ / "erp_digitado"));
+  EXPECT_FALSE(fs::exists(In("vazio.csv")));
+  EXPECT_FALSE(fs::exists(In("unibanco.csv")));
+  const std::string alheio = kb::testing::ReadBytes(In("alheio.csv"));
+  EXPECT_EQ(std::string::npos, alheio.find("\n1,")) << alheio;
+  EXPECT_EQ(std::string::npos, alheio.find(",1501,")) << alheio;
+  EXPECT_NE(std::string::npos, alheio.find("\n2,OK,")) << alheio;
   EXPECT_LT(100u, impresso.size());
   EXPECT_EQ(impresso, kb::testing::ReadBytes(In("print/Dup.txt")));
   EXPECT_FALSE(fs::exists(work_ / "print" / "RDPrintDup-001.prn"));

@@ -557,6 +557,8 @@ TEST_F(CmdRunSafetyTest, WriteErrorStopsTheRunWithItsOwnReason) {
 TEST_F(CmdRunSafetyTest, ReturnRunThatLeftLinesOutSaysSoInItsExitCode) {
   // The demo's Safra return with its first detail cut short: the other rows are read, the line
   // is named, and the exit code tells a script that something was left out.
+  Exec("UPDATE KEMTO_FIN.PAGAMENTO_ELETRONICO SET SITUACAO = 'E' "
+       "WHERE SEQUENCIAL_PAGAMENTO = 143");  // the return's payment, sent
   std::ifstream in(KB_SOURCE_DIR "/data/demo/safra_retorno.ret", std::ios::binary);
   std::string text(std::istreambuf_iterator<char>(in), {});
   const size_t first_end = text.find('\n');

@@ -384,7 +384,14 @@ TEST_F(CmdRunTest, AReturnOfManyItemsGivesTheRowsItsPartsGive) {
       ->ExecScript("WITH RECURSIVE N(I) AS (SELECT 5000 UNION ALL SELECT I + 1 FROM N WHERE I < 5399) "
                    "INSERT INTO KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, "
                    "SEQUENCIAL_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, ID_TITULO_PAGAR_MODALIDADE) "
-                   "SELECT I, 1, 700000 + I, CASE WHEN I % 4 = 0 THEN NULL ELSE 900000 + I END FROM N");
+                   "SELECT I, 1, 700000 + I, CASE WHEN I % 4 = 0 THEN NULL ELSE 900000 + I END FROM N;"
+                   // Their payment, sent from an Itaú account.
+                   "INSERT INTO KEMTO_FIN.AGENCIA (SEQUENCIAL_AGENCIA, CODIGO_BANCO, CODIGO_AGENCIA) "
+                   "VALUES (1, 341, '0501');"
+                   "INSERT INTO KEMTO_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_AGENCIA, "
+                   "NUMERO_CONTA) VALUES (1, 1, '12345');"
+                   "INSERT INTO KEMTO_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, DATA_PAGAMENTO, "
+                   "SEQUENCIAL_CONTA_CORRENTE, SITUACAO) VALUES (1, '2025-08-15 00:00:00', 1, 'E')");
   // Itaú's lines as the bank writes them (Windows-1252): a segment A for each item.
   auto line = [](std::vector<std::pair<int, std::string>> fields) {
     std::string l(240, ' ');

@@ -65,10 +65,15 @@ const std::vector<Row> kGenericRows = {
      .id_titulo_pagar_modalidade = "7345", .agendamento = "0"},
 };
 
-class GenericMembers : public Cnab240ReaderTest, public ::testing::WithParamInterface<Reader> {};
+// Banco do Brasil's reader reads the fixture as it stands; the generic reader reads it as the
+// file of a bank that has no reader of its own (its header naming 756).
+class GenericMembers : public Cnab240ReaderTest,
+                       public ::testing::WithParamInterface<std::pair<Reader, const char*>> {};
 
 TEST_P(GenericMembers, ReadEveryDetailKindOfTheFixture) {
-  Read(GetParam(), Fixture("cnab240.ret"));
+  std::vector<std::string> lines = ReadAllLines(Fixture("cnab240.ret"));
+  lines[0].replace(0, 3, GetParam().second);
+  Read(GetParam().first, WriteFile(lines, "cnab240.ret"));
   EXPECT_EQ(kGenericRows, Rows());
   EXPECT_EQ(0, form().tipo_arquivo_retorno);
   EXPECT_EQ("Confirmação de Pagamentos", form().Label8->Caption);
@@ -78,7 +83,8 @@ TEST_P(GenericMembers, ReadEveryDetailKindOfTheFixture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(GenericAndBrasil, GenericMembers,
-                         ::testing::Values(&ProcessarRetornoCNAB240, &ProcessarRetornoBrasil));
+                         ::testing::Values(std::make_pair(&ProcessarRetornoCNAB240, "756"),
+                                           std::make_pair(&ProcessarRetornoBrasil, "001")));
 
 TEST_F(Cnab240ReaderTest, BradescoPassesOverEveryJ52AndShowsReferencesAsNumbers) {
   // The generic fixture as Bradesco's file: its header names bank 237.
@@ -192,7 +198,8 @@ TEST_F(Cnab240ReaderTest, ReferenceRulesOfTheMembers) {
     // The header names the reader's bank.
     const char* bank = c.reader == &ProcessarRetornoBradescoCNAB240 ? "237"
                        : c.reader == &ProcessarRetornoREAL          ? "356"
-                                                                    : "001";
+                       : c.reader == &ProcessarRetornoBrasil        ? "001"
+                                                                    : "756";
     Read(c.reader, WriteFile({Line({{1, bank}, {4, "0000"}, {8, "0"}}),
                               Line({{1, "001"}, {4, "0001"}, {8, "3"}, {14, "A"},
                                     {21, "001"}, {74, c.reference}, {94, "15082025"},
@@ -230,7 +237,7 @@ TEST_F(Cnab240ReaderTest, StatusComesFromTheFirstCodeAndThePaymentDate) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.date) + " " + *c.codes.begin());
     Read(&ProcessarRetornoCNAB240,
-         WriteFile({Line({{1, "001"}, {4, "0000"}, {8, "0"}}),
+         WriteFile({Line({{1, "756"}, {4, "0000"}, {8, "0"}}),
                     Line({{1, "001"}, {4, "0001"}, {8, "3"}, {14, "A"}, {21, "001"},
                           {74, "101"}, {155, c.date}, {163, "000000000000100"},
                           Codes(c.codes)}),

@@ -123,11 +123,7 @@ TEST_F(HsbcReaderTest, FileKindOfTheHeaderAndEndRule) {
       {"consistency file, a paid detail and an unknown refused one",
        File("1", {SegmentA("101", "00"), SegmentA("999", "AG")}), {"REJEITADO"}, 1,
        "Consistência de Arquivo", true},
-      {"consistency file without details", File("1", {}), {}, 1, "Consistência de Arquivo",
-       false},
       {"payment confirmation, every detail paid", File("0", {SegmentA("101", "00")}), {"OK"}, 0,
-       "Confirmação de Pagamentos", true},
-      {"payment confirmation without details", File("0", {}), {}, 0,
        "Confirmação de Pagamentos", true},
       {"another kind confirms payments", File("7", {SegmentA("101", "00")}), {"OK"}, 7,
        "Confirmação de Pagamentos", true},
@@ -170,7 +166,6 @@ TEST_F(HsbcReaderTest, ItemsAndTransfersAreLookedUpWithTheirOwnStatements) {
 TEST_F(HsbcReaderTest, BadInputEndsAsTheUserCanTell) {
   const std::vector<std::string> marks = Marks();
   const std::string missing = WriteFile({}, "missing.ret") + ".none";
-  const std::string empty = WriteFile({}, "empty.ret");
   const std::string blank_kind = WriteFile(File(" ", {SegmentA("101", "00")}), "blank.ret");
   struct Case {
     const char* what;
@@ -181,8 +176,6 @@ TEST_F(HsbcReaderTest, BadInputEndsAsTheUserCanTell) {
   };
   const std::vector<Case> cases = {
       {"a missing file", missing, "", nullptr, {}},
-      {"an empty file", empty,
-       "o tipo do arquivo na posição 181 do cabeçalho ('') não é um número válido", nullptr, {}},
       {"a header without the file kind", blank_kind,
        "o tipo do arquivo na posição 181 do cabeçalho ('') não é um número válido", nullptr, {}},
       {"a file of another layout",

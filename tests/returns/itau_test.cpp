@@ -106,7 +106,6 @@ TEST_F(ItauReaderTest, FileKindAndEndRule) {
       // The last record is a scheduling one: the caption still names the file's final kind.
       {"payments then scheduling", ItauFile({{"101", {"00"}}, {"102", {"BD"}}}),
        {"OK", "OK"}, 0, "Confirmação de Pagamentos", true},
-      {"no details", ItauFile({}), {}, 1, "Confirmação de Agendamento", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -118,14 +117,6 @@ TEST_F(ItauReaderTest, FileKindAndEndRule) {
     EXPECT_EQ(c.caption, form().Label8->Caption);
     EXPECT_EQ(c.enabled, form().b_processa->Enabled);
   }
-}
-
-TEST_F(ItauReaderTest, EmptyFileGivesNoRowsAndNothingToProcess) {
-  form().b_processa->Enabled = true;
-  Read(&ProcessarRetornoItau, WriteFile({}));
-  EXPECT_TRUE(Rows().empty());
-  EXPECT_EQ(1, form().tipo_arquivo_retorno);
-  EXPECT_FALSE(form().b_processa->Enabled);
 }
 
 }  // namespace

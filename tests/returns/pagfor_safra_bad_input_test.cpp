@@ -46,10 +46,9 @@ TEST_F(BadInputTest, EachReaderEndsAsItsRulesSayAndKeepsTheSoundRows) {
        Outcome::InOutError, "", {}},
       {"Safra, missing file", &ProcessarRetornoSafra, [&] { return Fixture("none.ret"); },
        Outcome::InOutError, "", {}},
-      {"Pag-For, empty file", &ProcessarRetornoBradesco, [&] { return WriteFile({}, "v.ret"); },
+      {"Pag-For, a header without the file kind", &ProcessarRetornoBradesco,
+       [&] { return WriteFile({PagForHeader(" "), PagForLine("D101", "01", {"BW"}), PagForTrailer()}, "v.ret"); },
        Outcome::ConvertError, "posição 068 (tipo do arquivo): '' não é um número válido", {}},
-      {"Safra, empty file", &ProcessarRetornoSafra, [&] { return WriteFile({}, "v.ret"); },
-       Outcome::Rows, "", {}},
       // Another bank's CNAB 240 file is refused by name before any row is read.
       {"Pag-For, CNAB 240 file", &ProcessarRetornoBradesco, [&] { return cnab240; },
        Outcome::Refused,

@@ -138,17 +138,45 @@ TEST_F(PagForReaderTest, LooksUpItemsTransfersAndModalitiesWithItsOwnStatements)
   std::vector<std::string> lookups;
   for (const db::TraceEntry& e : frame::Data_Base().Trace())
     if (e.sql.find("/*PRG# 7327*/") != std::string::npos) lookups.push_back(e.sql);
-  ASSERT_EQ(3u, lookups.size());
+  // Each lookup gives its item's payment, which the file must answer for; the tracked title's
+  // item, named by the host's Q_LocalizaPagamento, is asked for its payment alone.
+  ASSERT_EQ(4u, lookups.size());
   EXPECT_NE(std::string::npos,
-            lookups[0].find("Select /*PRG# 7327*/ rownum, id_titulo_pagar_modalidade from "
-                            "kemto_fin.item_pagamento_eletronico"));
+            lookups[0].find("Select /*PRG# 7327*/ rownum, id_titulo_pagar_modalidade, "
+                            "sequencial_pagamento from kemto_fin.item_pagamento_eletronico"));
   EXPECT_NE(std::string::npos, lookups[0].find("(retorno <> 'O' or retorno is null)"));
   EXPECT_NE(std::string::npos,
-            lookups[1].find("Select /*PRG# 7327*/ rownum from "
+            lookups[1].find("Select /*PRG# 7327*/ rownum, sequencial_pagamento from "
                             "kemto_fin.item_pagamento_transferencia"));
   EXPECT_NE(std::string::npos, lookups[1].find("(retorno <> 'O' or retorno is null)"));
   EXPECT_NE(std::string::npos, lookups[2].find("kemto_fin.titulo_pagar_modalidade"));
   EXPECT_NE(std::string::npos, lookups[2].find("where codigo_rastreamento = :codigo_rastreamento"));
+  EXPECT_NE(std::string::npos,
+            lookups[3].find("Select /*PRG# 7327*/ rownum, sequencial_pagamento from "
+                            "kemto_fin.item_pagamento_eletronico"));
+  EXPECT_NE(std::string::npos, lookups[3].find("where sequencial_item_pagamento = :sequencial"));
+}
+
+// The file answers for sent payments of Bradesco's accounts alone (its header names no
+// account): an item or transfer of a payment not sent gives no row, and a tracked title keeps
+// its row but names no item of such a payment.
+TEST_F(PagForReaderTest, AnswersOnlyForItemsOfSentPaymentsOfBradesco) {
+  Script("INSERT INTO KEMTO_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, DATA_PAGAMENTO, "
+         "SEQUENCIAL_CONTA_CORRENTE, SITUACAO) VALUES (2, '2025-08-15 00:00:00', 1, 'A');"
+         "UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET SEQUENCIAL_PAGAMENTO = 2 "
+         "WHERE SEQUENCIAL_ITEM_PAGAMENTO IN (101, 104);"
+         "UPDATE KEMTO_FIN.ITEM_PAGAMENTO_TRANSFERENCIA SET SEQUENCIAL_PAGAMENTO = 2");
+  Read(&ProcessarRetornoBradesco, Fixture("pagfor.ret"));
+  std::vector<std::string> numbers;
+  for (const Row& r : Rows()) numbers.push_back(r.id + ":" + r.numero_pagamento);
+  const std::vector<std::string> want = {"2:102", "3:103", "6:0", "8:0", "10:106",
+                                         "11:0000000000000108"};
+  EXPECT_EQ(want, numbers);
+  PaymentAccount(341, "02345", "12345");  // payment 1 sent from another bank's account
+  Read(&ProcessarRetornoBradesco, Fixture("pagfor.ret"));
+  numbers.clear();
+  for (const Row& r : Rows()) numbers.push_back(r.id + ":" + r.numero_pagamento);
+  EXPECT_EQ((std::vector<std::string>{"6:0", "8:0"}), numbers);
 }
 
 // Every matched record gives a row, also a later one of an item that already has one.

@@ -1,8 +1,10 @@
 // The return reader tests' database, form, files and rows.
 #include "returns/return_fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include <unistd.h>
 
@@ -78,6 +80,12 @@ void ReturnReaderTest::SetUp() {
     q.ParamByName("retorno").SetAsString(i.retorno ? i.retorno : "");
     q.ExecSQL();
   }
+  Script("INSERT INTO KEMTO_FIN.AGENCIA (SEQUENCIAL_AGENCIA, CODIGO_BANCO, CODIGO_AGENCIA) "
+         "VALUES (1, 0, '0019');"
+         "INSERT INTO KEMTO_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_AGENCIA, "
+         "NUMERO_CONTA, DIGITO_CONTA) VALUES (1, 1, '12345', '6');"
+         "INSERT INTO KEMTO_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, DATA_PAGAMENTO, "
+         "SEQUENCIAL_CONTA_CORRENTE, SITUACAO) VALUES (1, '2025-08-15 00:00:00', 1, 'E');");
   form_ = std::make_unique<host::TF_Processar_Retorno>(&frame::Data_Base());
   form_var_ = form_.get();
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -109,9 +117,44 @@ std::string ReturnReaderTest::WriteFile(const std::vector<std::string>& lines,
   return path;
 }
 
+namespace {
+// The bank whose files a reader reads when the header names none of its own.
+int BankOfReader(Reader reader) {
+  const std::pair<Reader, int> banks[] = {
+      {&ProcessarRetornoBrasil, 1},    {&ProcessarRetornoSantander, 33},
+      {&ProcessarRetornoBradesco, 237}, {&ProcessarRetornoBradescoCNAB240, 237},
+      {&ProcessarRetornoItau, 341},    {&ProcessarRetornoREAL, 356},
+      {&ProcessarRetornoHSBC, 399},    {&ProcessarRetornoUnibanco, 409},
+      {&ProcessarRetornoSafra, 422},
+  };
+  for (const auto& [r, bank] : banks)
+    if (r == reader) return bank;
+  return 0;
+}
+}  // namespace
+
 void ReturnReaderTest::Read(Reader reader, const std::string& path) {
+  if (!account_set_) {
+    int bank = BankOfReader(reader);
+    std::ifstream in(path, std::ios::binary);
+    std::string first;
+    if (in && std::getline(in, first) && first.size() >= 8 &&
+        std::all_of(first.begin(), first.begin() + 3, [](char c) { return c >= '0' && c <= '9'; }) &&
+        first.compare(3, 4, "0000") == 0 && first[7] == '0')
+      bank = std::stoi(first.substr(0, 3));
+    Script("UPDATE KEMTO_FIN.AGENCIA SET CODIGO_BANCO = " + std::to_string(bank) +
+           " WHERE SEQUENCIAL_AGENCIA = 1");
+  }
   form_->Edit2->Text = path;
   reader(form_var_);
+}
+
+void ReturnReaderTest::PaymentAccount(int bank, const std::string& agencia, const std::string& conta) {
+  account_set_ = true;
+  Script("UPDATE KEMTO_FIN.AGENCIA SET CODIGO_BANCO = " + std::to_string(bank) +
+         ", CODIGO_AGENCIA = '" + agencia + "' WHERE SEQUENCIAL_AGENCIA = 1;"
+         "UPDATE KEMTO_FIN.CONTA_CORRENTE SET NUMERO_CONTA = '" + conta +
+         "' WHERE SEQUENCIAL_CONTA_CORRENTE = 1");
 }
 
 void ReturnReaderTest::ExpectRejectionThenPayment() {

@@ -46,8 +46,12 @@ class ReturnReaderTest : public kbtest::DbTest {
   static std::string Fixture(const std::string& name);
   // Writes lines as a return file (Windows-1252, CR LF) in the test's folder; returns its path.
   std::string WriteFile(const std::vector<std::string>& lines, const std::string& name = "t.ret");
-  // Runs the reader on the file through the host's form variable.
+  // Runs the reader on the file through the host's form variable. The fixture's items are of
+  // payment 1, sent from account 1 (agency 0019, account 12345), which is at the file's bank (the
+  // bank a CNAB 240 header names, else the reader's) unless the test set its account itself.
   void Read(Reader reader, const std::string& path);
+  // Puts payment 1's account at this bank, agency and account for every later run.
+  void PaymentAccount(int bank, const std::string& agencia, const std::string& conta);
 
   std::vector<Row> Rows();
   host::TF_Processar_Retorno& form() { return *form_; }
@@ -58,6 +62,7 @@ class ReturnReaderTest : public kbtest::DbTest {
   kb::testing::TestUi ui;
 
  private:
+  bool account_set_ = false;
   std::unique_ptr<host::TF_Processar_Retorno> form_;
   ReturnForm* form_var_ = nullptr;
   std::string dir_;

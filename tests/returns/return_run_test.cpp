@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 
 #include "frame/data_module.h"
 #include "platform/errors.h"
+#include "platform/format.h"
 #include "platform/text.h"
+#include "platform/textfile.h"
 #include "returns/return_fixture.h"
 #include "returns/return_run.h"
 
@@ -111,23 +112,25 @@ TEST(ReturnRecord, EachLineReadIntoOneRecordCountsItsOwnCharacters) {
   }
 }
 
+// The files of ProcessarRetornoCNAB240 are a bank's that has no reader of its own (756) unless a
+// case names another.
 class ReturnRunTest : public ReturnReaderTest {
  protected:
-  static std::string Header(const char* bank = "001") {
+  static std::string Header(const char* bank = "756") {
     return Line({{1, bank}, {4, "0000"}, {8, "0"}, {143, "2"}});
   }
-  static std::string Batch(const char* bank = "001") {
+  static std::string Batch(const char* bank = "756") {
     return Line({{1, bank}, {4, "0001"}, {8, "1"}, {12, "01"}});
   }
-  static std::string Trailer(const char* bank = "001") {
+  static std::string Trailer(const char* bank = "756") {
     return Line({{1, bank}, {4, "0001"}, {8, "5"}});
   }
-  static std::string FileTrailer(const char* bank = "001") {
+  static std::string FileTrailer(const char* bank = "756") {
     return Line({{1, bank}, {4, "9999"}, {8, "9"}});
   }
   // A segment A of item `reference`, paid, with its amount and date fields overridable.
   static std::string SegmentA(const char* reference, const char* amount = "000000000000100",
-                              const char* date = "15082025", const char* bank = "001",
+                              const char* date = "15082025", const char* bank = "756",
                               const char* favorecido = "") {
     return Line({{1, bank}, {4, "0001"}, {8, "3"}, {14, "A"}, {21, "001"}, {44, favorecido},
                  {74, reference}, {94, date}, {120, amount}, {155, date}, {163, amount}, Codes({"00"})});
@@ -148,21 +151,117 @@ TEST_F(ReturnRunTest, SecondRunOnTheSameFormKeepsOnlyItsOwnRows) {
 }
 
 TEST_F(ReturnRunTest, MissingFileRaisesAfterTheResultIsEmptied) {
-  Read(&ProcessarRetornoCNAB240, Fixture("cnab240.ret"));
+  Read(&ProcessarRetornoBrasil, Fixture("cnab240.ret"));
   ASSERT_FALSE(Rows().empty());
   EXPECT_THROW(Read(&ProcessarRetornoCNAB240, Fixture("no-such-file.ret")), EInOutError);
   EXPECT_TRUE(Rows().empty());
   EXPECT_FALSE(form().b_processa->Enabled);
 }
 
-TEST_F(ReturnRunTest, FilesTooShortForDetailsGiveNoRows) {
-  const std::vector<std::vector<std::string>> files = {
-      {}, {Header()}, {Header(), SegmentA("101")}};
-  for (const auto& lines : files) {
-    SCOPED_TRACE(lines.size());
-    Read(&ProcessarRetornoCNAB240, WriteFile(lines));
+// A file in which the reader finds no payment record of its layout is refused before any row,
+// naming the file and what it lacks: an empty file, a file of headers and trailers alone, a
+// collection return, another layout's file whose header names no bank. So is a file that the
+// reader of any bank leaves to the reader of the file's own bank, naming that reader. The result
+// stays empty and b_processa disabled, whatever the run before left.
+TEST_F(ReturnRunTest, AFileWithNoRecordOfTheReadersLayoutIsRefusedNamingIt) {
+  // The fixture's lines but its payment records: a CNAB 240 file's details, the lines between
+  // the header and the last line of the others.
+  auto bare = [](const char* fixture, const char* bank = nullptr) {
+    std::vector<std::string> lines = ReadAllLines(Fixture(fixture));
+    if (bank) lines[0].replace(0, 3, bank);
+    std::vector<std::string> kept;
+    const bool cnab240 = lines[0].size() == 240;
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (cnab240 ? lines[i][7] != '3' : (i == 0 || i + 1 == lines.size())) kept.push_back(lines[i]);
+    return kept;
+  };
+  auto with = [](std::vector<std::string> lines, int pos, const std::string& text) {
+    lines[0].replace(static_cast<size_t>(pos - 1), text.size(), text);
+    return lines;
+  };
+  const std::string none = " não traz nenhum registro de pagamento do leiaute ";
+  const std::string nothing_read = "! Nenhum registro foi lido.";
+  const std::string ajon = none + "CNAB 240 (segmentos A, J, O ou N)" + nothing_read;
+  struct Case {
+    const char* what;
+    Reader reader;
+    std::vector<std::string> lines;
+    std::string why;  // the warning after "Atenção! O arquivo de retorno PATH"; "" for another
+    std::string warning = {};  // a warning that does not name the file
+  };
+  const std::vector<Case> cases = {
+      {"generic, headers alone", &ProcessarRetornoCNAB240, bare("cnab240.ret", "756"), ajon},
+      {"Banco do Brasil, headers alone", &ProcessarRetornoBrasil, bare("cnab240.ret"), ajon},
+      {"Bradesco, headers alone", &ProcessarRetornoBradescoCNAB240, bare("cnab240.ret", "237"), ajon},
+      {"Banco Real, headers alone", &ProcessarRetornoREAL, bare("real.ret"), ajon},
+      {"Itaú, headers alone", &ProcessarRetornoItau, bare("itau.ret"), ajon},
+      {"Santander, headers alone", &ProcessarRetornoSantander, bare("santander.ret"),
+       none + "CNAB 240 (segmentos A, I, J, O ou N)" + nothing_read},
+      {"HSBC, headers alone", &ProcessarRetornoHSBC, bare("hsbc.ret"),
+       none + "CNAB 240 (segmentos A ou J)" + nothing_read},
+      {"Pag-For, header and trailer", &ProcessarRetornoBradesco, bare("pagfor.ret"),
+       none + "Pag-For (tipo 1, com a modalidade de pagamento nas posições 264-265)" + nothing_read},
+      {"Safra, header and trailer", &ProcessarRetornoSafra, bare("safra.ret"),
+       none + "Safra (tipo 1, com o tipo C, L, K ou A na posição 108)" + nothing_read},
+      {"Unibanco, header and trailer", &ProcessarRetornoUnibanco, bare("unibanco.ret"),
+       none + "Unibanco (tipos 1 e 2, com o valor do pagamento)" + nothing_read},
+      // A collection return (segments T, U and Y) of a bank the generic reader reads.
+      {"generic, a collection return", &ProcessarRetornoCNAB240,
+       ReadAllLines(std::string(KB_GOLDEN_DIR) + "/cobranca/retorno_104_cnab240.ret"), ajon},
+      // Another layout's file whose header names no bank where the reader's layout names it.
+      {"Pag-For, Unibanco's return", &ProcessarRetornoBradesco,
+       ReadAllLines(Fixture("unibanco.ret")),
+       none + "Pag-For (tipo 1, com a modalidade de pagamento nas posições 264-265)" + nothing_read},
+      {"Safra, Unibanco's return without its bank", &ProcessarRetornoSafra,
+       with(ReadAllLines(Fixture("unibanco.ret")), 67, "           "),
+       none + "Safra (tipo 1, com o tipo C, L, K ou A na posição 108)" + nothing_read},
+      {"Unibanco, Safra's return without its bank", &ProcessarRetornoUnibanco,
+       with(ReadAllLines(Fixture("safra.ret")), 47, std::string(30, ' ')),
+       none + "Unibanco (tipos 1 e 2, com o valor do pagamento)" + nothing_read},
+      // The generic reader leaves a bank's file to the bank's own reader.
+      {"generic, Itaú's return", &ProcessarRetornoCNAB240, ReadAllLines(Fixture("itau.ret")), "",
+       "Atenção! Este arquivo de retorno é do banco 341, que tem o seu próprio retorno "
+       "(ex_processar_retorno_itau)! Nenhum registro foi lido."},
+      {"generic, HSBC's return", &ProcessarRetornoCNAB240, ReadAllLines(Fixture("hsbc.ret")), "",
+       "Atenção! Este arquivo de retorno é do banco 399, que tem o seu próprio retorno "
+       "(ex_processar_retorno_hsbc)! Nenhum registro foi lido."},
+      {"generic, Banco do Brasil's return", &ProcessarRetornoCNAB240,
+       ReadAllLines(Fixture("cnab240.ret")), "",
+       "Atenção! Este arquivo de retorno é do banco 001, que tem o seu próprio retorno "
+       "(ex_processar_retorno_brasil)! Nenhum registro foi lido."},
+  };
+  std::vector<Case> all = cases;
+  for (const Reader reader : {&ProcessarRetornoCNAB240, &ProcessarRetornoBrasil,
+                              &ProcessarRetornoBradescoCNAB240, &ProcessarRetornoREAL,
+                              &ProcessarRetornoItau, &ProcessarRetornoSantander,
+                              &ProcessarRetornoHSBC, &ProcessarRetornoBradesco,
+                              &ProcessarRetornoSafra, &ProcessarRetornoUnibanco})
+    all.push_back({"an empty file", reader, {}, " está vazio" + nothing_read});
+  for (const Case& c : all) {
+    SCOPED_TRACE(c.what);
+    const std::string path = WriteFile(c.lines);
+    ui.ExpectMessage(ui::MsgDlgType::Warning,
+                     c.why.empty() ? c.warning : "Atenção! O arquivo de retorno " + path + c.why);
+    form().b_processa->Enabled = true;
+    EXPECT_THROW(Read(c.reader, path), EAbort);
     EXPECT_TRUE(Rows().empty());
-    EXPECT_TRUE(form().b_processa->Enabled);  // the generic members always enable it
+    EXPECT_FALSE(form().b_processa->Enabled);
+  }
+}
+
+// A file of the reader's layout whose every record answers nothing is read: no row, no
+// warning, and the end rule of an empty result.
+TEST_F(ReturnRunTest, AFileWhoseRecordsAllAnswerNothingIsRead) {
+  Script("DELETE FROM KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO");
+  const std::pair<const char*, Reader> cases[] = {
+      {"real.ret", &ProcessarRetornoREAL},         {"itau.ret", &ProcessarRetornoItau},
+      {"santander.ret", &ProcessarRetornoSantander}, {"unibanco.ret", &ProcessarRetornoUnibanco},
+      {"cnab240.ret", &ProcessarRetornoBrasil},
+  };
+  for (const auto& [fixture, reader] : cases) {
+    SCOPED_TRACE(fixture);
+    EXPECT_NO_THROW(Read(reader, Fixture(fixture)));
+    EXPECT_TRUE(Rows().empty());
   }
 }
 
@@ -278,42 +377,55 @@ TEST_F(ReturnRunTest, ALineWithNulBytesIsLeftOutAndNamed) {
   }
 }
 
-// A line left out as damaged keeps its number: in the readers that number the records they
-// look up, a NUL byte in a record that answers no item (an item not in the database, a
-// sub-kind of no item) leaves every row as the whole file gives it, the later rows' IDs
-// included.
-TEST_F(ReturnRunTest, ALineLeftOutKeepsItsNumberAndTheLaterRowsTheirs) {
+// A line left out as damaged never moves the rows after it, in any reader: a NUL byte in a line
+// the reader passes over (a segment B, a J-52 it does not look up, a trailer) or in a record
+// that answers no item (an item not in the database, one already answered, a sub-kind of no
+// item) leaves every row as the whole file gives it, the later rows' IDs included.
+TEST_F(ReturnRunTest, ALineLeftOutNeverMovesTheRowsAfterIt) {
   struct Case {
     const char* fixture;
     Reader reader;
-    size_t line;  // 1-based: a counted record of no item
+    const char* bank;            // the file header's bank, put in place of the fixture's
+    std::vector<size_t> lines;   // 1-based: each damaged in a run of its own
   };
   const Case cases[] = {
-      {"hsbc.ret", &ProcessarRetornoHSBC, 8},          // item 999, ID 4
-      {"unibanco.ret", &ProcessarRetornoUnibanco, 6},  // sub-kind 5, ID 5
-      {"itau.ret", &ProcessarRetornoItau, 7},          // item 999, ID 4
+      // cnab240.ret: 5 segment B, 6 item 999, 11 a J-52 with a blank movement, 13 a J-52 with
+      // movement "0" (looked up by the generic reader, passed over by Bradesco's).
+      {"cnab240.ret", &ProcessarRetornoCNAB240, "756", {5, 6, 11, 13}},
+      {"cnab240.ret", &ProcessarRetornoBrasil, nullptr, {5, 6, 11, 13}},
+      {"cnab240.ret", &ProcessarRetornoBradescoCNAB240, "237", {5, 6, 11, 13}},
+      // real.ret: 6 segment B, 8 item 999, 13 a J-52 (looked up with its blank reference).
+      {"real.ret", &ProcessarRetornoREAL, nullptr, {6, 8, 13}},
+      // itau.ret: 5 segment B, 7 item 999, 11 a J-52 (looked up), 13 segment Z.
+      {"itau.ret", &ProcessarRetornoItau, nullptr, {5, 7, 11, 13}},
+      // santander.ret: 5 segment B, 7 item 999, 14 a J-52 (passed over).
+      {"santander.ret", &ProcessarRetornoSantander, nullptr, {5, 7, 14}},
+      // hsbc.ret: 4 and 6 segments B, 8 item 999, 9 item 105 (answered).
+      {"hsbc.ret", &ProcessarRetornoHSBC, nullptr, {4, 6, 8, 9}},
+      // pagfor.ret: 5 item 999, 8 a tracking code of no modality.
+      {"pagfor.ret", &ProcessarRetornoBradesco, nullptr, {5, 8}},
+      // safra.ret: 5 a kind "K" line with occurrence "11" (not looked up), 8 reference 0.
+      {"safra.ret", &ProcessarRetornoSafra, nullptr, {5, 8}},
+      // unibanco.ret: 6 sub-kind 5, 12 item 105 (answered), 13 the trailer.
+      {"unibanco.ret", &ProcessarRetornoUnibanco, nullptr, {6, 12, 13}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.fixture);
-    Read(c.reader, Fixture(c.fixture));
+    std::vector<std::string> lines = ReadAllLines(Fixture(c.fixture));
+    if (c.bank) lines[0].replace(0, 3, c.bank);
+    Read(c.reader, WriteFile(lines, "inteiro.ret"));
     const std::vector<Row> whole = Rows();
-    ASSERT_GT(whole.size(), 3u);
-
-    std::ifstream in(Fixture(c.fixture), std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::vector<std::string> lines;
-    for (size_t at = 0; at < bytes.size();) {
-      const size_t end = bytes.find("\r\n", at);
-      lines.push_back(DecodeCp1252(bytes.substr(at, end - at)));
-      at = end == std::string::npos ? bytes.size() : end + 2;
+    ASSERT_GT(whole.size(), 3u) << c.fixture;
+    for (const size_t line : c.lines) {
+      SCOPED_TRACE(std::string(c.fixture) + " line " + std::to_string(line));
+      std::vector<std::string> damaged = lines;
+      damaged[line - 1][20] = '\0';
+      ui.ExpectMessage(ui::MsgDlgType::Warning,
+                       "Atenção! 1 registro(s) do arquivo de retorno não puderam ser lidos e "
+                       "ficaram fora do resultado:\nLinha " + std::to_string(line) +
+                           ": o registro contém bytes nulos (0x00) e não pode ser lido");
+      Read(c.reader, WriteFile(damaged));
+      EXPECT_EQ(whole, Rows());
     }
-    lines[c.line - 1][20] = '\0';
-    ui.ExpectMessage(ui::MsgDlgType::Warning,
-                     "Atenção! 1 registro(s) do arquivo de retorno não puderam ser lidos e ficaram "
-                     "fora do resultado:\nLinha " + std::to_string(c.line) +
-                         ": o registro contém bytes nulos (0x00) e não pode ser lido");
-    Read(c.reader, WriteFile(lines));
-    EXPECT_EQ(whole, Rows());
   }
 }
 
@@ -384,14 +496,123 @@ TEST_F(ReturnRunTest, LookupThatFailsInTheDatabaseIsReported) {
   EXPECT_TRUE(form().b_processa->Enabled);
 }
 
+// A return answers for its own payments alone: a line whose item is not of a sent payment of
+// the bank and account that the file's header names answers nothing (no row; the later rows
+// keep their IDs), in every reader. Where the layout's header names no account (Pag-For), or
+// only the agency (Safra), the bank and the agency it names are matched.
+TEST_F(ReturnRunTest, AReturnAnswersOnlyForSentPaymentsOfItsBankAndAccount) {
+  struct Reader_ {
+    const char* fixture;
+    Reader reader;
+    const char* bank;    // the file header's bank in place of the fixture's, when given
+    int bank_of_file;    // the bank the file is of
+    Pos agencia, conta;  // where its header names the company's account
+  };
+  const Reader_ readers[] = {
+      {"cnab240.ret", &ProcessarRetornoCNAB240, "756", 756, {53, 5}, {59, 12}},
+      {"cnab240.ret", &ProcessarRetornoBrasil, nullptr, 1, {53, 5}, {59, 12}},
+      {"cnab240.ret", &ProcessarRetornoBradescoCNAB240, "237", 237, {53, 5}, {59, 12}},
+      {"real.ret", &ProcessarRetornoREAL, nullptr, 356, {53, 5}, {59, 12}},
+      {"itau.ret", &ProcessarRetornoItau, nullptr, 341, {53, 5}, {59, 12}},
+      {"santander.ret", &ProcessarRetornoSantander, nullptr, 33, {53, 5}, {59, 12}},
+      {"hsbc.ret", &ProcessarRetornoHSBC, nullptr, 399, {53, 5}, {59, 12}},
+      {"pagfor.ret", &ProcessarRetornoBradesco, nullptr, 237, {}, {}},
+      {"safra.ret", &ProcessarRetornoSafra, nullptr, 422, {38, 7}, {}},
+      {"unibanco.ret", &ProcessarRetornoUnibanco, nullptr, 409, {26, 4}, {30, 6}},
+  };
+  // Payment 2: sent from account 2, at another bank.
+  Script("INSERT INTO KEMTO_FIN.AGENCIA (SEQUENCIAL_AGENCIA, CODIGO_BANCO, CODIGO_AGENCIA) "
+         "VALUES (2, 999, '0019');"
+         "INSERT INTO KEMTO_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_AGENCIA, "
+         "NUMERO_CONTA) VALUES (2, 2, '12345');"
+         "INSERT INTO KEMTO_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, DATA_PAGAMENTO, "
+         "SEQUENCIAL_CONTA_CORRENTE, SITUACAO) VALUES (2, '2025-08-15 00:00:00', 2, 'E');");
+  auto item = [](const Row& r) { return r.numero_pagamento == "0" ? 0.0 : StrToFloat(r.numero_pagamento); };
+  for (const Reader_& r : readers) {
+    std::vector<std::string> lines = ReadAllLines(Fixture(r.fixture));
+    if (r.bank) lines[0].replace(0, 3, r.bank);
+    auto named = [&](const char* agencia, const char* conta) {
+      std::vector<std::string> l = lines;
+      if (r.agencia.len) l[0].replace(r.agencia.at - 1, r.agencia.len, PadLeft(agencia, r.agencia.len, U'0'));
+      if (r.conta.len) l[0].replace(r.conta.at - 1, r.conta.len, PadLeft(conta, r.conta.len, U'0'));
+      return l;
+    };
+    // Payment 1, the fixture's items', sent from account 1 at the file's bank, agency 0019,
+    // account 12345.
+    auto sent = [&](const char* situacao, int bank) {
+      PaymentAccount(bank, "0019", "12345");
+      Script(std::string("UPDATE KEMTO_FIN.PAGAMENTO_ELETRONICO SET SITUACAO = '") + situacao +
+             "' WHERE SEQUENCIAL_PAGAMENTO = 1;"
+             "UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET SEQUENCIAL_PAGAMENTO = 1");
+    };
+    sent("E", r.bank_of_file);
+    Read(r.reader, WriteFile(named("19", "12345"), "proprio.ret"));
+    const std::vector<Row> own = Rows();
+    ASSERT_GT(own.size(), 2u) << r.fixture;
+    std::vector<Row> without_101;  // the rows but item 101's, each with its own ID
+    for (const Row& row : own)
+      if (item(row) != 101) without_101.push_back(row);
+    ASSERT_LT(without_101.size(), own.size()) << r.fixture;
+    // A tracked title's row (Pag-For's payment form "30") stays, naming no item: the bank
+    // tracked it itself. (The generic reader's reference that is no number looks up item 0.)
+    std::vector<Row> none_of_ours;
+    for (const Row& row : own)
+      if (r.reader == &ProcessarRetornoBradesco && item(row) == 0) none_of_ours.push_back(row);
+    struct Case {
+      const char* what;
+      const char* situacao;
+      int bank;
+      std::vector<std::string> file;
+      const char* moved_to;  // the payment item 101 is moved to, if any
+      const std::vector<Row>& want;
+    };
+    const std::string other_bank = r.bank_of_file == 341 ? "237" : "341";
+    const Case cases[] = {
+        {"sent, named with the header's zeros", "E", r.bank_of_file, named("19", "12345"), nullptr, own},
+        {"sent, the header naming no account", "E", r.bank_of_file, named("", ""), nullptr, own},
+        {"not sent", "A", r.bank_of_file, named("19", "12345"), nullptr, none_of_ours},
+        {"sent from another bank", "E", r.bank_of_file == 341 ? 237 : 341, named("19", "12345"),
+         nullptr, none_of_ours},
+        {"item 101 moved since to a payment not sent", "E", r.bank_of_file, named("19", "12345"),
+         "3", without_101},
+        {"item 101 moved since to a payment of another account", "E", r.bank_of_file,
+         named("19", "12345"), "2", without_101},
+    };
+    Script("INSERT OR REPLACE INTO KEMTO_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, "
+           "DATA_PAGAMENTO, SEQUENCIAL_CONTA_CORRENTE, SITUACAO) VALUES (3, '2025-08-15 00:00:00', 1, 'A')");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(r.fixture) + ": " + c.what);
+      sent(c.situacao, c.bank);
+      if (c.moved_to)
+        Script(std::string("UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET SEQUENCIAL_PAGAMENTO = ") +
+               c.moved_to + " WHERE SEQUENCIAL_ITEM_PAGAMENTO = 101");
+      Read(r.reader, WriteFile(c.file));
+      EXPECT_EQ(c.want, Rows());
+    }
+    // A header naming another agency or account than the payment's is another account's file.
+    if (r.agencia.len) {
+      sent("E", r.bank_of_file);
+      for (const auto& [agencia, conta] : {std::pair{"20", "12345"}, std::pair{"19", "54321"}}) {
+        if (!r.conta.len && std::string(conta) != "12345") continue;
+        SCOPED_TRACE(std::string(r.fixture) + ": another account, " + agencia + " " + conta);
+        Read(r.reader, WriteFile(named(agencia, conta)));
+        EXPECT_EQ(none_of_ours, Rows());
+      }
+    }
+  }
+}
+
 // A file of many items close together has them looked up ahead with one statement over their
 // range: its rows are those the lookup of each item gives (files too short to look ahead), an
-// item missing, one already returned and one answered twice included. Favored names with
-// accents before the reference leave its place where it is.
+// item missing, one already returned, one answered twice and items of a payment not sent
+// included. Favored names with accents before the reference leave its place where it is.
 TEST_F(ReturnRunTest, ManyItemsLookedUpAheadGiveTheRowsOfTheirOwnLookups) {
-  Script("WITH RECURSIVE N(I) AS (SELECT 1000 UNION ALL SELECT I + 1 FROM N WHERE I < 1399) "
+  Script("INSERT INTO KEMTO_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, DATA_PAGAMENTO, "
+         "SEQUENCIAL_CONTA_CORRENTE, SITUACAO) VALUES (2, '2025-08-15 00:00:00', 1, 'A');"
+         "WITH RECURSIVE N(I) AS (SELECT 1000 UNION ALL SELECT I + 1 FROM N WHERE I < 1399) "
          "INSERT INTO KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, SEQUENCIAL_PAGAMENTO, "
-         "SEQUENCIAL_TITULO_PAGAR, ID_TITULO_PAGAR_MODALIDADE, RETORNO) SELECT I, 1, 600000 + I, "
+         "SEQUENCIAL_TITULO_PAGAR, ID_TITULO_PAGAR_MODALIDADE, RETORNO) SELECT I, "
+         "CASE WHEN I % 50 = 0 THEN 2 ELSE 1 END, 600000 + I, "
          "CASE WHEN I % 3 = 0 THEN NULL ELSE 800000 + I END, CASE I WHEN 1007 THEN 'O' WHEN 1008 THEN 'P' END "
          "FROM N WHERE I <> 1005");
   std::vector<std::string> details;
@@ -421,7 +642,7 @@ TEST_F(ReturnRunTest, ManyItemsLookedUpAheadGiveTheRowsOfTheirOwnLookups) {
   Read(&ProcessarRetornoCNAB240, file(0, details.size(), "todos.ret"));
   EXPECT_EQ(1, lookups());
   const std::vector<Row> ahead = without_ids(Rows());
-  ASSERT_EQ(398u, ahead.size());
+  ASSERT_EQ(390u, ahead.size());
   std::vector<Row> alone;
   for (size_t first = 0; first < details.size(); first += 100) {
     frame::Data_Base().ClearTrace();
@@ -441,7 +662,7 @@ TEST_F(ReturnRunTest, EachReaderLooksItemsUpWithItsOwnStatement) {
     const char* statement_part;
   };
   const Case cases[] = {
-      {&ProcessarRetornoCNAB240, "001", "Select /*PRG #8027*/ rownum, sequencial_titulo_pagar"},
+      {&ProcessarRetornoCNAB240, "756", "Select /*PRG #8027*/ rownum, sequencial_titulo_pagar"},
       {&ProcessarRetornoBrasil, "001", "Select /*PRG #8027*/ rownum"},
       {&ProcessarRetornoBradescoCNAB240, "237", "Select /*PRG #8027*/ rownum"},
       {&ProcessarRetornoREAL, "356", "Select /*PRG #7967*/ rownum"},

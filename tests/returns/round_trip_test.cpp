@@ -182,11 +182,17 @@ using Reader = void (*)(ReturnForm*&);
 
 // The bank's answer, read by the reader: every title item it carries is found once, paid on
 // the payment date (or on the date `dates` gives for the item) with its VALOR_BRUTO (a transfer
-// item with its VALOR).
+// item with its VALOR). The payments of the items were sent, as the file they answer was.
 void ExpectEveryTitleFoundOnce(kbtest::TestDatabase& db, const std::filesystem::path& dir,
                                const std::vector<std::string>& answer, Reader reader,
                                const std::vector<int>& items,
                                const std::map<std::string, std::string>& dates = {}) {
+  for (const int item : items)
+    db.Exec("UPDATE KEMTO_FIN.PAGAMENTO_ELETRONICO SET SITUACAO = 'E' WHERE SEQUENCIAL_PAGAMENTO IN "
+            "(SELECT SEQUENCIAL_PAGAMENTO FROM KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO "
+            "WHERE SEQUENCIAL_ITEM_PAGAMENTO = :k UNION ALL SELECT SEQUENCIAL_PAGAMENTO FROM "
+            "KEMTO_FIN.ITEM_PAGAMENTO_TRANSFERENCIA WHERE ID_ITEM_PAGAMENTO_TRANSF = :k)",
+            {{"k", std::to_string(item)}});
   const std::string path = (dir / "retorno.ret").string();
   TextFileWriter w;
   w.Rewrite(path);
@@ -235,20 +241,25 @@ TEST(FamilyRoundTripTest, EveryTitleOfEachGoldenFileIsFoundOnceByBothReaders) {
   struct Golden {
     const char* name;
     std::vector<int> items;  // the title items it carries (the readers look up no transfer)
+    int bank = 0;  // the bank payment 17's account was moved to when the file was written
   };
   const Golden kGoldens[] = {
       {"bradesco_cnab240.rem", Items(1601, 1619)},
       {"cnab240_748.rem", {1701, 1702, 1703, 1704, 1705, 1706}},
-      {"cnab240_041.rem", {1701, 1702, 1704, 1705, 1706}},
-      {"cnab240_756.rem", {1701, 1702, 1704, 1705, 1706}},
+      {"cnab240_041.rem", {1701, 1702, 1704, 1705, 1706}, 41},
+      {"cnab240_756.rem", {1701, 1702, 1704, 1705, 1706}, 756},
   };
-  // The generic reader reads every bank's file; Bradesco's reads Bradesco's (another bank's it
-  // refuses before any row).
+  // Bradesco's reader reads Bradesco's file (another bank's it refuses before any row); the
+  // generic reader reads the files of the banks that have no reader of their own (Bradesco's it
+  // leaves to Bradesco's).
   const std::pair<const char*, Reader> kReaders[] = {
       {"Bradesco", &ProcessarRetornoBradescoCNAB240}, {"generic", &ProcessarRetornoCNAB240}};
   for (const Golden& golden : kGoldens) {
+    if (golden.bank)
+      db.Exec("UPDATE KEMTO_FIN.AGENCIA SET CODIGO_BANCO = :b WHERE SEQUENCIAL_AGENCIA = 170",
+              {{"b", std::to_string(golden.bank)}});
     for (const auto& [reader_name, reader] : kReaders) {
-      if (reader == &ProcessarRetornoBradescoCNAB240 && std::string(golden.name) != "bradesco_cnab240.rem")
+      if ((reader == &ProcessarRetornoBradescoCNAB240) != (std::string(golden.name) == "bradesco_cnab240.rem"))
         continue;
       SCOPED_TRACE(std::string(golden.name) + " read by the " + reader_name + " reader");
       ExpectEveryTitleFoundOnce(db, dir, AsFamilyReturn(GoldenLines(golden.name)), reader,

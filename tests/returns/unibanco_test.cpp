@@ -155,7 +155,6 @@ TEST_F(UnibancoReaderTest, BadInputEndsAsTheUserCanTell) {
     std::vector<std::string> references;  // the rows posted
   };
   const std::vector<Case> cases = {
-      {"an empty file", WriteFile({}, "empty.ret"), nullptr, false, {}},
       {"a CNAB 240 file",
        WriteFile({Line({{1, "237"}, {4, "0000"}, {8, "0"}}), Documento("101", "150825")},
                  "cnab240.ret"),

@@ -3,8 +3,9 @@
 // its own step, and the HSBC generator on payment 33 of the Santander account (sent again on
 // purpose). Neither writes a file or changes the payment. Then what the command line refuses
 // rather than tell of a success: the Itaú payment sent again into a remittance folder that is
-// not there, the Santander reader given Itaú's return file, and boletos and duplicatas of titles
-// and invoices the host does not find; each leaves everything as it was.
+// not there, the Santander and the generic CNAB 240 readers given Itaú's return file, the
+// Pag-For reader given Unibanco's, and boletos and duplicatas of titles and invoices the host
+// does not find; each leaves everything as it was.
 #include <functional>
 #include <iostream>
 #include <ostream>
@@ -81,6 +82,11 @@ void DemoRemittanceRefusals(DemoContext& ctx) {
   const Args kRefusals[] = {
       // Another bank's return file: refused by both banks before any row.
       {"ex_processar_retorno_santander", erp, "--arquivo", itau},
+      // The reader of any bank leaves a bank's file to the bank's own reader.
+      {"ex_processar_retorno_cnab240", erp, "--arquivo", itau},
+      // Another layout's file, whose header names no bank: no payment record of the reader's.
+      {"ex_processar_retorno_bradesco", erp, "--arquivo",
+       db::Connection::DataDir() + "/demo/unibanco_retorno.ret"},
       // A selection the host does not find: nothing printed, no file replaced.
       {"ex_imprime_boletos_nota_saida_banco_do_brasil", erp, "--titulos", "999", "--primeiro-boleto",
        "1", "--yes"},
