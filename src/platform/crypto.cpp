@@ -197,6 +197,7 @@ PrivateKey PrivateKey::FromData(std::string_view data, std::string_view password
 }
 
 PrivateKey PrivateKey::FromFile(const std::string& path, std::string_view password) {
+  CheckPrivateFile(path, "The private key file \"" + path + "\"");
   std::string data = ReadFileBytes(path, "private key");
   try {
     PrivateKey key = FromData(data, password);

@@ -37,6 +37,8 @@ class PrivateKey {
   static PrivateKey GenerateRsa(int bits = 2048);
   // PEM or DER, plain or encrypted with `password` (PKCS#8, or legacy PEM). Raises ECryptoError.
   static PrivateKey FromData(std::string_view data, std::string_view password = {});
+  // The same from a file, which must be its owner's only: one its group or others may read is
+  // refused (EInOutError naming it and its mode).
   static PrivateKey FromFile(const std::string& path, std::string_view password = {});
 
   bool Loaded() const;

@@ -4,6 +4,8 @@
 // file, a layout the bank does not write, an option given twice or where it does not belong,
 // are refused; what succeeds says what it did.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -243,7 +245,37 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
       {"a spooler that cannot be started", {"boleto", "imprimir", titulos}, 1, Stream::Err,
        "could not be started"},
   };
-  for (const Case& c : kCases) {
+  // The settings file last (its rows change it): one that others may change or read, holding a
+  // spooler that would run a command, stops every command before anything runs.
+  const std::string settings = "Settings file \"" + In("kb.ini") + "\" (named by KEMTO_BANK_CONFIG) ";
+  const std::vector<std::string> duplicatas = {"run", "ex_impressao_duplicata_marquesina", "erp",
+                                               "--notas", "501"};
+  const auto settings_file = [this](const std::string& extra, unsigned mode) {
+    std::ofstream(In("kb.ini")) << "[printer]\noutput_dir = " << In("print")
+                                << "\ntarget = spooler\nspooler = /bin/sh\nspooler_args = "
+                                << In("spool.sh") << "\n" << extra;
+    std::ofstream(In("spool.sh")) << "touch " << In("ran") << "\n";
+    ::chmod(In("kb.ini").c_str(), mode);
+  };
+  std::vector<Case> cases = kCases;
+  cases.push_back({"a settings file others may write", duplicatas, 1, Stream::Err,
+                   settings + "cannot be used: it may be written by other users (mode 0666): refused",
+                   [&] { settings_file("", 0666); }});
+  if (::geteuid() == 0)  // only root gives a file away (CI runs as root)
+    cases.push_back({"a settings file of another user", duplicatas, 1, Stream::Err,
+                     settings + "cannot be used: it belongs to another user (uid 65534): refused",
+                     [&] {
+                       settings_file("", 0644);
+                       ASSERT_EQ(0, ::chown(In("kb.ini").c_str(), 65534, 65534));
+                     }});
+  cases.push_back({"a settings file with a secret others may read", duplicatas, 1, Stream::Err,
+                   settings + "holds a credential ([pix_itau] client_secret) and may be read by other "
+                              "users (mode 0644): refused; make it its owner's only (chmod 600)",
+                   [&] {
+                     fs::remove(In("kb.ini"));
+                     settings_file("[pix_itau]\nclient_secret = segredo\n", 0644);
+                   }});
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.before) c.before();
     const StreamsOutcome r = Run(c.args);
@@ -264,6 +296,13 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
   // refused left the printed ones alone and printed no job of their own; the collection's report is in its file, not on the
   // terminal.
   EXPECT_FALSE(fs::exists(work_ / "--frob"));
+  // No settings file refused ran its spooler; the same file, the owner's own, does.
+  EXPECT_FALSE(fs::exists(work_ / "ran"));
+  fs::remove(In("kb.ini"));
+  settings_file("", 0600);
+  const StreamsOutcome r = Run(duplicatas);
+  EXPECT_EQ(0, r.status) << r.out << r.err;
+  EXPECT_TRUE(fs::exists(work_ / "ran"));
   EXPECT_LT(100u, impresso.size());
   EXPECT_EQ(impresso, kb::testing::ReadBytes(In("print/Dup.txt")));
   EXPECT_FALSE(fs::exists(work_ / "print" / "RDPrintDup-001.prn"));

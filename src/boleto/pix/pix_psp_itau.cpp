@@ -102,13 +102,21 @@ std::string HostItau(const std::string& key) {
       {"api_host", "https://secure.api.itau"},
       {"token_host", "https://sts.itau.com.br"},
       {"portal_host", "https://devportal.itau.com.br"}};
-  std::string fallback;
-  for (const auto& [k, v] : kDefaults)
-    if (key == k) fallback = v;
-  const auto setting = Settings::Instance().Get("pix_itau", key);
-  std::string host = setting && !Trim(*setting).empty() ? Trim(*setting) : fallback;
-  while (!host.empty() && host.back() == '/') host.pop_back();
-  return host;
+  // Every host is checked whichever is asked for: the client secret, the tokens and the
+  // payers' data go over verified TLS or nowhere, so one host of another scheme stops them all
+  // before anything is sent.
+  std::string asked;
+  for (const auto& [k, fallback] : kDefaults) {
+    const auto setting = Settings::Instance().Get("pix_itau", k);
+    std::string host = setting && !Trim(*setting).empty() ? Trim(*setting) : fallback;
+    while (!host.empty() && host.back() == '/') host.pop_back();
+    if (AnsiLowerCase(host).rfind("https://", 0) != 0)
+      throw EPixException(std::string("A configuração [pix_itau] ") + k + " do arquivo " +
+                          Settings::ConfigPath() + " não é um endereço https:// (\"" + host +
+                          "\"): nada foi enviado ao banco");
+    if (key == k) asked = host;
+  }
+  return asked;
 }
 
 TPixCDPSPItau::TPixCDPSPItau() {

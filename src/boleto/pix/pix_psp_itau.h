@@ -99,7 +99,8 @@ class TPixCDPSPItau : public TPSPCertificate {
 };
 
 // The Itaú hosts of the settings (section [pix_itau], keys api_host, token_host, portal_host),
-// each defaulting to the bank's published one.
+// each defaulting to the bank's published one. Raises EPixException, naming the setting and the
+// settings file, when any of the three is not an https:// address.
 std::string HostItau(const std::string& key);
 
 }  // namespace kb::pix
