@@ -4,7 +4,10 @@
 //   kemto-bank pix certificado solicitar|renovar --saida CERT [--token-arquivo FILE]
 //                                                [--log FILE --nivel N]
 //   kemto-bank pix METHOD FILE [--log FILE --nivel N]   (a title method on a title file)
+#include <sys/stat.h>
+
 #include <iostream>
+#include <utility>
 
 #include "app/commands.h"
 #include "boleto/boleto.h"
@@ -114,14 +117,53 @@ std::string ReadToken(const std::string& path) {
   return in.ReadBytes(line) ? Trim(std::string(line)) : std::string();
 }
 
-// Before anything is asked of the bank: the files the command reads (the token, the client's
-// key and certificates) are its inputs, and its output and log must be writable as such.
-void CheckFiles(const std::string& saida, const std::string& log, const std::string& token_file) {
+// Whether two paths name one file: by device and inode when both are there; when neither is,
+// by the folder they would be made in (its device and inode) and their names.
+bool MesmoArquivo(const std::string& a, const std::string& b) {
+  struct stat sa{}, sb{};
+  const bool ha = ::stat(a.c_str(), &sa) == 0, hb = ::stat(b.c_str(), &sb) == 0;
+  if (ha || hb) return ha && hb && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  const auto pasta = [](const std::string& p) {
+    const std::string d = ExtractFileDir(p);
+    return d.empty() ? std::string(".") : d;
+  };
+  return ExtractFileName(a) == ExtractFileName(b) && ::stat(pasta(a).c_str(), &sa) == 0 &&
+         ::stat(pasta(b).c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Before anything is asked of the bank: the files the command reads (the title file, the token,
+// the client's key and certificates) are its inputs, its output and log must be writable as
+// such, and the log (appended to all along) may not be the output.
+void CheckFiles(const std::string& saida, const std::string& log, const std::string& token_file,
+                const std::string& titulos) {
   for (const char* key : {"private_key_file", "certificate_file", "pfx_file", "ca_bundle"})
     NoteInput(Setting(key));
   NoteInput(token_file);
+  NoteInput(titulos);
   if (!saida.empty()) CheckOutputPath(saida);
   if (!log.empty()) CheckOutputPath(log);
+  if (!saida.empty() && !log.empty() && MesmoArquivo(saida, log))
+    throw EInOutError("--log \"" + log + "\" names the file of --saida \"" + saida + "\": refused");
+}
+
+// Where the settings give what the PSP found lacking: the setting and its file.
+std::string OndeSeConfigura(const std::string& propriedade) {
+  static const std::pair<const char*, const char*> kChaves[] = {
+      {"ClientID", "client_id"},
+      {"PixCD.Recebedor.Nome", "receiver_name"},
+      {"PixCD.Recebedor.Cidade", "receiver_city"},
+      {"PixCD.Recebedor.UF", "receiver_uf"},
+      {"ArquivoChavePrivada", "private_key_file"},
+      {"TokenTemporario", "temporary_token"}};
+  for (const auto& [nome, chave] : kChaves) {
+    if (propriedade != nome) continue;
+    const std::string arquivo = Settings::ConfigPath();
+    std::string onde = std::string("[pix_itau] ") + chave + " no arquivo de configurações " +
+                       arquivo + (KindOfPath(arquivo) == PathKind::None ? " (que não existe)" : "");
+    if (propriedade == "TokenTemporario") onde = "--token-arquivo FILE, ou " + onde;
+    return "; informe " + onde;
+  }
+  return "";
 }
 
 }  // namespace
@@ -189,7 +231,7 @@ int CmdPix(const Args& args) {
     Usage(std::cout);
     return 0;
   }
-  if (args.empty()) return Usage();
+  if (args.empty()) return Usage("a METHOD, csr or certificado is required");
   if (const std::string duas = RepeatedOption(args); !duas.empty())
     return Usage(duas + " is given twice");
   std::string saida, log, token_file;
@@ -229,7 +271,7 @@ int CmdPix(const Args& args) {
     return Usage("unknown method '" + w + "'");
   }
   try {
-    CheckFiles(saida, log, token_file);
+    CheckFiles(saida, log, token_file, metodo ? words[1] : "");
   } catch (const EInOutError& e) {
     std::cerr << "kemto-bank pix: " << e.what() << "\n";
     return 1;
@@ -264,6 +306,9 @@ int CmdPix(const Args& args) {
     WriteWholeFile(saida, certificado, FileAccess::OwnerOnly);
     std::cout << "certificado gravado em " << saida << "\n";
     return 0;
+  } catch (const pix::EPSPException& e) {
+    std::cerr << "kemto-bank pix: " << e.what() << OndeSeConfigura(e.Propriedade) << "\n";
+    return 1;
   } catch (const std::exception& e) {
     std::cerr << "kemto-bank pix: " << e.what() << "\n";
     return 1;

@@ -107,7 +107,12 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
       {"a query in two words", {"sql", "erp", "select", "1"}, 2, Stream::Err,
        "the query is given as one word: put it in quotes"},
       // PIX.
+      {"pix alone", {"pix"}, 2, Stream::Err,
+       "kemto-bank pix: a METHOD, csr or certificado is required\nusage: kemto-bank pix"},
       {"an unknown PIX method", {"pix", "Frob", "x.ini"}, 2, Stream::Err, "unknown method 'Frob'"},
+      {"a certificate request without the PIX settings", {"pix", "csr"}, 1, Stream::Err,
+       "kemto-bank pix: Propriedade ClientID não atribuida; informe [pix_itau] client_id no arquivo "
+       "de configurações " + In("kb.ini") + "\n"},
       {"a log level out of range", {"pix", "csr", "--nivel", "9"}, 2, Stream::Err,
        "--nivel takes 0 to 4"},
       // Options of `run`.

@@ -2,6 +2,7 @@
 // the test runs, with the settings in an INI file of its own.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -119,19 +120,29 @@ TEST_F(CmdPix, CsrRequestAndRenewalFromTheSettings) {
   EXPECT_EQ(bank.ca().certificate().Subject(), cert.Issuer());
   EXPECT_EQ(0600u, Mode(dir.File("cert.pem")));
 
-  // The bank's reply carries the client secret beside the certificate: the file written is the
-  // owner's only, also over a file that others could read.
+  // The bank's reply carries the client secret (and a private key) beside the certificate: the
+  // file written is the owner's only, also over a file that others could read, and the log
+  // keeps neither.
+  const std::string chave = kb::crypto::PrivateKey::GenerateRsa(2048).ToPem();
+  const std::string corpo_da_chave = chave.substr(chave.find('\n') + 1, 40);
   bank.Inject("token", "/certificado/solicitacao",
               {200, "", {{"Content-Type", "text/plain"}},
                std::string("Secret: ") + kbtest::kCanaryClientSecret + "\n\n" +
-                   cert.ToPem()});
+                   cert.ToPem() + chave});
   dir.Write("com_segredo.pem", "antigo");
   ::chmod(dir.File("com_segredo.pem").c_str(), 0644);
   r = RunBin(env, "pix certificado solicitar --saida '" + dir.File("com_segredo.pem") +
-                      "' --token-arquivo '" + dir.File("token.txt") + "'");
+                      "' --token-arquivo '" + dir.File("token.txt") + "' --log '" +
+                      dir.File("chave.log") + "' --nivel 4");
   ASSERT_EQ(0, r.rc) << r.text;
   EXPECT_NE(std::string::npos, ReadFile(dir.File("com_segredo.pem")).find(kbtest::kCanaryClientSecret));
+  EXPECT_NE(std::string::npos, ReadFile(dir.File("com_segredo.pem")).find(corpo_da_chave));
   EXPECT_EQ(0600u, Mode(dir.File("com_segredo.pem")));
+  const std::string log_chave = ReadFile(dir.File("chave.log"));
+  EXPECT_NE(std::string::npos, log_chave.find("-----BEGIN PRIVATE KEY-----\n****\n-----END PRIVATE KEY-----"))
+      << log_chave;
+  EXPECT_EQ(std::string::npos, log_chave.find(corpo_da_chave));
+  EXPECT_NE(std::string::npos, log_chave.find("-----BEGIN CERTIFICATE-----\nMII"));
 
   // The renewal's reply carries the new client secret: it reaches the file, never the log.
   const std::string new_secret = "CANARY-new-client-secret-7d1";
@@ -154,6 +165,74 @@ TEST_F(CmdPix, CsrRequestAndRenewalFromTheSettings) {
   EXPECT_EQ(std::string::npos, r.text.find(new_secret));
   for (const auto& t : bank.TokensEmitidos()) EXPECT_EQ(std::string::npos, log.find(t));
   EXPECT_EQ(std::string::npos, r.text.find(kbtest::kCanaryClientSecret));
+}
+
+// What the certificate commands cannot do is refused before anything is sent, naming the
+// setting (and its file) that would give it: no temporary token for the production request, no
+// client id, no key, a key file others may read; and a log that is the command's output, by
+// any path to it (a name through another folder, a second link of the file), or a title
+// method's title file.
+TEST_F(CmdPix, CertificateCommandsRefuseBeforeAnythingIsSent) {
+  dir.Write("key.pem", kb::crypto::PrivateKey::GenerateRsa(2048).ToPem());
+  dir.Write("aberta.pem", ReadFile(dir.File("key.pem")));
+  ::chmod(dir.File("aberta.pem").c_str(), 0644);
+  ::mkdir(dir.File("sub").c_str(), 0700);
+  dir.Write("existe.csr", "antigo");
+  dir.Write("t.ini", "[t]\nCedente.ContaBancaria.Banco.Codigo=341\nEmissaoQrCode.Gerar=1\n");
+  ASSERT_EQ(0, ::link(dir.File("existe.csr").c_str(), dir.File("outro_nome.csr").c_str()));
+  const std::string key = "private_key_file = " + dir.File("key.pem") + "\n";
+  const std::string onde = " no arquivo de configurações " + dir.File("kb.ini");
+  const std::string solicitar = "pix certificado solicitar --saida '" + dir.File("cert.pem") + "'";
+  struct Case {
+    const char* what;
+    std::string ini, command, said;
+  };
+  const Case cases[] = {
+      {"no temporary token in production", Ini("environment = producao\n" + key), solicitar,
+       "kemto-bank pix: Propriedade TokenTemporario não atribuida; informe --token-arquivo FILE, ou "
+       "[pix_itau] temporary_token" + onde + "\n"},
+      {"no client id", "[pix_itau]\nreceiver_name = Kemto\n", "pix csr",
+       "kemto-bank pix: Propriedade ClientID não atribuida; informe [pix_itau] client_id" + onde + "\n"},
+      {"no receiver city",
+       "[pix_itau]\nclient_id = id\nreceiver_name = Kemto\nreceiver_uf = SP\n" + key, "pix csr",
+       "Propriedade PixCD.Recebedor.Cidade não atribuida; informe [pix_itau] receiver_city" + onde},
+      {"no key", Ini(), "pix csr",
+       "kemto-bank pix: Chave privada não informada para o pedido de certificado; informe "
+       "[pix_itau] private_key_file" + onde + "\n"},
+      {"a key others may read", Ini("environment = producao\nprivate_key_file = " + dir.File("aberta.pem") + "\n"),
+       solicitar + " --token-arquivo '" + dir.File("key.pem") + "'",
+       "The private key file \"" + dir.File("aberta.pem") +
+           "\" may be read by other users (mode 0644): refused; make it its owner's only (chmod 600)"},
+      {"the log is the output through another folder", Ini(key),
+       "pix csr --saida '" + dir.File("novo.csr") + "' --log '" + dir.File("sub/../novo.csr") + "'",
+       "kemto-bank pix: --log \"" + dir.File("sub/../novo.csr") + "\" names the file of --saida \"" +
+           dir.File("novo.csr") + "\": refused\n"},
+      {"the log is a second link of the output", Ini(key),
+       "pix csr --saida '" + dir.File("existe.csr") + "' --log '" + dir.File("outro_nome.csr") + "'",
+       "names the file of --saida"},
+      {"the log is the title file", Ini(key),
+       "pix GerarLocationPix '" + dir.File("t.ini") + "' --log '" + dir.File("sub/../t.ini") + "'",
+       "is one of the files this command reads: refused"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.Write("kb.ini", c.ini);
+    bank.ClearRequests();
+    const auto r = RunBin(env, c.command);
+    EXPECT_EQ(1, r.rc) << r.text;
+    EXPECT_NE(std::string::npos, r.text.find(c.said)) << r.text;
+    EXPECT_TRUE(bank.Requests().empty());
+    EXPECT_FALSE(std::ifstream(dir.File("cert.pem")).good());
+    EXPECT_FALSE(std::ifstream(dir.File("novo.csr")).good());
+    EXPECT_EQ("antigo", ReadFile(dir.File("existe.csr")));
+  }
+  EXPECT_EQ(std::string::npos, ReadFile(dir.File("t.ini")).find(" - "));  // no log line in it
+  // With its token the same request goes, and its own log beside it.
+  dir.Write("kb.ini", Ini("environment = producao\n" + key +
+                          "temporary_token = " + bank.options().temporary_token + "\n"));
+  const auto r = RunBin(env, solicitar + " --log '" + dir.File("sub/pix.log") + "'");
+  EXPECT_EQ(0, r.rc) << r.text;
+  EXPECT_TRUE(kb::crypto::Certificate::FromFile(dir.File("cert.pem")).Loaded());
 }
 
 // A certificate reply that does not come whole (cut short in any of four ways, or inflating

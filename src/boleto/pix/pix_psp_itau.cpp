@@ -243,7 +243,7 @@ std::string TPixCDPSPItau::GerarCertificadoCSR() {
   }
   const auto exigir = [](const std::string& value, const char* nome) {
     if (Trim(value).empty())
-      throw EPSPException(std::string("Propriedade ") + nome + " não atribuida");
+      throw EPSPException(std::string("Propriedade ") + nome + " não atribuida", nome);
   };
   exigir(ClientID(), "ClientID");
   exigir(c.Recebedor.Nome(), "PixCD.Recebedor.Nome");
@@ -251,7 +251,8 @@ std::string TPixCDPSPItau::GerarCertificadoCSR() {
   exigir(c.Recebedor.UF(), "PixCD.Recebedor.UF");
   exigir(c.DadosAutomacao.NomeAplicacao, "PixCD.DadosAutomacao.NomeAplicacao");
   if (!key.Loaded())
-    throw crypto::ECryptoError("Chave privada não informada para o pedido de certificado");
+    throw EPSPException("Chave privada não informada para o pedido de certificado",
+                        "ArquivoChavePrivada");
   crypto::CsrSubject subject;
   subject.common_name = Trim(ClientID());
   subject.organization = Trim(c.Recebedor.Nome());
@@ -290,8 +291,10 @@ std::string TPixCDPSPItau::SolicitarCertificado(const std::string& token_tempora
   const std::string csr = GerarCertificadoCSR();
   LimparHTTP();
   const std::string bearer = Trim(token_temporario).empty() ? fpToken.Reveal() : token_temporario;
-  if (!bearer.empty())
-    Http().request_headers.insert(Http().request_headers.begin(), "Authorization:Bearer " + bearer);
+  // Without a bearer the bank can only refuse: nothing is sent.
+  if (Trim(bearer).empty())
+    throw EPSPException("Propriedade TokenTemporario não atribuida", "TokenTemporario");
+  Http().request_headers.insert(Http().request_headers.begin(), "Authorization:Bearer " + bearer);
   Http().request_body = EncodeCp1252(csr);
   return EnviarCSR(url);
 }
