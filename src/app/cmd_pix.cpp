@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <iostream>
+#include <memory>
 #include <utility>
 
 #include "app/commands.h"
@@ -65,6 +66,21 @@ void PrintQrCode(const boleto::TQrCodePIX& qr, std::ostream& out) {
       << "  QRCodePix.QrCode=" << qr.QrCode << "\n";
 }
 
+// What a consultation came to, said where it belongs: the bank that has no such location or
+// charge on standard output, after what was read; a bank not consulted (no whole reply, an error,
+// a refused setting) on standard error, as a title's error. Returns 1 for the latter.
+int DizerConsulta(const boleto::TConsultaPix& consulta, const std::string& secao) {
+  if (consulta.Resultado == boleto::TConsultaPix::crNaoEncontrada)
+    std::cout << "  " << consulta.Motivo << "\n";
+  if (consulta.Resultado != boleto::TConsultaPix::crFalha) return 0;
+  std::cerr << "kemto-bank pix: [" << secao << "] " << consulta.Motivo << "\n";
+  return 1;
+}
+
+bool Vazio(const boleto::TQrCodePIX& qr) {
+  return qr.IdTX.empty() && qr.idLocation.empty() && qr.Location.empty() && qr.QrCode.empty();
+}
+
 // Runs the method on each title; an error is printed in place of its result. Returns 1 when
 // any title had one.
 int RunTitleMethod(const std::string& metodo, const std::string& arquivo, const std::string& log,
@@ -84,21 +100,32 @@ int RunTitleMethod(const std::string& metodo, const std::string& arquivo, const 
       PixDoTituloDasConfiguracoes(t);
       t.EmissaoQrCode.ArqLOG = log;
       t.EmissaoQrCode.NivelLog = nivel;
-      if (metodo == "ConsultarCobrancaImediataTXId") {
-        const auto consulta = t.ConsultarCobrancaImediataTXId();
-        PrintQrCode(t.QRCodePix, std::cout);
-        const auto& p = consulta->DadosPagamento;
-        std::cout << "  Status=" << pix::StatusCobrancaToText(p.Status) << "\n";
-        if (!p.endToEndId.empty())
-          std::cout << "  endToEndId=" << p.endToEndId << "\n"
-                    << "  Valor=" << pix::ValorPix(p.Valor) << "\n"
-                    << "  DataHora=" << FormatDateTime("dd/mm/yyyy hh:nn:ss", p.DataHora) << "\n";
+      if (metodo == "ConsultarLocation" || metodo == "ConsultarCobrancaImediataTXId") {
+        std::unique_ptr<pix::TConsultaImediata> consulta;
+        if (metodo == "ConsultarLocation")
+          t.ConsultarLocation();
+        else
+          consulta = t.ConsultarCobrancaImediataTXId();
+        // What the bank answered is printed; of a consultation that read nothing (the bank has
+        // no such location or charge, or was not consulted) only what it did read.
+        const auto& c = t.UltimaConsultaPix;
+        const bool respondeu = c.Resultado == boleto::TConsultaPix::crLida ||
+                               c.Resultado == boleto::TConsultaPix::crNenhuma;
+        if (respondeu || !Vazio(t.QRCodePix)) PrintQrCode(t.QRCodePix, std::cout);
+        if (respondeu && consulta) {
+          const auto& p = consulta->DadosPagamento;
+          std::cout << "  Status=" << pix::StatusCobrancaToText(p.Status) << "\n";
+          if (!p.endToEndId.empty())
+            std::cout << "  endToEndId=" << p.endToEndId << "\n"
+                      << "  Valor=" << pix::ValorPix(p.Valor) << "\n"
+                      << "  DataHora=" << FormatDateTime("dd/mm/yyyy hh:nn:ss", p.DataHora) << "\n";
+        }
+        falhas += DizerConsulta(c, bt.secao);
         continue;
       }
       if (metodo == "GerarCobrancaPix") t.GerarCobrancaPix();
       else if (metodo == "GerarCobrancaImediataPix") t.GerarCobrancaImediataPix();
-      else if (metodo == "GerarLocationPix") t.GerarLocationPix();
-      else t.ConsultarLocation();
+      else t.GerarLocationPix();
       PrintQrCode(t.QRCodePix, std::cout);
     } catch (const std::exception& e) {
       std::cerr << "kemto-bank pix: [" << bt.secao << "] " << e.what() << "\n";

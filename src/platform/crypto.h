@@ -99,10 +99,11 @@ class CertificateAuthority {
   const Certificate& certificate() const { return cert_; }
   const PrivateKey& key() const { return key_; }
 
-  // A server certificate valid for the given DNS names and IP addresses.
+  // A server certificate valid for the given DNS names and IP addresses, from an hour ago for
+  // `days` days (a negative number: one that expired that many days ago).
   Certificate IssueServer(const PrivateKey& key, const std::string& common_name,
                           const std::vector<std::string>& dns,
-                          const std::vector<std::string>& ips) const;
+                          const std::vector<std::string>& ips, int days = 825) const;
   // A client certificate for the key with subject CN=common_name, O=organization.
   Certificate IssueClient(const PrivateKey& key, const std::string& common_name,
                           const std::string& organization = {}) const;

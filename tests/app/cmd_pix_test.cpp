@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <optional>
 
 #include "loopback/pix_loopback_bank.h"
 #include "platform/crypto.h"
 #include "platform/http/http_client.h"
+#include "support/kemto_bank_bin.h"
 #include "support/pix_fixture.h"
 #include "support/run_bin.h"
 
@@ -335,6 +337,96 @@ TEST_F(CmdPix, WhatTheBankDoesNotCreateFailsTheTitle) {
     EXPECT_EQ(1, r.rc) << r.text;
     EXPECT_NE(std::string::npos, r.text.find(c.error)) << r.text;
     EXPECT_EQ(std::string::npos, r.text.find("QrCode=")) << r.text;
+  }
+}
+
+// A consultation says where the bank stands, on its stream: one it did not consult (no whole
+// reply, a server certificate that names its address in the common name only or has expired,
+// a host that is not https://) fails the title on standard error with why, exit 1, printing
+// nothing it did not read; a location or charge the bank does not have is said on standard
+// output, exit 0, apart from what the bank answered.
+TEST_F(CmdPix, AConsultationSaysWhetherTheBankWasConsulted) {
+  const std::string pix_key = "pix_key = " + std::string(kbtest::kReceiverKey) + "\n";
+  dir.Write("kb.ini", Ini(pix_key));
+  const std::string titulo = "[t]\nCedente.ContaBancaria.Banco.Codigo=341\nEmissaoQrCode.Gerar=1\n";
+  dir.Write("cob.ini", titulo);
+  ASSERT_EQ(0, RunBin(env, "pix GerarCobrancaImediataPix '" + dir.File("cob.ini") + "'").rc);
+  const std::string txid = bank.Requests().back().path.substr(bank.Requests().back().path.rfind('/') + 1);
+  const std::string id = std::to_string(bank.Cobranca("cob", txid)["loc"]["id"].AsInt());
+  dir.Write("t.ini", titulo + "EmissaoQrCode.idLocation=" + id + "\n");
+  dir.Write("nenhuma.ini", titulo + "EmissaoQrCode.idLocation=999999\n");
+  const auto cut = [](kb::http::ReplyEnd end) {
+    kb::http::ServerResponse r{200, "", {{"Content-Type", "application/json"}}, R"({"id":1})"};
+    r.end = end;
+    return r;
+  };
+  const std::string loc = "Sem resposta do banco ao consultar a location PIX " + id + ": ";
+  struct Case {
+    const char* what;
+    const char* metodo;
+    std::string ini;  // after the bank's settings
+    std::optional<kb::http::ServerResponse> reply;  // the next one on "/loc/" (or "/cob/")
+    int rc;
+    std::string said;                 // on standard error with 1, else on standard output
+    const char* arquivo = "t.ini";
+    const char* path = "/loc/";
+  };
+  const std::string curto = "[http]\ntimeout = 0,5\n";
+  const Case cases[] = {
+      {"a reply cut short", "ConsultarLocation", "", cut(kb::http::ReplyEnd::kShortBody), 1,
+       loc + "a conexão com o banco terminou antes do fim da resposta ("},
+      {"no last chunk", "ConsultarLocation", "", cut(kb::http::ReplyEnd::kNoLastChunk), 1,
+       loc + "a conexão com o banco terminou antes do fim da resposta ("},
+      {"a time-out", "ConsultarCobrancaImediataTXId", curto, cut(kb::http::ReplyEnd::kStall), 1,
+       loc + "a resposta do banco não chegou inteira no prazo de 0,5 s ("},
+      {"over 16 MB", "ConsultarLocation", "",
+       kb::http::ServerResponse{200, "", {}, std::string(kb::http::kMaxReplyBytes + 1, ' ')}, 1,
+       loc + "a resposta do banco passa de 16 MB ("},
+      {"the charge's reply cut short", "ConsultarCobrancaImediataTXId", "",
+       cut(kb::http::ReplyEnd::kReset), 1,
+       "Sem resposta do banco ao consultar a cobrança PIX imediata " + txid +
+           ": o servidor do banco interrompeu a conexão (",
+       "t.ini", "/cob/"},
+      {"a certificate naming the address in its common name only", "ConsultarLocation",
+       "portal_host = " + bank.Origin("cn_only") + "\n", std::nullopt, 1,
+       "/api/jwt - o certificado do servidor do banco não pôde ser verificado ("},
+      {"an expired certificate", "ConsultarCobrancaImediataTXId",
+       "portal_host = " + bank.Origin("expired") + "\n", std::nullopt, 1,
+       "/api/jwt - o certificado do servidor do banco não pôde ser verificado ("},
+      {"a host that is not https://", "ConsultarLocation",
+       "portal_host = " + bank.Origin("plain") + "\n", std::nullopt, 1,
+       "A configuração [pix_itau] portal_host do arquivo " + dir.File("kb.ini") +
+           " não é um endereço https:// (\"" + bank.Origin("plain") + "\"): nada foi enviado ao banco"},
+      {"a location the bank does not have", "ConsultarCobrancaImediataTXId", "", std::nullopt, 0,
+       "[t] ConsultarCobrancaImediataTXId\n  O banco não tem a location PIX 999999: HTTP 404 - "
+       "LocationNaoEncontrado - location 999999 inexistente\n",
+       "nenhuma.ini"},
+      {"what the bank has", "ConsultarCobrancaImediataTXId", "", std::nullopt, 0,
+       "  QRCodePix.IdTX=" + txid + "\n  QRCodePix.idLocation=" + id + "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Only the stall waits for the short time-out; the others have the time a loaded machine needs.
+    dir.Write("kb.ini", Ini(pix_key + c.ini) + (c.ini == curto ? "" : "[http]\ntimeout = 60\n"));
+    if (c.reply) bank.Inject("portal", c.path, *c.reply);
+    bank.ClearRequests();
+    const auto r = kb::testing::RunKemtoBankApart(
+        {"pix", c.metodo, dir.File(c.arquivo)}, dir.path(), {"KEMTO_BANK_CONFIG=" + dir.File("kb.ini")});
+    EXPECT_EQ(c.rc, r.status) << r.out << r.err;
+    const std::string& said = c.rc == 0 ? r.out : r.err;
+    EXPECT_NE(std::string::npos, said.find(c.said)) << "out:\n" << r.out << "\nerr:\n" << r.err;
+    if (c.rc == 0) {
+      EXPECT_EQ("", r.err);
+    } else {
+      EXPECT_EQ(0u, r.err.find("kemto-bank pix: [t] ")) << r.err;
+      // Nothing it did not read: the location's QR only when the location was read.
+      EXPECT_EQ(std::string(c.path) == "/cob/",
+                r.out.find("  QRCodePix.IdTX=" + txid + "\n") != std::string::npos)
+          << r.out;
+      EXPECT_EQ(std::string::npos, r.out.find("Status=")) << r.out;
+    }
+    for (const auto& q : bank.Requests())  // no request reached a server that is not trusted
+      EXPECT_TRUE(q.listener != "plain" && q.listener != "cn_only" && q.listener != "expired");
   }
 }
 
