@@ -2,8 +2,8 @@
 // the client reads (a charge with or without a due date, a location, the problem of a refused
 // call, the token reply's fields), as UTF-8 and as the Windows-1252 text the location calls
 // decode. A body that is no JSON is refused with the parser's error; a reply is read into its
-// record and written back. And what the writer gives for any value the parser gave reads back
-// as that same value. Nothing else may happen.
+// record and written back; the log's masking of secrets takes any body. And what the writer
+// gives for any value the parser gave reads back as that same value. Nothing else may happen.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -61,6 +61,12 @@ void Ler(const std::string& corpo) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string corpo(reinterpret_cast<const char*>(data), size);
+  // What the log keeps of any body: its secrets masked, never more than it was plus the masks.
+  const std::string mascarado = kb::pix::CorpoParaLog(corpo);
+  if (mascarado.size() > corpo.size() + 8 * (corpo.size() / 4 + 1)) {
+    std::fprintf(stderr, "the masked body grew past its masks\n");
+    std::abort();
+  }
   Ler(corpo);
   Ler(kb::DecodeCp1252(corpo));
   return 0;

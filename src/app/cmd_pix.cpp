@@ -4,7 +4,11 @@
 //   kemto-bank pix certificado solicitar|renovar --saida CERT [--token-arquivo FILE]
 //                                                [--log FILE --nivel N]
 //   kemto-bank pix METHOD FILE [--log FILE --nivel N]   (a title method on a title file)
+#include <sys/stat.h>
+
 #include <iostream>
+#include <memory>
+#include <utility>
 
 #include "app/commands.h"
 #include "boleto/boleto.h"
@@ -62,6 +66,21 @@ void PrintQrCode(const boleto::TQrCodePIX& qr, std::ostream& out) {
       << "  QRCodePix.QrCode=" << qr.QrCode << "\n";
 }
 
+// What a consultation came to, said where it belongs: the bank that has no such location or
+// charge on standard output, after what was read; a bank not consulted (no whole reply, an error,
+// a refused setting) on standard error, as a title's error. Returns 1 for the latter.
+int DizerConsulta(const boleto::TConsultaPix& consulta, const std::string& secao) {
+  if (consulta.Resultado == boleto::TConsultaPix::crNaoEncontrada)
+    std::cout << "  " << consulta.Motivo << "\n";
+  if (consulta.Resultado != boleto::TConsultaPix::crFalha) return 0;
+  std::cerr << "kemto-bank pix: [" << secao << "] " << consulta.Motivo << "\n";
+  return 1;
+}
+
+bool Vazio(const boleto::TQrCodePIX& qr) {
+  return qr.IdTX.empty() && qr.idLocation.empty() && qr.Location.empty() && qr.QrCode.empty();
+}
+
 // Runs the method on each title; an error is printed in place of its result. Returns 1 when
 // any title had one.
 int RunTitleMethod(const std::string& metodo, const std::string& arquivo, const std::string& log,
@@ -81,21 +100,32 @@ int RunTitleMethod(const std::string& metodo, const std::string& arquivo, const 
       PixDoTituloDasConfiguracoes(t);
       t.EmissaoQrCode.ArqLOG = log;
       t.EmissaoQrCode.NivelLog = nivel;
-      if (metodo == "ConsultarCobrancaImediataTXId") {
-        const auto consulta = t.ConsultarCobrancaImediataTXId();
-        PrintQrCode(t.QRCodePix, std::cout);
-        const auto& p = consulta->DadosPagamento;
-        std::cout << "  Status=" << pix::StatusCobrancaToText(p.Status) << "\n";
-        if (!p.endToEndId.empty())
-          std::cout << "  endToEndId=" << p.endToEndId << "\n"
-                    << "  Valor=" << pix::ValorPix(p.Valor) << "\n"
-                    << "  DataHora=" << FormatDateTime("dd/mm/yyyy hh:nn:ss", p.DataHora) << "\n";
+      if (metodo == "ConsultarLocation" || metodo == "ConsultarCobrancaImediataTXId") {
+        std::unique_ptr<pix::TConsultaImediata> consulta;
+        if (metodo == "ConsultarLocation")
+          t.ConsultarLocation();
+        else
+          consulta = t.ConsultarCobrancaImediataTXId();
+        // What the bank answered is printed; of a consultation that read nothing (the bank has
+        // no such location or charge, or was not consulted) only what it did read.
+        const auto& c = t.UltimaConsultaPix;
+        const bool respondeu = c.Resultado == boleto::TConsultaPix::crLida ||
+                               c.Resultado == boleto::TConsultaPix::crNenhuma;
+        if (respondeu || !Vazio(t.QRCodePix)) PrintQrCode(t.QRCodePix, std::cout);
+        if (respondeu && consulta) {
+          const auto& p = consulta->DadosPagamento;
+          std::cout << "  Status=" << pix::StatusCobrancaToText(p.Status) << "\n";
+          if (!p.endToEndId.empty())
+            std::cout << "  endToEndId=" << p.endToEndId << "\n"
+                      << "  Valor=" << pix::ValorPix(p.Valor) << "\n"
+                      << "  DataHora=" << FormatDateTime("dd/mm/yyyy hh:nn:ss", p.DataHora) << "\n";
+        }
+        falhas += DizerConsulta(c, bt.secao);
         continue;
       }
       if (metodo == "GerarCobrancaPix") t.GerarCobrancaPix();
       else if (metodo == "GerarCobrancaImediataPix") t.GerarCobrancaImediataPix();
-      else if (metodo == "GerarLocationPix") t.GerarLocationPix();
-      else t.ConsultarLocation();
+      else t.GerarLocationPix();
       PrintQrCode(t.QRCodePix, std::cout);
     } catch (const std::exception& e) {
       std::cerr << "kemto-bank pix: [" << bt.secao << "] " << e.what() << "\n";
@@ -114,14 +144,53 @@ std::string ReadToken(const std::string& path) {
   return in.ReadBytes(line) ? Trim(std::string(line)) : std::string();
 }
 
-// Before anything is asked of the bank: the files the command reads (the token, the client's
-// key and certificates) are its inputs, and its output and log must be writable as such.
-void CheckFiles(const std::string& saida, const std::string& log, const std::string& token_file) {
+// Whether two paths name one file: by device and inode when both are there; when neither is,
+// by the folder they would be made in (its device and inode) and their names.
+bool MesmoArquivo(const std::string& a, const std::string& b) {
+  struct stat sa{}, sb{};
+  const bool ha = ::stat(a.c_str(), &sa) == 0, hb = ::stat(b.c_str(), &sb) == 0;
+  if (ha || hb) return ha && hb && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  const auto pasta = [](const std::string& p) {
+    const std::string d = ExtractFileDir(p);
+    return d.empty() ? std::string(".") : d;
+  };
+  return ExtractFileName(a) == ExtractFileName(b) && ::stat(pasta(a).c_str(), &sa) == 0 &&
+         ::stat(pasta(b).c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Before anything is asked of the bank: the files the command reads (the title file, the token,
+// the client's key and certificates) are its inputs, its output and log must be writable as
+// such, and the log (appended to all along) may not be the output.
+void CheckFiles(const std::string& saida, const std::string& log, const std::string& token_file,
+                const std::string& titulos) {
   for (const char* key : {"private_key_file", "certificate_file", "pfx_file", "ca_bundle"})
     NoteInput(Setting(key));
   NoteInput(token_file);
+  NoteInput(titulos);
   if (!saida.empty()) CheckOutputPath(saida);
   if (!log.empty()) CheckOutputPath(log);
+  if (!saida.empty() && !log.empty() && MesmoArquivo(saida, log))
+    throw EInOutError("--log \"" + log + "\" names the file of --saida \"" + saida + "\": refused");
+}
+
+// Where the settings give what the PSP found lacking: the setting and its file.
+std::string OndeSeConfigura(const std::string& propriedade) {
+  static const std::pair<const char*, const char*> kChaves[] = {
+      {"ClientID", "client_id"},
+      {"PixCD.Recebedor.Nome", "receiver_name"},
+      {"PixCD.Recebedor.Cidade", "receiver_city"},
+      {"PixCD.Recebedor.UF", "receiver_uf"},
+      {"ArquivoChavePrivada", "private_key_file"},
+      {"TokenTemporario", "temporary_token"}};
+  for (const auto& [nome, chave] : kChaves) {
+    if (propriedade != nome) continue;
+    const std::string arquivo = Settings::ConfigPath();
+    std::string onde = std::string("[pix_itau] ") + chave + " no arquivo de configurações " +
+                       arquivo + (KindOfPath(arquivo) == PathKind::None ? " (que não existe)" : "");
+    if (propriedade == "TokenTemporario") onde = "--token-arquivo FILE, ou " + onde;
+    return "; informe " + onde;
+  }
+  return "";
 }
 
 }  // namespace
@@ -189,7 +258,7 @@ int CmdPix(const Args& args) {
     Usage(std::cout);
     return 0;
   }
-  if (args.empty()) return Usage();
+  if (args.empty()) return Usage("a METHOD, csr or certificado is required");
   if (const std::string duas = RepeatedOption(args); !duas.empty())
     return Usage(duas + " is given twice");
   std::string saida, log, token_file;
@@ -229,7 +298,7 @@ int CmdPix(const Args& args) {
     return Usage("unknown method '" + w + "'");
   }
   try {
-    CheckFiles(saida, log, token_file);
+    CheckFiles(saida, log, token_file, metodo ? words[1] : "");
   } catch (const EInOutError& e) {
     std::cerr << "kemto-bank pix: " << e.what() << "\n";
     return 1;
@@ -264,6 +333,9 @@ int CmdPix(const Args& args) {
     WriteWholeFile(saida, certificado, FileAccess::OwnerOnly);
     std::cout << "certificado gravado em " << saida << "\n";
     return 0;
+  } catch (const pix::EPSPException& e) {
+    std::cerr << "kemto-bank pix: " << e.what() << OndeSeConfigura(e.Propriedade) << "\n";
+    return 1;
   } catch (const std::exception& e) {
     std::cerr << "kemto-bank pix: " << e.what() << "\n";
     return 1;

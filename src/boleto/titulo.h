@@ -184,6 +184,23 @@ class TQrCodePIX {
   std::string IdTX;
 };
 
+// What the title's last consultation of the bank (ConsultarLocation,
+// ConsultarCobrancaImediataTXId) came to. The consultations never raise: here the caller reads
+// whether the bank answered, answered that it has no such location or charge (HTTP 404), or
+// could not be consulted (no whole reply, an error status, a reply that cannot serve, a setting
+// or the stored id refused), and why.
+class TConsultaPix {
+ public:
+  enum TResultado {
+    crNenhuma,        // nothing was asked of the bank (no stored location, another bank)
+    crLida,           // the bank answered with what was asked
+    crNaoEncontrada,  // the bank has no such location or charge
+    crFalha           // the bank could not be consulted
+  };
+  TResultado Resultado = crNenhuma;
+  std::string Motivo;  // with crNaoEncontrada and crFalha, in the system's words
+};
+
 class TkbTitulo : public ui::Component {
  public:
   explicit TkbTitulo(ui::Component* AOwner = nullptr);
@@ -239,8 +256,9 @@ class TkbTitulo : public ui::Component {
   TkbPessoa Sacado;
   TkbPessoa SacadoAvalista;
 
-  TEmissaoQrCode EmissaoQrCode;  // Assign leaves both as they are
+  TEmissaoQrCode EmissaoQrCode;  // Assign leaves these three as they are
   TQrCodePIX QRCodePix;
+  TConsultaPix UltimaConsultaPix;
 
   // The nosso número's check digit from the plug-in of the beneficiary account's bank (229 is
   // computed by 237's). Raises "Os boletos para o banco %s não estão disponíveis" without a
@@ -295,9 +313,11 @@ class TkbTitulo : public ui::Component {
   TQrCodePIX& GerarCobrancaImediataPix();
   // A location, or the QR of the stored one (idLocation, Location) built here without a request.
   TQrCodePIX& GerarLocationPix();
-  // The stored location read from the bank and its QR; never raises.
+  // The stored location read from the bank and its QR; never raises (UltimaConsultaPix says
+  // what came of it).
   TQrCodePIX& ConsultarLocation();
-  // The stored location, then its immediate charge and payment; never raises.
+  // The stored location, then its immediate charge and payment; never raises (as above: the
+  // first step that read nothing gives its reason).
   std::unique_ptr<pix::TConsultaImediata> ConsultarCobrancaImediataTXId();
 
   std::string ModuloHsbc(const std::string& Valor1, const std::string& Valor2,

@@ -108,13 +108,17 @@ PixLoopbackBank::PixLoopbackBank(Options options)
   // A certificate of the same CA that names the address in its common name only, without
   // subjectAltName: no client may take it for 127.0.0.1.
   const std::string cn_only_pem = ca_->IssueServer(server_key, "127.0.0.1", {}, {}).ToPem();
+  // And one that names it as it should but expired yesterday.
+  const std::string expired_pem =
+      ca_->IssueServer(server_key, "127.0.0.1", {"localhost"}, {"127.0.0.1"}, -1).ToPem();
   std::vector<http::ListenerConfig> listeners = {
       {"api", true, cert_pem, key_pem, ca_pem},
       {"token", true, cert_pem, key_pem, ca_pem},
       {"portal", true, cert_pem, key_pem, ca_pem},
       {"plain", false, "", "", ""},
       {"silent", true, cert_pem, key_pem, ca_pem, true},
-      {"cn_only", true, cn_only_pem, key_pem, ca_pem}};
+      {"cn_only", true, cn_only_pem, key_pem, ca_pem},
+      {"expired", true, expired_pem, key_pem, ca_pem}};
   server_ = std::make_unique<http::LoopbackServer>(
       std::move(listeners), [this](const ServerRequest& r) { return Handle(r); },
       options_.lifetime);
@@ -187,7 +191,7 @@ ServerResponse PixLoopbackBank::Handle(const ServerRequest& req) {
   if (route)
     if (auto r = route(req)) return *r;
   const std::string& p = req.path;
-  if (req.listener == "token" || req.listener == "cn_only") {
+  if (req.listener == "token" || req.listener == "cn_only" || req.listener == "expired") {
     if (p == "/as/token.oauth2") return Token(req, true);
     if (p == "/seguranca/v1/certificado/solicitacao") return Certificado(req, true, false);
     if (p == "/seguranca/v1/certificado/renovacao") return Certificado(req, true, true);

@@ -1,7 +1,8 @@
 // A stand-in for the Itaú PIX API on 127.0.0.1, for the demo and the tests: three HTTPS hosts
 // (API, token service, developer portal), a plain-HTTP one, a silent HTTPS one that reads each
-// request and never answers, and a token service whose certificate names 127.0.0.1 in its
-// common name only, with a certificate authority made at start; tokens for the configured
+// request and never answers, a token service whose certificate names 127.0.0.1 in its common
+// name only and one whose certificate has expired, with a certificate authority made at start;
+// tokens for the configured
 // client, locations, immediate and due-date charges, and client certificates signed from
 // certificate requests. It records every request, can be told to
 // answer the next matching one otherwise, and stops by itself when its lifetime is over.
@@ -41,7 +42,8 @@ class PixLoopbackBank {
   const crypto::CertificateAuthority& ca() const { return *ca_; }
   const Options& options() const { return options_; }
   // "https://127.0.0.1:PORT" of "api", "token", "portal", "silent", "cn_only" (the token
-  // service without subjectAltName); "http://..." of "plain".
+  // service without subjectAltName), "expired" (the token service, its certificate expired);
+  // "http://..." of "plain".
   std::string Origin(const std::string& host) const { return server_->Origin(host); }
   // Points the settings [pix_itau] hosts at this bank, and ca_bundle at `ca_file` (written with
   // the bank's CA certificate).

@@ -197,6 +197,7 @@ PrivateKey PrivateKey::FromData(std::string_view data, std::string_view password
 }
 
 PrivateKey PrivateKey::FromFile(const std::string& path, std::string_view password) {
+  CheckPrivateFile(path, "The private key file \"" + path + "\"");
   std::string data = ReadFileBytes(path, "private key");
   try {
     PrivateKey key = FromData(data, password);
@@ -319,7 +320,9 @@ X509* NewCertificate(EVP_PKEY* pubkey, X509_NAME* subject, X509* issuer, long se
   X509* cert = X509_new();
   X509_set_version(cert, 2);
   ASN1_INTEGER_set(X509_get_serialNumber(cert), serial);
-  X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+  // One that expired lived for a month before.
+  X509_gmtime_adj(X509_getm_notBefore(cert),
+                  days < 0 ? (static_cast<long>(days) - 30) * 86400 : -3600);
   X509_gmtime_adj(X509_getm_notAfter(cert), static_cast<long>(days) * 86400);
   X509_set_pubkey(cert, pubkey);
   X509_set_subject_name(cert, subject);
@@ -419,13 +422,14 @@ CertificateAuthority::CertificateAuthority(const std::string& common_name)
 
 Certificate CertificateAuthority::IssueServer(const PrivateKey& key, const std::string& common_name,
                                               const std::vector<std::string>& dns,
-                                              const std::vector<std::string>& ips) const {
+                                              const std::vector<std::string>& ips,
+                                              int days) const {
   X509_NAME* name = X509_NAME_new();
   AddEntry(name, "C", "BR");
   AddEntry(name, "CN", common_name);
   auto* issuer = static_cast<X509*>(cert_.native());
   X509* cert = NewCertificate(static_cast<EVP_PKEY*>(key.native()), name, issuer,
-                              ++serial_, 825);
+                              ++serial_, days);
   X509_NAME_free(name);
   std::string san;
   for (const auto& d : dns) san += (san.empty() ? "DNS:" : ",DNS:") + d;

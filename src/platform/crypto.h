@@ -37,6 +37,8 @@ class PrivateKey {
   static PrivateKey GenerateRsa(int bits = 2048);
   // PEM or DER, plain or encrypted with `password` (PKCS#8, or legacy PEM). Raises ECryptoError.
   static PrivateKey FromData(std::string_view data, std::string_view password = {});
+  // The same from a file, which must be its owner's only: one its group or others may read is
+  // refused (EInOutError naming it and its mode).
   static PrivateKey FromFile(const std::string& path, std::string_view password = {});
 
   bool Loaded() const;
@@ -97,10 +99,11 @@ class CertificateAuthority {
   const Certificate& certificate() const { return cert_; }
   const PrivateKey& key() const { return key_; }
 
-  // A server certificate valid for the given DNS names and IP addresses.
+  // A server certificate valid for the given DNS names and IP addresses, from an hour ago for
+  // `days` days (a negative number: one that expired that many days ago).
   Certificate IssueServer(const PrivateKey& key, const std::string& common_name,
                           const std::vector<std::string>& dns,
-                          const std::vector<std::string>& ips) const;
+                          const std::vector<std::string>& ips, int days = 825) const;
   // A client certificate for the key with subject CN=common_name, O=organization.
   Certificate IssueClient(const PrivateKey& key, const std::string& common_name,
                           const std::string& organization = {}) const;

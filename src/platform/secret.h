@@ -11,6 +11,15 @@ namespace kb {
 // Overwrites the bytes of `s` before emptying it (the compiler may not drop the writes).
 void WipeString(std::string& s);
 
+// A file's permission bits as chmod takes them: "0644".
+std::string ModeText(unsigned mode);
+
+// Raises EInOutError when a file that holds a secret (a private key, a PFX, a settings file
+// with a password) may be read by other users than its owner: its mode gives read permission to
+// its group or to others. `what` names the file for the message ("The private key file
+// \"PATH\""). A file that is not there is left to its reader.
+void CheckPrivateFile(const std::string& path, const std::string& what);
+
 class SecretString {
  public:
   SecretString() = default;

@@ -17,6 +17,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/kept_objects.h"
+#include "platform/secret.h"
 #include "platform/text.h"
 
 namespace kb {
@@ -31,6 +32,46 @@ std::string TrimBlanks(const std::string& text) {
 
 // Sections and keys match without regard to case, as INI files on the ERP's platform.
 std::string Fold(const std::string& name) { return AnsiLowerCase(TrimBlanks(name)); }
+
+// Who may change a file or a folder of the settings' path: only its user or root may own it,
+// and nobody else may write it (a folder open to all writers but sticky, as /tmp, lets nobody
+// rename or remove another's file in it). Raises EInOutError beginning with `which`.
+void CheckWriters(const struct stat& st, const std::string& which, const std::string& name) {
+  if (st.st_uid != ::geteuid() && st.st_uid != 0)
+    throw EInOutError(which + " cannot be used: " + name + " belongs to another user (uid " +
+                      std::to_string(st.st_uid) + "): refused");
+  const bool sticky_folder = S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) != 0;
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && !sticky_folder)
+    throw EInOutError(which + " cannot be used: " + name + " may be written by other users (mode " +
+                      ModeText(st.st_mode) + "): refused");
+}
+
+// The folders that hold the settings file's name: those of the path as given (each one as it
+// is reached, through any link) and those of the file it resolves to.
+void CheckFolders(const std::string& path, const std::string& which) {
+  std::vector<std::string> files;
+  if (!path.empty() && path[0] == '/') {
+    files.push_back(path);
+  } else {
+    char* cwd = ::getcwd(nullptr, 0);
+    if (cwd) files.push_back(JoinPath(cwd, path));
+    std::free(cwd);
+  }
+  if (char* real = ::realpath(path.c_str(), nullptr)) {
+    files.emplace_back(real);
+    std::free(real);
+  }
+  for (std::string folder : files) {
+    while (folder.size() > 1) {
+      const size_t slash = folder.find_last_of('/', folder.find_last_not_of('/'));
+      if (slash == std::string::npos) break;
+      folder = slash == 0 ? "/" : folder.substr(0, slash);
+      struct stat st{};
+      if (::stat(folder.c_str(), &st) != 0) continue;
+      CheckWriters(st, which, "its folder " + folder);
+    }
+  }
+}
 
 }  // namespace
 
@@ -63,6 +104,10 @@ void Settings::LoadFile(const std::string& path, const std::string& named_by) {
   if (::stat(path.c_str(), &st) != 0)
     throw EInOutError(which + " cannot be opened: " + std::strerror(errno));
   if (!S_ISREG(st.st_mode)) throw EInOutError(which + " is not a file");
+  // Settings name the programs the system starts and the hosts it sends credentials to: a file
+  // another user may change is not taken, and neither is one in a folder they may change.
+  CheckWriters(st, which, "it");
+  CheckFolders(path, which);
   std::string text;
   try {
     text = ReadInputFile(path, kMaxSmallInput);
@@ -99,6 +144,10 @@ void Settings::LoadFile(const std::string& path, const std::string& named_by) {
     }
     entries.push_back({section, line.substr(0, eq), value});
   }
+  for (const auto& [sec, key, value] : entries)
+    if (!value.empty() && HoldsCredential(key))
+      CheckPrivateFile(path, which + " holds a credential ([" + TrimBlanks(sec) + "] " +
+                                 TrimBlanks(key) + ") and");
   for (const auto& [sec, key, value] : entries) Set(sec, key, value);
 }
 
@@ -122,11 +171,15 @@ void Settings::Set(const std::string& section, const std::string& key, const std
 }
 
 bool Settings::IsSecret(const std::string& key) {
-  const std::string k = AnsiLowerCase(key);
-  for (const char* word : {"password", "senha", "secret", "key"}) {
+  return HoldsCredential(key) || Contains(AnsiLowerCase(key), "key");
+}
+
+bool Settings::HoldsCredential(const std::string& key) {
+  const std::string k = AnsiLowerCase(TrimBlanks(key));
+  for (const char* word : {"password", "senha", "secret"}) {
     if (Contains(k, word)) return true;
   }
-  return false;
+  return k.size() >= 5 && k.compare(k.size() - 5, 5, "token") == 0;
 }
 
 std::string Settings::Describe() const {

@@ -20,7 +20,11 @@ class Settings {
 
   // Reads an INI file ("[section]" and "key=value" lines, ";" or "#" comments). Raises
   // EInOutError, naming the file (and what named it, when given) and the line, when it cannot be
-  // read or a line is none of those; nothing of such a file is kept.
+  // read or a line is none of those; nothing of such a file is kept. Refused the same way, before
+  // it is read: a file owned by neither the user nor root, or that its group or others may
+  // write, or in a folder (on the path as given or as resolved) that is so (but a sticky one,
+  // as /tmp); and, once read, a file holding a credential (HoldsCredential) that its group or
+  // others may read.
   void LoadFile(const std::string& path, const std::string& named_by = "");
   void Clear();
 
@@ -29,8 +33,11 @@ class Settings {
                   const std::string& fallback) const;
   void Set(const std::string& section, const std::string& key, const std::string& value);
 
-  // A key counts as secret when its name holds "password", "senha", "secret" or "key".
+  // A key counts as secret when it holds a credential or its name holds "key".
   static bool IsSecret(const std::string& key);
+  // A key whose value is a credential: its name holds "password", "senha" or "secret", or ends
+  // in "token" (not "key": the PIX key and the key file's name are no secrets; nor a host).
+  static bool HoldsCredential(const std::string& key);
   // "section.key=value" lines with secrets shown as "****".
   std::string Describe() const;
 

@@ -61,6 +61,7 @@ class CmdFilesTest : public ::testing::Test {
                      "WHERE SEQUENCIAL_ITEM_PAGAMENTO = 14301;");
     std::ofstream(In("titulos.ini")) << kTitulo;
     std::ofstream(In("key.pem")) << kb::crypto::PrivateKey::GenerateRsa(2048).ToPem();
+    ::chmod(In("key.pem").c_str(), 0600);  // a key others may read is refused
     std::ofstream(In("token.txt")) << "token\n";
     std::ofstream(In("kb.ini")) << "[printer]\noutput_dir = " << In("print")
                                 << "\nmodel = text\n"

@@ -4,6 +4,8 @@
 // file, a layout the bank does not write, an option given twice or where it does not belong,
 // are refused; what succeeds says what it did.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
@@ -140,7 +142,12 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
       {"a query in two words", {"sql", "erp", "select", "1"}, 2, Stream::Err,
        "the query is given as one word: put it in quotes"},
       // PIX.
+      {"pix alone", {"pix"}, 2, Stream::Err,
+       "kemto-bank pix: a METHOD, csr or certificado is required\nusage: kemto-bank pix"},
       {"an unknown PIX method", {"pix", "Frob", "x.ini"}, 2, Stream::Err, "unknown method 'Frob'"},
+      {"a certificate request without the PIX settings", {"pix", "csr"}, 1, Stream::Err,
+       "kemto-bank pix: Propriedade ClientID não atribuida; informe [pix_itau] client_id no arquivo "
+       "de configurações " + In("kb.ini") + "\n"},
       {"a log level out of range", {"pix", "csr", "--nivel", "9"}, 2, Stream::Err,
        "--nivel takes 0 to 4"},
       // Options of `run`.
@@ -389,7 +396,37 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
       {"a spooler that cannot be started", {"boleto", "imprimir", titulos}, 1, Stream::Err,
        "could not be started"},
   };
-  for (const Case& c : kCases) {
+  // The settings file last (its rows change it): one that others may change or read, holding a
+  // spooler that would run a command, stops every command before anything runs.
+  const std::string settings = "Settings file \"" + In("kb.ini") + "\" (named by KEMTO_BANK_CONFIG) ";
+  const std::vector<std::string> duplicatas = {"run", "ex_impressao_duplicata_marquesina", "erp",
+                                               "--notas", "501"};
+  const auto settings_file = [this](const std::string& extra, unsigned mode) {
+    std::ofstream(In("kb.ini")) << "[printer]\noutput_dir = " << In("print")
+                                << "\ntarget = spooler\nspooler = /bin/sh\nspooler_args = "
+                                << In("spool.sh") << "\n" << extra;
+    std::ofstream(In("spool.sh")) << "touch " << In("ran") << "\n";
+    ::chmod(In("kb.ini").c_str(), mode);
+  };
+  std::vector<Case> cases = kCases;
+  cases.push_back({"a settings file others may write", duplicatas, 1, Stream::Err,
+                   settings + "cannot be used: it may be written by other users (mode 0666): refused",
+                   [&] { settings_file("", 0666); }});
+  if (::geteuid() == 0)  // only root gives a file away (CI runs as root)
+    cases.push_back({"a settings file of another user", duplicatas, 1, Stream::Err,
+                     settings + "cannot be used: it belongs to another user (uid 65534): refused",
+                     [&] {
+                       settings_file("", 0644);
+                       ASSERT_EQ(0, ::chown(In("kb.ini").c_str(), 65534, 65534));
+                     }});
+  cases.push_back({"a settings file with a secret others may read", duplicatas, 1, Stream::Err,
+                   settings + "holds a credential ([pix_itau] client_secret) and may be read by other "
+                              "users (mode 0644): refused; make it its owner's only (chmod 600)",
+                   [&] {
+                     fs::remove(In("kb.ini"));
+                     settings_file("[pix_itau]\nclient_secret = segredo\n", 0644);
+                   }});
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.before) c.before();
     const StreamsOutcome r = Run(c.args, c.env);
@@ -419,6 +456,13 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
   EXPECT_EQ(std::string::npos, alheio.find("\n1,")) << alheio;
   EXPECT_EQ(std::string::npos, alheio.find(",1501,")) << alheio;
   EXPECT_NE(std::string::npos, alheio.find("\n2,OK,")) << alheio;
+  // No settings file refused ran its spooler; the same file, the owner's own, does.
+  EXPECT_FALSE(fs::exists(work_ / "ran"));
+  fs::remove(In("kb.ini"));
+  settings_file("", 0600);
+  const StreamsOutcome r = Run(duplicatas);
+  EXPECT_EQ(0, r.status) << r.out << r.err;
+  EXPECT_TRUE(fs::exists(work_ / "ran"));
   EXPECT_LT(100u, impresso.size());
   EXPECT_EQ(impresso, kb::testing::ReadBytes(In("print/Dup.txt")));
   EXPECT_FALSE(fs::exists(work_ / "print" / "RDPrintDup-001.prn"));

@@ -2,12 +2,15 @@
 // the test runs, with the settings in an INI file of its own.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <optional>
 
 #include "loopback/pix_loopback_bank.h"
 #include "platform/crypto.h"
 #include "platform/http/http_client.h"
+#include "support/kemto_bank_bin.h"
 #include "support/pix_fixture.h"
 #include "support/run_bin.h"
 
@@ -119,19 +122,29 @@ TEST_F(CmdPix, CsrRequestAndRenewalFromTheSettings) {
   EXPECT_EQ(bank.ca().certificate().Subject(), cert.Issuer());
   EXPECT_EQ(0600u, Mode(dir.File("cert.pem")));
 
-  // The bank's reply carries the client secret beside the certificate: the file written is the
-  // owner's only, also over a file that others could read.
+  // The bank's reply carries the client secret (and a private key) beside the certificate: the
+  // file written is the owner's only, also over a file that others could read, and the log
+  // keeps neither.
+  const std::string chave = kb::crypto::PrivateKey::GenerateRsa(2048).ToPem();
+  const std::string corpo_da_chave = chave.substr(chave.find('\n') + 1, 40);
   bank.Inject("token", "/certificado/solicitacao",
               {200, "", {{"Content-Type", "text/plain"}},
                std::string("Secret: ") + kbtest::kCanaryClientSecret + "\n\n" +
-                   cert.ToPem()});
+                   cert.ToPem() + chave});
   dir.Write("com_segredo.pem", "antigo");
   ::chmod(dir.File("com_segredo.pem").c_str(), 0644);
   r = RunBin(env, "pix certificado solicitar --saida '" + dir.File("com_segredo.pem") +
-                      "' --token-arquivo '" + dir.File("token.txt") + "'");
+                      "' --token-arquivo '" + dir.File("token.txt") + "' --log '" +
+                      dir.File("chave.log") + "' --nivel 4");
   ASSERT_EQ(0, r.rc) << r.text;
   EXPECT_NE(std::string::npos, ReadFile(dir.File("com_segredo.pem")).find(kbtest::kCanaryClientSecret));
+  EXPECT_NE(std::string::npos, ReadFile(dir.File("com_segredo.pem")).find(corpo_da_chave));
   EXPECT_EQ(0600u, Mode(dir.File("com_segredo.pem")));
+  const std::string log_chave = ReadFile(dir.File("chave.log"));
+  EXPECT_NE(std::string::npos, log_chave.find("-----BEGIN PRIVATE KEY-----\n****\n-----END PRIVATE KEY-----"))
+      << log_chave;
+  EXPECT_EQ(std::string::npos, log_chave.find(corpo_da_chave));
+  EXPECT_NE(std::string::npos, log_chave.find("-----BEGIN CERTIFICATE-----\nMII"));
 
   // The renewal's reply carries the new client secret: it reaches the file, never the log.
   const std::string new_secret = "CANARY-new-client-secret-7d1";
@@ -154,6 +167,74 @@ TEST_F(CmdPix, CsrRequestAndRenewalFromTheSettings) {
   EXPECT_EQ(std::string::npos, r.text.find(new_secret));
   for (const auto& t : bank.TokensEmitidos()) EXPECT_EQ(std::string::npos, log.find(t));
   EXPECT_EQ(std::string::npos, r.text.find(kbtest::kCanaryClientSecret));
+}
+
+// What the certificate commands cannot do is refused before anything is sent, naming the
+// setting (and its file) that would give it: no temporary token for the production request, no
+// client id, no key, a key file others may read; and a log that is the command's output, by
+// any path to it (a name through another folder, a second link of the file), or a title
+// method's title file.
+TEST_F(CmdPix, CertificateCommandsRefuseBeforeAnythingIsSent) {
+  dir.Write("key.pem", kb::crypto::PrivateKey::GenerateRsa(2048).ToPem());
+  dir.Write("aberta.pem", ReadFile(dir.File("key.pem")));
+  ::chmod(dir.File("aberta.pem").c_str(), 0644);
+  ::mkdir(dir.File("sub").c_str(), 0700);
+  dir.Write("existe.csr", "antigo");
+  dir.Write("t.ini", "[t]\nCedente.ContaBancaria.Banco.Codigo=341\nEmissaoQrCode.Gerar=1\n");
+  ASSERT_EQ(0, ::link(dir.File("existe.csr").c_str(), dir.File("outro_nome.csr").c_str()));
+  const std::string key = "private_key_file = " + dir.File("key.pem") + "\n";
+  const std::string onde = " no arquivo de configurações " + dir.File("kb.ini");
+  const std::string solicitar = "pix certificado solicitar --saida '" + dir.File("cert.pem") + "'";
+  struct Case {
+    const char* what;
+    std::string ini, command, said;
+  };
+  const Case cases[] = {
+      {"no temporary token in production", Ini("environment = producao\n" + key), solicitar,
+       "kemto-bank pix: Propriedade TokenTemporario não atribuida; informe --token-arquivo FILE, ou "
+       "[pix_itau] temporary_token" + onde + "\n"},
+      {"no client id", "[pix_itau]\nreceiver_name = Kemto\n", "pix csr",
+       "kemto-bank pix: Propriedade ClientID não atribuida; informe [pix_itau] client_id" + onde + "\n"},
+      {"no receiver city",
+       "[pix_itau]\nclient_id = id\nreceiver_name = Kemto\nreceiver_uf = SP\n" + key, "pix csr",
+       "Propriedade PixCD.Recebedor.Cidade não atribuida; informe [pix_itau] receiver_city" + onde},
+      {"no key", Ini(), "pix csr",
+       "kemto-bank pix: Chave privada não informada para o pedido de certificado; informe "
+       "[pix_itau] private_key_file" + onde + "\n"},
+      {"a key others may read", Ini("environment = producao\nprivate_key_file = " + dir.File("aberta.pem") + "\n"),
+       solicitar + " --token-arquivo '" + dir.File("key.pem") + "'",
+       "The private key file \"" + dir.File("aberta.pem") +
+           "\" may be read by other users (mode 0644): refused; make it its owner's only (chmod 600)"},
+      {"the log is the output through another folder", Ini(key),
+       "pix csr --saida '" + dir.File("novo.csr") + "' --log '" + dir.File("sub/../novo.csr") + "'",
+       "kemto-bank pix: --log \"" + dir.File("sub/../novo.csr") + "\" names the file of --saida \"" +
+           dir.File("novo.csr") + "\": refused\n"},
+      {"the log is a second link of the output", Ini(key),
+       "pix csr --saida '" + dir.File("existe.csr") + "' --log '" + dir.File("outro_nome.csr") + "'",
+       "names the file of --saida"},
+      {"the log is the title file", Ini(key),
+       "pix GerarLocationPix '" + dir.File("t.ini") + "' --log '" + dir.File("sub/../t.ini") + "'",
+       "is one of the files this command reads: refused"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.Write("kb.ini", c.ini);
+    bank.ClearRequests();
+    const auto r = RunBin(env, c.command);
+    EXPECT_EQ(1, r.rc) << r.text;
+    EXPECT_NE(std::string::npos, r.text.find(c.said)) << r.text;
+    EXPECT_TRUE(bank.Requests().empty());
+    EXPECT_FALSE(std::ifstream(dir.File("cert.pem")).good());
+    EXPECT_FALSE(std::ifstream(dir.File("novo.csr")).good());
+    EXPECT_EQ("antigo", ReadFile(dir.File("existe.csr")));
+  }
+  EXPECT_EQ(std::string::npos, ReadFile(dir.File("t.ini")).find(" - "));  // no log line in it
+  // With its token the same request goes, and its own log beside it.
+  dir.Write("kb.ini", Ini("environment = producao\n" + key +
+                          "temporary_token = " + bank.options().temporary_token + "\n"));
+  const auto r = RunBin(env, solicitar + " --log '" + dir.File("sub/pix.log") + "'");
+  EXPECT_EQ(0, r.rc) << r.text;
+  EXPECT_TRUE(kb::crypto::Certificate::FromFile(dir.File("cert.pem")).Loaded());
 }
 
 // A certificate reply that does not come whole (cut short in any of four ways, or inflating
@@ -256,6 +337,96 @@ TEST_F(CmdPix, WhatTheBankDoesNotCreateFailsTheTitle) {
     EXPECT_EQ(1, r.rc) << r.text;
     EXPECT_NE(std::string::npos, r.text.find(c.error)) << r.text;
     EXPECT_EQ(std::string::npos, r.text.find("QrCode=")) << r.text;
+  }
+}
+
+// A consultation says where the bank stands, on its stream: one it did not consult (no whole
+// reply, a server certificate that names its address in the common name only or has expired,
+// a host that is not https://) fails the title on standard error with why, exit 1, printing
+// nothing it did not read; a location or charge the bank does not have is said on standard
+// output, exit 0, apart from what the bank answered.
+TEST_F(CmdPix, AConsultationSaysWhetherTheBankWasConsulted) {
+  const std::string pix_key = "pix_key = " + std::string(kbtest::kReceiverKey) + "\n";
+  dir.Write("kb.ini", Ini(pix_key));
+  const std::string titulo = "[t]\nCedente.ContaBancaria.Banco.Codigo=341\nEmissaoQrCode.Gerar=1\n";
+  dir.Write("cob.ini", titulo);
+  ASSERT_EQ(0, RunBin(env, "pix GerarCobrancaImediataPix '" + dir.File("cob.ini") + "'").rc);
+  const std::string txid = bank.Requests().back().path.substr(bank.Requests().back().path.rfind('/') + 1);
+  const std::string id = std::to_string(bank.Cobranca("cob", txid)["loc"]["id"].AsInt());
+  dir.Write("t.ini", titulo + "EmissaoQrCode.idLocation=" + id + "\n");
+  dir.Write("nenhuma.ini", titulo + "EmissaoQrCode.idLocation=999999\n");
+  const auto cut = [](kb::http::ReplyEnd end) {
+    kb::http::ServerResponse r{200, "", {{"Content-Type", "application/json"}}, R"({"id":1})"};
+    r.end = end;
+    return r;
+  };
+  const std::string loc = "Sem resposta do banco ao consultar a location PIX " + id + ": ";
+  struct Case {
+    const char* what;
+    const char* metodo;
+    std::string ini;  // after the bank's settings
+    std::optional<kb::http::ServerResponse> reply;  // the next one on "/loc/" (or "/cob/")
+    int rc;
+    std::string said;                 // on standard error with 1, else on standard output
+    const char* arquivo = "t.ini";
+    const char* path = "/loc/";
+  };
+  const std::string curto = "[http]\ntimeout = 0,5\n";
+  const Case cases[] = {
+      {"a reply cut short", "ConsultarLocation", "", cut(kb::http::ReplyEnd::kShortBody), 1,
+       loc + "a conexão com o banco terminou antes do fim da resposta ("},
+      {"no last chunk", "ConsultarLocation", "", cut(kb::http::ReplyEnd::kNoLastChunk), 1,
+       loc + "a conexão com o banco terminou antes do fim da resposta ("},
+      {"a time-out", "ConsultarCobrancaImediataTXId", curto, cut(kb::http::ReplyEnd::kStall), 1,
+       loc + "a resposta do banco não chegou inteira no prazo de 0,5 s ("},
+      {"over 16 MB", "ConsultarLocation", "",
+       kb::http::ServerResponse{200, "", {}, std::string(kb::http::kMaxReplyBytes + 1, ' ')}, 1,
+       loc + "a resposta do banco passa de 16 MB ("},
+      {"the charge's reply cut short", "ConsultarCobrancaImediataTXId", "",
+       cut(kb::http::ReplyEnd::kReset), 1,
+       "Sem resposta do banco ao consultar a cobrança PIX imediata " + txid +
+           ": o servidor do banco interrompeu a conexão (",
+       "t.ini", "/cob/"},
+      {"a certificate naming the address in its common name only", "ConsultarLocation",
+       "portal_host = " + bank.Origin("cn_only") + "\n", std::nullopt, 1,
+       "/api/jwt - o certificado do servidor do banco não pôde ser verificado ("},
+      {"an expired certificate", "ConsultarCobrancaImediataTXId",
+       "portal_host = " + bank.Origin("expired") + "\n", std::nullopt, 1,
+       "/api/jwt - o certificado do servidor do banco não pôde ser verificado ("},
+      {"a host that is not https://", "ConsultarLocation",
+       "portal_host = " + bank.Origin("plain") + "\n", std::nullopt, 1,
+       "A configuração [pix_itau] portal_host do arquivo " + dir.File("kb.ini") +
+           " não é um endereço https:// (\"" + bank.Origin("plain") + "\"): nada foi enviado ao banco"},
+      {"a location the bank does not have", "ConsultarCobrancaImediataTXId", "", std::nullopt, 0,
+       "[t] ConsultarCobrancaImediataTXId\n  O banco não tem a location PIX 999999: HTTP 404 - "
+       "LocationNaoEncontrado - location 999999 inexistente\n",
+       "nenhuma.ini"},
+      {"what the bank has", "ConsultarCobrancaImediataTXId", "", std::nullopt, 0,
+       "  QRCodePix.IdTX=" + txid + "\n  QRCodePix.idLocation=" + id + "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Only the stall waits for the short time-out; the others have the time a loaded machine needs.
+    dir.Write("kb.ini", Ini(pix_key + c.ini) + (c.ini == curto ? "" : "[http]\ntimeout = 60\n"));
+    if (c.reply) bank.Inject("portal", c.path, *c.reply);
+    bank.ClearRequests();
+    const auto r = kb::testing::RunKemtoBankApart(
+        {"pix", c.metodo, dir.File(c.arquivo)}, dir.path(), {"KEMTO_BANK_CONFIG=" + dir.File("kb.ini")});
+    EXPECT_EQ(c.rc, r.status) << r.out << r.err;
+    const std::string& said = c.rc == 0 ? r.out : r.err;
+    EXPECT_NE(std::string::npos, said.find(c.said)) << "out:\n" << r.out << "\nerr:\n" << r.err;
+    if (c.rc == 0) {
+      EXPECT_EQ("", r.err);
+    } else {
+      EXPECT_EQ(0u, r.err.find("kemto-bank pix: [t] ")) << r.err;
+      // Nothing it did not read: the location's QR only when the location was read.
+      EXPECT_EQ(std::string(c.path) == "/cob/",
+                r.out.find("  QRCodePix.IdTX=" + txid + "\n") != std::string::npos)
+          << r.out;
+      EXPECT_EQ(std::string::npos, r.out.find("Status=")) << r.out;
+    }
+    for (const auto& q : bank.Requests())  // no request reached a server that is not trusted
+      EXPECT_TRUE(q.listener != "plain" && q.listener != "cn_only" && q.listener != "expired");
   }
 }
 

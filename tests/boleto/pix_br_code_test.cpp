@@ -297,7 +297,8 @@ TEST(PixCdPsp, QueryParamsAndUrlElements) {
   EXPECT_EQ("", q.AsURL());
 }
 
-// What a logged body keeps of the credentials a bank sends or receives: their names only.
+// What a logged body keeps of the credentials a bank sends or receives: their names only, and
+// of a private key its armour lines.
 TEST(PixCdPsp, LoggedBodiesHoldNoSecret) {
   struct Case {
     const char* what;
@@ -315,6 +316,26 @@ TEST(PixCdPsp, LoggedBodiesHoldNoSecret) {
       {"a charge keeps its data", R"({"txid":"TX1","chave":"k","devedor":{"nome":"José"}})",
        R"({"txid":"TX1","chave":"k","devedor":{"nome":"José"}})"},
       {"a value cut short", R"({"secret":"abc)", R"({"secret":"****)"},
+      // Private keys of every kind, beside what stays: the certificate, the other secrets.
+      {"a PKCS#8 key after the certificate",
+       pem + "-----BEGIN PRIVATE KEY-----\nMIIEvQIBADAN\nBgkqhkiG9w0B\n-----END PRIVATE KEY-----\n",
+       pem + "-----BEGIN PRIVATE KEY-----\n****\n-----END PRIVATE KEY-----\n"},
+      {"an RSA key with CR LF and a secret line",
+       "Secret: s\r\n-----BEGIN RSA PRIVATE KEY-----\r\nMIIEow==\r\n-----END RSA PRIVATE KEY-----",
+       "Secret: ****\r\n-----BEGIN RSA PRIVATE KEY-----\r\n****\r\n-----END RSA PRIVATE KEY-----"},
+      {"an EC key", "-----BEGIN EC PRIVATE KEY-----\nMHcCAQEE\n-----END EC PRIVATE KEY-----",
+       "-----BEGIN EC PRIVATE KEY-----\n****\n-----END EC PRIVATE KEY-----"},
+      {"an encrypted legacy key with its headers",
+       "-----BEGIN RSA PRIVATE KEY-----\nProc-Type: 4,ENCRYPTED\nDEK-Info: AES-256-CBC,00\n\nq83v\n"
+       "-----END RSA PRIVATE KEY-----",
+       "-----BEGIN RSA PRIVATE KEY-----\n****\n-----END RSA PRIVATE KEY-----"},
+      {"an encrypted PKCS#8 key in a JSON string",
+       R"({"certificado":"-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n",)"
+       R"("chave":"-----BEGIN ENCRYPTED PRIVATE KEY-----\nMIIFHDBO\/x+\n-----END ENCRYPTED PRIVATE KEY-----\n"})",
+       R"({"certificado":"-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n",)"
+       R"("chave":"-----BEGIN ENCRYPTED PRIVATE KEY-----\n****\n-----END ENCRYPTED PRIVATE KEY-----\n"})"},
+      {"a key cut short", "x\n-----BEGIN PRIVATE KEY-----\nMIIEvQIBADAN\nBgkq",
+       "x\n-----BEGIN PRIVATE KEY-----\n****"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -341,6 +341,110 @@ TEST_F(PixCobrancaTest, ConsultationOfAPaidImmediateCharge) {
   EXPECT_EQ(TPIXStatusCobranca::stcNENHUM, falha->DadosPagamento.Status);
 }
 
+// A consultation that reads nothing never raises and keeps its empty result, but says why: the
+// bank's reply not whole (cut short four ways, past 16 MB, too slow), a server certificate that
+// names the host in its common name only or has expired, an error status, a host that is not
+// https://, a stored id that is no number: the bank was not consulted; its 404: it has no such
+// location or charge. Either step of the charge's consultation.
+TEST_F(PixCobrancaTest, AConsultationThatReadsNothingSaysWhy) {
+  using kb::boleto::TConsultaPix;
+  const kb::boleto::TQrCodePIX cob = titulo.GerarCobrancaImediataPix();
+  auto& e = titulo.EmissaoQrCode;
+  const std::string loc = "a location PIX " + cob.idLocation;
+  const std::string charge = "a cobrança PIX imediata " + cob.IdTX;
+  const std::string sem_resposta_loc = "Sem resposta do banco ao consultar " + loc + ": ";
+  const std::string plain = bank().Origin("plain");
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    TConsultaPix::TResultado resultado;
+    std::string motivo;     // its beginning
+    bool charge_step = false;  // the location read, the charge not
+  };
+  std::vector<Case> cases;
+  for (const char* path : {"/loc/", "/cob/"}) {
+    const bool step = std::string(path) == "/cob/";
+    const std::string sem_resposta = "Sem resposta do banco ao consultar " + (step ? charge : loc) + ": ";
+    for (const auto& [end, reason] :
+         {std::pair{kb::http::ReplyEnd::kShortBody, "a conexão com o banco terminou antes do fim da resposta ("},
+          {kb::http::ReplyEnd::kReset, "o servidor do banco interrompeu a conexão ("},
+          {kb::http::ReplyEnd::kNoLastChunk, "a conexão com o banco terminou antes do fim da resposta ("},
+          {kb::http::ReplyEnd::kStall, "a resposta do banco não chegou inteira no prazo de 0,5 s ("}})
+      cases.push_back({reason,
+                       [path, end = end] {
+                         ServerResponse r{200, "", {{"Content-Type", "application/json"}}, "{\"id\":1}"};
+                         r.end = end;
+                         bank().Inject("api", path, r);
+                       },
+                       TConsultaPix::crFalha, sem_resposta + reason, step});
+    cases.push_back({"past 16 MB",
+                     [path] {
+                       bank().Inject("api", path,
+                                     ServerResponse{200, "", {}, std::string(kb::http::kMaxReplyBytes + 1, ' ')});
+                     },
+                     TConsultaPix::crFalha, sem_resposta + "a resposta do banco passa de 16 MB (", step});
+    cases.push_back({"an error status", [path] { bank().Inject("api", path, ServerResponse{503, "", {}, ""}); },
+                     TConsultaPix::crFalha,
+                     "Falha ao consultar " + (step ? charge : loc) + ": HTTP 503 - Service Unavailable", step});
+  }
+  cases.push_back({"a location the bank does not have", [&] { e.idLocation = "999999"; },
+                   TConsultaPix::crNaoEncontrada,
+                   "O banco não tem a location PIX 999999: HTTP 404 - LocationNaoEncontrado - location "
+                   "999999 inexistente"});
+  cases.push_back({"a charge the bank does not have",
+                   [] {
+                     bank().Inject("api", "/cob/",
+                                   ServerResponse{404, "", {{"Content-Type", "application/problem+json"}},
+                                                  R"({"title":"CobNaoEncontrado","status":404,"detail":"x"})"});
+                   },
+                   TConsultaPix::crNaoEncontrada,
+                   "O banco não tem " + charge + ": HTTP 404 - CobNaoEncontrado - x", true});
+  for (const char* host : {"cn_only", "expired"})
+    cases.push_back({host, [host] { kb::Settings::Instance().Set("pix_itau", "api_host", bank().Origin(host)); },
+                     TConsultaPix::crFalha,
+                     sem_resposta_loc + "o certificado do servidor do banco não pôde ser verificado ("});
+  cases.push_back({"a host that is not https://",
+                   [plain] { kb::Settings::Instance().Set("pix_itau", "token_host", plain); },
+                   TConsultaPix::crFalha, "A configuração [pix_itau] token_host do arquivo "});
+  cases.push_back({"a stored id that is no number", [&] { e.idLocation = "12a"; }, TConsultaPix::crFalha,
+                   "A location guardada (idLocation) não é um número: '12a'"});
+  cases.push_back({"no stored location", [&] { e.idLocation = " "; }, TConsultaPix::crNenhuma, ""});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const bool location : {true, false}) {
+      if (location && c.charge_step) continue;  // ConsultarLocation has no charge step
+      SCOPED_TRACE(location ? "ConsultarLocation" : "ConsultarCobrancaImediataTXId");
+      bank().ApplySettings(dir().File("ca.pem"));
+      e.idLocation = cob.idLocation;
+      e.TimeOut = c.motivo.find("0,5 s") != std::string::npos ? 500 : 60000;
+      titulo.QRCodePix = kb::boleto::TQrCodePIX();
+      c.arrange();
+      TPIXStatusCobranca status = TPIXStatusCobranca::stcATIVA;
+      if (location)
+        titulo.ConsultarLocation();
+      else
+        status = titulo.ConsultarCobrancaImediataTXId()->DadosPagamento.Status;
+      const TConsultaPix& r = titulo.UltimaConsultaPix;
+      EXPECT_EQ(c.resultado, r.Resultado) << r.Motivo;
+      EXPECT_EQ(0u, r.Motivo.find(c.motivo)) << r.Motivo;
+      EXPECT_EQ(c.motivo.empty(), r.Motivo.empty()) << r.Motivo;
+      EXPECT_EQ(c.charge_step ? cob.Location : "", titulo.QRCodePix.Location);
+      if (!location) {
+        EXPECT_EQ(TPIXStatusCobranca::stcNENHUM, status);
+      }
+    }
+  }
+  EXPECT_TRUE(Requests("plain").empty());
+  EXPECT_TRUE(Requests("cn_only").empty());
+  EXPECT_TRUE(Requests("expired").empty());
+  // What the bank answers is read.
+  bank().ApplySettings(dir().File("ca.pem"));
+  e.idLocation = cob.idLocation;
+  EXPECT_EQ(TPIXStatusCobranca::stcATIVA, titulo.ConsultarCobrancaImediataTXId()->DadosPagamento.Status);
+  EXPECT_EQ(TConsultaPix::crLida, titulo.UltimaConsultaPix.Resultado);
+  EXPECT_EQ("", titulo.UltimaConsultaPix.Motivo);
+}
+
 // What the bank does not create leaves QRCodePix empty (never the old BR Code, never one of an
 // empty location) and the creating method raises what the bank or the connection said.
 TEST_F(PixCobrancaTest, WhatTheBankDoesNotCreateRaisesAndLeavesNoQr) {

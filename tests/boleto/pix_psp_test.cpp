@@ -275,6 +275,39 @@ TEST_F(PixPspTest, NoReplySaysWhatFailed) {
   EXPECT_FALSE(psp->Autenticado());
 }
 
+// The client secret, the tokens and the payers' data go over verified TLS or nowhere: a host
+// setting that is not https:// stops every request of either environment before anything is
+// sent (the token request to a host that is https:// too), and so does an event that turns an
+// address into a plain one.
+TEST_F(PixPspTest, AHostThatIsNotHttpsStopsEveryRequest) {
+  const std::string plain = bank().Origin("plain");
+  for (const char* key : {"api_host", "token_host", "portal_host"}) {
+    for (const bool producao : {false, true}) {
+      SCOPED_TRACE(std::string(key) + (producao ? " producao" : " teste"));
+      SetUp();
+      if (producao) UseProduction();
+      kb::Settings::Instance().Set("pix_itau", key, plain + "/");
+      try {
+        psp->epLoc().CriarLocation("");
+        ADD_FAILURE() << "no error";
+      } catch (const kb::pix::EPixException& e) {
+        EXPECT_EQ(std::string("A configuração [pix_itau] ") + key + " do arquivo " +
+                      kb::Settings::ConfigPath() + " não é um endereço https:// (\"" + plain +
+                      "\"): nada foi enviado ao banco",
+                  e.what());
+      }
+      EXPECT_TRUE(Requests().empty());
+      EXPECT_FALSE(psp->Autenticado());
+      TearDown();
+    }
+  }
+  SetUp();
+  psp->QuandoTransmitirHttp = [&](std::string& url, std::string&, std::vector<std::string>&,
+                                  std::string) { url = plain + "/api/jwt"; };
+  EXPECT_THROW(psp->epLoc().CriarLocation(""), kb::Exception);
+  EXPECT_TRUE(Requests().empty());
+}
+
 TEST_F(PixPspTest, ExpiredTokenIsRenewedOnTheInjectedClock) {
   const kb::TDateTime start = kb::Clock::Now();
   ASSERT_TRUE(psp->epLoc().CriarLocation(""));

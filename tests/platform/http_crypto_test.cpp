@@ -2,9 +2,11 @@
 // (no redirect followed, no body decoded, transport failures reported, no reply taken in part
 // or past its bound, the server named in subjectAltName) on a loopback server.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/crypto.h"
@@ -135,7 +137,8 @@ class HttpClientTest : public ::testing::Test {
                  {"cn_only", true, ca_.IssueServer(key_, "127.0.0.1", {}, {}).ToPem(),
                   key_.ToPem(), ""},
                  {"dns_only", true, ca_.IssueServer(key_, "127.0.0.1", {"localhost"}, {}).ToPem(),
-                  key_.ToPem(), ""}},
+                  key_.ToPem(), ""},
+                 {"plain", false, "", "", ""}},
                 [](const http::ServerRequest& r) {
                   const std::pair<const char*, http::ReplyEnd> ends[] = {
                       {"/short", http::ReplyEnd::kShortBody},
@@ -284,6 +287,72 @@ TEST_F(HttpClientTest, AReplyCutShortOrTooLargeIsNoReply) {
   // The whole reply of the same server still serves.
   ASSERT_TRUE(c.Send("GET", server_.Origin("s") + "/x")) << c.last_error_text;
   EXPECT_EQ("GET:", c.response_body);
+}
+
+// Only https:// is spoken: a plain address is refused before anything is sent, whatever the
+// case of its scheme.
+TEST_F(HttpClientTest, PlainHttpIsRefusedBeforeAnythingIsSent) {
+  http::HttpClient c;
+  c.tls.ca_bundle_file = ca_file_;
+  c.request_headers = {"Authorization: Bearer segredo"};
+  for (const std::string& url : {server_.Origin("plain") + "/x", "HTTP" + server_.Origin("plain").substr(4) + "/x"}) {
+    SCOPED_TRACE(url);
+    try {
+      c.Send("POST", url);
+      ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+      EXPECT_EQ("The address \"" + url + "\" is not https://: refused, nothing was sent",
+                std::string(e.what()));
+    }
+  }
+  EXPECT_TRUE(server_.Requests().empty());
+}
+
+// A client key or PFX file that its group or others may read is refused before the connection,
+// naming the file and its mode; the owner's own serves.
+TEST_F(HttpClientTest, KeyAndPfxFilesOthersMayReadAreRefused) {
+  const auto key = crypto::PrivateKey::GenerateRsa(2048);
+  const auto cert = ca_.IssueClient(key, "cliente");
+  const std::string base = ::testing::TempDir() + "kb_http_key_" + std::to_string(::getpid());
+  const auto write = [](const std::string& path, const std::string& bytes, unsigned mode) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    ::chmod(path.c_str(), mode);
+  };
+  for (const bool pfx : {false, true}) {
+    for (const unsigned mode : {0600u, 0640u, 0604u}) {
+      const std::string file = base + (pfx ? ".pfx" : ".pem");
+      SCOPED_TRACE(file + " " + std::to_string(mode));
+      write(file, pfx ? crypto::MakePfx(key, cert, {}, "pw") : key.ToPem(), mode);
+      http::HttpClient c;
+      c.tls.ca_bundle_file = ca_file_;
+      if (pfx) {
+        c.tls.pfx_file = file;
+        c.tls.key_password.Assign("pw");
+      } else {
+        c.tls.certificate = cert.ToDer();
+        c.tls.private_key_file = file;
+      }
+      server_.ClearRequests();
+      const bool sent = c.Send("GET", server_.Origin("s") + "/x");
+      std::remove(file.c_str());
+      if (mode == 0600u) {
+        EXPECT_TRUE(sent) << c.last_error_text;
+        continue;
+      }
+      EXPECT_FALSE(sent);
+      EXPECT_EQ(static_cast<int>(http::TransportError::kClientCertificate),
+                static_cast<int>(c.transport_error));
+      char octal[8];
+      std::snprintf(octal, sizeof octal, "%04o", mode);
+      EXPECT_EQ(std::string(pfx ? "The PFX file \"" : "The private key file \"") + file +
+                    "\" may be read by other users (mode " + octal +
+                    "): refused; make it its owner's only (chmod 600)",
+                c.last_error_text);
+      EXPECT_TRUE(server_.Requests().empty());
+    }
+  }
 }
 
 // The server's certificate must name the host in subjectAltName: a common name alone, or a

@@ -1,5 +1,6 @@
 // Bank text files written and read back, file-name helpers, and the INI settings.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -370,6 +371,7 @@ TEST_F(RuntimeFiles, SettingsReadIniAndNeverShowSecrets) {
              "[printer]\n"
              "target=lp0\n"
              "api_key=abc\n");
+  ::chmod(Path("kemto-bank.ini").c_str(), 0600);  // it holds a password
   Settings s;
   s.LoadFile(Path("kemto-bank.ini"));
   EXPECT_EQ("KEMTO_PROD", s.Get("database", "ALIAS").value_or(""));
@@ -382,10 +384,15 @@ TEST_F(RuntimeFiles, SettingsReadIniAndNeverShowSecrets) {
   EXPECT_NE(shown.find("database.rolepassword=****"), std::string::npos);
   EXPECT_EQ(shown.find("s3cr3t"), std::string::npos);
   EXPECT_EQ(shown.find("abc"), std::string::npos);
-  for (const char* key : {"password", "SenhaPapel", "client_secret", "ApiKey"}) {
+  for (const char* key : {"password", "SenhaPapel", "client_secret", "ApiKey", "temporary_token"}) {
     EXPECT_TRUE(Settings::IsSecret(key)) << key;
   }
   EXPECT_FALSE(Settings::IsSecret("alias"));
+  // Of those, credentials make the file the owner's only; a key's file name or a PIX key not.
+  for (const char* key : {"role_password", "SenhaPapel", "client_secret", "temporary_token"})
+    EXPECT_TRUE(Settings::HoldsCredential(key)) << key;
+  for (const char* key : {"private_key_file", "pix_key", "token_host", "alias"})
+    EXPECT_FALSE(Settings::HoldsCredential(key)) << key;
   s.Clear();
   EXPECT_EQ("", s.Describe());
   EXPECT_THROW(s.LoadFile(Path("missing.ini")), EInOutError);
@@ -425,6 +432,82 @@ TEST_F(RuntimeFiles, SettingsFileThatIsNoIniFileIsRefusedByName) {
     }
     EXPECT_EQ("KEPT", s.Get("database", "server", ""));  // nothing of a bad file is kept
   }
+}
+
+// A settings file names the programs the system starts and the hosts it sends credentials to:
+// one that another user may change, or whose name passes through a folder they may change (as
+// given or through a link), is refused by name, and so is one holding a credential that others
+// may read; nothing of it is kept.
+TEST_F(RuntimeFiles, SettingsFileOthersMayChangeOrReadIsRefusedByName) {
+  namespace fs = std::filesystem;
+  const std::string spooler = "[printer]\ntarget = spooler\nspooler = /bin/sh\nspooler_args = -c x\n";
+  ::chmod(dir_.c_str(), 0700);  // whatever the umask
+  fs::create_directories(Path("aberta/funda"));
+  fs::create_directories(Path("fixa"));
+  ::chmod(Path("aberta").c_str(), 0777);
+  ::chmod(Path("aberta/funda").c_str(), 0755);
+  ::chmod(Path("fixa").c_str(), 01777);
+  const std::string aberta = "its folder " + Path("aberta") +
+                             " may be written by other users (mode 0777): refused";
+  struct Case {
+    const char* what;
+    std::string name, text;
+    unsigned mode;
+    std::string said;            // "" accepted
+    std::string link_to = "";    // made a link to this file (of the table) in place of a file
+    bool other_user = false;     // chowned to uid 65534 (root only)
+  };
+  const Case cases[] = {
+      {"the owner's own", "ok.ini", spooler + "[pix_itau]\nclient_secret = s3cr3t\n", 0600, ""},
+      {"others may read it, no credential in it", "lido.ini", spooler, 0644, ""},
+      {"an empty password is no credential", "vazia.ini", spooler + "[database]\npassword =\n", 0644, ""},
+      {"others may write it", "aberto.ini", spooler, 0666,
+       "cannot be used: it may be written by other users (mode 0666): refused"},
+      {"its group may write it", "grupo.ini", spooler, 0620,
+       "cannot be used: it may be written by other users (mode 0620): refused"},
+      {"another user's", "alheio.ini", spooler, 0644,
+       "cannot be used: it belongs to another user (uid 65534): refused", "", true},
+      {"a credential others may read", "segredo.ini", "[pix_itau]\nclient_secret = s3cr3t\n", 0644,
+       "holds a credential ([pix_itau] client_secret) and may be read by other users (mode 0644): "
+       "refused; make it its owner's only (chmod 600)"},
+      {"a token its group may read", "token.ini", "[Pix_Itau]\ntemporary_token = t\n", 0640,
+       "holds a credential ([Pix_Itau] temporary_token) and may be read by other users (mode 0640)"},
+      {"in a folder others may write", "aberta/x.ini", spooler, 0600, "cannot be used: " + aberta},
+      {"below such a folder", "aberta/funda/x.ini", spooler, 0600, "cannot be used: " + aberta},
+      {"in a sticky folder, as /tmp", "fixa/x.ini", spooler, 0600, ""},
+      {"a link there to a file of the owner's", "aberta/link.ini", "", 0, "cannot be used: " + aberta,
+       "ok.ini"},
+      {"a link to a file there", "link.ini", "", 0, "cannot be used: " + aberta, "aberta/x.ini"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.other_user && ::geteuid() != 0) continue;  // only root gives a file away (CI runs so)
+    const std::string path = Path(c.name);
+    if (!c.link_to.empty()) {
+      fs::create_symlink(Path(c.link_to), path);
+    } else {
+      WriteBytes(c.name, c.text);
+      ASSERT_EQ(0, ::chmod(path.c_str(), c.mode));
+      if (c.other_user) {
+        ASSERT_EQ(0, ::chown(path.c_str(), 65534, 65534));
+      }
+    }
+    Settings s;
+    s.Set("database", "server", "KEPT");
+    try {
+      s.LoadFile(path, "KEMTO_BANK_CONFIG");
+      EXPECT_EQ("", c.said) << "accepted";
+      EXPECT_EQ("spooler", s.Get("printer", "target", ""));
+    } catch (const EInOutError& e) {
+      const std::string what = e.what();
+      EXPECT_EQ(0u, what.find("Settings file \"" + path + "\" (named by KEMTO_BANK_CONFIG) ")) << what;
+      EXPECT_NE("", c.said) << what;
+      EXPECT_NE(std::string::npos, what.find(c.said)) << what;
+      EXPECT_EQ("", s.Get("printer", "target", ""));  // nothing of it is kept
+    }
+    EXPECT_EQ("KEPT", s.Get("database", "server", ""));
+  }
+  ::chmod(Path("aberta").c_str(), 0755);
 }
 
 TEST(RuntimeSettings, ConfigFileIsNamedByTheEnvironmentElseBesideTheExecutable) {

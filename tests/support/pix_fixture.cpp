@@ -1,6 +1,8 @@
 // The PIX tests' world.
 #include "support/pix_fixture.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,8 +25,12 @@ TempDir::~TempDir() {
 }
 
 void TempDir::Write(const std::string& name, const std::string& bytes) const {
-  std::ofstream out(File(name), std::ios::binary | std::ios::trunc);
-  out << bytes;
+  {
+    std::ofstream out(File(name), std::ios::binary | std::ios::trunc);
+    out << bytes;
+  }
+  // Keys, settings with the client secret, tokens: the owner's only, as they must be.
+  ::chmod(File(name).c_str(), 0600);
 }
 
 std::string ReadFile(const std::string& path) {

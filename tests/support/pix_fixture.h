@@ -23,6 +23,7 @@ class TempDir {
   ~TempDir();
   const std::string& path() const { return path_; }
   std::string File(const std::string& name) const { return path_ + "/" + name; }
+  // The file of that name holding the bytes, its owner's only (mode 0600).
   void Write(const std::string& name, const std::string& bytes) const;
 
  private:

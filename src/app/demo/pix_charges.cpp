@@ -1,8 +1,8 @@
 // Demo step: the PIX charges of the demo's Itaú title (data/demo/formularios/titulos.ini,
 // section itau_pix) against the loopback bank: an immediate charge, the same charge found
 // active and reused, its payment read back, a charge with a due date, whose BR Code the boleto
-// forms step prints on the title's PDF, and a bank that does not answer. The BR Codes land in
-// DIR/pix/.
+// forms step prints on the title's PDF, a bank that does not answer (to a charge and to a
+// consultation) and a location the bank does not have. The BR Codes land in DIR/pix/.
 
 #include <filesystem>
 
@@ -133,6 +133,17 @@ void DemoPixCharges(DemoContext& ctx) {
       out << "  " << falha.what() << "\n  QRCodePix.QrCode is "
           << (titulo->QRCodePix.QrCode.empty() ? "empty" : "set") << "\n";
     }
+    // A consultation never raises: what it came to is the title's UltimaConsultaPix, so a bank
+    // not reached is never taken for one that has no such location.
+    e.idLocation = imediata.idLocation;
+    titulo->ConsultarLocation();
+    out << "  the consultation of location " << e.idLocation << ": "
+        << titulo->UltimaConsultaPix.Motivo << "\n";
+    settings.Set("pix_itau", "api_host", bank.Origin("api"));
+    e.TimeOut = 10000;
+    e.idLocation = "999999";
+    titulo->ConsultarLocation();
+    out << "a location the bank does not have: " << titulo->UltimaConsultaPix.Motivo << "\n";
     settings.Set("http", "timeout", "");
     out << "log (level 2, no secrets): " << e.ArqLOG << "\n";
   } catch (const std::exception& e) {

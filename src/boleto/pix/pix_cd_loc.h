@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "boleto/pix/pix_platform.h"
 #include "platform/secret.h"
@@ -23,7 +24,11 @@ class EPixHttpException : public EPixException {
 class EPSPException : public EPixException {
  public:
   using EPixException::EPixException;
+  EPSPException(const std::string& message, std::string propriedade)
+      : EPixException(message), Propriedade(std::move(propriedade)) {}
   const char* ClassName() const override { return "EPSPException"; }
+  // The PSP's property whose lack this tells ("Propriedade %s não atribuida"), else "".
+  std::string Propriedade;
 };
 
 enum class TPixCDAmbienteLoc { ambTeste = 0, ambProducao = 1, ambPreProducao = 2 };

@@ -2,6 +2,7 @@
 #include "boleto/pix/pix_cd_psp.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "boleto/pix/pix_endpoint_cob.h"
 #include "boleto/pix/pix_endpoint_loc.h"
@@ -266,6 +267,43 @@ std::string MascararJson(const std::string& body) {
   return out;
 }
 
+// PEM private-key blocks of any kind ("-----BEGIN RSA PRIVATE KEY-----", "EC", "ENCRYPTED",
+// ...): what lies between the armour lines becomes "****", also in a JSON string where the line
+// breaks are written "\n". A block without its end line is masked to the end of the body.
+std::string MascararChavesPem(const std::string& body) {
+  static const std::string kBegin = "-----BEGIN ", kDashes = "-----";
+  std::string out;
+  size_t i = 0;
+  while (i < body.size()) {
+    const size_t begin = body.find(kBegin, i);
+    if (begin == std::string::npos) break;
+    const size_t label_start = begin + kBegin.size();
+    const size_t label_end = body.find(kDashes, label_start);
+    if (label_end == std::string::npos) break;
+    const std::string label = body.substr(label_start, label_end - label_start);
+    const size_t content = label_end + kDashes.size();
+    out.append(body, i, content - i);
+    i = content;
+    if (label.size() < 11 || label.compare(label.size() - 11, 11, "PRIVATE KEY") != 0 ||
+        label.find_first_of("\r\n\"\\") != std::string::npos)
+      continue;
+    // The line break as the block writes it, kept around the mask.
+    std::string quebra;
+    for (const char* q : {"\r\n", "\n", "\\r\\n", "\\n"})
+      if (body.compare(content, std::strlen(q), q) == 0) {
+        quebra = q;
+        break;
+      }
+    const size_t end = body.find("-----END " + label + kDashes, content);
+    out += quebra + "****";
+    if (end == std::string::npos) return out;
+    out += quebra;
+    i = end;
+  }
+  out.append(body, std::min(i, body.size()), std::string::npos);
+  return out;
+}
+
 // The fields of a form body (one line of name=value pairs joined by "&").
 std::string MascararFormulario(const std::string& body) {
   if (body.find_first_of("\n{") != std::string::npos || body.find('&') == std::string::npos)
@@ -289,7 +327,7 @@ std::string MascararFormulario(const std::string& body) {
 }  // namespace
 
 std::string CorpoParaLog(const std::string& body) {
-  return MascararJson(MascararLinhas(MascararFormulario(body)));
+  return MascararJson(MascararLinhas(MascararFormulario(MascararChavesPem(body))));
 }
 
 // ---- endpoints -------------------------------------------------------------------------------

@@ -238,8 +238,10 @@ class TPixCDPSP {
 std::string CabecalhosParaLog(const std::vector<std::string>& headers);
 // A request or reply body as a log line may hold it: the value of every field whose name speaks
 // of a secret, a token, a password or a "senha" becomes "****" (a "Name: value" or
-// "Name=value" line, a JSON string member, a form field), so that no credential a bank sends
-// or receives (a client secret before a certificate, a token) is written.
+// "Name=value" line, a JSON string member, a form field), and so does what lies between the
+// armour lines of a PEM private key of any kind (raw or inside a JSON string), so that no
+// credential a bank sends or receives (a client secret before a certificate, a token, a key)
+// is written.
 std::string CorpoParaLog(const std::string& body);
 
 }  // namespace kb::pix

@@ -61,6 +61,20 @@ TDadosQrCode NaoCriado(const char* o_que, const TPIXProblema& problema) {
   return dados;
 }
 
+// Why a consultation of the bank read nothing: no whole reply came, the bank has no such thing
+// (HTTP 404), or it answered with an error or a reply that cannot serve.
+std::string FalhaDaConsulta(const std::string& o_que, TPixCDPSP& psp, const TPIXProblema& problema,
+                            bool& nao_encontrado) {
+  nao_encontrado = false;
+  const std::string transporte = psp.FalhaDeTransporte();
+  if (!transporte.empty()) return "Sem resposta do banco ao consultar " + o_que + ": " + transporte;
+  if (psp.Http().result_code == 404) {
+    nao_encontrado = true;
+    return "O banco não tem " + o_que + ": " + problema.Texto();
+  }
+  return "Falha ao consultar " + o_que + ": " + problema.Texto();
+}
+
 TDadosQrCode DadosDaLocation(const TPIXLocationCompleta& loc, std::string qr_code) {
   TDadosQrCode dados;
   dados.QrCode = std::move(qr_code);
@@ -194,7 +208,12 @@ TDadosQrCode ConsultarLocationPix(const TConfiguracaoPix& config, const TCobranc
   if (!chamada.Servido()) return {};
   auto& loc = chamada.PSP().epLoc();
   loc.LocSolicitada.Clear();
-  if (!loc.ConsultarLocation(cobranca.QR_IDLOCATION)) return {};
+  if (!loc.ConsultarLocation(cobranca.QR_IDLOCATION)) {
+    TDadosQrCode dados;
+    dados.Falha = FalhaDaConsulta("a location PIX " + cobranca.QR_IDLOCATION, chamada.PSP(),
+                                  loc.Problema, dados.NaoEncontrado);
+    return dados;
+  }
   return DadosDaLocation(loc.LocCompleta,
                          chamada.Cliente().GerarQRCodeDinamico(loc.LocCompleta.location, "", 0));
 }
@@ -231,6 +250,9 @@ bool ConsultarCobrancaImediataPix(const TConfiguracaoPix& config, const TCobranc
     pagamento.endToEndId = completa.pix[0].endToEndId;
     pagamento.DataHora = completa.pix[0].horario;
   }
+  if (!lida)
+    pagamento.Falha = FalhaDaConsulta("a cobrança PIX imediata " + cobranca.QR_TXID, chamada.PSP(),
+                                      cob.Problema, pagamento.NaoEncontrado);
   return lida;
 }
 
@@ -301,9 +323,33 @@ void GuardarCriado(TQrCodePIX& qr, const pix::TDadosQrCode& d) {
   if (!d.Falha.empty()) throw pix::EPixHttpException(d.Falha);
 }
 
-// The stored location id as a number above 0; raises EConvertError for a text that is none.
+// The stored location id as a number above 0 (false for a blank one); raises EPixException
+// for a text that is no number.
 bool LocationGuardada(const std::string& id_location) {
-  return StrToInt(id_location) > 0;
+  if (Trim(id_location).empty()) return false;
+  int64_t id = 0;
+  if (!TryStrToInt(id_location, id))
+    throw pix::EPixException("A location guardada (idLocation) não é um número: '" + id_location +
+                             "'");
+  return id > 0;
+}
+
+// What a consultation came to, from its routine's result: read, the bank has no such, failed.
+void AnotarConsulta(TConsultaPix& consulta, bool lida, const std::string& falha,
+                    bool nao_encontrada) {
+  if (!falha.empty()) {
+    consulta.Resultado = nao_encontrada ? TConsultaPix::crNaoEncontrada : TConsultaPix::crFalha;
+    consulta.Motivo = falha;
+  } else if (lida) {
+    consulta.Resultado = TConsultaPix::crLida;
+  }
+}
+
+// A consultation stopped by an error (a setting, the token request, the stored id): a failure
+// with its message.
+void ConsultaComErro(TConsultaPix& consulta, const std::exception& e) {
+  consulta.Resultado = TConsultaPix::crFalha;
+  consulta.Motivo = e.what();
 }
 
 }  // namespace
@@ -364,6 +410,7 @@ TQrCodePIX& TkbTitulo::GerarLocationPix() {
 }
 
 TQrCodePIX& TkbTitulo::ConsultarLocation() {
+  UltimaConsultaPix = TConsultaPix();
   const pix::TConfiguracaoPix config = Configuracao(EmissaoQrCode);
   pix::TCobranca cobranca = Cobranca(EmissaoQrCode, false);
   if (EmissaoQrCode.Gerar != 1) return QRCodePix;
@@ -372,15 +419,19 @@ TQrCodePIX& TkbTitulo::ConsultarLocation() {
     if (LocationGuardada(EmissaoQrCode.idLocation)) {
       EmissaoQrCode.TXID.clear();
       cobranca.QR_TXID.clear();
-      Guardar(QRCodePix, pix::ConsultarLocationPix(config, cobranca));
+      const pix::TDadosQrCode d = pix::ConsultarLocationPix(config, cobranca);
+      Guardar(QRCodePix, d);
+      AnotarConsulta(UltimaConsultaPix, !d.Empty(), d.Falha, d.NaoEncontrado);
     }
-  } catch (const std::exception&) {
-    // A consultation never fails its caller: the QR stays empty.
+  } catch (const std::exception& e) {
+    // A consultation never fails its caller: the QR stays empty, the failure is noted.
+    ConsultaComErro(UltimaConsultaPix, e);
   }
   return QRCodePix;
 }
 
 std::unique_ptr<pix::TConsultaImediata> TkbTitulo::ConsultarCobrancaImediataTXId() {
+  UltimaConsultaPix = TConsultaPix();
   auto consulta = std::make_unique<pix::TConsultaImediata>();
   const pix::TConfiguracaoPix config = Configuracao(EmissaoQrCode);
   pix::TCobranca cobranca = Cobranca(EmissaoQrCode, false);
@@ -390,7 +441,9 @@ std::unique_ptr<pix::TConsultaImediata> TkbTitulo::ConsultarCobrancaImediataTXId
     if (LocationGuardada(EmissaoQrCode.idLocation)) {
       EmissaoQrCode.TXID.clear();
       cobranca.QR_TXID.clear();
-      Guardar(QRCodePix, pix::ConsultarLocationPix(config, cobranca));
+      const pix::TDadosQrCode d = pix::ConsultarLocationPix(config, cobranca);
+      Guardar(QRCodePix, d);
+      AnotarConsulta(UltimaConsultaPix, !d.Empty(), d.Falha, d.NaoEncontrado);
       consulta->ConsultaJson = QRCodePix.IdTX;
     }
     consulta->QrCodePIX = QRCodePix;
@@ -398,7 +451,9 @@ std::unique_ptr<pix::TConsultaImediata> TkbTitulo::ConsultarCobrancaImediataTXId
       cobranca.QR_TXID = QRCodePix.IdTX;
       EmissaoQrCode.TXID = QRCodePix.IdTX;
       pix::TDadosPagamento pagamento;
-      pix::ConsultarCobrancaImediataPix(config, cobranca, pagamento, consulta->CobCompleta);
+      const bool lida =
+          pix::ConsultarCobrancaImediataPix(config, cobranca, pagamento, consulta->CobCompleta);
+      AnotarConsulta(UltimaConsultaPix, lida, pagamento.Falha, pagamento.NaoEncontrado);
       consulta->RetornoJson = consulta->CobCompleta.ToJson().Dump();
       consulta->DadosPagamento.endToEndId = pagamento.endToEndId;
       consulta->DadosPagamento.Valor = pagamento.Valor;
@@ -406,8 +461,9 @@ std::unique_ptr<pix::TConsultaImediata> TkbTitulo::ConsultarCobrancaImediataTXId
       consulta->DadosPagamento.Status = pagamento.Status;
       consulta->DadosPagamento.Retorno = pagamento.Retorno;
     }
-  } catch (const std::exception&) {
-    // A consultation never fails its caller: what was filled stays.
+  } catch (const std::exception& e) {
+    // A consultation never fails its caller: what was filled stays, the failure is noted.
+    ConsultaComErro(UltimaConsultaPix, e);
   }
   return consulta;
 }

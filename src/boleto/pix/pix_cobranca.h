@@ -49,9 +49,12 @@ struct TCobranca {
 
 struct TDadosQrCode {
   std::string idLocation, Location, QrCode, IdTX;
-  // Why a creating routine's result is empty: the bank refused, did not answer, or gave a reply
-  // that cannot be paid ("" when it created, or when the bank is not served).
+  // Why a routine's result is empty: the bank refused, did not answer, gave a reply that cannot
+  // be paid or read, or (a consultation) has no such location ("" when it created or read, or
+  // when the bank is not served).
   std::string Falha;
+  // A consultation the bank answered with HTTP 404: it has no such location (Falha says so).
+  bool NaoEncontrado = false;
   bool Empty() const {
     return idLocation.empty() && Location.empty() && QrCode.empty() && IdTX.empty();
   }
@@ -63,6 +66,9 @@ struct TDadosPagamento {
   TDateTime DataHora = 0;
   TPIXStatusCobranca Status = TPIXStatusCobranca::stcNENHUM;
   std::string Retorno;  // the charge as JSON
+  // Why the charge was not read, as TDadosQrCode's ("" when it was, or when nothing was asked).
+  std::string Falha;
+  bool NaoEncontrado = false;
 };
 
 // The payment of a consulted immediate charge.
@@ -122,11 +128,14 @@ TDadosQrCode CriarCobrancaImediataPix(const TConfiguracaoPix& config, const TCob
 TDadosQrCode RefazerQrCodeCobranca(const TConfiguracaoPix& config, const TCobranca& cobranca,
                                    TPixCDLoc& cliente);
 TDadosQrCode CriarLocationPix(const TConfiguracaoPix& config, const TCobranca& cobranca);
+// The stored location read back; an empty result, with Falha (and NaoEncontrado for a 404),
+// when the bank was not reached, answered with an error or has no such location.
 TDadosQrCode ConsultarLocationPix(const TConfiguracaoPix& config, const TCobranca& cobranca);
 // The QR of the stored location, built here whatever the bank; no client, no request.
 TDadosQrCode MontarQrCodeLocation(const TConfiguracaoPix& config, const TCobranca& cobranca);
 // True at once for an empty QR_TXID; else GET /cob/{txid}: the charge into `completa`, its
-// status, JSON and first payment (when concluded) into `pagamento`.
+// status, JSON and first payment (when concluded) into `pagamento`; false, with the reason in
+// `pagamento.Falha`, when the charge was not read.
 bool ConsultarCobrancaImediataPix(const TConfiguracaoPix& config, const TCobranca& cobranca,
                                   TDadosPagamento& pagamento, TPIXCobCompleta& completa);
 

@@ -102,13 +102,21 @@ std::string HostItau(const std::string& key) {
       {"api_host", "https://secure.api.itau"},
       {"token_host", "https://sts.itau.com.br"},
       {"portal_host", "https://devportal.itau.com.br"}};
-  std::string fallback;
-  for (const auto& [k, v] : kDefaults)
-    if (key == k) fallback = v;
-  const auto setting = Settings::Instance().Get("pix_itau", key);
-  std::string host = setting && !Trim(*setting).empty() ? Trim(*setting) : fallback;
-  while (!host.empty() && host.back() == '/') host.pop_back();
-  return host;
+  // Every host is checked whichever is asked for: the client secret, the tokens and the
+  // payers' data go over verified TLS or nowhere, so one host of another scheme stops them all
+  // before anything is sent.
+  std::string asked;
+  for (const auto& [k, fallback] : kDefaults) {
+    const auto setting = Settings::Instance().Get("pix_itau", k);
+    std::string host = setting && !Trim(*setting).empty() ? Trim(*setting) : fallback;
+    while (!host.empty() && host.back() == '/') host.pop_back();
+    if (AnsiLowerCase(host).rfind("https://", 0) != 0)
+      throw EPixException(std::string("A configuração [pix_itau] ") + k + " do arquivo " +
+                          Settings::ConfigPath() + " não é um endereço https:// (\"" + host +
+                          "\"): nada foi enviado ao banco");
+    if (key == k) asked = host;
+  }
+  return asked;
 }
 
 TPixCDPSPItau::TPixCDPSPItau() {
@@ -235,7 +243,7 @@ std::string TPixCDPSPItau::GerarCertificadoCSR() {
   }
   const auto exigir = [](const std::string& value, const char* nome) {
     if (Trim(value).empty())
-      throw EPSPException(std::string("Propriedade ") + nome + " não atribuida");
+      throw EPSPException(std::string("Propriedade ") + nome + " não atribuida", nome);
   };
   exigir(ClientID(), "ClientID");
   exigir(c.Recebedor.Nome(), "PixCD.Recebedor.Nome");
@@ -243,7 +251,8 @@ std::string TPixCDPSPItau::GerarCertificadoCSR() {
   exigir(c.Recebedor.UF(), "PixCD.Recebedor.UF");
   exigir(c.DadosAutomacao.NomeAplicacao, "PixCD.DadosAutomacao.NomeAplicacao");
   if (!key.Loaded())
-    throw crypto::ECryptoError("Chave privada não informada para o pedido de certificado");
+    throw EPSPException("Chave privada não informada para o pedido de certificado",
+                        "ArquivoChavePrivada");
   crypto::CsrSubject subject;
   subject.common_name = Trim(ClientID());
   subject.organization = Trim(c.Recebedor.Nome());
@@ -282,8 +291,10 @@ std::string TPixCDPSPItau::SolicitarCertificado(const std::string& token_tempora
   const std::string csr = GerarCertificadoCSR();
   LimparHTTP();
   const std::string bearer = Trim(token_temporario).empty() ? fpToken.Reveal() : token_temporario;
-  if (!bearer.empty())
-    Http().request_headers.insert(Http().request_headers.begin(), "Authorization:Bearer " + bearer);
+  // Without a bearer the bank can only refuse: nothing is sent.
+  if (Trim(bearer).empty())
+    throw EPSPException("Propriedade TokenTemporario não atribuida", "TokenTemporario");
+  Http().request_headers.insert(Http().request_headers.begin(), "Authorization:Bearer " + bearer);
   Http().request_body = EncodeCp1252(csr);
   return EnviarCSR(url);
 }

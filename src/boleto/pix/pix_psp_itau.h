@@ -81,10 +81,13 @@ class TPixCDPSPItau : public TPSPCertificate {
   bool DeveEnviarChavePrivada(const std::string& method, const std::string& url) override;
 
   // The PEM certificate request (SHA-512) for the client id, receiver and application name.
+  // Raises EPSPException naming the property that lacks (Propriedade), the private key's too.
   std::string GerarCertificadoCSR();
   // The certificate the bank returns, as received (decompressed as every reply); raises
   // EPixHttpException "Erro HTTP: ..." on any status but 200, and "A resposta do banco não
-  // contém um certificado, ..." for a reply that holds none.
+  // contém um certificado, ..." for a reply that holds none; EPSPException "Propriedade
+  // TokenTemporario não atribuida", before anything is sent, when there is no bearer (no
+  // temporary token given and no token held: production authenticates no other way).
   std::string SolicitarCertificado(const std::string& token_temporario);
   std::string RenovarCertificado();
 
@@ -99,7 +102,8 @@ class TPixCDPSPItau : public TPSPCertificate {
 };
 
 // The Itaú hosts of the settings (section [pix_itau], keys api_host, token_host, portal_host),
-// each defaulting to the bank's published one.
+// each defaulting to the bank's published one. Raises EPixException, naming the setting and the
+// settings file, when any of the three is not an https:// address.
 std::string HostItau(const std::string& key);
 
 }  // namespace kb::pix

@@ -133,6 +133,7 @@ void LoadPfx(const std::string& bytes, const std::string& password, Credentials&
 void LoadCredentials(const TlsCredentials& tls, Credentials& out) {
   const std::string& password = tls.key_password.Reveal();
   if (!tls.pfx.Empty() || !tls.pfx_file.empty()) {
+    if (tls.pfx.Empty()) CheckPrivateFile(tls.pfx_file, "The PFX file \"" + tls.pfx_file + "\"");
     std::string bytes = tls.pfx.Empty() ? ReadBytes(tls.pfx_file) : tls.pfx.Reveal();
     LoadPfx(bytes, password, out);
     WipeString(bytes);
@@ -322,6 +323,9 @@ std::string HttpClient::ResponseHeader(const std::string& name) const {
 
 bool HttpClient::Send(const std::string& method, const std::string& url) {
   ClearReply();
+  // Credentials, tokens and payers' data go only where TLS verifies the server.
+  if (Lower(url).rfind("https://", 0) != 0)
+    throw Exception("The address \"" + url + "\" is not https://: refused, nothing was sent");
   const long total_ms = timeout_ms > 0 ? timeout_ms : TimeoutSettingMs("timeout", 90000);
   const long connect_ms =
       connect_timeout_ms > 0 ? connect_timeout_ms : TimeoutSettingMs("connect_timeout", 30000);
@@ -358,7 +362,7 @@ bool HttpClient::Send(const std::string& method, const std::string& url) {
   char error_buffer[CURL_ERROR_SIZE] = {0};
   api->easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
   api->easy_setopt(h, CURLOPT_URL, url.c_str());
-  api->easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  api->easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
   api->easy_setopt(h, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
   api->easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
   api->easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
@@ -444,9 +448,7 @@ bool HttpClient::Send(const std::string& method, const std::string& url) {
       // The connect time-out covers the TLS handshake too: a connection not yet made (or not
       // yet secured) ended by that one.
       curl_off_t made_us = 0;
-      api->easy_getinfo(h, Lower(url).rfind("https:", 0) == 0 ? CURLINFO_APPCONNECT_TIME_T
-                                                               : CURLINFO_CONNECT_TIME_T,
-                        &made_us);
+      api->easy_getinfo(h, CURLINFO_APPCONNECT_TIME_T, &made_us);
       timed_out_after_ms = made_us > 0 ? total_ms : std::min(connect_ms, total_ms);
     }
     return false;

@@ -1,7 +1,8 @@
 // The HTTP client of the bank web APIs, on libcurl with OpenSSL: one request at a time, with the
 // request's header lines, body and type set by the caller, and the reply's status, reason,
 // header lines and body read back as they came. Redirects are not followed and bodies are not
-// decoded here: the caller decides both. The server's certificate and host name are always
+// decoded here: the caller decides both. Only https:// addresses are taken: a request to any
+// other is refused before anything is sent. The server's certificate and host name are always
 // verified, against the system's store or the given CA bundle, the name (or address) in the
 // certificate's subjectAltName only (RFC 2818 3.1, RFC 6125: never its common name). No
 // request waits without end: a caller that sets no time-outs gets those of the settings [http]
@@ -20,7 +21,8 @@ namespace kb::http {
 
 // The client's credentials on the TLS connection, as data or as file names. A PFX (PKCS#12)
 // carries certificate and key together; otherwise certificate and key go apart. Certificate
-// and key data may be PEM or DER; the key may be encrypted with `key_password`.
+// and key data may be PEM or DER; the key may be encrypted with `key_password`. A PFX or key
+// file that its group or others may read is refused (kClientCertificate, nothing sent).
 struct TlsCredentials {
   SecretString pfx;  // PKCS#12 bytes
   std::string pfx_file;
@@ -86,7 +88,8 @@ class HttpClient {
   // transport failure (name, connection, TLS, time-out, a reply cut short or too large),
   // described by transport_error, last_error and last_error_text, with no status, headers or
   // body of the reply (what came of it is not the server's reply). Raises kb::Exception when a
-  // time-out setting is not a number of seconds above 0 and up to 3600.
+  // time-out setting is not a number of seconds above 0 and up to 3600, and when the address is
+  // not https:// (nothing is sent).
   bool Send(const std::string& method, const std::string& url);
 
   // The reply of the last Send.
