@@ -575,7 +575,11 @@ long long LinhaRetorno::Inteiro(int de, int ate, const char* campo, bool aparar)
 long long LinhaRetorno::LerInteiro(int de, int ate, bool aparar) const {
   int64_t valor = 0;
   if (Digitos(de, ate, valor)) return valor;
-  return StrToInt(aparar ? Aparado(de, ate) : Campo(de, ate));
+  const std::string texto = aparar ? Aparado(de, ate) : Campo(de, ate);
+  // Cut by the line's end: what is left of the number is not its number.
+  if (static_cast<size_t>(ate) > tamanho_)
+    throw EConvertError("'" + texto + "' is not a valid integer value");
+  return StrToInt(texto);
 }
 
 Currency LinhaRetorno::Valor(int de, int ate, const char* campo) const {
@@ -595,6 +599,9 @@ Currency LinhaRetorno::LerValor(int de, int ate, bool aparar) const {
   int64_t cents = 0;
   if (Digitos(de, ate, cents)) return Currency::FromCents(cents);
   const std::string texto = aparar ? Aparado(de, ate) : Campo(de, ate);
+  // Cut by the line's end: the digits left are not the amount (its last ones are gone).
+  if (static_cast<size_t>(ate) > tamanho_)
+    throw EConvertError("'" + texto + "' is not a valid floating point value");
   if (!texto.empty() && texto.size() <= 15) {
     bool digitos = true;
     for (char ch : texto) {
@@ -627,15 +634,35 @@ TDateTime LinhaRetorno::LerData(int dia, int mes, int ano, int digitos_ano) cons
     if (digitos_ano == 2) aa += aa > 69 ? 1900 : 2000;
     return EncodeDate(static_cast<int>(aa), static_cast<int>(mm), static_cast<int>(dd));
   }
-  const std::string todo = Campo(dia, ano + digitos_ano - 1);
-  if (todo.find_first_not_of('0') == std::string::npos ||
-      todo.find_first_not_of(' ') == std::string::npos)
-    return 0;
+  const int fim = ano + digitos_ano - 1;
+  const std::string todo = Campo(dia, fim);
+  const bool brancos = todo.find_first_not_of(' ') == std::string::npos;
+  if (static_cast<size_t>(fim) > tamanho_) {
+    // Past the line's end: blanks a line may have lost at its end are no date; a date the end
+    // cuts is none of the dates its digits would make.
+    if (brancos) return 0;
+    throw EConvertError("'" + todo + "' is not a valid date");
+  }
+  if (brancos || todo.find_first_not_of('0') == std::string::npos) return 0;
   const auto d = static_cast<int>(LerInteiro(dia, dia + 1, false));
   const auto m = static_cast<int>(LerInteiro(mes, mes + 1, false));
   auto a = static_cast<int>(LerInteiro(ano, ano + digitos_ano - 1, false));
   if (digitos_ano == 2) a += a > 69 ? 1900 : 2000;
   return EncodeDate(a, m, d);
+}
+
+std::string NumeroLido(const LinhaRetorno& l, int de, int ate) {
+  std::string texto = l.Aparado(de, ate);
+  if (texto.empty() || texto.find_first_not_of("0123456789") != std::string::npos) return texto;
+  const size_t i = texto.find_first_not_of('0');
+  return i == std::string::npos ? "0" : texto.substr(i);
+}
+
+void ArquivoLido(const LinhaRetorno& l, TkbCobranca& cobranca, int dia, int digitos_ano,
+                 int numero_de, int numero_ate) {
+  cobranca.DataArquivo = l.Data(dia, dia + 2, dia + 4, digitos_ano, "DataArquivo");
+  cobranca.NumeroArquivo =
+      static_cast<int>(l.Inteiro(numero_de, numero_ate, "NumeroArquivo", true));
 }
 
 TTipoInscricao InscricaoLida(std::string_view codigo, std::string_view fisica,
@@ -731,7 +758,6 @@ void LerComunsCnab400(const LinhaRetorno& l, TkbTitulo& t) {
   t.Cedente.TipoInscricao = InscricaoLida(l.Campo(2, 3), "01", "02");
   l.Em(4, 17, t.Cedente.NumeroCPFCGC);
   l.Em(18, 21, t.Cedente.ContaBancaria.CodigoAgencia);
-  l.Em(38, 62, t.SeuNumero);
   t.ValorDocumento = l.Valor(153, 165, "ValorDocumento");
   t.ValorDespesaCobranca = l.Valor(176, 188, "ValorDespesaCobranca");
   t.ValorIOF = l.Valor(215, 227, "ValorIOF");

@@ -219,7 +219,8 @@ class LinhaRetorno {
   // The conversions below raise EConvertError with the platform's message after the field:
   // `campo` (a property path) and its positions, or the positions alone when no name is given
   // ("ValorDocumento (153-165): '' is not a valid floating point value"); for a field past the
-  // line's end, the line's length too.
+  // line's end, the line's length too. A number the line's end cuts (it begins on the line and
+  // ends past it) is refused as it stands: the digits it has are not the field's number.
   //
   // The platform's integer reading of the positions ("'%s' is not a valid integer value"); with
   // `aparar` of the text trimmed first.
@@ -229,8 +230,10 @@ class LinhaRetorno {
   Currency Valor(int de, int ate, const char* campo = nullptr) const;
   Currency Valor(int de, int ate, bool aparar, const char* campo = nullptr) const;
   // A date as day, month and year at the positions given (a year of two digits is 19yy above
-  // 69, else 20yy); a field all of zeros or all of blanks is no date (0). Raises the integer
-  // conversion error or "Invalid argument to date encode".
+  // 69, else 20yy); a field all of zeros or all of blanks is no date (0), and so is one past the
+  // line's end (a line whose last blanks were stripped). Raises the integer conversion error,
+  // "Invalid argument to date encode", or for a date the line's end cuts "'%s' is not a valid
+  // date".
   TDateTime Data(int dia, int mes, int ano, int digitos_ano, const char* campo = nullptr) const;
 
  private:
@@ -248,6 +251,19 @@ class LinhaRetorno {
 
 // Blanks and control characters removed at both ends (the platform's Trim).
 std::string Aparar(std::string_view texto);
+
+// A number the bank gives back as it was registered (a nosso número): the digits of the
+// positions, the blanks around them and the zeros in front of them dropped, as the engine's
+// fitting rule drops them (they change no number): "00000000000000151" and "       0000000151"
+// are 151, "14000000000000151" stands; a field of zeros is "0", a blank one "". A field with
+// anything but digits is no number to fit: it is taken trimmed, as it stands.
+std::string NumeroLido(const LinhaRetorno& l, int de, int ate);
+
+// The file's date and number from the return's header (or batch header): DataArquivo from the
+// day at `dia` (then month and year, the year of `digitos_ano` digits), NumeroArquivo from the
+// positions `numero_de` to `numero_ate` trimmed; a field that does not convert is named.
+void ArquivoLido(const LinhaRetorno& l, TkbCobranca& cobranca, int dia, int digitos_ano,
+                 int numero_de, int numero_ate);
 
 // The kind of inscription a return gives: `fisica` a person, `juridica` a company, any other
 // text tiOutro.
@@ -281,9 +297,9 @@ std::unique_ptr<EscritorRemessa> EscritorCnab400(const TkbCobranca& cobranca,
 std::unique_ptr<LeitorRetorno> LeitorCnab400(std::string banco, std::string cedente,
                                              void (*ler)(const LinhaRetorno&, TkbTitulo&));
 // The fields every CNAB 400 return detail has in the same places: the beneficiary's kind
-// (002-003) and document (004-017), agency (018-021), SeuNumero (038-062), the amounts
-// (153-165, 176-188, 215-227, 228-240, 241-253, 267-279, 280-292 trimmed) and the payer's name
-// (325-354).
+// (002-003) and document (004-017), agency (018-021), the amounts (153-165, 176-188, 215-227,
+// 228-240, 241-253, 267-279, 280-292 trimmed) and the payer's name (325-354). SeuNumero, which
+// begins at 038, ends where each bank's nosso número begins: the readers take it.
 void LerComunsCnab400(const LinhaRetorno& l, TkbTitulo& t);
 
 }  // namespace arquivo

@@ -10,7 +10,9 @@
 //   segments T and U. A T begins a title and the U after it completes it; a U without a T
 //   before it is a title of its own; any other line (trailers, the headers and trailers of
 //   further batches, other segments) ends the title being filled and is passed over, so every
-//   batch's T/U pairs are read and every line is looked at.
+//   batch's T/U pairs are read and every line is looked at. Segment T gives the nosso número
+//   back where segment P registered it, 041-057 of the bank's "Identificação do Título no
+//   Banco" (038-057).
 #include <cstdio>
 #include <cstdlib>
 
@@ -345,26 +347,27 @@ TTipoOcorrencia OcorrenciaRetorno(long long codigo) {
 
 void LerSegmentoT(const LinhaRetorno& l, TkbTitulo& t) {
   l.Em(16, 17, t.OcorrenciaOriginal);
-  t.TipoOcorrencia = OcorrenciaRetorno(l.Inteiro(16, 17));
-  l.Em(47, 56, t.NossoNumero);
+  t.TipoOcorrencia = OcorrenciaRetorno(l.Inteiro(16, 17, "TipoOcorrencia"));
+  // The 17 digits as registered; a number of fewer digits comes back without its zeros.
+  t.NossoNumero = NumeroLido(l, 41, 57);
   l.Em(59, 69, t.SeuNumero);
-  t.DataVencimento = l.Data(74, 76, 78, 4);
-  t.ValorDocumento = l.Valor(82, 96);
+  t.DataVencimento = l.Data(74, 76, 78, 4, "DataVencimento");
+  t.ValorDocumento = l.Valor(82, 96, "ValorDocumento");
   t.Sacado.TipoInscricao = InscricaoLida(l.Campo(133, 133), "1", "2");
   l.Em(134, 148, t.Sacado.NumeroCPFCGC);
   t.Sacado.Nome = l.Aparado(149, 188);
-  t.ValorDespesaCobranca = l.Valor(199, 213);
+  t.ValorDespesaCobranca = l.Valor(199, 213, "ValorDespesaCobranca");
   l.Em(214, 223, t.MotivoRejeicaoComando);
 }
 
 void LerSegmentoU(const LinhaRetorno& l, TkbTitulo& t) {
-  t.ValorMoraJuros = l.Valor(18, 32);
-  t.ValorDesconto = l.Valor(33, 47);
-  t.ValorAbatimento = l.Valor(48, 62);
-  t.ValorIOF = l.Valor(63, 77);
-  t.ValorOutrasDespesas = l.Valor(108, 122, true);
-  t.ValorOutrosCreditos = l.Valor(123, 137, true);
-  t.DataCredito = l.Data(146, 148, 150, 4);
+  t.ValorMoraJuros = l.Valor(18, 32, "ValorMoraJuros");
+  t.ValorDesconto = l.Valor(33, 47, "ValorDesconto");
+  t.ValorAbatimento = l.Valor(48, 62, "ValorAbatimento");
+  t.ValorIOF = l.Valor(63, 77, "ValorIOF");
+  t.ValorOutrasDespesas = l.Valor(108, 122, true, "ValorOutrasDespesas");
+  t.ValorOutrosCreditos = l.Valor(123, 137, true, "ValorOutrosCreditos");
+  t.DataCredito = l.Data(146, 148, 150, 4, "DataCredito");
 }
 
 }  // namespace
@@ -467,8 +470,7 @@ class Leitor240 : public LeitorRetorno {
   // The batch header, the second line.
   void Lote(const LinhaRetorno& l) {
     if (!l.Igual(9, 11, "T01")) throw Exception("Este não é um lote de retorno de cobrança");
-    cobranca_.NumeroArquivo = static_cast<int>(StrToInt(l.Aparado(184, 191)));
-    cobranca_.DataArquivo = l.Data(192, 194, 196, 4);
+    ArquivoLido(l, cobranca_, 192, 4, 184, 191);
     lote_ = true;
   }
   void Fechar(const TituloLido& lido) {

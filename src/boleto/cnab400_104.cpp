@@ -9,7 +9,12 @@
 //   them in 038-055.
 //   return: header "02RETORNO01COBRANCA" with "104" at 077-079; details are the lines that begin
 //   with "1", every line after the header looked at (a file without its trailer, "9", is read
-//   whole and said to be cut).
+//   whole and said to be cut). A detail gives the nosso número back where the remittance put
+//   it, 056-072 (its digit at 073 is the engine's to compute), and the seu número before it;
+//   a detail of a title registered before, whose seu número of 25 positions runs to 062 and
+//   nosso número of 10 digits follows it, is read in those places.
+#include <algorithm>
+
 #include "boleto/arquivo_cobranca.h"
 #include "boleto/texto.h"
 #include "platform/errors.h"
@@ -125,18 +130,37 @@ TTipoOcorrencia OcorrenciaRetorno(long long codigo) {
   }
 }
 
+// Whether the detail answers a title registered with a seu número of 25 positions (038-062)
+// and a nosso número of 10 (063-072), as the records were before they carried the nosso número
+// whole: 056-062 hold the seu número's end (a character that is neither a digit nor a blank),
+// 063-072 digits only.
+bool SeuNumeroLongo(const LinhaRetorno& l) {
+  const std::string fim = l.Campo(56, 62);
+  const std::string numero = l.Aparado(63, 72);
+  auto digito = [](char ch) { return ch >= '0' && ch <= '9'; };
+  return std::any_of(fim.begin(), fim.end(), [&](char ch) { return ch != ' ' && !digito(ch); }) &&
+         !numero.empty() && std::all_of(numero.begin(), numero.end(), digito);
+}
+
 // One detail record (the file's bank and beneficiary name are set already); the payer's kind
 // is not in the record and stays tiPessoaFisica.
 void LerDetalhe(const LinhaRetorno& l, TkbTitulo& t) {
   l.Em(22, 32, t.Cedente.ContaBancaria.NumeroConta);
   l.Em(33, 33, t.Cedente.ContaBancaria.DigitoConta);
-  l.Em(63, 72, t.NossoNumero);
+  if (SeuNumeroLongo(l)) {
+    l.Em(38, 62, t.SeuNumero);
+    t.NossoNumero = NumeroLido(l, 63, 72);
+  } else {
+    l.Em(38, 55, t.SeuNumero);
+    // The 17 digits as registered; a number of fewer digits comes back without its zeros.
+    t.NossoNumero = NumeroLido(l, 56, 72);
+  }
   l.Em(80, 82, t.OcorrenciaOriginal);
-  t.TipoOcorrencia = OcorrenciaRetorno(l.Inteiro(80, 82));
+  t.TipoOcorrencia = OcorrenciaRetorno(l.Inteiro(80, 82, "TipoOcorrencia"));
   t.MotivoRejeicaoComando = t.OcorrenciaOriginal;
   l.Em(107, 108, t.Carteira);
   LerComunsCnab400(l, t);
-  t.DataCredito = l.Data(294, 296, 298, 2);
+  t.DataCredito = l.Data(294, 296, 298, 2, "DataCredito");
 }
 
 }  // namespace
@@ -161,8 +185,7 @@ std::unique_ptr<LeitorRetorno> LeitorCNAB400(TkbCobranca& ACobranca, const std::
                     " não é um arquivo de retorno de cobrança com layout CNAB400");
   if (!header.Igual(77, 79, "104")) RetornoDeOutroBanco("104", kNome);
   std::string cedente = header.Aparado(47, 76);
-  ACobranca.DataArquivo = header.Data(95, 97, 99, 2);
-  ACobranca.NumeroArquivo = static_cast<int>(StrToInt(header.Aparado(390, 394)));
+  ArquivoLido(header, ACobranca, 95, 2, 390, 394);
   return LeitorCnab400("104", std::move(cedente), &LerDetalhe);
 }
 

@@ -179,6 +179,7 @@ void LerDetalhe(const LinhaRetorno& l, TkbTitulo& t) {
   ced.CodigoCedente = ced.ContaBancaria.NumeroConta;
   l.Em(29, 29, ced.ContaBancaria.DigitoConta);
   ced.DigitoCodigoCedente = ced.ContaBancaria.DigitoConta;
+  l.Em(38, 62, t.SeuNumero);
   l.Em(63, 70, t.NossoNumero);
   l.Em(83, 85, t.Carteira);
   l.Em(109, 110, t.OcorrenciaOriginal);
@@ -209,8 +210,7 @@ std::unique_ptr<LeitorRetorno> Leitor(const PluginBanco& self, TkbCobranca& ACob
   std::string banco = header.Campo(77, 79);
   if (banco != self.codigo) RetornoDeOutroBanco(self.codigo, self.nome);
   std::string cedente = header.Aparado(47, 76);
-  ACobranca.DataArquivo = header.Data(95, 97, 99, 2, "DataArquivo");
-  ACobranca.NumeroArquivo = static_cast<int>(header.Inteiro(109, 113, "NumeroArquivo", true));
+  ArquivoLido(header, ACobranca, 95, 2, 109, 113);
   return LeitorCnab400(std::move(banco), std::move(cedente), &LerDetalhe);
 }
 

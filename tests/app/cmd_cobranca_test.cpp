@@ -211,7 +211,8 @@ TEST_F(CmdCobrancaTest, RefusalsLeaveNoFile) {
 
 // The demo's Caixa title is printed and registered under one number: the boleto's nosso número
 // of 17 digits (its modality 14, then 15 digits) is the one both collection layouts carry, in
-// segment P's 041-057 (CNAB 240) and in the detail's 056-072 with its digit at 073 (CNAB 400).
+// segment P's 041-057 (CNAB 240) and in the detail's 056-072 with its digit at 073 (CNAB 400),
+// and the one the demo's returns of both layouts give back (segment T's 041-057, 056-072).
 TEST_F(CmdCobrancaTest, TheDemosCaixaTitleIsPrintedAndRegisteredUnderOneNumber) {
   const std::string demo = KB_SOURCE_DIR "/data/demo/cobranca/remessa_104.ini";
   const auto calc = RunKemtoBank({"boleto", "calc", demo});
@@ -255,6 +256,14 @@ TEST_F(CmdCobrancaTest, TheDemosCaixaTitleIsPrintedAndRegisteredUnderOneNumber) 
       EXPECT_EQ(dv, linhas[1].substr(72, 1));
       EXPECT_EQ("NF 5678", linhas[1].substr(37, 7));
     }
+    const std::string csv = Em(std::string(layout) + ".csv");
+    const auto ret = RunKemtoBank({"cobranca", "retorno",
+                                   KB_SOURCE_DIR "/data/demo/cobranca/retorno_104_" +
+                                       std::string(layout) + ".ret",
+                                   "--csv", csv});
+    ASSERT_EQ(0, ret.status) << ret.out;
+    EXPECT_NE(std::string::npos, kb::testing::ReadBytes(csv).find("\n104," + nn + ",NF 5678,"))
+        << kb::testing::ReadBytes(csv);
   }
 }
 
@@ -291,10 +300,12 @@ TEST_F(CmdCobrancaTest, ReadsAReturnWithItsCsvAndItsReportBesideIt) {
   const std::string relatorio = kb::testing::ReadBytes(Em("t.txt"));
   EXPECT_NE(std::string::npos, relatorio.find("Tipo ocorrência  : O título foi liquidado\n"));
   EXPECT_NE(std::string::npos, relatorio.find("Valor do crédito : 3.209,25\n"));
+  // The demo's Caixa title comes back under the number its boleto and remittance carry.
+  EXPECT_NE(std::string::npos, relatorio.find("Nosso número     : 14000000000000151\n"));
   EXPECT_EQ(so.out.substr(0, so.out.rfind("return of")), relatorio);
   const std::string csv = kb::testing::ReadBytes(Em("t.csv"));
   EXPECT_NE(std::string::npos,
-            csv.find("104,0000000151,NF 5678,01,toRetornoLiquidado,021,021,,17/03/2025,"
+            csv.find("104,14000000000000151,NF 5678,01,toRetornoLiquidado,021,021,,17/03/2025,"
                      "\"3210,45\",\"1,20\",\"0,00\",\"0,00\",\"0,00\",\"0,00\",\"0,00\",\"0,00\",,"
                      "JOSE CONCEICAO\n"))
       << csv;

@@ -77,6 +77,7 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
   const std::string pagfor_ret = Data("pagfor_retorno.ret");
   const std::string remessa_341 = Data("cobranca/remessa_341.ini");
   const std::string retorno_341 = Data("cobranca/retorno_341.ret");
+  const std::string retorno_104 = Data("cobranca/retorno_104_cnab240.ret");
   // A copy of a demo file with one change, in work/NAME.
   auto copy = [this](const std::string& from, const std::string& name,
                      const std::function<void(std::string&)>& change) {
@@ -373,6 +374,15 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
            b.erase(terceira + 200, 200);
          });
        }},
+      {"a damaged Caixa return: its batch header's file number named",
+       {"cobranca", "retorno", "caixa.ret", "--csv", "k.csv"}, 1, Stream::Err,
+       "O arquivo caixa.ret está danificado: a linha 2, NumeroArquivo (184-191): '0000004X' is "
+       "not a valid integer value",
+       [&] {
+         copy(retorno_104, "caixa.ret", [](std::string& b) {
+           b.replace(b.find('\n') + 1 + 183, 8, "0000004X");
+         });
+       }},
       {"a collection return: its summary, the report beside its CSV",
        {"cobranca", "retorno", retorno_341, "--csv", "r.csv"}, 0, Stream::Out,
        "return of 3 titles read from " + retorno_341 + ", CSV written to r.csv\nreport: r.txt\n",
@@ -380,6 +390,7 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
          EXPECT_FALSE(fs::exists(work_ / "m.rem")) << "written by a refused run";
          EXPECT_FALSE(fs::exists(work_ / "d.csv")) << "written by a refused run";
          EXPECT_FALSE(fs::exists(work_ / "d.txt")) << "written by a refused run";
+         EXPECT_FALSE(fs::exists(work_ / "k.csv")) << "written by a refused run";
        }},
       // The boleto forms.
       {"--operacao X", {"boleto", "pdf", titulos, "--operacao", "X"}, 2, Stream::Err,

@@ -187,6 +187,7 @@ std::string U(std::initializer_list<std::pair<int, std::string>> campos = {}) {
                campos);
 }
 
+// The demo's return: its first two titles answer the demo's two Caixa titles.
 TEST(Cnab240Caixa, ReturnFixtureGivesOneTitlePerTOrLoneU) {
   RegistrarBancos();
   TkbCobranca c;
@@ -210,9 +211,9 @@ TEST(Cnab240Caixa, ReturnFixtureGivesOneTitlePerTOrLoneU) {
   }
   const TkbTitulo& pago = c.Titulos[0];
   EXPECT_EQ(toRetornoLiquidado, pago.TipoOcorrencia);
-  EXPECT_EQ("0000012345", pago.NossoNumero);
-  EXPECT_EQ("NF1234     ", pago.SeuNumero);
-  EXPECT_EQ(Dia(10, 4, 2025), pago.DataVencimento);
+  EXPECT_EQ("14000000000000151", pago.NossoNumero);  // as segment P registered it
+  EXPECT_EQ("NF 5678    ", pago.SeuNumero);
+  EXPECT_EQ(Dia(5, 6, 2025), pago.DataVencimento);
   EXPECT_EQ(Valor(32'104'500), pago.ValorDocumento);
   EXPECT_EQ(tiPessoaFisica, pago.Sacado.TipoInscricao);
   EXPECT_EQ("000012345678909", pago.Sacado.NumeroCPFCGC);
@@ -226,6 +227,8 @@ TEST(Cnab240Caixa, ReturnFixtureGivesOneTitlePerTOrLoneU) {
   // A T without its U keeps nothing of the title before it.
   const TkbTitulo& recusado = c.Titulos[1];
   EXPECT_EQ(toRetornoRegistroRecusado, recusado.TipoOcorrencia);
+  EXPECT_EQ("14000000000000001", recusado.NossoNumero);
+  EXPECT_EQ(Valor(999'900), recusado.ValorDocumento);
   EXPECT_EQ("0A0B0C0D0E", recusado.MotivoRejeicaoComando);
   EXPECT_EQ(tiPessoaJuridica, recusado.Sacado.TipoInscricao);
   EXPECT_EQ(Currency(), recusado.ValorMoraJuros);
@@ -242,7 +245,7 @@ TEST(Cnab240Caixa, ReturnFixtureGivesOneTitlePerTOrLoneU) {
   // The second batch.
   const TkbTitulo& segundo = c.Titulos[3];
   EXPECT_EQ(toRetornoRegistroConfirmado, segundo.TipoOcorrencia);
-  EXPECT_EQ("0000054321", segundo.NossoNumero);
+  EXPECT_EQ("54321", segundo.NossoNumero);  // without the zeros in front
   EXPECT_EQ(tiOutro, segundo.Sacado.TipoInscricao);
   EXPECT_EQ(Valor(3'800), segundo.ValorIOF);
   EXPECT_EQ(Valor(2'000), segundo.ValorOutrosCreditos);
@@ -251,12 +254,12 @@ TEST(Cnab240Caixa, ReturnFixtureGivesOneTitlePerTOrLoneU) {
 TEST(Cnab240Caixa, TheLastLinesAreReadByTheSegmentRule) {
   // A file cut before its trailers loses no title, and is said to be cut.
   TkbCobranca c;
-  LerCom("104", c, Lista({kHeader, kLote, T({{47, "0000000001"}}), U(), T({{47, "0000000002"}}),
-                    U({{18, "000000000000777"}})}));
+  LerCom("104", c, Lista({kHeader, kLote, T({{41, "14000000000000001"}}), U(),
+                          T({{41, "14000000000000002"}}), U({{18, "000000000000777"}})}));
   ASSERT_EQ(2, c.Titulos.Count());
   ASSERT_EQ(1u, c.Avisos.Count());
   EXPECT_NE(std::string::npos, c.Avisos[0].find("a última linha, 6, não é um trailer"));
-  EXPECT_EQ("0000000002", c.Titulos[1].NossoNumero);
+  EXPECT_EQ("14000000000000002", c.Titulos[1].NossoNumero);
   EXPECT_EQ(Valor(77'700), c.Titulos[1].ValorMoraJuros);
   // The header's own beneficiary fields, as they stand (a person; the name trimmed).
   EXPECT_EQ(tiPessoaFisica, c.Titulos[0].Cedente.TipoInscricao);
@@ -271,6 +274,36 @@ TEST(Cnab240Caixa, TheLastLinesAreReadByTheSegmentRule) {
                           Registro(240, {{8, "9"}})}));
   EXPECT_EQ(1, c.Titulos.Count());
   EXPECT_TRUE(c.Avisos.Empty());
+}
+
+// Segment T gives the nosso número back where segment P registers it, all 17 digits at 041-057
+// of the bank's "Identificação do Título no Banco" (038-057); a number registered with fewer
+// digits comes back without the zeros or blanks in front of it.
+TEST(Cnab240Caixa, SegmentTGivesTheNossoNumeroSegmentPRegistered) {
+  // The remittance's own field, as a return carries it back.
+  auto remessa = Cobranca104Cnab240();
+  const std::string p = Linhas(*remessa, "104")[2];
+  TkbCobranca c;
+  LerCom("104", c, Lista({kHeader, kLote, T({{38, Pos(p, 38, 57)}})}));
+  ASSERT_EQ(1, c.Titulos.Count());
+  EXPECT_EQ(remessa->Titulos[0].NossoNumero, c.Titulos[0].NossoNumero);
+
+  const std::pair<std::string, const char*> kCampos[] = {
+      {"   14000000000000151", "14000000000000151"},
+      {"99914000000000000151", "14000000000000151"},  // 038-040 are not the number's
+      {"   00000000000000151", "151"},                // a short number, zeros in front
+      {"          0000000151", "151"},                // the ten digits of 048-057
+      {"         0000000151 ", "151"},                // or of 047-056, a blank after them
+      {"   00000000000000000", "0"},
+      {"                    ", ""},
+      {"   140000000000001X1", "140000000000001X1"},  // no number: as it stands
+  };
+  for (const auto& [campo, numero] : kCampos) {
+    SCOPED_TRACE(campo);
+    LerCom("104", c, Lista({kHeader, kLote, T({{38, campo}})}));
+    ASSERT_EQ(1, c.Titulos.Count());
+    EXPECT_EQ(numero, c.Titulos[0].NossoNumero);
+  }
 }
 
 TEST(Cnab240Caixa, ReturnOccurrenceCodes) {
@@ -335,21 +368,61 @@ TEST(Cnab240Caixa, BadReturnsAreRefusedWithTheirMessages) {
        "Este não é um lote de retorno de cobrança", laCNAB240, 0},
       {"no batch header", Lista({kHeader}), "Este não é um lote de retorno de cobrança",
        laCNAB240, 0},
-      // A field that does not convert: named by the file, the line and its positions.
+      // A field that does not convert: named by the file, the line, the field and its
+      // positions, with the platform's error.
       {"a blank file number", Lista({kHeader, Mudar(kLote, {{184, "        "}})}),
-       "O arquivo ret.txt está danificado: a linha 2, '' is not a valid integer value",
+       "O arquivo ret.txt está danificado: a linha 2, NumeroArquivo (184-191): '' is not a "
+       "valid integer value",
+       laCNAB240, 0},
+      {"a damaged file number", Lista({kHeader, Mudar(kLote, {{184, "0000004X"}})}),
+       "O arquivo ret.txt está danificado: a linha 2, NumeroArquivo (184-191): '0000004X' is "
+       "not a valid integer value",
+       laCNAB240, 0},
+      {"an impossible file date", Lista({kHeader, Mudar(kLote, {{192, "30022024"}})}),
+       "O arquivo ret.txt está danificado: a linha 2, DataArquivo (192-199): Invalid argument "
+       "to date encode",
        laCNAB240, 0},
       {"a damaged occurrence", Lista({kHeader, kLote, T(), U(), T({{16, "0X"}})}),
-       "O arquivo ret.txt está danificado: a linha 5, posições 016-017: '0X' is not a valid "
-       "integer value",
+       "O arquivo ret.txt está danificado: a linha 5, TipoOcorrencia (016-017): '0X' is not a "
+       "valid integer value",
        laCNAB240, 1},
       {"a damaged amount", Lista({kHeader, kLote, T(), U({{33, "00000000000,,,5"}})}),
-       "O arquivo ret.txt está danificado: a linha 4, posições 033-047: '00000000000,,,5' is not "
-       "a valid floating point value",
+       "O arquivo ret.txt está danificado: a linha 4, ValorDesconto (033-047): "
+       "'00000000000,,,5' is not a valid floating point value",
+       laCNAB240, 0},
+      {"a damaged amount trimmed first", Lista({kHeader, kLote, T(), U({{108, "     3,0,0     "}})}),
+       "O arquivo ret.txt está danificado: a linha 4, ValorOutrasDespesas (108-122): '3,0,0' is "
+       "not a valid floating point value",
        laCNAB240, 0},
       {"an impossible due date", Lista({kHeader, kLote, T({{74, "31022025"}})}),
-       "O arquivo ret.txt está danificado: a linha 3, posições 074-081: Invalid argument to date "
-       "encode",
+       "O arquivo ret.txt está danificado: a linha 3, DataVencimento (074-081): Invalid "
+       "argument to date encode",
+       laCNAB240, 0},
+      // A line cut short, in a field of each kind: a number the end cuts is not its number, and
+      // one wholly past the end is none; a date wholly past it is the blanks the end lost.
+      {"a T cut in its occurrence", Lista({kHeader, kLote, T().substr(0, 16)}),
+       "O arquivo ret.txt está danificado: a linha 3, TipoOcorrencia (016-017), além do fim da "
+       "linha, que tem 16 caracteres: '0' is not a valid integer value",
+       laCNAB240, 0},
+      {"a T cut in its amount", Lista({kHeader, kLote, T(), U(), T().substr(0, 90)}),
+       "O arquivo ret.txt está danificado: a linha 5, ValorDocumento (082-096), além do fim da "
+       "linha, que tem 90 caracteres: '000000000' is not a valid floating point value",
+       laCNAB240, 1},
+      {"a T cut before its expenses", Lista({kHeader, kLote, T().substr(0, 198)}),
+       "O arquivo ret.txt está danificado: a linha 3, ValorDespesaCobranca (199-213), além do "
+       "fim da linha, que tem 198 caracteres: '' is not a valid floating point value",
+       laCNAB240, 0},
+      {"a T cut in its due date", Lista({kHeader, kLote, T().substr(0, 79)}),
+       "O arquivo ret.txt está danificado: a linha 3, DataVencimento (074-081), além do fim da "
+       "linha, que tem 79 caracteres: '100420' is not a valid date",
+       laCNAB240, 0},
+      {"a U cut in its credit date", Lista({kHeader, kLote, T(), U({{146, "17032025"}}).substr(0, 151)}),
+       "O arquivo ret.txt está danificado: a linha 4, DataCredito (146-153), além do fim da "
+       "linha, que tem 151 caracteres: '170320' is not a valid date",
+       laCNAB240, 0},
+      {"a batch header cut in its file number", Lista({kHeader, kLote.substr(0, 188)}),
+       "O arquivo ret.txt está danificado: a linha 2, NumeroArquivo (184-191), além do fim da "
+       "linha, que tem 188 caracteres: '00000' is not a valid integer value",
        laCNAB240, 0},
   };
   for (const Caso& caso : kCasos) {
@@ -360,8 +433,13 @@ TEST(Cnab240Caixa, BadReturnsAreRefusedWithTheirMessages) {
     EXPECT_EQ(caso.layout, c.LayoutArquivo);
     EXPECT_EQ(caso.titulos, c.Titulos.Count());
   }
-  // The CNAB 240 reader itself, given a line of another length.
+  // A U whose blanks after its amounts were lost (no credit date, nothing after it) is whole.
   TkbCobranca c;
+  c.NomeArquivo = "ret.txt";
+  LerCom("104", c, Lista({kHeader, kLote, T(), U().substr(0, 145)}));
+  ASSERT_EQ(1, c.Titulos.Count());
+  EXPECT_EQ(0, c.Titulos[0].DataCredito);
+  // The CNAB 240 reader itself, given a line of another length.
   EXPECT_EQ("Tamanho de registro diferente de 240 bytes. Tamanho = 400 bytes",
             Erro([&] { banco104::LerRetornoCNAB240(c, Lista({std::string(400, ' ')})); }));
   EXPECT_EQ(laOutro, c.LayoutArquivo);

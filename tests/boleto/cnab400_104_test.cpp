@@ -73,6 +73,7 @@ std::string Detalhe(std::initializer_list<std::pair<int, std::string>> mudancas 
                mudancas);
 }
 
+// The demo's return: its two titles answer the demo's two Caixa titles.
 TEST(Cnab400Caixa, ReturnFixtureGivesItsTitles) {
   RegistrarBancos();
   TkbCobranca c;
@@ -90,8 +91,8 @@ TEST(Cnab400Caixa, ReturnFixtureGivesItsTitles) {
   EXPECT_EQ("1234", pago.Cedente.ContaBancaria.CodigoAgencia);
   EXPECT_EQ("00012345678", pago.Cedente.ContaBancaria.NumeroConta);
   EXPECT_EQ("9", pago.Cedente.ContaBancaria.DigitoConta);
-  EXPECT_EQ("NF 5678" + std::string(18, ' '), pago.SeuNumero);
-  EXPECT_EQ("0000000151", pago.NossoNumero);
+  EXPECT_EQ("NF 5678" + std::string(11, ' '), pago.SeuNumero);
+  EXPECT_EQ("14000000000000151", pago.NossoNumero);  // as the remittance registered it
   EXPECT_EQ(toRetornoLiquidado, pago.TipoOcorrencia);
   EXPECT_EQ("021", pago.MotivoRejeicaoComando);
   EXPECT_EQ("01", pago.Carteira);
@@ -103,9 +104,50 @@ TEST(Cnab400Caixa, ReturnFixtureGivesItsTitles) {
 
   const TkbTitulo& recusado = c.Titulos[1];
   EXPECT_EQ(toRetornoRegistroRecusado, recusado.TipoOcorrencia);
+  EXPECT_EQ("14000000000000001", recusado.NossoNumero);
+  EXPECT_EQ(std::string(18, ' '), recusado.SeuNumero);
   EXPECT_EQ("099", recusado.MotivoRejeicaoComando);
   EXPECT_EQ(tiOutro, recusado.Cedente.TipoInscricao);
   EXPECT_EQ(0, recusado.DataCredito);
+}
+
+// A detail gives the nosso número back where the remittance's detail registers it, 056-072, and
+// the seu número before it (038-055); a number registered with fewer digits comes back without
+// the zeros or blanks in front of it, and a title registered when the seu número ran to 062 and
+// the nosso número had 10 digits (063-072) is read in those places.
+TEST(Cnab400Caixa, TheDetailGivesTheNossoNumeroTheRemittanceRegistered) {
+  // The remittance's own fields, as a return carries them back.
+  auto remessa = Cobranca104Cnab400();
+  const std::string d = Linhas(*remessa, "104")[1];
+  TkbCobranca c;
+  LerCom("104", c, Lista({Header(), Detalhe({{38, Pos(d, 38, 73)}})}));
+  ASSERT_EQ(1, c.Titulos.Count());
+  EXPECT_EQ(remessa->Titulos[0].NossoNumero, c.Titulos[0].NossoNumero);
+  EXPECT_EQ("NF 5678" + std::string(11, ' '), c.Titulos[0].SeuNumero);
+
+  struct Caso {
+    std::string campos;  // 038-072
+    const char* seu;
+    const char* nosso;
+  };
+  const Caso kCasos[] = {
+      {"NF 5678           14000000000000151", "NF 5678           ", "14000000000000151"},
+      {"PEDIDO 2025/00012314000000000000151", "PEDIDO 2025/000123", "14000000000000151"},
+      {"NF 5678           00000000000000151", "NF 5678           ", "151"},
+      {"NF 5678                  0000000151", "NF 5678           ", "151"},
+      {"NF 5678           00000000000000000", "NF 5678           ", "0"},
+      {"                                   ", "                  ", ""},
+      // Registered with a seu número of more than 18 characters, before the number had 17.
+      {"PEDIDO 2025/000123-ABC   0000000151", "PEDIDO 2025/000123-ABC   ", "151"},
+      {"NF 5678           1400000000000X151", "NF 5678           ", "1400000000000X151"},
+  };
+  for (const Caso& caso : kCasos) {
+    SCOPED_TRACE(caso.campos);
+    LerCom("104", c, Lista({Header(), Detalhe({{38, caso.campos}})}));
+    ASSERT_EQ(1, c.Titulos.Count());
+    EXPECT_EQ(caso.seu, c.Titulos[0].SeuNumero);
+    EXPECT_EQ(caso.nosso, c.Titulos[0].NossoNumero);
+  }
 }
 
 TEST(Cnab400Caixa, ReturnOccurrenceCodes) {
@@ -161,20 +203,51 @@ TEST(Cnab400Caixa, BadReturnsAreRefusedWithTheirMessages) {
        "ret.txt não é um arquivo de retorno de cobrança com layout CNAB400", laCNAB400, 0},
       {"another bank", Lista({Mudar(Header(), {{77, "001"}})}),
        "Este não é um retorno de cobrança do banco 104 - Caixa Econ. Federal", laCNAB400, 0},
+      // A field that does not convert: named by the file, the line, the field and its
+      // positions, with the platform's error.
       {"a blank file number", Lista({Header("150325", "     ")}),
-       "O arquivo ret.txt está danificado: a linha 1, '' is not a valid integer value", laCNAB400,
-       0},
+       "O arquivo ret.txt está danificado: a linha 1, NumeroArquivo (390-394): '' is not a "
+       "valid integer value",
+       laCNAB400, 0},
+      {"a damaged file number", Lista({Header("150325", "4 2  ")}),
+       "O arquivo ret.txt está danificado: a linha 1, NumeroArquivo (390-394): '4 2' is not a "
+       "valid integer value",
+       laCNAB400, 0},
+      {"an impossible file date", Lista({Header("311325")}),
+       "O arquivo ret.txt está danificado: a linha 1, DataArquivo (095-100): Invalid argument "
+       "to date encode",
+       laCNAB400, 0},
       {"a damaged occurrence", Lista({Header(), Detalhe(), Detalhe({{80, "0 1"}})}),
-       "O arquivo ret.txt está danificado: a linha 3, posições 080-082: '0 1' is not a valid "
-       "integer value",
+       "O arquivo ret.txt está danificado: a linha 3, TipoOcorrencia (080-082): '0 1' is not a "
+       "valid integer value",
        laCNAB400, 1},
       {"a damaged amount", Lista({Header(), Detalhe({{228, "-----"}})}),
        "O arquivo ret.txt está danificado: a linha 2, ValorAbatimento (228-240): '-----00000000' "
        "is not a valid floating point value",
        laCNAB400, 0},
       {"an impossible credit date", Lista({Header(), Detalhe({{294, "290225"}})}),
-       "O arquivo ret.txt está danificado: a linha 2, posições 294-299: Invalid argument to date "
-       "encode",
+       "O arquivo ret.txt está danificado: a linha 2, DataCredito (294-299): Invalid argument "
+       "to date encode",
+       laCNAB400, 0},
+      // A line cut short, in a field of each kind: a number the end cuts is not its number, and
+      // one wholly past the end is none; a date wholly past it is the blanks the end lost.
+      {"a detail cut in its occurrence", Lista({Header(), Detalhe().substr(0, 81)}),
+       "O arquivo ret.txt está danificado: a linha 2, TipoOcorrencia (080-082), além do fim da "
+       "linha, que tem 81 caracteres: '02' is not a valid integer value",
+       laCNAB400, 0},
+      {"a detail cut in its amount",
+       Lista({Header(), Detalhe(), Detalhe({{153, "0000000321045"}}).substr(0, 160)}),
+       "O arquivo ret.txt está danificado: a linha 3, ValorDocumento (153-165), além do fim da "
+       "linha, que tem 160 caracteres: '00000003' is not a valid floating point value",
+       laCNAB400, 1},
+      {"a detail cut before its amounts", Lista({Header(), Detalhe().substr(0, 120)}),
+       "O arquivo ret.txt está danificado: a linha 2, ValorDocumento (153-165), além do fim da "
+       "linha, que tem 120 caracteres: '' is not a valid floating point value",
+       laCNAB400, 0},
+      {"a detail cut in its credit date",
+       Lista({Header(), Detalhe({{294, "170325"}}).substr(0, 297)}),
+       "O arquivo ret.txt está danificado: a linha 2, DataCredito (294-299), além do fim da "
+       "linha, que tem 297 caracteres: '1703' is not a valid date",
        laCNAB400, 0},
   };
   for (const Caso& caso : kCasos) {

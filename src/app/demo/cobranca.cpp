@@ -13,6 +13,7 @@
 #include "platform/datetime.h"
 #include "platform/db/db.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace kb::app {
 
@@ -99,8 +100,8 @@ void DemoCobranca(DemoContext& ctx) {
     }
   }
 
-  // The Caixa title of both remittances as its boleto prints it and as the records register it:
-  // one nosso número, 17 digits.
+  // The Caixa title of both remittances as its boleto prints it, as the records register it and
+  // as the returns give it back: one nosso número, 17 digits.
   try {
     std::vector<BoletoTitle> caixa = ReadTitleFile((fontes / "remessa_104.ini").string());
     boleto::TkbTitulo& t = *caixa.at(0).titulo;
@@ -118,6 +119,19 @@ void DemoCobranca(DemoContext& ctx) {
         << " carries it; registered as " << registro("remessa_104_cnab240", 2, 41, 57)
         << " (CNAB 240, segment P 041-057) and " << registro("remessa_104_cnab400", 1, 56, 72)
         << "-" << registro("remessa_104_cnab400", 1, 73, 73) << " (CNAB 400, 056-073)\n";
+    // The returns' title of the same seu número.
+    auto devolvido = [&](const char* nome) {
+      boleto::TkbCobranca c;
+      c.NomeArquivo = (fontes / (std::string(nome) + ".ret")).string();
+      c.LerRetorno();
+      for (int i = 0; i < c.Titulos.Count(); ++i)
+        if (Trim(c.Titulos[i].SeuNumero) == t.SeuNumero)
+          return c.Titulos[i].NossoNumero;
+      return std::string("(not in the return)");
+    };
+    out << "  the Caixa title [" << caixa[0].secao << "] comes back from its returns as "
+        << devolvido("retorno_104_cnab240") << " (CNAB 240, segment T 041-057) and "
+        << devolvido("retorno_104_cnab400") << " (CNAB 400, 056-072)\n";
   } catch (const std::exception& e) {
     out << "  the Caixa title: " << e.what() << "\n";
   }

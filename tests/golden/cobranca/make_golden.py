@@ -185,6 +185,8 @@ DV_151 = m11("14000000000000151")
 DV_1 = m11("00000000000000001")
 # by hand: 1*2 + 5*3 + 1*4 + 4*9 + 1*2 = 59, 59 mod 11 = 4, 11 - 4; 2 mod 11 = 2, 11 - 2
 assert (DV_151, DV_1) == ("7", "9")
+# by hand: 1*2 + 4*9 + 1*2 = 40, 40 mod 11 = 7, 11 - 7 (the digit its boleto prints)
+assert m11("14000000000000001") == "4"
 
 
 def cnab400_104():
@@ -263,9 +265,12 @@ def retorno_341(banco):
     ]
 
 
+# The nosso número comes back where segment P registered it: 17 digits at 041-057, inside the
+# FEBRABAN "Identificação do Título no Banco" (038-057), whose 038-040 stay blank.
 def t104(seq, ocorrencia, nosso, seu, vencimento, valor, **extra):
+    assert len(nosso) == 17, nosso
     return put(240, (1, "104"), (4, extra.get("lote", "0001")), (8, "3"), (9, seq), (14, "T"),
-               (16, ocorrencia), (47, nosso), (59, seu), (74, vencimento), (82, valor),
+               (16, ocorrencia), (41, nosso), (59, seu), (74, vencimento), (82, valor),
                (133, extra.get("tipo", "1")), (134, extra.get("cpf", "000012345678909")),
                (149, extra.get("sacado", "")), (199, extra.get("despesa", "0" * 15)),
                (214, extra.get("motivo", "")))
@@ -295,22 +300,24 @@ def retorno_104_cnab240():
 
     return [
         header, lote("0001"),
-        # Paid, with its U: interest 1,00, discount 0,50, credited on 17/03/2025.
-        t104("00001", "06", "0000012345", "NF1234     ", "10042025", "000000000321045",
+        # The demo's first Caixa title (data/demo/cobranca/remessa_104.ini, [nf_5678]) paid, with
+        # its U: interest 1,00, discount 0,50, credited on 17/03/2025.
+        t104("00001", "06", "14000000000000151", "NF 5678    ", "05062025", "000000000321045",
              sacado="JOSE CONCEICAO", despesa="000000000000250"),
         u104("00002", mora="000000000000100", desconto="000000000000050",
              outras="            300", credito="17032025"),
-        # Refused, without its U: the next T is a title of its own.
-        t104("00003", "03", "0000099999", "NF9999     ", "20052025", "000000000010000",
+        # The demo's second title ([nf_5679]) refused, without its U: the next T is a title of
+        # its own.
+        t104("00003", "03", "14000000000000001", "NF 5679    ", "01072025", "000000000009999",
              tipo="2", cpf="012345678000195", sacado="COMERCIAL ABC LTDA", motivo="0A0B0C0D0E"),
         # A segment this reader does not know: passed over, it ends the title being filled.
         put(240, (1, "104"), (4, "0001"), (8, "3"), (9, "00004"), (14, "Y"), (16, "01")),
         # A U without a T before it: a title of its own, with nothing of the refused one.
         u104("00005", abatimento="000000000001000", credito="00000000"),
         trailer_lote("0001", "000007"),
-        # A second batch.
+        # A second batch; its title's number of five digits, zeros in front of it.
         lote("0002"),
-        t104("00001", "02", "0000054321", "NF5432     ", "30062025", "000000000050000",
+        t104("00001", "02", "00000000000054321", "NF5432     ", "30062025", "000000000050000",
              lote="0002", tipo="3", sacado="ORGAO PUBLICO"),
         u104("00002", lote="0002", iof="000000000000038", outros="000000000000020"),
         trailer_lote("0002", "000004"),
@@ -318,9 +325,13 @@ def retorno_104_cnab240():
     ]
 
 
+# The nosso número comes back where the remittance's detail registered it: 17 digits at 056-072
+# and their digit at 073, the seu número in the 18 positions before them (038-055).
 def detalhe104(seq, ocorrencia, nosso, valor, credito="000000", **extra):
+    assert len(nosso) == 17 and len(extra.get("seu", "")) <= 18, nosso
     return put(400, (1, "1"), (2, extra.get("tipo", "02")), (4, "11222333000181"), (18, "1234"),
-               (22, "00012345678"), (33, "9"), (38, extra.get("seu", "")), (63, nosso),
+               (22, "00012345678"), (33, "9"), (38, extra.get("seu", "")), (56, nosso),
+               (73, m11(nosso)),
                (80, ocorrencia), (107, "01"), (153, valor),
                (176, extra.get("despesa", "0" * 13)), (215, "0" * 13),
                (228, "0" * 13), (241, "0" * 13), (267, extra.get("mora", "0" * 13)),
@@ -331,11 +342,12 @@ def detalhe104(seq, ocorrencia, nosso, valor, credito="000000", **extra):
 def retorno_104_cnab400():
     return [
         header400("104", "KEMTO INDUSTRIA E COMERCIO", "150325", 390, "00042"),
-        # Paid on 17/03/2025 (occurrence 021): 3 210,45 less 1,20 of expenses.
-        detalhe104("000002", "021", "0000000151", "0000000321045", credito="170325",
+        # The demo's first Caixa title ([nf_5678]) paid on 17/03/2025 (occurrence 021): 3 210,45
+        # less 1,20 of expenses.
+        detalhe104("000002", "021", "14000000000000151", "0000000321045", credito="170325",
                    seu="NF 5678", despesa="0000000000120", sacado="JOSE CONCEICAO"),
-        # Refused (099): the code is also the reason.
-        detalhe104("000003", "099", "0000000001", "0000000009999", tipo="03"),
+        # The second ([nf_5679]) refused (099): the code is also the reason.
+        detalhe104("000003", "099", "14000000000000001", "0000000009999", tipo="03"),
         put(400, (1, "9"), (395, "000004")),
     ]
 
