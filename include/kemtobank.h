@@ -18,6 +18,9 @@
    - The host's objects are made by the library's code: free them (the forms, then the
      connection) before the library is unloaded. Closing a connection that DBSync was given
      detaches the library from it first (LibExit and later operations then never reach it).
+   - An operation works on the database DBSync was given: a form made on another database (a
+     second KbhDatabase of another folder) fails the operation (KB_RESULT_FAILED, its message
+     naming both), and neither database changes.
    - An operation works on the payment in whatever state the host hands it: a generator run on
      a payment already sent (SITUACAO "E") writes its file once more. A host that must not send
      a payment twice checks its state first (kbh_payment_state). */
@@ -152,7 +155,8 @@ KEMTOBANK_API KbLibExit LibExit;
    argument: "kbh_open: dir is NULL"), never used. */
 
 /* Deletes the database files of the folder, if any (nothing else), and creates a new database
-   in it with the demo data. 0, or -1. */
+   in it with the demo data. Refused (-1) while a database of that folder is open (kbh_open),
+   by whatever path. 0, or -1. */
 KEMTOBANK_API int kbh_reset_demo_database(const char* dir);
 /* Opens a database folder as the host does (it must hold a whole database; "" names none);
    NULL on failure. */

@@ -3,6 +3,8 @@
 // record how each call ended (LibLastResult).
 #include "exports/exports.h"
 
+#include <sys/stat.h>
+
 #include <iostream>
 
 #include "boleto/registro.h"
@@ -41,22 +43,54 @@ T* Objeto(T* object, const char* objeto) {
   return object;
 }
 
+// Whether two database files are one: by device and inode (another path to it is the same).
+bool MesmoArquivo(const std::string& a, const std::string& b) {
+  struct stat sa{}, sb{};
+  return !a.empty() && !b.empty() && ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// The host's object reads through a database of its own; the operation works on the one DBSync
+// handed over. Made on another database (a second database the host has open, a copy), it would
+// mark a payment of the one sent with the other's file, or answer one's titles with the other's
+// items: refused before the routine reads it. A connection to the same folder is the same
+// database. An object without a database, or a library without the host's connection, is left
+// to the routine.
+void DoBancoDoHost(db::DataSet* dados, const char* objeto) {
+  db::Connection* dele = dados && dados->database() ? dados->database()->handle() : nullptr;
+  db::Connection* entregue = frame::DataModule_Library ? frame::Data_Base().handle() : nullptr;
+  if (!dele || !entregue || dele == entregue) return;
+  const std::string arquivo = db::MainDatabaseFile(*dele), do_host = db::MainDatabaseFile(*entregue);
+  if (MesmoArquivo(arquivo, do_host)) return;
+  throw Exception(std::string("The host's ") + objeto + " was made on another database (" +
+                  (arquivo.empty() ? "in memory" : arquivo) + ") than the one DBSync handed over (" +
+                  (do_host.empty() ? "in memory" : do_host) + "): nothing was done");
+}
+
 // The operations of each kind: the routine given the host's references.
 template <auto Rotina>
 void Retorno(host::TF_Processar_Retorno** form) {
-  Rotina(Referencia(form, "return form"));
+  host::TF_Processar_Retorno*& f = Referencia(form, "return form");
+  DoBancoDoHost(f->Q_Retorno, "return form");
+  Rotina(f);
 }
 template <auto Rotina>
 void Boleto(db::DataSet** boletos, print::TRDprint** impressora) {
-  Rotina(Referencia(boletos, "boleto dataset"), Referencia(impressora, "printer"));
+  db::DataSet*& b = Referencia(boletos, "boleto dataset");
+  DoBancoDoHost(b, "boleto dataset");
+  Rotina(b, Referencia(impressora, "printer"));
 }
 template <auto Rotina>
 void Duplicata(host::TF_Nota_Faturada** form) {
-  Rotina(Referencia(form, "invoice form"));
+  host::TF_Nota_Faturada*& f = Referencia(form, "invoice form");
+  DoBancoDoHost(f->Q_Nota_Fiscal, "invoice form");
+  Rotina(f);
 }
 template <auto Rotina>
 void Gerador(host::TF_Enviar_Pagamento_Banco** form, host::TF_Enviar_Pagamento_Banco_Senha* senha) {
-  Rotina(Referencia(form, "payment form"), Objeto(senha, "password dialog"));
+  host::TF_Enviar_Pagamento_Banco*& f = Referencia(form, "payment form");
+  DoBancoDoHost(f->Q_Pagamento, "payment form");
+  Rotina(f, Objeto(senha, "password dialog"));
 }
 
 void Instrucao(void*, bool modal) {

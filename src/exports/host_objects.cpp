@@ -4,10 +4,12 @@
 // own host code (src/host). No exception leaves a function: a failure returns NULL or -1 and
 // LibLastResult gives its message.
 #include <kemtobank.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -119,6 +121,15 @@ int Libera(const char* funcao, Form* form) {
   });
 }
 
+// Whether `dir` is the folder that holds the database file `file`: by device and inode, so
+// another path to it is the same.
+bool MesmaPasta(const std::string& dir, const std::string& file) {
+  const std::string pasta = std::filesystem::path(file).parent_path().string();
+  struct stat a{}, b{};
+  return !file.empty() && ::stat(dir.c_str(), &a) == 0 && ::stat(pasta.c_str(), &b) == 0 &&
+         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 void Copy(const std::string& text, char* out, size_t size) {
   if (size == 0) return;
   const size_t n = std::min(text.size(), size - 1);
@@ -134,6 +145,11 @@ int kbh_reset_demo_database(const char* dir) {
   const char* const f = __func__;
   return Guarded(-1, [&] {
     const std::string pasta = Pasta(f, dir);
+    // The files of a database the host has open stay: deleted under its connection, whatever it
+    // wrote afterwards (a payment marked sent) would go to files no longer there.
+    for (const KbhDatabase* aberto : Databases())
+      if (MesmaPasta(pasta, kb::db::MainDatabaseFile(*aberto->connection)))
+        Recusa(f, "dir", "is the folder of a database open by kbh_open: close it first (kbh_close)");
     kb::db::Connection::RemoveFolder(pasta);
     kb::db::Connection::CreateFolder(pasta, true);
     return 0;

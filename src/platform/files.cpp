@@ -242,8 +242,10 @@ void RemoveStoppedPartials(const std::string& path) {
     const int fd = ::openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat held{}, named{};
-    // Only an unlocked plain file that still has that name: its writer is gone.
-    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+    // Only an unlocked plain file of this user that still has that name: its writer is gone. In
+    // a folder others share, another user's stopped write is theirs (root removes none of it).
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
         ::fstatat(dir_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         held.st_dev == named.st_dev && held.st_ino == named.st_ino)
       ::unlinkat(dir_fd, name.c_str(), 0);

@@ -73,8 +73,9 @@ class OutputFile {
 };
 
 // Removes from the folder of `path` the temporary files that writes of that same file, stopped
-// midway (a killed process), left there: plain files ".NAME.parcial-XXXXXX" that no writer
-// holds locked. A file being written now, or of another name, stays. Never raises.
+// midway (a killed process), left there: plain files ".NAME.parcial-XXXXXX" of this user that no
+// writer holds locked. A file being written now, of another name, or of another user, stays.
+// Never raises.
 void RemoveStoppedPartials(const std::string& path);
 
 // What a command holds back until it knows it whole, then copies where it goes (the terminal):

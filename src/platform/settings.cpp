@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -46,30 +47,66 @@ void CheckWriters(const struct stat& st, const std::string& which, const std::st
                       ModeText(st.st_mode) + "): refused");
 }
 
-// The folders that hold the settings file's name: those of the path as given (each one as it
-// is reached, through any link) and those of the file it resolves to.
+// Every name the settings file's path passes through, from the root (a relative path from the
+// working folder), each link followed as the system follows it: every folder reached is checked
+// as the file is (CheckWriters), and every link must be of the user or root, since whoever may
+// replace a link (its owner, in a folder open to all but sticky) chooses the file it names. The
+// file itself, the last name, is the caller's; a name that is not there is left to the opening.
 void CheckFolders(const std::string& path, const std::string& which) {
-  std::vector<std::string> files;
-  if (!path.empty() && path[0] == '/') {
-    files.push_back(path);
-  } else {
+  std::vector<std::string> left;  // the names still to walk, the next one last
+  const auto walk = [&left](const std::string& p) {
+    std::vector<std::string> names;
+    for (size_t i = 0; i <= p.size();) {
+      const size_t end = std::min(p.find('/', i), p.size());
+      if (end > i) names.push_back(p.substr(i, end - i));
+      i = end + 1;
+    }
+    left.insert(left.end(), names.rbegin(), names.rend());
+  };
+  const auto folder = [&which](const std::string& name) {
+    struct stat st{};
+    if (::stat(name.c_str(), &st) == 0) CheckWriters(st, which, "its folder " + name);
+  };
+  walk(path);
+  if (path.empty() || path[0] != '/') {
     char* cwd = ::getcwd(nullptr, 0);
-    if (cwd) files.push_back(JoinPath(cwd, path));
+    if (cwd) walk(cwd);
     std::free(cwd);
   }
-  if (char* real = ::realpath(path.c_str(), nullptr)) {
-    files.emplace_back(real);
-    std::free(real);
-  }
-  for (std::string folder : files) {
-    while (folder.size() > 1) {
-      const size_t slash = folder.find_last_of('/', folder.find_last_not_of('/'));
-      if (slash == std::string::npos) break;
-      folder = slash == 0 ? "/" : folder.substr(0, slash);
-      struct stat st{};
-      if (::stat(folder.c_str(), &st) != 0) continue;
-      CheckWriters(st, which, "its folder " + folder);
+  std::string at = "/";  // the folder reached, its path free of links
+  folder(at);
+  int links = 0;
+  while (!left.empty()) {
+    const std::string name = left.back();
+    left.pop_back();
+    if (name == ".") continue;
+    if (name == "..") {
+      const size_t slash = at.find_last_of('/');
+      at = slash == 0 || slash == std::string::npos ? "/" : at.substr(0, slash);
+      continue;
     }
+    const std::string next = at == "/" ? "/" + name : at + "/" + name;
+    struct stat st{};
+    if (::lstat(next.c_str(), &st) != 0) return;
+    if (S_ISLNK(st.st_mode)) {
+      if (st.st_uid != ::geteuid() && st.st_uid != 0)
+        throw EInOutError(which + " cannot be used: its link " + next +
+                          " belongs to another user (uid " + std::to_string(st.st_uid) +
+                          "): refused");
+      char target[4096];
+      const ssize_t n = ::readlink(next.c_str(), target, sizeof target);
+      if (n <= 0 || static_cast<size_t>(n) >= sizeof target || ++links > 40) return;
+      const std::string to(target, static_cast<size_t>(n));
+      if (to[0] == '/') {
+        at = "/";
+        folder(at);
+      }
+      walk(to);
+      continue;
+    }
+    if (left.empty() || !S_ISDIR(st.st_mode)) return;
+    CheckWriters(st, which, "its folder " + next);
+    at = next;
   }
 }
 

@@ -22,9 +22,9 @@ class Settings {
   // EInOutError, naming the file (and what named it, when given) and the line, when it cannot be
   // read or a line is none of those; nothing of such a file is kept. Refused the same way, before
   // it is read: a file owned by neither the user nor root, or that its group or others may
-  // write, or in a folder (on the path as given or as resolved) that is so (but a sticky one,
-  // as /tmp); and, once read, a file holding a credential (HoldsCredential) that its group or
-  // others may read.
+  // write, or in a folder (on the path as given or through any link) that is so (but a sticky
+  // one, as /tmp), or named through a link owned by neither; and, once read, a file holding a
+  // credential (HoldsCredential) that its group or others may read.
   void LoadFile(const std::string& path, const std::string& named_by = "");
   void Clear();
 

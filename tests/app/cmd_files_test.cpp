@@ -369,7 +369,7 @@ TEST_F(CmdFilesTest, FilesWithKeysPayersDataLogsAndPdfsAreOwnerOnly) {
 TEST_F(CmdFilesTest, ARunKilledWhileWritingLeavesNothingTheNextRunKeeps) {
   // A run killed while it wrote its files left their partial files (owner-only, the payers' or
   // the suppliers' data in them). The next run of the command into that folder removes them;
-  // the partial file of another name stays, as does one a live run is writing.
+  // the partial file of another name stays, as do one a live run is writing and another user's.
   const std::string retorno = std::string(KB_GOLDEN_DIR) + "/returns/itau.ret";
   struct Case {
     const char* what;
@@ -405,10 +405,18 @@ TEST_F(CmdFilesTest, ARunKilledWhileWritingLeavesNothingTheNextRunKeeps) {
     kb::OutputFile live(In("out/" + c.outputs[0]), kb::FileAccess::OwnerOnly);
     live.Flush();
     const std::string writing = fs::path(live.temporary_path()).filename().string();
+    std::vector<std::string> left{".outro.csv.parcial-abc123", writing};
+    // The folder is shared: another user's run of the same file, stopped, left its own, which
+    // root's run leaves to them.
+    if (::geteuid() == 0) {
+      const std::string alheio = "." + c.outputs[0] + ".parcial-alheio";
+      std::ofstream(In("out/" + alheio)) << "de outro usuário";
+      ASSERT_EQ(0, ::chown(In("out/" + alheio).c_str(), 65534, 65534));
+      left.push_back(alheio);
+    }
 
     const ProgramOutcome r = Run(c.args);
     EXPECT_EQ(0, r.status) << r.out;
-    std::vector<std::string> left{".outro.csv.parcial-abc123", writing};
     left.insert(left.end(), c.outputs.begin(), c.outputs.end());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, names());

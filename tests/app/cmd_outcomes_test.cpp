@@ -430,6 +430,22 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
                        settings_file("", 0644);
                        ASSERT_EQ(0, ::chown(In("kb.ini").c_str(), 65534, 65534));
                      }});
+  if (::geteuid() == 0) {
+    // Named through a link another user may replace (theirs, in a folder open to all but sticky).
+    const std::string link = In("fixa/kb.ini");
+    cases.push_back({"a settings file named by another user's link", duplicatas, 1, Stream::Err,
+                     "Settings file \"" + link + "\" (named by KEMTO_BANK_CONFIG) cannot be used: "
+                     "its link " + link + " belongs to another user (uid 65534): refused",
+                     [&, link] {
+                       fs::remove(In("kb.ini"));
+                       settings_file("", 0600);
+                       fs::create_directories(In("fixa"));
+                       ::chmod(In("fixa").c_str(), 01777);
+                       fs::create_symlink(In("kb.ini"), link);
+                       ASSERT_EQ(0, ::lchown(link.c_str(), 65534, 65534));
+                     },
+                     {"KEMTO_BANK_CONFIG=" + link}});
+  }
   cases.push_back({"a settings file with a secret others may read", duplicatas, 1, Stream::Err,
                    settings + "holds a credential ([pix_itau] client_secret) and may be read by other "
                               "users (mode 0644): refused; make it its owner's only (chmod 600)",

@@ -207,10 +207,17 @@ TEST_F(Files, PartialFilesOfAStoppedWriteOfTheSameFileAreRemovedThoseBeingWritte
   going_on.Write("a,b\n");
   going_on.Flush();
   const std::string live = fs::path(going_on.temporary_path()).filename();
-
-  RemoveStoppedPartials(Path("rows.csv"));
   std::vector<std::string> left{".outro.csv.parcial-abc123", ".rows.csv.parcial-abc1234",
                                 ".rows.csv.parcial-link12", ".rows.csv.parcial-pasta1", live};
+  // In a folder users share, another user's stopped write of the same name is theirs: root
+  // (who may open and remove anything) leaves it too.
+  if (::geteuid() == 0) {
+    Write(".rows.csv.parcial-alheio", "another user's");
+    ASSERT_EQ(0, ::chown(Path(".rows.csv.parcial-alheio").c_str(), 65534, 65534));
+    left.push_back(".rows.csv.parcial-alheio");
+  }
+
+  RemoveStoppedPartials(Path("rows.csv"));
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, Names());
   going_on.Commit();

@@ -435,9 +435,9 @@ TEST_F(RuntimeFiles, SettingsFileThatIsNoIniFileIsRefusedByName) {
 }
 
 // A settings file names the programs the system starts and the hosts it sends credentials to:
-// one that another user may change, or whose name passes through a folder they may change (as
-// given or through a link), is refused by name, and so is one holding a credential that others
-// may read; nothing of it is kept.
+// one that another user may change, or whose name passes through a folder they may change or a
+// link of theirs (as given or through any link), is refused by name, and so is one holding a
+// credential that others may read; nothing of it is kept.
 TEST_F(RuntimeFiles, SettingsFileOthersMayChangeOrReadIsRefusedByName) {
   namespace fs = std::filesystem;
   const std::string spooler = "[printer]\ntarget = spooler\nspooler = /bin/sh\nspooler_args = -c x\n";
@@ -478,13 +478,29 @@ TEST_F(RuntimeFiles, SettingsFileOthersMayChangeOrReadIsRefusedByName) {
       {"a link there to a file of the owner's", "aberta/link.ini", "", 0, "cannot be used: " + aberta,
        "ok.ini"},
       {"a link to a file there", "link.ini", "", 0, "cannot be used: " + aberta, "aberta/x.ini"},
+      {"a link to a link there to a file of the owner's", "elo.ini", "", 0,
+       "cannot be used: " + aberta, "aberta/link.ini"},
+      // In a folder open to all but sticky, a link is its owner's to replace: another user's
+      // chooses the file, the user's own does not.
+      {"the owner's link in a sticky folder", "fixa/meu.ini", "", 0, "", "ok.ini"},
+      {"another user's link in a sticky folder", "fixa/alheio.ini", "", 0,
+       "cannot be used: its link " + Path("fixa/alheio.ini") +
+           " belongs to another user (uid 65534): refused",
+       "ok.ini", true},
+      {"a link of the owner's to that link", "por_alheio.ini", "", 0,
+       "cannot be used: its link " + Path("fixa/alheio.ini") + " belongs to another user",
+       "fixa/alheio.ini"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.other_user && ::geteuid() != 0) continue;  // only root gives a file away (CI runs so)
+    if (c.link_to == "fixa/alheio.ini" && ::geteuid() != 0) continue;  // (not made then)
     const std::string path = Path(c.name);
     if (!c.link_to.empty()) {
       fs::create_symlink(Path(c.link_to), path);
+      if (c.other_user) {
+        ASSERT_EQ(0, ::lchown(path.c_str(), 65534, 65534));
+      }
     } else {
       WriteBytes(c.name, c.text);
       ASSERT_EQ(0, ::chmod(path.c_str(), c.mode));

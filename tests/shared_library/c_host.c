@@ -302,6 +302,7 @@ typedef struct {
   KbPasswordDialog* password;
   KbReturnForm* return_form;
   const char* return_file;
+  char sent_file[32]; /* the file the sound payment of `db` was sent in, as the rows begin */
 } Refusals;
 
 typedef struct {
@@ -312,6 +313,16 @@ typedef struct {
   const char* message; /* a part of LibLastResult's message, or NULL */
   const char* said;    /* what the user is shown on standard error (never on standard output) */
 } Refusal;
+
+/* Whether the sound payment of each database is as the rows found it: the other's not sent,
+   the one of `db` sent in its file (not once more in another): 1 or 0, or -1. */
+static long payments_unchanged(Refusals* r) {
+  char state[4], file[32];
+  if (r->lib->payment_state(r->other, SOUND_PAYMENT, state, sizeof state, NULL, 0) != 0) return -1;
+  if (strcmp(state, SENT) == 0) return 0;
+  if (r->lib->payment_state(r->db, SOUND_PAYMENT, NULL, 0, file, sizeof file) != 0) return -1;
+  return strcmp(file, r->sent_file) == 0;
+}
 
 /* A row's call, as an expression of `r` and `lib`: its value, or whether its pointer is not
    NULL, or 0 for a call without one. */
@@ -329,6 +340,7 @@ MADE(open_empty, lib->open(""))
 MADE(open_no_database, lib->open("sem_banco"))
 VALUE(reset_null, lib->reset_demo_database(NULL))
 VALUE(reset_empty, lib->reset_demo_database(""))
+VALUE(reset_open, lib->reset_demo_database("erp/../erp"))
 MADE(connection_null, lib->connection(NULL))
 VALUE(hand_over_no_db, lib->hand_over(NULL, "LANGUAGE", "1", 1))
 VALUE(hand_over_no_parameter, lib->hand_over(r->db, NULL, NULL, 1))
@@ -357,7 +369,10 @@ VALUE(free_return_form, lib->free_return_form(r->return_form))
 VALUE(return_rows_freed, lib->return_rows(r->return_form))
 MADE(connection_closed, lib->connection(r->db))
 MADE(other_payment_form, r->other_form = lib->payment_form(r->other, SOUND_PAYMENT))
-CALLED(generator_after_close, lib->generator(&r->other_form, r->password))
+CALLED(generator_other_form, lib->generator(&r->other_form, r->password))
+MADE(other_return_form, r->return_form = lib->return_form(r->other, r->return_file))
+CALLED(reader_other_form, lib->reader(&r->return_form))
+VALUE(other_rows, lib->return_rows(r->return_form))
 VALUE(free_other_payment_form, lib->free_payment_form(r->other_form))
 VALUE(free_password_dialog, lib->free_password_dialog(r->password))
 CALLED(lib_exit, lib->LibExit())
@@ -375,6 +390,10 @@ static const Refusal kRefusals[] = {
      "kbh_reset_demo_database: dir is NULL", NULL},
     {"kbh_reset_demo_database(\"\")", reset_empty, -1, KB_RESULT_FAILED,
      "kbh_reset_demo_database: dir is empty", NULL},
+    {"kbh_reset_demo_database of an open database's folder, by another path", reset_open, -1,
+     KB_RESULT_FAILED,
+     "kbh_reset_demo_database: dir is the folder of a database open by kbh_open: close it first",
+     NULL},
     {"kbh_connection(NULL)", connection_null, 0, KB_RESULT_FAILED, "kbh_connection: db is NULL",
      NULL},
     {"kbh_hand_over(NULL, ...)", hand_over_no_db, -1, KB_RESULT_FAILED,
@@ -413,6 +432,20 @@ static const Refusal kRefusals[] = {
     {"kbh_password_dialog()", password_dialog, 1, KB_RESULT_DONE, NULL, NULL},
     {"the generator given no payment form", generator_no_form, 0, KB_RESULT_FAILED,
      "The host's payment form was not given", ERROR_FORM "The host's payment form was not given"},
+    /* The forms of a database DBSync was not given: neither database is touched. */
+    {"kbh_payment_form(other, 1)", other_payment_form, 1, KB_RESULT_DONE, NULL, NULL},
+    {"the generator given the other database's form", generator_other_form, 0, KB_RESULT_FAILED,
+     "The host's payment form was made on another database (",
+     ERROR_FORM "The host's payment form was made on another database ("},
+    {"neither database's payment changed", payments_unchanged, 1, KB_RESULT_DONE, NULL, NULL},
+    {"kbh_free_payment_form(other's form)", free_other_payment_form, 0, KB_RESULT_DONE, NULL,
+     NULL},
+    {"kbh_return_form(other, file)", other_return_form, 1, KB_RESULT_DONE, NULL, NULL},
+    {"the return reader given the other database's form", reader_other_form, 0,
+     KB_RESULT_FAILED, "The host's return form was made on another database (",
+     ERROR_FORM "The host's return form was made on another database ("},
+    {"the other database's return form has no rows", other_rows, 0, KB_RESULT_DONE, NULL, NULL},
+    {"kbh_free_return_form(other's form)", free_return_form, 0, KB_RESULT_DONE, NULL, NULL},
     /* Freed twice, closed under a live form. */
     {"kbh_payment_form(db, 1)", payment_form, 1, KB_RESULT_DONE, NULL, NULL},
     {"kbh_close(db) while its payment form lives", close_db, -1, KB_RESULT_FAILED,
@@ -431,7 +464,7 @@ static const Refusal kRefusals[] = {
     {"kbh_connection of the closed database", connection_closed, 0, KB_RESULT_FAILED,
      "kbh_connection: db is no database open by kbh_open", NULL},
     {"kbh_payment_form(other, 1)", other_payment_form, 1, KB_RESULT_DONE, NULL, NULL},
-    {"the generator after the close", generator_after_close, 0, KB_RESULT_FAILED,
+    {"the generator after the close", generator_other_form, 0, KB_RESULT_FAILED,
      "the host's connection is not attached (DBSync)", ERROR_FORM "Data_Base: not connected"},
     {"kbh_free_payment_form(other's form)", free_other_payment_form, 0, KB_RESULT_DONE, NULL,
      NULL},
@@ -482,14 +515,16 @@ static long run_captured(const Refusal* row, Refusals* r, char* out, char* err, 
 static void run_refusals(const char* library_path, const char* return_file) {
   Library lib;
   if (load(&lib, library_path) != 0) return;
-  Refusals r = {&lib, NULL, NULL, NULL, NULL, NULL, NULL, return_file};
+  Refusals r = {&lib, NULL, NULL, NULL, NULL, NULL, NULL, return_file, ""};
   if (lib.reset_demo_database("erp_outra") != 0) {
     expect_result(&lib, "kbh_reset_demo_database", KB_RESULT_DONE, NULL);
     return;
   }
   r.db = open_database(&lib);
   r.other = lib.open("erp_outra");
-  if (!r.db || !r.other) {
+  if (!r.db || !r.other ||
+      lib.payment_state(r.db, SOUND_PAYMENT, NULL, 0, r.sent_file, sizeof r.sent_file) != 0 ||
+      !*r.sent_file) {
     fault("cannot open the databases of the refusals", NULL);
     return;
   }

@@ -439,6 +439,8 @@ class DataSet {
   bool CurrentText(int field, std::string_view* text) const;
   // The bytes the dataset's rows take in memory.
   size_t RowMemory() const { return rows_.MemoryBytes(); }
+  // The database it reads through (null for one of its own rows alone).
+  Database* database() const { return db_; }
 
  protected:
   friend class Database;
