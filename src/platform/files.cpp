@@ -107,6 +107,25 @@ void CheckNotDatabase(int dir_fd, const std::string& name, const struct stat* st
   }
 }
 
+// Refuses a plain file that begins as the engine's database files do: a database that this
+// command has not opened (another folder's, a backup, the ERP's while `cobranca` runs) is no
+// output of any command, and a CSV or a log over it would end it. A file that cannot be read is
+// left to the writer's own checks.
+void CheckNotAnyDatabase(int dir_fd, const std::string& name, const struct stat& st,
+                         const std::string& path) {
+  static constexpr char kHeader[] = "SQLite format 3";  // 16 bytes with its NUL
+  if (st.st_size < static_cast<off_t>(sizeof kHeader)) return;
+  const int fd = ::openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  char head[sizeof kHeader] = {};
+  ssize_t n;
+  do n = ::pread(fd, head, sizeof head, 0);
+  while (n < 0 && errno == EINTR);
+  ::close(fd);
+  if (n == static_cast<ssize_t>(sizeof head) && std::memcmp(head, kHeader, sizeof head) == 0)
+    Fail("\"" + path + "\" is a database file: refused, nothing written");
+}
+
 // What `name` in the folder is, checked as an output: true when a plain file is there (to be
 // replaced), false when nothing is; raises for anything else.
 bool CheckName(int dir_fd, const std::string& name, const std::string& path) {
@@ -121,6 +140,7 @@ bool CheckName(int dir_fd, const std::string& name, const std::string& path) {
   if (IsInput(st))
     Fail("\"" + path + "\" is one of the files this command reads: refused, nothing written");
   CheckNotDatabase(dir_fd, name, &st, path);
+  CheckNotAnyDatabase(dir_fd, name, st, path);
   return true;
 }
 

@@ -229,9 +229,7 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
       // database reads on.
       {"--csv naming a file of the open database",
        {"run", "ex_processar_retorno_itau", "erp", "--arquivo", itau_ret, "--csv", "erp/KEMTO_FIN.db"},
-       1, Stream::Err,
-       "\"erp/KEMTO_FIN.db\" is one of the files of the open database (erp/KEMTO_FIN.db): "
-       "refused, nothing written"},
+       1, Stream::Err, "\"erp/KEMTO_FIN.db\" is a database file: refused, nothing written"},
       {"--csv naming a journal of it by another path",
        {"run", "ex_processar_retorno_itau", "erp", "--arquivo", itau_ret, "--csv",
         "print/../erp/main.db-journal"},
@@ -383,6 +381,10 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
            b.replace(b.find('\n') + 1 + 183, 8, "0000004X");
          });
        }},
+      // cobranca opens no database, and the ERP's database is still no output of it.
+      {"a collection return's --csv naming a database file",
+       {"cobranca", "retorno", retorno_341, "--csv", "erp/KEMTO_FIN.db"}, 1, Stream::Err,
+       "\"erp/KEMTO_FIN.db\" is a database file: refused, nothing written"},
       {"a collection return: its summary, the report beside its CSV",
        {"cobranca", "retorno", retorno_341, "--csv", "r.csv"}, 0, Stream::Out,
        "return of 3 titles read from " + retorno_341 + ", CSV written to r.csv\nreport: r.txt\n",

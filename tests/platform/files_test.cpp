@@ -282,7 +282,7 @@ TEST_F(Files, TheCommandsInputsAreNeverReplaced) {
 }
 
 TEST_F(Files, TheOpenDatabasesFilesAndJournalsAreNeverReplacedByAnyPathToThem) {
-  // A copy of a database that is not open is a file as any other.
+  // A database that is not open is no output either: it is known by what it begins with.
   db::Connection::CreateFolder(Path("copia"), false).reset();
   const CommandInputs inputs;
   const auto connection = db::Connection::CreateFolder(Path("erp"), false);
@@ -296,6 +296,7 @@ TEST_F(Files, TheOpenDatabasesFilesAndJournalsAreNeverReplacedByAnyPathToThem) {
   };
   const char* kFile = "is one of the files of the open database";
   const char* kJournal = "is the name of a journal of the open database's file";
+  const char* kAnyDatabase = "is a database file";
   const Case kCases[] = {
       {Path("erp/main.db"), kFile},
       {Path("erp/KEMTO_FIN.db"), kFile},
@@ -308,7 +309,7 @@ TEST_F(Files, TheOpenDatabasesFilesAndJournalsAreNeverReplacedByAnyPathToThem) {
       {Path("erp/main.db-mj4B7C2A1"), kJournal},
       {Path("erp/main.db.bak"), nullptr},
       {Path("erp/relatorio.pdf"), nullptr},
-      {Path("copia/main.db"), nullptr},
+      {Path("copia/KEMTO_FIN.db"), kAnyDatabase},
       {Path("copia/main.db-journal"), nullptr},
   };
   for (const Case& c : kCases) {
