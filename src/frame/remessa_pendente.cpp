@@ -157,6 +157,14 @@ bool PaymentHoldsTheFile(db::Database& db, const PendingRemittance& p) {
   return q.Fields(0).AsInteger() > 0;
 }
 
+// Removes a run's file: true once it is gone (also when it was gone already), false when the
+// folder does not let it go now (a user who may not write there), `why` then saying so.
+bool Gone(const std::string& path, std::string* why = nullptr) {
+  if (RemoveFile(path) || errno == ENOENT) return true;
+  if (why) *why = std::strerror(errno);
+  return false;
+}
+
 bool IsPlainFile(const std::string& path) {
   struct stat st{};
   return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -354,7 +362,8 @@ void RunFile::Remove() {
 }
 
 void RemoveRunFile(db::Database& db, const std::string& temporary) {
-  RemoveFile(temporary);
+  // A file the folder keeps for now keeps its mark, so that a later opening removes it.
+  if (!Gone(temporary)) return;
   try {
     ClearMark(db, MarkOf(temporary));
   } catch (const std::exception&) {
@@ -398,9 +407,14 @@ Naming NameCommitted(db::Database& db, const PendingRemittance& p, const FileLoc
     // The run's own whole file under its name (a copy of the hidden file that the clerk gave the
     // name): the payment is sent in it, and the hidden file goes.
     if (!p.resumo.empty() && IsPlainFile(p.path) && UnlikeTheRunsFile(p, p.path).empty()) {
-      RemoveFile(p.temporary);
+      // A hidden copy the folder keeps for now keeps its mark: a later opening removes it.
+      const bool gone = Gone(p.temporary);
       try {
-        ClearFile(db, p.temporary);
+        if (gone) {
+          ClearFile(db, p.temporary);
+        } else {
+          ClearRecord(db, p.temporary);
+        }
       } catch (const std::exception&) {
         // The file stands under its name: the next opening of the database clears the record.
       }
@@ -475,13 +489,26 @@ std::vector<PendingNote> FinishPendingRemittances(db::Database& db) {
       // Another database's record (this is a copy of it, or its original): once that run's whole
       // file stands under its name in an account's folder, nothing waits any more, and the row
       // goes; no file is ever touched for it.
-      if (p.tamanho >= 0 && PaymentHoldsTheFile(db, p) && !WhereNamed(p, folders, Folder(p)).empty()) {
+      // Nor does anything wait once the payment is no longer recorded as sent in that file (given
+      // back, sent again in another): the row goes, said once.
+      const std::string cause = "a marca " + mark + " do arquivo não foi registrada por este banco de dados "
+                                "(o registro veio com uma cópia do banco de dados, ou do banco de dados "
+                                "de que este é uma cópia)";
+      const bool holds = PaymentHoldsTheFile(db, p);
+      if (p.tamanho >= 0 && holds && !WhereNamed(p, folders, Folder(p)).empty()) {
         ClearRecord(db, p.temporary);
         continue;
       }
-      notes.push_back(LeftAlone(db, p, "a marca " + mark + " do arquivo não foi registrada por este banco de dados "
-                                       "(o registro veio com uma cópia do banco de dados, ou do banco de dados "
-                                       "de que este é uma cópia)"));
+      if (!holds) {
+        ClearRecord(db, p.temporary);
+        notes.push_back({false, "O registro de arquivo pendente " + p.temporary + " (pagamento " +
+                                    FloatToStr(p.pagamento) + ", arquivo " + p.path + ") foi apagado: " + cause +
+                                    ", e o pagamento " + FloatToStr(p.pagamento) +
+                                    " não está mais registrado como enviado nesse arquivo. Nenhum arquivo foi "
+                                    "removido nem renomeado por ele."});
+        continue;
+      }
+      notes.push_back(LeftAlone(db, p, cause));
       continue;
     }
     if (p.tamanho < 0) {
@@ -555,12 +582,22 @@ std::vector<PendingNote> FinishPendingRemittances(db::Database& db) {
     // The run's file found: its record follows it to where it stands now.
     if (found != recorded) Follow(db, p, found);
     if (!holds) {
-      // A payment given back (or sent again in another file) since: its file is never named.
-      RemoveFile(p.temporary);
-      ClearFile(db, p.temporary);
-      notes.push_back({false, "O arquivo oculto " + hidden + " do pagamento " + pagamento + " foi removido da pasta " +
-                                  Folder(p) + " sem receber o nome " + p.path +
-                                  ": o pagamento não está mais registrado como enviado nesse arquivo."});
+      // A payment given back (or sent again in another file) since: its file is never named. A
+      // file the folder does not let go now keeps its mark, and a later opening removes it.
+      std::string why;
+      if (Gone(p.temporary, &why)) {
+        ClearFile(db, p.temporary);
+        notes.push_back({false, "O arquivo oculto " + hidden + " do pagamento " + pagamento + " foi removido da pasta " +
+                                    Folder(p) + " sem receber o nome " + p.path +
+                                    ": o pagamento não está mais registrado como enviado nesse arquivo."});
+      } else {
+        ClearRecord(db, p.temporary);
+        notes.push_back({false, "O arquivo oculto " + hidden + " do pagamento " + pagamento +
+                                    " não pôde ser removido da pasta " + Folder(p) + " agora (" + why +
+                                    ") e nunca recebe o nome " + p.path +
+                                    ": o pagamento não está mais registrado como enviado nesse arquivo. O "
+                                    "próximo comando que abrir o banco de dados com acesso à pasta o remove."});
+      }
       continue;
     }
     // A hidden file damaged since its run wrote it (cut, changed) never takes the name.
@@ -639,8 +676,8 @@ void RemoveLeftFiles(db::Database& db, const std::string& folder) {
   for (const std::string& path : left) {
     FileLock lock;
     if (FileLock::TryTake(path, lock) != FileLock::Attempt::Locked) continue;
-    RemoveFile(path);
-    ClearMark(db, MarkOf(path));
+    // A file the folder keeps for now (a user who may not write there) keeps its mark.
+    if (Gone(path)) ClearMark(db, MarkOf(path));
   }
 }
 

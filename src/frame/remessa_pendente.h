@@ -17,7 +17,9 @@
 // the same folder, and a copy of this one (a backup, a test copy), leave the file alone. A
 // record is trusted only as far as it is checked: its hidden name must be its run's
 // (".NAME.remessa-MARK" beside its file), its mark this database's, and the file is sought only
-// in the accounts' remittance folders; any other record is left alone and said.
+// in the accounts' remittance folders; any other record is left alone and said (one of another
+// database's mark goes, said once, when its payment is no longer recorded as sent in its file).
+// A file is removed only where its folder lets it go: one that stays keeps its mark.
 #pragma once
 
 #include <cstdint>

@@ -371,6 +371,40 @@ TEST_F(CmdRunSafetyTest, CopyOfTheDatabaseFolderLeavesTheOriginalsFile) {
   }
 }
 
+TEST_F(CmdRunSafetyTest, DatabaseMovedToAnotherDiskLeavesItsWaitingFileToTheClerk) {
+  // A run killed between its commit and the naming; then the database folder is moved to another
+  // disk (its files made anew, as any copy is). The moved database cannot tell itself from a copy:
+  // it never names nor removes the hidden file, and says at every command that the payment is
+  // recorded as sent in it. The clerk sends the payment again: the record then waits for nothing
+  // and goes, said once; the hidden file, never the bank's, is left to the clerk.
+  StoppedAfterItsCommit("erp");
+  fs::copy(work_ / "erp", work_ / "outro_disco", fs::copy_options::recursive);
+  fs::remove_all(work_ / "erp");
+  fs::rename(work_ / "outro_disco", work_ / "erp");
+  const std::string registro = "O registro de arquivo pendente " + Hidden().string() + " (pagamento 1, arquivo " +
+                               Named().string() + ") ";
+  for (int command = 0; command < 2; ++command) {
+    const ProgramOutcome o = Run({"sql", "erp", "select 1 from dual"});
+    EXPECT_EQ(0, o.status) << o.out;
+    EXPECT_NE(std::string::npos, o.out.find(registro + "não é seguido: a marca a1b2c3")) << o.out;
+    EXPECT_NE(std::string::npos, o.out.find("o pagamento 1 está registrado como enviado nesse arquivo")) << o.out;
+  }
+  EXPECT_TRUE(Files().empty());
+  EXPECT_EQ(std::vector<std::string>{Hidden().filename().string()}, Files(/*hidden=*/true));
+  EXPECT_EQ("E", Situacao());
+  const ProgramOutcome again = Run({"run", kGerador, "erp", "--pagamento", "1", "--reenviar", "--yes"});
+  EXPECT_EQ(0, again.status) << again.out;
+  const std::string segundo = TodaysName().substr(0, 6) + "01.REM";
+  EXPECT_EQ(std::vector<std::string>{segundo}, Files());
+  const ProgramOutcome after = Run({"sql", "erp", "select 1 from dual"});
+  EXPECT_NE(std::string::npos, after.out.find(registro + "foi apagado: a marca a1b2c3")) << after.out;
+  EXPECT_EQ("0", Value("select count(*) from kemto_fin.kb_remessa_pendente"));
+  const ProgramOutcome last = Run({"sql", "erp", "select 1 from dual"});
+  EXPECT_EQ(std::string::npos, last.out.find("kemto-bank:")) << last.out;
+  EXPECT_EQ(std::vector<std::string>{Hidden().filename().string()}, Files(/*hidden=*/true));
+  EXPECT_EQ(std::vector<std::string>{segundo}, Files());
+}
+
 TEST_F(CmdRunSafetyTest, FolderMountedAtANewPathKeepsTheFileWhichTakesItsNameThere) {
   // After a run killed between its commit and the naming, the remittance folder is mounted at a
   // new path and the account's parameter changed: the file is kept, its record follows it, and
