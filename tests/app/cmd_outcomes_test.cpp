@@ -337,6 +337,21 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
                                           << "\ntarget = spooler\nspooler = false\n";
        },
        {"KEMTO_BANK_CONFIG=" + In("spooler.ini")}},
+      {"a cheque run whose spooler hands the job on and ends: printed as it ends",
+       {"run", "ex_impressao_cheque_pradone", "erp", "--modal", "--script", "cheque-ok.roteiro"}, 0,
+       Stream::Out, ") ended: na fila",
+       [this] {
+         Script("cheque-ok.roteiro",
+                "set AdrockSpinEdit1 341\nleave AdrockSpinEdit1\nclick b_executa\n"
+                "click B_Print\nanswer Yes\nanswer OK\nanswer No\nanswer No\nanswer No\nclose\n");
+         // What it starts keeps its output open while the job's file is there (past the case's
+         // time limit, were the job held until it ended).
+         Script("lp-repassa", "#!/bin/sh\n(while [ -e \"$1\" ]; do sleep 1; done) &\necho na fila\nexit 0\n");
+         fs::permissions(In("lp-repassa"), fs::perms::owner_all);
+         std::ofstream(In("repassa.ini")) << "[printer]\noutput_dir = " << In("print")
+                                          << "\ntarget = spooler\nspooler = " << In("lp-repassa") << "\n";
+       },
+       {"KEMTO_BANK_CONFIG=" + In("repassa.ini")}},
       {"a script line that does not fit",
        {"run", "ex_instrucao", "erp", "--modal", "--script", "x.roteiro"}, 1, Stream::Err,
        "script line 1: no control b_nada", [this] { Script("x.roteiro", "click b_nada\nclick B_Sair\n"); }},
