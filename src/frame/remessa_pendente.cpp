@@ -225,17 +225,25 @@ std::string InFolder(const std::string& dir, const std::string& name) {
   return (dir == "/" ? "" : dir) + "/" + name;
 }
 
+// Each account's remittance folder as its parameter names it (trimmed; none left empty).
+std::vector<std::pair<double, std::string>> AccountParameters(db::Database& db) {
+  std::vector<std::pair<double, std::string>> parameters;
+  db::Query q(&db);
+  q.SQL.Add("SELECT SEQUENCIAL_CONTA_CORRENTE, DIRETORIO_ARQUIVO_REMESSA FROM KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO");
+  q.SQL.Add(" WHERE DIRETORIO_ARQUIVO_REMESSA IS NOT NULL");
+  q.Open();
+  for (; !q.Eof(); q.Next()) {
+    std::string dir = Trim(q.Fields(1).AsString());
+    if (!dir.empty()) parameters.emplace_back(q.Fields(0).AsFloat(), std::move(dir));
+  }
+  return parameters;
+}
+
 // The accounts' remittance folders, as absolute paths, each once: the only folders where a run's
 // file is sought, named or removed by the opening of the database.
 std::vector<std::string> AccountFolders(db::Database& db) {
   std::vector<std::string> folders;
-  db::Query q(&db);
-  q.SQL.Add("SELECT DISTINCT DIRETORIO_ARQUIVO_REMESSA FROM KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO");
-  q.SQL.Add(" WHERE DIRETORIO_ARQUIVO_REMESSA IS NOT NULL");
-  q.Open();
-  for (; !q.Eof(); q.Next()) {
-    const std::string dir = Trim(q.Fields(0).AsString());
-    if (dir.empty()) continue;
+  for (const auto& [conta, dir] : AccountParameters(db)) {
     std::string folder = Absolute(dir);
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
@@ -656,6 +664,14 @@ void FinishPendingRemittancesAndTell(db::Database& db, bool hand_over) {
     if (note.waiting && told_on == &db.connection() && !told.insert(note.text).second) continue;
     ui::MessageDlg(note.text, note.waiting ? ui::MsgDlgType::Warning : ui::MsgDlgType::Information, ui::mbOK);
   }
+}
+
+std::vector<double> AccountsOfFolder(db::Database& db, const std::string& dir) {
+  const std::string folder = Trim(dir);
+  std::vector<double> accounts;
+  for (const auto& [conta, other] : AccountParameters(db))
+    if (SameFolder(other, folder)) accounts.push_back(conta);
+  return accounts;
 }
 
 void RemoveLeftFiles(db::Database& db, const std::string& folder) {

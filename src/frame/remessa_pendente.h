@@ -173,6 +173,10 @@ std::vector<PendingNote> FinishPendingRemittances(db::Database& db);
 // run leaves the work to the next opening. A warning told since the host's connection was last
 // handed over (`hand_over`: this is the hand-over) on the same connection is not told again.
 void FinishPendingRemittancesAndTell(db::Database& db, bool hand_over = false);
+// The accounts whose remittance folder (DIRETORIO_ARQUIVO_REMESSA) is `dir`: the same text, or
+// the same folder reached by another path (a link, a trailing "/", another spelling of it).
+std::vector<double> AccountsOfFolder(db::Database& db, const std::string& dir);
+
 // Removes from `folder` the temporary files that this database's runs left there and that no
 // record waits for: a file still locked by its run, whose mark a record holds (whatever path it
 // was recorded under), or made by another database's run (or the original of this copy) stays.

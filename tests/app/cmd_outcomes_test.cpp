@@ -208,6 +208,16 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
              "UPDATE KEMTO_FIN.ITEM_PAGAMENTO_TRANSFERENCIA SET SEQUENCIAL_PAGAMENTO = 9001 "
              "WHERE SEQUENCIAL_PAGAMENTO = 1;");
        }},
+      {"another account writing into the folder through a link, both files gone to the bank",
+       {"run", "ex_gera_pagamento_eletronico_bradescocnab240", "erp", "--pagamento", "16"}, 0, Stream::Out,
+       "remessa: atalho/" + hoje + "02.REM, ",
+       [&] {
+         fs::rename(In("remessa/" + hoje + "01.REM"), In("enviado-01.REM"));
+         fs::create_directory_symlink("remessa", In("atalho"));
+         kb::db::Connection::OpenFolder(In("erp"))->ExecScript(
+             "UPDATE KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = 'atalho' "
+             "WHERE SEQUENCIAL_CONTA_CORRENTE = 16;");
+       }},
       // Return readers.
       {"another bank's CNAB 240 return",
        {"run", "ex_processar_retorno_santander", "erp", "--arquivo", itau_ret}, 1, Stream::Err,
