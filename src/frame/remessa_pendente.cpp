@@ -615,6 +615,30 @@ std::vector<PendingNote> FinishPendingRemittances(db::Database& db) {
                                  ") e não recebe o nome: " + kConfira});
       continue;
     }
+    // The run's own whole file under its name in another account's folder (the clerk's copy of the
+    // hidden one there): the payment is sent in that one, and naming the hidden one too would give
+    // the bank the file twice. The hidden one goes (or keeps its mark while its folder keeps it).
+    if (!p.resumo.empty()) {
+      std::vector<std::string> others;
+      for (const std::string& dir : dirs)
+        if (!SameFolder(dir, found)) others.push_back(dir);
+      if (const std::string elsewhere = WhereNamed(p, others, found); !elsewhere.empty()) {
+        std::string why;
+        const bool gone = Gone(p.temporary, &why);
+        if (gone) {
+          ClearFile(db, p.temporary);
+        } else {
+          ClearRecord(db, p.temporary);
+        }
+        notes.push_back({false, "O arquivo " + InFolder(elsewhere, ExtractFileName(p.path)) + " do pagamento " +
+                                    pagamento + " já está com o seu nome, inteiro, na pasta " + elsewhere +
+                                    " (o arquivo com esse nome é o que a execução gravou): o pagamento continua "
+                                    "enviado e o arquivo oculto " + hidden + " da pasta " + Folder(p) +
+                                    (gone ? " foi removido, sem receber o nome."
+                                          : " não pôde ser removido agora (" + why + ") e nunca recebe o nome.")});
+        continue;
+      }
+    }
     std::string reason;
     switch (NameCommitted(db, p, lock, reason)) {
       case Naming::Named:

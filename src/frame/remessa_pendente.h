@@ -162,7 +162,9 @@ struct PendingNote {
 // folders, the record's own first, and follows it where it now stands; gives its name to the
 // file whose run was stopped after its commit when it is whole (one its run still holds is left
 // to it); clears the record once the run's own file stands under its name; keeps it, and says
-// so, while the hidden file cannot be reached, is damaged, or is in neither name; removes the
+// so, while the hidden file cannot be reached, is damaged, or is in neither name; removes,
+// never naming it, the hidden file whose whole copy stands under its name in another account's
+// folder (the clerk's: the payment is sent in that one); removes the
 // hidden file of a payment no longer recorded as sent in it. A file is the run's own, whole,
 // when it has the recorded size and content (SHA-256); a record made before the content was
 // recorded is checked by size alone, in its own folder. Any other record is left alone and said.

@@ -395,6 +395,35 @@ TEST_F(PendingSendTest, RecordThatIsNotThisDatabasesRunsIsLeftAloneAndSaid) {
   }
 }
 
+TEST_F(PendingSendTest, ClerksCopyUnderItsNameInAnotherAccountsFolderIsTheOneSent) {
+  // The hidden file waits in its folder, and the clerk has put a copy of it, byte for byte, under
+  // its name in another account's folder: that is the payment's file; the hidden one is removed,
+  // never named, so that the bank never gets the file twice. A copy of another content there is
+  // no copy of the run's file: the hidden one takes its name in its folder.
+  const std::string outra = (base_ / "outra").string();
+  fs::create_directories(outra);
+  Exec("INSERT INTO KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO (SEQUENCIAL_CONTA_CORRENTE, "
+       "DIRETORIO_ARQUIVO_REMESSA) VALUES (2, :dir)", {{"dir", outra}});
+  StoppedAfterCommit();
+  std::ofstream(outra + "/PG140300.REM", std::ios::binary) << kInteiro;
+  EXPECT_EQ(std::vector<std::string>{"O arquivo " + outra + "/PG140300.REM do pagamento 1 já está com o seu nome, "
+                                     "inteiro, na pasta " + outra + " (o arquivo com esse nome é o que a execução "
+                                     "gravou): o pagamento continua enviado e o arquivo oculto " + Hidden("a1b2c3") +
+                                     " da pasta " + dir_ + " foi removido, sem receber o nome."},
+            Notes());
+  EXPECT_TRUE(Files().empty());
+  EXPECT_EQ(0, Count("KB_REMESSA_PENDENTE"));
+  EXPECT_EQ(0, Count("KB_REMESSA_OCULTO"));
+  EXPECT_EQ("E", Situacao());
+
+  std::ofstream(outra + "/PG140300.REM", std::ios::binary) << kOutro;
+  StoppedAfterCommit();
+  ASSERT_EQ(1u, Notes().size());
+  EXPECT_EQ(std::vector<std::string>{"PG140300.REM"}, Files());
+  EXPECT_EQ(kInteiro, Contents(Named()));
+  EXPECT_EQ(0, Count("KB_REMESSA_PENDENTE"));
+}
+
 TEST_F(PendingSendTest, RecordFollowsItsFileToWhereItNowStands) {
   // The run's file is known by its mark, whatever path reaches it: the folder mounted at a new
   // path (the parameter changed), or the second path through which the run wrote (a link, which
