@@ -13,7 +13,8 @@
 -- folder), its mark is this database's (KB_REMESSA_OCULTO) and TAMANHO is known; its file is
 -- sought only in the accounts' remittance folders, and the row's paths follow the file to the one
 -- where it now stands (a folder mounted at a new path, or reached by another). Any other row is
--- left alone and said.
+-- left alone and said; a row of another database's mark (a copy's) goes, said once, when its
+-- payment is no longer recorded as sent in its file.
 CREATE TABLE KEMTO_FIN.KB_REMESSA_PENDENTE (
   ARQUIVO_TEMPORARIO TEXT PRIMARY KEY,
   ARQUIVO TEXT NOT NULL,

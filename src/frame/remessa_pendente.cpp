@@ -157,6 +157,14 @@ bool PaymentHoldsTheFile(db::Database& db, const PendingRemittance& p) {
   return q.Fields(0).AsInteger() > 0;
 }
 
+// Removes a run's file: true once it is gone (also when it was gone already), false when the
+// folder does not let it go now (a user who may not write there), `why` then saying so.
+bool Gone(const std::string& path, std::string* why = nullptr) {
+  if (RemoveFile(path) || errno == ENOENT) return true;
+  if (why) *why = std::strerror(errno);
+  return false;
+}
+
 bool IsPlainFile(const std::string& path) {
   struct stat st{};
   return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -217,17 +225,25 @@ std::string InFolder(const std::string& dir, const std::string& name) {
   return (dir == "/" ? "" : dir) + "/" + name;
 }
 
+// Each account's remittance folder as its parameter names it (trimmed; none left empty).
+std::vector<std::pair<double, std::string>> AccountParameters(db::Database& db) {
+  std::vector<std::pair<double, std::string>> parameters;
+  db::Query q(&db);
+  q.SQL.Add("SELECT SEQUENCIAL_CONTA_CORRENTE, DIRETORIO_ARQUIVO_REMESSA FROM KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO");
+  q.SQL.Add(" WHERE DIRETORIO_ARQUIVO_REMESSA IS NOT NULL");
+  q.Open();
+  for (; !q.Eof(); q.Next()) {
+    std::string dir = Trim(q.Fields(1).AsString());
+    if (!dir.empty()) parameters.emplace_back(q.Fields(0).AsFloat(), std::move(dir));
+  }
+  return parameters;
+}
+
 // The accounts' remittance folders, as absolute paths, each once: the only folders where a run's
 // file is sought, named or removed by the opening of the database.
 std::vector<std::string> AccountFolders(db::Database& db) {
   std::vector<std::string> folders;
-  db::Query q(&db);
-  q.SQL.Add("SELECT DISTINCT DIRETORIO_ARQUIVO_REMESSA FROM KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO");
-  q.SQL.Add(" WHERE DIRETORIO_ARQUIVO_REMESSA IS NOT NULL");
-  q.Open();
-  for (; !q.Eof(); q.Next()) {
-    const std::string dir = Trim(q.Fields(0).AsString());
-    if (dir.empty()) continue;
+  for (const auto& [conta, dir] : AccountParameters(db)) {
     std::string folder = Absolute(dir);
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
@@ -354,7 +370,8 @@ void RunFile::Remove() {
 }
 
 void RemoveRunFile(db::Database& db, const std::string& temporary) {
-  RemoveFile(temporary);
+  // A file the folder keeps for now keeps its mark, so that a later opening removes it.
+  if (!Gone(temporary)) return;
   try {
     ClearMark(db, MarkOf(temporary));
   } catch (const std::exception&) {
@@ -398,9 +415,14 @@ Naming NameCommitted(db::Database& db, const PendingRemittance& p, const FileLoc
     // The run's own whole file under its name (a copy of the hidden file that the clerk gave the
     // name): the payment is sent in it, and the hidden file goes.
     if (!p.resumo.empty() && IsPlainFile(p.path) && UnlikeTheRunsFile(p, p.path).empty()) {
-      RemoveFile(p.temporary);
+      // A hidden copy the folder keeps for now keeps its mark: a later opening removes it.
+      const bool gone = Gone(p.temporary);
       try {
-        ClearFile(db, p.temporary);
+        if (gone) {
+          ClearFile(db, p.temporary);
+        } else {
+          ClearRecord(db, p.temporary);
+        }
       } catch (const std::exception&) {
         // The file stands under its name: the next opening of the database clears the record.
       }
@@ -475,13 +497,26 @@ std::vector<PendingNote> FinishPendingRemittances(db::Database& db) {
       // Another database's record (this is a copy of it, or its original): once that run's whole
       // file stands under its name in an account's folder, nothing waits any more, and the row
       // goes; no file is ever touched for it.
-      if (p.tamanho >= 0 && PaymentHoldsTheFile(db, p) && !WhereNamed(p, folders, Folder(p)).empty()) {
+      // Nor does anything wait once the payment is no longer recorded as sent in that file (given
+      // back, sent again in another): the row goes, said once.
+      const std::string cause = "a marca " + mark + " do arquivo não foi registrada por este banco de dados "
+                                "(o registro veio com uma cópia do banco de dados, ou do banco de dados "
+                                "de que este é uma cópia)";
+      const bool holds = PaymentHoldsTheFile(db, p);
+      if (p.tamanho >= 0 && holds && !WhereNamed(p, folders, Folder(p)).empty()) {
         ClearRecord(db, p.temporary);
         continue;
       }
-      notes.push_back(LeftAlone(db, p, "a marca " + mark + " do arquivo não foi registrada por este banco de dados "
-                                       "(o registro veio com uma cópia do banco de dados, ou do banco de dados "
-                                       "de que este é uma cópia)"));
+      if (!holds) {
+        ClearRecord(db, p.temporary);
+        notes.push_back({false, "O registro de arquivo pendente " + p.temporary + " (pagamento " +
+                                    FloatToStr(p.pagamento) + ", arquivo " + p.path + ") foi apagado: " + cause +
+                                    ", e o pagamento " + FloatToStr(p.pagamento) +
+                                    " não está mais registrado como enviado nesse arquivo. Nenhum arquivo foi "
+                                    "removido nem renomeado por ele."});
+        continue;
+      }
+      notes.push_back(LeftAlone(db, p, cause));
       continue;
     }
     if (p.tamanho < 0) {
@@ -555,12 +590,22 @@ std::vector<PendingNote> FinishPendingRemittances(db::Database& db) {
     // The run's file found: its record follows it to where it stands now.
     if (found != recorded) Follow(db, p, found);
     if (!holds) {
-      // A payment given back (or sent again in another file) since: its file is never named.
-      RemoveFile(p.temporary);
-      ClearFile(db, p.temporary);
-      notes.push_back({false, "O arquivo oculto " + hidden + " do pagamento " + pagamento + " foi removido da pasta " +
-                                  Folder(p) + " sem receber o nome " + p.path +
-                                  ": o pagamento não está mais registrado como enviado nesse arquivo."});
+      // A payment given back (or sent again in another file) since: its file is never named. A
+      // file the folder does not let go now keeps its mark, and a later opening removes it.
+      std::string why;
+      if (Gone(p.temporary, &why)) {
+        ClearFile(db, p.temporary);
+        notes.push_back({false, "O arquivo oculto " + hidden + " do pagamento " + pagamento + " foi removido da pasta " +
+                                    Folder(p) + " sem receber o nome " + p.path +
+                                    ": o pagamento não está mais registrado como enviado nesse arquivo."});
+      } else {
+        ClearRecord(db, p.temporary);
+        notes.push_back({false, "O arquivo oculto " + hidden + " do pagamento " + pagamento +
+                                    " não pôde ser removido da pasta " + Folder(p) + " agora (" + why +
+                                    ") e nunca recebe o nome " + p.path +
+                                    ": o pagamento não está mais registrado como enviado nesse arquivo. O "
+                                    "próximo comando que abrir o banco de dados com acesso à pasta o remove."});
+      }
       continue;
     }
     // A hidden file damaged since its run wrote it (cut, changed) never takes the name.
@@ -569,6 +614,30 @@ std::vector<PendingNote> FinishPendingRemittances(db::Database& db) {
                                  Folder(p) + " está danificado ou incompleto (" + unlike +
                                  ") e não recebe o nome: " + kConfira});
       continue;
+    }
+    // The run's own whole file under its name in another account's folder (the clerk's copy of the
+    // hidden one there): the payment is sent in that one, and naming the hidden one too would give
+    // the bank the file twice. The hidden one goes (or keeps its mark while its folder keeps it).
+    if (!p.resumo.empty()) {
+      std::vector<std::string> others;
+      for (const std::string& dir : dirs)
+        if (!SameFolder(dir, found)) others.push_back(dir);
+      if (const std::string elsewhere = WhereNamed(p, others, found); !elsewhere.empty()) {
+        std::string why;
+        const bool gone = Gone(p.temporary, &why);
+        if (gone) {
+          ClearFile(db, p.temporary);
+        } else {
+          ClearRecord(db, p.temporary);
+        }
+        notes.push_back({false, "O arquivo " + InFolder(elsewhere, ExtractFileName(p.path)) + " do pagamento " +
+                                    pagamento + " já está com o seu nome, inteiro, na pasta " + elsewhere +
+                                    " (o arquivo com esse nome é o que a execução gravou): o pagamento continua "
+                                    "enviado e o arquivo oculto " + hidden + " da pasta " + Folder(p) +
+                                    (gone ? " foi removido, sem receber o nome."
+                                          : " não pôde ser removido agora (" + why + ") e nunca recebe o nome.")});
+        continue;
+      }
     }
     std::string reason;
     switch (NameCommitted(db, p, lock, reason)) {
@@ -621,6 +690,14 @@ void FinishPendingRemittancesAndTell(db::Database& db, bool hand_over) {
   }
 }
 
+std::vector<double> AccountsOfFolder(db::Database& db, const std::string& dir) {
+  const std::string folder = Trim(dir);
+  std::vector<double> accounts;
+  for (const auto& [conta, other] : AccountParameters(db))
+    if (SameFolder(other, folder)) accounts.push_back(conta);
+  return accounts;
+}
+
 void RemoveLeftFiles(db::Database& db, const std::string& folder) {
   const std::set<std::string> marks = OwnMarks(db);
   if (marks.empty()) return;
@@ -639,8 +716,8 @@ void RemoveLeftFiles(db::Database& db, const std::string& folder) {
   for (const std::string& path : left) {
     FileLock lock;
     if (FileLock::TryTake(path, lock) != FileLock::Attempt::Locked) continue;
-    RemoveFile(path);
-    ClearMark(db, MarkOf(path));
+    // A file the folder keeps for now (a user who may not write there) keeps its mark.
+    if (Gone(path)) ClearMark(db, MarkOf(path));
   }
 }
 

@@ -17,7 +17,9 @@
 // the same folder, and a copy of this one (a backup, a test copy), leave the file alone. A
 // record is trusted only as far as it is checked: its hidden name must be its run's
 // (".NAME.remessa-MARK" beside its file), its mark this database's, and the file is sought only
-// in the accounts' remittance folders; any other record is left alone and said.
+// in the accounts' remittance folders; any other record is left alone and said (one of another
+// database's mark goes, said once, when its payment is no longer recorded as sent in its file).
+// A file is removed only where its folder lets it go: one that stays keeps its mark.
 #pragma once
 
 #include <cstdint>
@@ -160,7 +162,9 @@ struct PendingNote {
 // folders, the record's own first, and follows it where it now stands; gives its name to the
 // file whose run was stopped after its commit when it is whole (one its run still holds is left
 // to it); clears the record once the run's own file stands under its name; keeps it, and says
-// so, while the hidden file cannot be reached, is damaged, or is in neither name; removes the
+// so, while the hidden file cannot be reached, is damaged, or is in neither name; removes,
+// never naming it, the hidden file whose whole copy stands under its name in another account's
+// folder (the clerk's: the payment is sent in that one); removes the
 // hidden file of a payment no longer recorded as sent in it. A file is the run's own, whole,
 // when it has the recorded size and content (SHA-256); a record made before the content was
 // recorded is checked by size alone, in its own folder. Any other record is left alone and said.
@@ -171,6 +175,10 @@ std::vector<PendingNote> FinishPendingRemittances(db::Database& db);
 // run leaves the work to the next opening. A warning told since the host's connection was last
 // handed over (`hand_over`: this is the hand-over) on the same connection is not told again.
 void FinishPendingRemittancesAndTell(db::Database& db, bool hand_over = false);
+// The accounts whose remittance folder (DIRETORIO_ARQUIVO_REMESSA) is `dir`: the same text, or
+// the same folder reached by another path (a link, a trailing "/", another spelling of it).
+std::vector<double> AccountsOfFolder(db::Database& db, const std::string& dir);
+
 // Removes from `folder` the temporary files that this database's runs left there and that no
 // record waits for: a file still locked by its run, whose mark a record holds (whatever path it
 // was recorded under), or made by another database's run (or the original of this copy) stays.

@@ -309,12 +309,13 @@ void TF_Impressao_Cheque_Pradone::RetomaImpressoesInterrompidas() {
                                        q.FieldByName("SEQUENCIAL_MOVIMENTO_BANCARIO").AsInteger()});
     }
   }
+  auto faixa_de = [](const std::vector<ChequePendente>& cheques) {
+    return cheques.size() == 1 ? "o cheque " + cheques.front().documento
+                               : "os cheques " + cheques.front().documento + " a " + cheques.back().documento;
+  };
   for (const Interrompido& i : contas) {
     const std::string conta = i.numero_conta.empty() ? std::to_string(i.conta) : i.numero_conta;
-    const std::string faixa = i.cheques.size() == 1
-                                  ? "o cheque " + i.cheques.front().documento
-                                  : "os cheques " + i.cheques.front().documento + " a " +
-                                        i.cheques.back().documento;
+    const std::string faixa = faixa_de(i.cheques);
     std::string lista;
     for (const ChequePendente& c : i.cheques)
       lista += "Cheque " + c.documento + ": " + c.nominal + ", " + FormatFloat("###,###,##0.00", c.valor) +
@@ -327,15 +328,33 @@ void TF_Impressao_Cheque_Pradone::RetomaImpressoesInterrompidas() {
                            "movimentos? Sim: os cheques ficam com estes números. Não: os cheques "
                            "voltam à lista sem número, para serem impressos de novo.",
                        ui::MsgDlgType::Confirmation, ui::mbYes | ui::mbNo) == ui::ModalResult::Yes;
+    // The answer holds for the cheques whose record still stands as it was shown: another form
+    // shown them at the same time (another user's) may have been answered first, and that answer
+    // stands. A movement numbered meanwhile by other means keeps its number.
+    std::vector<ChequePendente> respondidos;
     frame::TudoOuNada("KB_CHEQUES_RETOMADOS", [&] {
-      if (registra) {
-        // A movement numbered meanwhile by other means keeps its number.
-        for (const ChequePendente& c : i.cheques) RegistraNumero(c, " AND Documento = '-'");
+      respondidos.clear();
+      for (const ChequePendente& c : i.cheques) {
+        db::Query d(&frame::Data_Base());
+        d.SQL.SetText(
+            "DELETE FROM KEMTO_FIN.KB_CHEQUE_IMPRESSAO WHERE SEQUENCIAL_MOVIMENTO_BANCARIO = :movimento "
+            "AND DOCUMENTO = :documento");
+        d.ParamByName("movimento").SetAsInteger(c.movimento);
+        d.ParamByName("documento").SetAsString(c.documento);
+        d.ExecSQL();
+        if (d.RowsAffected() == 0) continue;
+        if (registra) RegistraNumero(c, " AND Documento = '-'");
+        respondidos.push_back(c);
       }
-      ApagaSaida(i.cheques);
     });
-    ui::MessageDlg(registra ? "Números registrados: " + faixa + " da conta " + conta + "."
-                            : "Sem número, de volta à lista: " + faixa + " da conta " + conta + ".",
+    if (respondidos.empty()) {
+      ui::MessageDlg("A pergunta sobre " + faixa + " da conta " + conta +
+                         " já foi respondida em outro formulário de impressão de cheques: nada foi alterado.",
+                     ui::MsgDlgType::Information, ui::mbOK);
+      continue;
+    }
+    ui::MessageDlg(registra ? "Números registrados: " + faixa_de(respondidos) + " da conta " + conta + "."
+                            : "Sem número, de volta à lista: " + faixa_de(respondidos) + " da conta " + conta + ".",
                    ui::MsgDlgType::Information, ui::mbOK);
   }
 }

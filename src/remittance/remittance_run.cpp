@@ -2,6 +2,7 @@
 // updates; the member's writer adds its item checks and its records.
 #include "remittance/remittance_run.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -391,6 +392,30 @@ void CheckNotSentMeanwhile(RemittanceRun& run) {
   throw EAbort();
 }
 
+// The day's number of the names already given on the day `dia` to the files of the accounts
+// whose remittance folder is `dir` however their parameters spell it (a link to it, another path
+// to it): one more than the highest, or 0. The host's number counts the accounts that name the
+// folder by the same text; a name is thus never given twice in one folder on a day.
+double NumeroDoDiaNaPasta(const std::string& tag, const std::string& dir, TDateTime dia) {
+  const std::vector<double> contas = frame::AccountsOfFolder(frame::Data_Base(), dir);
+  const std::string hoje = DateToStr(dia);
+  db::Query q(&frame::Data_Base());
+  q.SQL.Add("SELECT " + tag + " SEQUENCIAL_CONTA_CORRENTE, NOME_ARQUIVO FROM KEMTO_FIN.PAGAMENTO_ELETRONICO");
+  q.SQL.Add(" WHERE UPPER(SUBSTR(NOME_ARQUIVO, 1, 6)) = :prefixo AND LENGTH(NOME_ARQUIVO) > 6");
+  q.ParamByName("prefixo").SetAsString("PG" + Utf8Copy(hoje, 1, 2) + Utf8Copy(hoje, 4, 2));
+  q.Open();
+  double maior = -1;
+  for (; !q.Eof(); q.Next()) {
+    if (std::find(contas.begin(), contas.end(), q.Fields(0).AsFloat()) == contas.end()) continue;
+    const std::string numero = q.Fields(1).AsString().substr(6);
+    double n = 0;
+    if (numero.size() <= 15 && numero.find_first_not_of("0123456789") == std::string::npos &&
+        TryStrToFloat(numero, n))
+      maior = std::max(maior, n);
+  }
+  return maior + 1;
+}
+
 // The totals of the writing, where the written-file check reads them.
 void PublishTotals(const Member& member, const FileTotals& totals, PasswordDialog& senha) {
   if (member.expected_amount == ExpectedAmount::Summed) senha.valor_total = totals.valor_total.ToDouble();
@@ -487,6 +512,7 @@ void RunGenerator(const Member& member, const BankWriter& writer, PaymentForm*& 
   // The name carries today's day and month; its number counts the names the account's files
   // were given on that day, so that no name is given twice.
   const TDateTime dia = Clock::Today();
+  double numero = 0;
   try {
     mark.Reserve(frame::Data_Base());
     sending.emplace(frame::Data_Base().connection());
@@ -495,13 +521,13 @@ void RunGenerator(const Member& member, const BankWriter& writer, PaymentForm*& 
     form.Q_Remessa->ParamByName("data").SetAsDateTime(dia);
     form.Q_Remessa->ParamByName("conta").SetAsFloat(pagamento.FieldByName("sequencial_conta_corrente").AsFloat());
     form.Q_Remessa->Open();
+    numero = std::max(form.Q_Remessa->FieldByName("remessa").AsFloat(), NumeroDoDiaNaPasta(tag, dir, dia));
   } catch (const EDatabaseBusy&) {
     sending.reset();
     DatabaseInUse();
   }
   const std::string hoje = DateToStr(dia);
-  const std::string nome = "PG" + Utf8Copy(hoje, 1, 2) + Utf8Copy(hoje, 4, 2) +
-                           ZerosEsquerda(FloatToStr(form.Q_Remessa->FieldByName("remessa").AsFloat()), 2);
+  const std::string nome = "PG" + Utf8Copy(hoje, 1, 2) + Utf8Copy(hoje, 4, 2) + ZerosEsquerda(FloatToStr(numero), 2);
   run.bare_name = nome;
   std::string path = dir + (HasSeparatorAtEnd(dir) ? "" : "/") + nome + member.extension;
 

@@ -209,6 +209,16 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
              "UPDATE KEMTO_FIN.ITEM_PAGAMENTO_TRANSFERENCIA SET SEQUENCIAL_PAGAMENTO = 9001 "
              "WHERE SEQUENCIAL_PAGAMENTO = 1;");
        }},
+      {"another account writing into the folder through a link, both files gone to the bank",
+       {"run", "ex_gera_pagamento_eletronico_bradescocnab240", "erp", "--pagamento", "16"}, 0, Stream::Out,
+       "remessa: atalho/" + hoje + "02.REM, ",
+       [&] {
+         fs::rename(In("remessa/" + hoje + "01.REM"), In("enviado-01.REM"));
+         fs::create_directory_symlink("remessa", In("atalho"));
+         kb::db::Connection::OpenFolder(In("erp"))->ExecScript(
+             "UPDATE KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = 'atalho' "
+             "WHERE SEQUENCIAL_CONTA_CORRENTE = 16;");
+       }},
       // Return readers.
       {"another bank's CNAB 240 return",
        {"run", "ex_processar_retorno_santander", "erp", "--arquivo", itau_ret}, 1, Stream::Err,
@@ -336,6 +346,21 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
                                           << "\ntarget = spooler\nspooler = false\n";
        },
        {"KEMTO_BANK_CONFIG=" + In("spooler.ini")}},
+      {"a cheque run whose spooler hands the job on and ends: printed as it ends",
+       {"run", "ex_impressao_cheque_pradone", "erp", "--modal", "--script", "cheque-ok.roteiro"}, 0,
+       Stream::Out, ") ended: na fila",
+       [this] {
+         Script("cheque-ok.roteiro",
+                "set AdrockSpinEdit1 341\nleave AdrockSpinEdit1\nclick b_executa\n"
+                "click B_Print\nanswer Yes\nanswer OK\nanswer No\nanswer No\nanswer No\nclose\n");
+         // What it starts keeps its output open while the job's file is there (past the case's
+         // time limit, were the job held until it ended).
+         Script("lp-repassa", "#!/bin/sh\n(while [ -e \"$1\" ]; do sleep 1; done) &\necho na fila\nexit 0\n");
+         fs::permissions(In("lp-repassa"), fs::perms::owner_all);
+         std::ofstream(In("repassa.ini")) << "[printer]\noutput_dir = " << In("print")
+                                          << "\ntarget = spooler\nspooler = " << In("lp-repassa") << "\n";
+       },
+       {"KEMTO_BANK_CONFIG=" + In("repassa.ini")}},
       {"a script line that does not fit",
        {"run", "ex_instrucao", "erp", "--modal", "--script", "x.roteiro"}, 1, Stream::Err,
        "script line 1: no control b_nada", [this] { Script("x.roteiro", "click b_nada\nclick B_Sair\n"); }},

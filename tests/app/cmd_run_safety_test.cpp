@@ -311,27 +311,47 @@ TEST_F(CmdRunSafetyTest, AnotherDatabaseWhoseAccountsNameTheSameFolderLeavesThis
 
 TEST_F(CmdRunSafetyTest, ClerksCopyOfTheWaitingFileUnderItsNameIsTheRunsOwn) {
   // A run killed between its commit and the naming of its file; the clerk copies the hidden file
-  // to its name, byte for byte. The next command takes it for the run's own file: the hidden one
-  // goes, the payment stays sent, and the generator refuses to send it again.
-  StoppedAfterItsCommit("erp");
-  fs::copy_file(Hidden(), Named());
-  const ProgramOutcome o = Run({"sql", "erp", "select 1 from dual"});
-  EXPECT_EQ(0, o.status) << o.out;
-  EXPECT_NE(std::string::npos,
-            o.out.find("kemto-bank: O arquivo " + Named().string() +
-                       " do pagamento 1 já está com o seu nome, inteiro (o arquivo com esse nome é o que a execução "
-                       "gravou): o pagamento continua enviado e o arquivo oculto " + Hidden().filename().string() +
-                       " foi removido."))
-      << o.out;
-  EXPECT_EQ(std::vector<std::string>{TodaysName()}, Files());
-  EXPECT_TRUE(Files(/*hidden=*/true).empty());
-  EXPECT_EQ("0", Value("select count(*) from kemto_fin.kb_remessa_pendente"));
-  EXPECT_EQ("E", Situacao());
-  EXPECT_EQ("1", Contador());
-  const ProgramOutcome again = Run({"run", kGerador, "erp", "--pagamento", "1", "--yes"});
-  EXPECT_EQ(1, again.status) << again.out;
-  EXPECT_NE(std::string::npos, again.out.find("O pagamento 1 já foi enviado")) << again.out;
-  EXPECT_EQ(std::vector<std::string>{TodaysName()}, Files());
+  // to its name, byte for byte, in its folder or in another account's. The next command takes it
+  // for the run's own file: the hidden one goes without being named (never two files of one
+  // payment for the bank), the payment stays sent, and the generator refuses to send it again.
+  const fs::path other = work_ / "remessa2";
+  for (const bool elsewhere : {false, true}) {
+    SCOPED_TRACE(elsewhere ? "in another account's folder" : "in its folder");
+    for (const auto& e : fs::directory_iterator(work_ / "remessa")) fs::remove(e.path());
+    fs::remove_all(other);
+    fs::create_directories(other);
+    Exec("DELETE FROM KEMTO_FIN.KB_REMESSA_OCULTO; UPDATE KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO "
+         "SET DIRETORIO_ARQUIVO_REMESSA = '" + other.string() + "' WHERE SEQUENCIAL_CONTA_CORRENTE = 16");
+    StoppedAfterItsCommit("erp");
+    const fs::path copy = elsewhere ? other / TodaysName() : Named();
+    fs::copy_file(Hidden(), copy);
+    const ProgramOutcome o = Run({"sql", "erp", "select 1 from dual"});
+    EXPECT_EQ(0, o.status) << o.out;
+    EXPECT_NE(std::string::npos,
+              o.out.find(elsewhere ? "kemto-bank: O arquivo " + copy.string() +
+                                         " do pagamento 1 já está com o seu nome, inteiro, na pasta " +
+                                         other.string() +
+                                         " (o arquivo com esse nome é o que a execução gravou): o pagamento "
+                                         "continua enviado e o arquivo oculto " + Hidden().filename().string() +
+                                         " da pasta " + (work_ / "remessa").string() +
+                                         " foi removido, sem receber o nome."
+                                   : "kemto-bank: O arquivo " + copy.string() +
+                                         " do pagamento 1 já está com o seu nome, inteiro (o arquivo com esse nome "
+                                         "é o que a execução gravou): o pagamento continua enviado e o arquivo "
+                                         "oculto " + Hidden().filename().string() + " foi removido."))
+        << o.out;
+    EXPECT_EQ(elsewhere ? std::vector<std::string>{} : std::vector<std::string>{TodaysName()}, Files());
+    EXPECT_TRUE(fs::exists(copy));
+    EXPECT_TRUE(Files(/*hidden=*/true).empty());
+    EXPECT_EQ("0", Value("select count(*) from kemto_fin.kb_remessa_pendente"));
+    EXPECT_EQ("0", Value("select count(*) from kemto_fin.kb_remessa_oculto"));
+    EXPECT_EQ("E", Situacao());
+    EXPECT_EQ("1", Contador());
+    const ProgramOutcome again = Run({"run", kGerador, "erp", "--pagamento", "1", "--yes"});
+    EXPECT_EQ(1, again.status) << again.out;
+    EXPECT_NE(std::string::npos, again.out.find("O pagamento 1 já foi enviado")) << again.out;
+    EXPECT_EQ(elsewhere ? std::vector<std::string>{} : std::vector<std::string>{TodaysName()}, Files());
+  }
 }
 
 TEST_F(CmdRunSafetyTest, CopyOfTheDatabaseFolderLeavesTheOriginalsFile) {
@@ -369,6 +389,40 @@ TEST_F(CmdRunSafetyTest, CopyOfTheDatabaseFolderLeavesTheOriginalsFile) {
     EXPECT_EQ("E", Situacao());
     EXPECT_EQ("0", Value("select count(*) from kemto_fin.kb_remessa_pendente"));
   }
+}
+
+TEST_F(CmdRunSafetyTest, DatabaseMovedToAnotherDiskLeavesItsWaitingFileToTheClerk) {
+  // A run killed between its commit and the naming; then the database folder is moved to another
+  // disk (its files made anew, as any copy is). The moved database cannot tell itself from a copy:
+  // it never names nor removes the hidden file, and says at every command that the payment is
+  // recorded as sent in it. The clerk sends the payment again: the record then waits for nothing
+  // and goes, said once; the hidden file, never the bank's, is left to the clerk.
+  StoppedAfterItsCommit("erp");
+  fs::copy(work_ / "erp", work_ / "outro_disco", fs::copy_options::recursive);
+  fs::remove_all(work_ / "erp");
+  fs::rename(work_ / "outro_disco", work_ / "erp");
+  const std::string registro = "O registro de arquivo pendente " + Hidden().string() + " (pagamento 1, arquivo " +
+                               Named().string() + ") ";
+  for (int command = 0; command < 2; ++command) {
+    const ProgramOutcome o = Run({"sql", "erp", "select 1 from dual"});
+    EXPECT_EQ(0, o.status) << o.out;
+    EXPECT_NE(std::string::npos, o.out.find(registro + "não é seguido: a marca a1b2c3")) << o.out;
+    EXPECT_NE(std::string::npos, o.out.find("o pagamento 1 está registrado como enviado nesse arquivo")) << o.out;
+  }
+  EXPECT_TRUE(Files().empty());
+  EXPECT_EQ(std::vector<std::string>{Hidden().filename().string()}, Files(/*hidden=*/true));
+  EXPECT_EQ("E", Situacao());
+  const ProgramOutcome again = Run({"run", kGerador, "erp", "--pagamento", "1", "--reenviar", "--yes"});
+  EXPECT_EQ(0, again.status) << again.out;
+  const std::string segundo = TodaysName().substr(0, 6) + "01.REM";
+  EXPECT_EQ(std::vector<std::string>{segundo}, Files());
+  const ProgramOutcome after = Run({"sql", "erp", "select 1 from dual"});
+  EXPECT_NE(std::string::npos, after.out.find(registro + "foi apagado: a marca a1b2c3")) << after.out;
+  EXPECT_EQ("0", Value("select count(*) from kemto_fin.kb_remessa_pendente"));
+  const ProgramOutcome last = Run({"sql", "erp", "select 1 from dual"});
+  EXPECT_EQ(std::string::npos, last.out.find("kemto-bank:")) << last.out;
+  EXPECT_EQ(std::vector<std::string>{Hidden().filename().string()}, Files(/*hidden=*/true));
+  EXPECT_EQ(std::vector<std::string>{segundo}, Files());
 }
 
 TEST_F(CmdRunSafetyTest, FolderMountedAtANewPathKeepsTheFileWhichTakesItsNameThere) {

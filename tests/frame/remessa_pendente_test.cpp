@@ -289,9 +289,43 @@ TEST_F(PendingSendTest, FolderTheUserMayNotEnterKeepsTheRecord) {
   EXPECT_EQ(0, Count("KB_REMESSA_PENDENTE"));
 }
 
+TEST_F(PendingSendTest, FolderTheUserMayNotWriteKeepsTheFilesItCannotRemoveWithTheirMarks) {
+  // Seen by a user who may read the folder but not write it (as root too: a child that drops to
+  // an unprivileged user), the hidden file of a payment given back and one of a run stopped
+  // before its commit cannot be removed: neither is said removed, both keep their marks, and the
+  // next opening that may write the folder removes them.
+  StoppedAfterCommit();
+  Exec("UPDATE KEMTO_FIN.PAGAMENTO_ELETRONICO SET SITUACAO = 'A', NOME_ARQUIVO = NULL");
+  LeftBeforeCommit("x9y8z7");
+  fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  const std::optional<std::string> seen = kbtest::AsUnprivilegedUser([this] {
+    std::string out;
+    for (const std::string& note : Notes()) out += note + "\n";
+    return out + "registros " + std::to_string(Count("KB_REMESSA_PENDENTE")) + ", marcas " +
+           std::to_string(Count("KB_REMESSA_OCULTO"));
+  });
+  ASSERT_TRUE(seen.has_value());
+  EXPECT_EQ("O arquivo oculto " + Hidden("a1b2c3") + " do pagamento 1 não pôde ser removido da pasta " + dir_ +
+                " agora (Permission denied) e nunca recebe o nome " + Named() +
+                ": o pagamento não está mais registrado como enviado nesse arquivo. O próximo comando que abrir o "
+                "banco de dados com acesso à pasta o remove.\nregistros 0, marcas 2",
+            *seen);
+  EXPECT_EQ((std::vector<std::string>{Hidden("a1b2c3"), Hidden("x9y8z7")}), Files());
+  // The opening of a user who may write the folder (the record is still here: the child's
+  // database was its own copy in memory).
+  Exec("DELETE FROM KEMTO_FIN.KB_REMESSA_PENDENTE");
+  EXPECT_TRUE(Notes().empty());
+  EXPECT_TRUE(Files().empty());
+  EXPECT_EQ(0, Count("KB_REMESSA_OCULTO"));
+}
+
 TEST_F(PendingSendTest, RecordThatIsNotThisDatabasesRunsIsLeftAloneAndSaid) {
   // A row that some other hand wrote, or that came with a copy of the database, names a file:
-  // nothing is removed or renamed by it, whatever the payment holds, and every opening says so.
+  // nothing is removed or renamed by it, whatever the payment holds, and every opening says so;
+  // a row of another database's mark whose payment is no longer sent in its file (given back, or
+  // sent again since by the copy, or by a database moved to another disk) waits for nothing, and
+  // goes, said once.
   const std::string keys = (base_ / "chaves").string();
   fs::create_directories(keys);
   const std::string key = keys + "/x";
@@ -315,6 +349,8 @@ TEST_F(PendingSendTest, RecordThatIsNotThisDatabasesRunsIsLeftAloneAndSaid) {
       {"a mark this database never recorded", dir_ + "/" + Hidden("a1b2c3"), Named(), nullptr, true, false, mark},
       {"the mark of the original of this copy", dir_ + "/" + Hidden("a1b2c3"), Named(), "654321@1700000000.5", true,
        true, mark},
+      {"the mark of the original, the payment sent again since", dir_ + "/" + Hidden("a1b2c3"), Named(),
+       "654321@1700000000.5", true, false, mark},
       {"no size", dir_ + "/" + Hidden("a1b2c3"), Named(), "", false, true, "o registro não diz o tamanho do arquivo"},
       {"a folder that is no account's", beside, keys + "/PG140300.REM", "", true, true,
        "a pasta " + keys + " não é a pasta de remessa de nenhuma conta (DIRETORIO_ARQUIVO_REMESSA), e o arquivo "
@@ -337,20 +373,55 @@ TEST_F(PendingSendTest, RecordThatIsNotThisDatabasesRunsIsLeftAloneAndSaid) {
          "VALUES (:t, :a, 1, 1, 'PG140300', 'A', :tamanho, :r)",
          {{"t", c.temporary}, {"a", c.path}, {"tamanho", c.tamanho ? kb::Variant(19.0) : kb::Variant()},
           {"r", c.tamanho ? kb::Variant(kResumo) : kb::Variant()}});
+    const bool dropped = c.cause == mark && !c.holds;
     const std::vector<std::string> told{
-        "aguarda: O registro de arquivo pendente " + c.temporary + " (pagamento 1, arquivo " + c.path +
-        ") não é seguido: " + c.cause + ". Nenhum arquivo foi removido nem renomeado por ele" +
-        (c.holds ? "; o pagamento 1 está registrado como enviado nesse arquivo: confira se o banco recebeu o "
-                   "arquivo; se não o recebeu, volte o pagamento a não enviado e gere o arquivo de novo."
-                 : ".")};
+        dropped ? "O registro de arquivo pendente " + c.temporary + " (pagamento 1, arquivo " + c.path +
+                      ") foi apagado: " + c.cause +
+                      ", e o pagamento 1 não está mais registrado como enviado nesse arquivo. Nenhum arquivo foi "
+                      "removido nem renomeado por ele."
+                : "aguarda: O registro de arquivo pendente " + c.temporary + " (pagamento 1, arquivo " + c.path +
+                      ") não é seguido: " + c.cause + ". Nenhum arquivo foi removido nem renomeado por ele" +
+                      (c.holds ? "; o pagamento 1 está registrado como enviado nesse arquivo: confira se o banco "
+                                 "recebeu o arquivo; se não o recebeu, volte o pagamento a não enviado e gere o "
+                                 "arquivo de novo."
+                               : ".")};
     for (int opening = 0; opening < 2; ++opening) {
-      EXPECT_EQ(told, Notes());
+      EXPECT_EQ(dropped && opening > 0 ? std::vector<std::string>{} : told, Notes());
       for (const std::string& file : {key, beside, c.temporary}) EXPECT_EQ(kInteiro, Contents(file)) << file;
       EXPECT_FALSE(fs::exists(c.path));
-      EXPECT_EQ(1, Count("KB_REMESSA_PENDENTE"));
+      EXPECT_EQ(dropped ? 0 : 1, Count("KB_REMESSA_PENDENTE"));
       EXPECT_EQ(c.holds ? "E" : "A", Situacao());
     }
   }
+}
+
+TEST_F(PendingSendTest, ClerksCopyUnderItsNameInAnotherAccountsFolderIsTheOneSent) {
+  // The hidden file waits in its folder, and the clerk has put a copy of it, byte for byte, under
+  // its name in another account's folder: that is the payment's file; the hidden one is removed,
+  // never named, so that the bank never gets the file twice. A copy of another content there is
+  // no copy of the run's file: the hidden one takes its name in its folder.
+  const std::string outra = (base_ / "outra").string();
+  fs::create_directories(outra);
+  Exec("INSERT INTO KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO (SEQUENCIAL_CONTA_CORRENTE, "
+       "DIRETORIO_ARQUIVO_REMESSA) VALUES (2, :dir)", {{"dir", outra}});
+  StoppedAfterCommit();
+  std::ofstream(outra + "/PG140300.REM", std::ios::binary) << kInteiro;
+  EXPECT_EQ(std::vector<std::string>{"O arquivo " + outra + "/PG140300.REM do pagamento 1 já está com o seu nome, "
+                                     "inteiro, na pasta " + outra + " (o arquivo com esse nome é o que a execução "
+                                     "gravou): o pagamento continua enviado e o arquivo oculto " + Hidden("a1b2c3") +
+                                     " da pasta " + dir_ + " foi removido, sem receber o nome."},
+            Notes());
+  EXPECT_TRUE(Files().empty());
+  EXPECT_EQ(0, Count("KB_REMESSA_PENDENTE"));
+  EXPECT_EQ(0, Count("KB_REMESSA_OCULTO"));
+  EXPECT_EQ("E", Situacao());
+
+  std::ofstream(outra + "/PG140300.REM", std::ios::binary) << kOutro;
+  StoppedAfterCommit();
+  ASSERT_EQ(1u, Notes().size());
+  EXPECT_EQ(std::vector<std::string>{"PG140300.REM"}, Files());
+  EXPECT_EQ(kInteiro, Contents(Named()));
+  EXPECT_EQ(0, Count("KB_REMESSA_PENDENTE"));
 }
 
 TEST_F(PendingSendTest, RecordFollowsItsFileToWhereItNowStands) {

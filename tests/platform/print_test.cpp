@@ -3,6 +3,7 @@
 // handed to a spooler started without a shell.
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,6 +73,15 @@ std::string FakeSpooler(const fs::path& folder, const fs::path& record, int stat
   out.close();
   ::chmod(path.c_str(), 0755);
   return path;
+}
+
+// The printer target that writes into `folder` and hands each file to the spooler `program`.
+RawPrinterTarget SpoolerInto(const fs::path& folder, std::string program) {
+  RawPrinterTarget target;
+  target.folder = folder.string();
+  target.kind = RawPrinterTarget::Kind::Spooler;
+  target.program = std::move(program);
+  return target;
 }
 
 std::vector<std::string> Lines(const fs::path& p) {
@@ -278,11 +288,8 @@ TEST(RawPrinterText, TheSpoolerGetsThePathAsOneArgumentWithoutAShell) {
 TEST(RawPrinterText, ASpoolerThatFailsCannotStartOrDoesNotEndInTimeIsAnError) {
   TempDir dir("spool_fail");
   Journal journal;
-  RawPrinterTarget target;
-  target.folder = dir.path().string();
-  target.kind = RawPrinterTarget::Kind::Spooler;
   const fs::path record = dir.path() / "record.txt";
-  target.program = FakeSpooler(dir.path(), record, 3);
+  RawPrinterTarget target = SpoolerInto(dir.path(), FakeSpooler(dir.path(), record, 3));
   // The spooler has run to its end when the error comes: its status is what it says.
   try {
     PrintRawText(target, "Dup.txt", "x");
@@ -347,6 +354,30 @@ TEST(RawPrinterText, ASpoolerThatFailsCannotStartOrDoesNotEndInTimeIsAnError) {
     }
     EXPECT_TRUE(gone);
   }
+}
+
+// A spooler that hands the job to something it starts and ends with status 0 at once has taken
+// the job: it is printed as the spooler ends, however long what it started keeps the spooler's
+// output open, and what it started is left to run.
+TEST(RawPrinterText, ASpoolerThatEndsIsTakenAtItsEndWhateverItLeftRunning) {
+  TempDir dir("spool_fork");
+  Journal journal;
+  const fs::path pid = dir.path() / "pid";
+  const std::string program = (dir.path() / "lp-daemon").string();
+  std::ofstream(program) << "#!/bin/sh\nsleep 30 &\necho $! > '" << pid.string() << "'\necho queued\nexit 0\n";
+  ::chmod(program.c_str(), 0755);
+  RawPrinterTarget target = SpoolerInto(dir.path(), program);
+  target.timeout_seconds = 120;
+  PrintRawText(target, "Dup.txt", "x");
+  EXPECT_THAT(journal.Lines().back(), HasSubstr("ended: queued"));
+  const auto lines = Lines(pid);
+  ASSERT_EQ(1u, lines.size());
+  // What it started still runs (it is no process that has ended and waits to be reaped): the
+  // job was not held until it ended.
+  const std::vector<std::string> stat = Lines("/proc/" + lines[0] + "/stat");
+  ASSERT_EQ(1u, stat.size());
+  EXPECT_EQ(std::string::npos, stat[0].find(") Z "));
+  ::kill(static_cast<pid_t>(std::stol(lines[0])), SIGKILL);
 }
 
 // The matrix printer's files are numbered after those of the same job title in the folder, and a

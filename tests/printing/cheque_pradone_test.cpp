@@ -15,8 +15,10 @@
 #include <optional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/data_module.h"
@@ -931,6 +933,57 @@ TEST_F(ChequeRunStopped, ChequesOnTheirWayToThePrinterAreNoOneElsesToNumber) {
   auto form = AbreConta();
   EXPECT_THAT(Movimentos(), ::testing::ElementsAre("101 1", "102 2", "103 3"));
   EXPECT_EQ(0, Registrados());
+}
+
+// Two forms are shown a stopped run's cheques at the same time (two users at their desks, the run's
+// own form gone): the first answer stands. This form's answer, given after the other form's,
+// changes nothing and says so: cheques given back are not numbered behind the other clerk's
+// back, nor numbered ones given back.
+TEST_F(ChequeRunStopped, TheFirstAnswerAboutAStoppedRunsChequesStands) {
+  class OutroFormularioAntes : public kb::testing::TestUi {
+   public:
+    explicit OutroFormularioAntes(std::function<void()> outro) : outro_(std::move(outro)) {}
+    ModalResult MessageDlg(const std::string& text, MsgDlgType type, ui::MsgDlgButtons buttons) override {
+      if (text == kPergunta && outro_) std::exchange(outro_, nullptr)();
+      return TestUi::MessageDlg(text, type, buttons);
+    }
+
+   private:
+    std::function<void()> outro_;
+  };
+  struct Caso {
+    const char* nome;
+    bool outro_registra;  // the other form's answer: Yes
+    std::vector<std::string> movimentos;
+    int listados;
+  };
+  const Caso kCasos[] = {
+      {"the other form answered No, this one Yes", false, {"101 -", "102 -", "103 -"}, 3},
+      {"the other form answered Yes, this one No", true, {"101 1", "102 2", "103 3"}, 0},
+  };
+  for (const Caso& c : kCasos) {
+    SCOPED_TRACE(c.nome);
+    db_->Exec("UPDATE KEMTO_FIN.MOVIMENTO_BANCARIO SET DOCUMENTO = '-'");
+    db_->Exec("INSERT INTO KEMTO_FIN.KB_CHEQUE_IMPRESSAO (SEQUENCIAL_MOVIMENTO_BANCARIO, "
+              "SEQUENCIAL_CONTA_CORRENTE, DOCUMENTO, NOMINAL, VALOR, USUARIO) VALUES "
+              "(101, 10, '1', 'Alfa Ltda', 100, 'OUTRO'), (102, 10, '2', 'Bela Vista', 33, 'OUTRO'), "
+              "(103, 10, '3', 'Beta ME', 250.5, 'OUTRO')");
+    OutroFormularioAntes ui([&] {
+      if (c.outro_registra)
+        db_->Exec("UPDATE KEMTO_FIN.MOVIMENTO_BANCARIO SET DOCUMENTO = (SELECT R.DOCUMENTO FROM "
+                  "KEMTO_FIN.KB_CHEQUE_IMPRESSAO R WHERE R.SEQUENCIAL_MOVIMENTO_BANCARIO = "
+                  "MOVIMENTO_BANCARIO.SEQUENCIAL_MOVIMENTO_BANCARIO)");
+      db_->Exec("DELETE FROM KEMTO_FIN.KB_CHEQUE_IMPRESSAO");
+    });
+    ui.ExpectMessage(MsgDlgType::Confirmation, kPergunta, c.outro_registra ? ModalResult::No : ModalResult::Yes)
+        .ExpectMessage(MsgDlgType::Information,
+                       "A pergunta sobre os cheques 1 a 3 da conta 12345 já foi respondida em outro formulário "
+                       "de impressão de cheques: nada foi alterado.");
+    auto form = AbreConta();
+    EXPECT_THAT(Movimentos(), ::testing::ElementsAreArray(c.movimentos));
+    EXPECT_EQ(0, Registrados());
+    EXPECT_EQ(c.listados, form->TB_Work_Cheque.RecordCount());
+  }
 }
 
 // A spooler that never ends: while it runs the run holds no write lock of the database (a

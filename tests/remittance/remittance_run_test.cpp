@@ -649,6 +649,42 @@ TEST_F(RemittanceRunTest, RemittanceNumbersCountPastNinetyNine) {
   EXPECT_EQ(9, Contador());
 }
 
+TEST_F(RemittanceRunTest, TheDaysNumberCountsTheNamesOfEveryAccountOfTheFolderHoweverItIsNamed) {
+  // Another account writes into the same folder, its parameter naming it by another path; its
+  // file of today, PG090600.REM, has gone to the bank. The run never gives that name again; an
+  // account of another folder does not count.
+  AddItem(11, 1, 10);
+  const fs::path base = dir_.parent_path();
+  fs::create_directory_symlink(dir_, base / "atalho");
+  fs::create_directories(base / "outra");
+  struct Case {
+    const char* what;
+    std::string parametro;  // the other account's folder
+    const char* want;
+  };
+  const Case kCases[] = {
+      {"a link to the folder", (base / "atalho").string(), "PG090601"},
+      {"the folder with a separator at its end", dir_.string() + "/", "PG090601"},
+      {"a path through another folder", (base / "outra" / ".." / "Remessa").string(), "PG090601"},
+      {"another folder", (base / "outra").string(), "PG090600"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : fs::directory_iterator(dir_)) fs::remove(e.path());
+    Exec("DELETE FROM KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_CONTA_CORRENTE = 2");
+    Exec("DELETE FROM KEMTO_FIN.PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO = 9");
+    Exec("UPDATE KEMTO_FIN.PAGAMENTO_ELETRONICO SET SITUACAO = 'A', NOME_ARQUIVO = NULL");
+    Exec("INSERT INTO KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO (SEQUENCIAL_CONTA_CORRENTE, "
+         "DIRETORIO_ARQUIVO_REMESSA) VALUES (2, '" + c.parametro + "')");
+    Exec("INSERT INTO KEMTO_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, DATA_PAGAMENTO, "
+         "SEQUENCIAL_CONTA_CORRENTE, NOME_ARQUIVO, SITUACAO) VALUES (9, DATE '2025-06-08', 2, 'PG090600', 'E')");
+    kb::testing::TestUi ui;
+    ui.ExpectMessage(MsgDlgType::Information, "Arquivo " + Path(std::string(c.want) + ".REM") + " gerado !");
+    Run();
+    EXPECT_EQ(c.want, NomeArquivo());
+  }
+}
+
 TEST_F(RemittanceRunTest, PaymentWithoutItemsWritesAFileOnlyWhereTheMemberSaysSo) {
   {
     kb::testing::TestUi ui;

@@ -74,15 +74,24 @@ std::string Reap(pid_t pid, int output, double timeout, bool& ok) {
   auto take = [&](ssize_t n) {
     if (text.size() < 4096) text.append(buffer, static_cast<size_t>(n));
   };
-  // Its output, until it closes it or the time is up.
+  // Whether the spooler has ended (not yet reaped, so that its group's number stays its own).
+  auto ended = [pid] {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+  };
+  // Its output, until it closes it, it has ended (what it started may keep the output open and go
+  // on running: that is no longer the spooler), or the time is up.
   bool open = true;
   while (open) {
     const int wait = left_ms();
     if (wait == 0 && Clock::now() >= deadline) break;
     pollfd p{output, POLLIN, 0};
-    const int r = ::poll(&p, 1, wait);
+    const int r = ::poll(&p, 1, std::min(wait, 100));
     if (r < 0 && errno == EINTR) continue;
-    if (r == 0) break;  // the time is up
+    if (r == 0) {
+      if (ended()) break;
+      continue;
+    }
     if (r < 0) break;
     const ssize_t n = ::read(output, buffer, sizeof buffer);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;

@@ -53,9 +53,10 @@ std::string WriteRawFile(const std::string& folder, const std::string& name,
 // Hands a written file to the target. File: nothing more. Spooler: starts the program with its
 // fixed arguments and the path as one more argument, without a shell, in a process group of
 // its own, and waits for its end up to the target's time-out; its output and exit status reach
-// the print journal. A spooler still running at the time-out is ended with its whole group
-// (SIGTERM, then SIGKILL for what is left after a moment). Raises EInOutError when the spooler
-// cannot be started, does not end with status 0 or did not end in time (the file stays
+// the print journal. A spooler that ends is taken at its end, whatever it started that still
+// holds its output (left to run); one still running at the time-out is ended with its whole
+// group (SIGTERM, then SIGKILL for what is left after a moment). Raises EInOutError when the
+// spooler cannot be started, does not end with status 0 or did not end in time (the file stays
 // written).
 void SendToPrinter(const RawPrinterTarget& target, const std::string& path);
 
