@@ -18,7 +18,7 @@ namespace kb::app {
 
 namespace {
 
-// A value in a neutral form: numbers with a decimal point, dates as ISO text.
+// A value in a neutral form: numbers with a decimal point (all their digits), dates as ISO text.
 std::string CsvValue(const Variant& v) {
   std::string s;
   switch (v.type()) {
@@ -35,6 +35,9 @@ std::string CsvValue(const Variant& v) {
       break;
     case Variant::Type::Blob:
       s = "<" + std::to_string(v.AsString().size()) + " bytes>";
+      break;
+    case Variant::Type::Decimal:
+      s = ReplaceAll(v.AsString(), ",", ".");  // past 15 digits: every digit, in the same form
       break;
     default:
       s = v.AsString();

@@ -67,4 +67,14 @@ record::Value PersonKind(Column column) {
   });
 }
 
+std::string TrailerFault(const std::string& of, const std::string& trailer, const record::LongField& field) {
+  const std::string digits = std::to_string(field.width) + " dígitos";
+  if (field.amount)
+    return "O total " + of + ", " + record::CentsAsAmount(field.text) + ", não cabe nas posições " +
+           field.positions + " do " + trailer + ", de " + digits + " (até " +
+           record::CentsAsAmount(std::string(static_cast<size_t>(field.width), '9')) + "): divida o pagamento";
+  return "O valor " + field.text + " " + of + " não cabe nas posições " + field.positions + " do " + trailer +
+         ", de " + digits + ": divida o pagamento";
+}
+
 }  // namespace kb::remittance

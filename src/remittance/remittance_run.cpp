@@ -391,9 +391,22 @@ void CheckNotSentMeanwhile(RemittanceRun& run) {
   throw EAbort();
 }
 
+// An amount as the database gives it, exactly: a whole number, a double (as its 15 significant
+// digits) or a number past them (its text).
+AmountSum ExactAmount(const Variant& v) {
+  if (v.type() == Variant::Type::Decimal) return AmountSum::FromText(v.TextView());
+  AmountSum sum;
+  sum += v.AsFloat();
+  return sum;
+}
+
 // The totals of the writing, where the written-file check reads them.
 void PublishTotals(const Member& member, const FileTotals& totals, PasswordDialog& senha) {
-  if (member.expected_amount == ExpectedAmount::Summed) senha.valor_total = totals.valor_total.ToDouble();
+  if (member.expected_amount == ExpectedAmount::Summed) {
+    ValorTotalExato = totals.valor_total;
+    senha.valor_total = totals.valor_total.ToDouble();
+  }
+  ValorTotalGeradoExato = totals.valor_total_gerado;
   senha.qtde_registros_arquivo = totals.qtde_registros_arquivo;
   senha.qtde_registros_controle = totals.qtde_registros_controle;
   senha.valor_total_gerado = totals.valor_total_gerado.ToDouble();
@@ -434,9 +447,12 @@ void RunGenerator(const Member& member, const BankWriter& writer, PaymentForm*& 
       try {
         run.ReloadItems();
         ErroValidacao = 0;
-        senha.valor_total = 0;
+        // The items' total as the database sums it, exactly also past the 15 digits a double
+        // keeps (the check of the written file compares it to the cent).
+        ValorTotalExato = {};
         if (member.expected_amount == ExpectedAmount::ItemsTotal && !itens.IsEmpty())
-          senha.valor_total = itens.FieldByName("valor_total").AsFloat();
+          ValorTotalExato = ExactAmount(itens.FieldByName("valor_total").Value());
+        senha.valor_total = ValorTotalExato.ToDouble();
         record::DataSetRow item(itens);
         record::DataSetRow conta(parametro);
         const bool validar =

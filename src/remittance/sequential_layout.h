@@ -98,6 +98,15 @@ class SequentialLayout : public BankWriter {
   void Write(ItemSource& source, record::LineSink& sink, FileTotals& totals) const;
   // The writing step of the run, from the host's datasets.
   void WriteRecords(RemittanceRun& run) const final;
+  // Refuses a payment whose trailer cannot hold what the file sums (a total past the digits of
+  // its field): the items are walked as Write walks them, without a record built, and the
+  // trailer's fields made from what they sum; a field too long is logged on the last item.
+  void CheckPayment(RemittanceRun& run) const override;
+
+ private:
+  // Write's walk: each record built and given to `sink`, or none when it is null (the totals and
+  // the context's sums made all the same). `ctx` ends as the trailer is written with it.
+  void Walk(ItemSource& source, record::LineSink* sink, FileTotals& totals, SequentialContext& ctx) const;
 };
 
 // The item columns the rules of these layouts test.

@@ -95,6 +95,11 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
        "kemto-bank: 'sql' runs queries only (SELECT ...)\n"},
       {"a write behind WITH", {"sql", "erp", "with x as (select 1 a from dual) delete from kemto_fis.empresa"},
        2, Stream::Err, "kemto-bank: 'sql' runs queries only (SELECT ...)\n"},
+      {"a number of 38 significant digits as text", {"sql", "erp", "select 100/3 a from dual"}, 0,
+       Stream::Out, "A\n33.333333333333333333333333333333333333\n"},
+      {"a total past 15 significant digits as text",
+       {"sql", "erp", "select 9999999999999.99 + 9999999999999.99 a from dual"}, 0, Stream::Out,
+       "A\n19999999999999.98\n"},
       {"a number past 40 characters as text",
        {"sql", "erp", "select substr(1/3000, 1, 6) a, to_char(1e40) b from dual"}, 0, Stream::Out,
        "A,B\n\",00033\",10000000000000000000000000000000000000000\n"},
@@ -151,6 +156,32 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
        Stream::Out, "Report: erp/F_Relatorio_Log_Remessa_Pagfor.pdf"},
       {"a remittance sent", {"run", "ex_gera_pagamento_eletronico_itau", "erp", "--pagamento", "1"},
        0, Stream::Out, ".REM, 15 itens, total 13.252,87\nex_gera_pagamento_eletronico_itau: done"},
+      {"a remittance past 10^13 sent to the cent",
+       {"run", "ex_gera_pagamento_eletronico_bradesco", "erp", "--pagamento", "141"}, 0, Stream::Out,
+       ".REM, 11 itens, total 10.000.000.016.546,24\nex_gera_pagamento_eletronico_bradesco: done",
+       [this] {
+         kb::db::Connection::OpenFolder(In("erp"))->ExecScript(
+             "UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET VALOR_BRUTO = 9999999999999.99 "
+             "WHERE SEQUENCIAL_ITEM_PAGAMENTO = 14110");
+       }},
+      {"a remittance past the digits of its trailer",
+       {"run", "ex_gera_pagamento_eletronico_bradesco_v2", "erp", "--pagamento", "142"}, 1, Stream::Err,
+       ": O total do pagamento 142, 1.000.000.000.012.865,75, não cabe nas posições 008-024 do "
+       "trailer do arquivo, de 17 dígitos (até 999.999.999.999.999,99): divida o pagamento\n",
+       [this] {
+         kb::db::Connection::OpenFolder(In("erp"))->ExecScript(
+             "UPDATE KEMTO_FIN.ITEM_PAGAMENTO_TRANSFERENCIA SET VALOR = 9999999999999.99 "
+             "WHERE ID_ITEM_PAGAMENTO_TRANSF = 14211;"
+             "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 99) "
+             "INSERT INTO KEMTO_FIN.ITEM_PAGAMENTO_TRANSFERENCIA (ID_ITEM_PAGAMENTO_TRANSF, "
+             "SEQUENCIAL_PAGAMENTO, MODALIDADE_PAGAMENTO, VALOR, TIPO_PESSOA_FAVORECIDO, CNPJ_FAVORECIDO, "
+             "RAZAO_SOCIAL_FAVORECIDO, CODIGO_BANCO, CODIGO_AGENCIA, DIGITO_AGENCIA, CONTA_CORRENTE, "
+             "DIGITO_CONTA_CORRENTE, ENDERECO, BAIRRO, CIDADE, CEP, UF) SELECT 20000 + I, "
+             "SEQUENCIAL_PAGAMENTO, MODALIDADE_PAGAMENTO, VALOR, TIPO_PESSOA_FAVORECIDO, CNPJ_FAVORECIDO, "
+             "RAZAO_SOCIAL_FAVORECIDO, CODIGO_BANCO, CODIGO_AGENCIA, DIGITO_AGENCIA, CONTA_CORRENTE, "
+             "DIGITO_CONTA_CORRENTE, ENDERECO, BAIRRO, CIDADE, CEP, UF FROM N, "
+             "KEMTO_FIN.ITEM_PAGAMENTO_TRANSFERENCIA WHERE ID_ITEM_PAGAMENTO_TRANSF = 14211");
+       }},
       {"the payment sent already",
        {"run", "ex_gera_pagamento_eletronico_itau", "erp", "--pagamento", "1"}, 1, Stream::Err,
        "Error: O pagamento 1 já foi enviado"},

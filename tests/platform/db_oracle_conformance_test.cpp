@@ -686,16 +686,18 @@ const Case kCases[] = {
     {"9223372036854775807 - 1", "9223372036854775806", "NUMBER Data Type"},
     {"TO_CHAR(123456789012.345)", "'123456789012,345'", "NUMBER Data Type"},
 
-    // ---- numbers past 15 significant digits: 38 digits in SQL; what the program reads, stores
-    // or sorts as the engine's own holds 15 (a whole number 64 bits), so a wider number is
-    // refused there by name, never rounded
+    // ---- numbers past 15 significant digits: 38 digits in SQL and in what the program reads;
+    // what the engine stores or sorts as its own holds 15 (a whole number 64 bits), so a wider
+    // number is refused there by name, never rounded
     {"TO_CHAR(123456789012345678901234567890)", "'123456789012345678901234567890'", "Numeric Literals"},
     {"TO_CHAR(12345678901234567.5)", "'12345678901234567,5'", "Numeric Literals"},
     {"TO_CHAR(-0.12345678901234567890123456789012345678)", "'-,12345678901234567890123456789012345678'", "Numeric Literals (38 digits)"},
     {"TO_CHAR(1.234567890123456789012345678901234567891)", "ERROR forma não suportada: número com mais de 38 algarismos significativos", "Numeric Literals (up to 38 digits of precision)"},
-    {"12345678901234567.5", "ERROR forma não suportada: número com mais de 15 algarismos significativos lido pelo programa: 12345678901234567,5", "NUMBER Data Type (read by the program: refused)"},
+    {"12345678901234567.5", "12345678901234567,5", "NUMBER Data Type (read by the program exactly)"},
+    {"100 / 3", "33,333333333333333333333333333333333333", "Arithmetic Operators; NUMBER Data Type (38 significant digits)"},
+    {"-2 / 3", "-0,66666666666666666666666666666666666667", "Arithmetic Operators; NUMBER Data Type (38 significant digits)"},
     {"TO_CHAR(9999999999999.99 + 9999999999999.99)", "'19999999999999,98'", "Arithmetic Operators; NUMBER Data Type"},
-    {"9999999999999.99 + 9999999999999.99", "ERROR lido pelo programa: 19999999999999,98", "NUMBER Data Type (read by the program: refused)"},
+    {"9999999999999.99 + 9999999999999.99", "19999999999999,98", "NUMBER Data Type (read by the program exactly)"},
     {"TO_CHAR(10000000000000.01 - 0.02)", "'9999999999999,99'", "Arithmetic Operators"},
     {"TO_CHAR(123456789.123 * 1000000.001)", "'123456789246456,789123'", "Arithmetic Operators"},
     {"TO_CHAR(99999999999 * 99999999999)", "'9999999999800000000001'", "Arithmetic Operators"},

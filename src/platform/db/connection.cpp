@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "platform/datetime.h"
+#include "platform/format.h"
 #include "platform/db/sql_functions.h"
 #include "platform/settings.h"
 #include "platform/text.h"
@@ -397,6 +398,18 @@ bool IsBinaryTextColumn(sqlite3* db, sqlite3_stmt* stmt, int column) {
 // ---------------------------------------------------------------------------------------------
 // Values
 
+namespace {
+
+// A Decimal value as the layer's blob of a number past 15 digits (sql::WideBytes); a text that
+// is no number (which no read gives) raises.
+std::string DecimalBytes(const Variant& v) {
+  sql::Decimal d;
+  if (!sql::FromText(v.TextView(), d)) throw EDatabaseError("ORA-01722: invalid number: " + std::string(v.TextView()));
+  return sql::WideBytes(d);
+}
+
+}  // namespace
+
 [[gnu::hot]] void BindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const Variant& v) {
   int rc = SQLITE_OK;
   switch (v.type()) {
@@ -427,6 +440,12 @@ bool IsBinaryTextColumn(sqlite3* db, sqlite3_stmt* stmt, int column) {
                      : sqlite3_bind_blob(stmt, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
       break;
     }
+    case Variant::Type::Decimal: {
+      // The number as the layer carries one past 15 digits through the engine.
+      const std::string wide = DecimalBytes(v);
+      rc = sqlite3_bind_blob(stmt, index, wide.data(), static_cast<int>(wide.size()), SQLITE_TRANSIENT);
+      break;
+    }
   }
   Check(db, rc, "bind");
 }
@@ -445,7 +464,7 @@ namespace {
       if (t == Variant::Type::DateTime)
         throw EDatabaseError("ORA-00932: inconsistent datatypes: expected NUMBER got DATE (:" + name + ")");
       sql::Decimal d;
-      if (t == Variant::Type::String) {
+      if (t == Variant::Type::String || t == Variant::Type::Decimal) {
         if (!sql::FromText(v.TextView(), d)) throw EDatabaseError("ORA-01722: invalid number (:" + name + ")");
       } else if (number) {
         if (c == C::Number) return v;
@@ -472,6 +491,7 @@ namespace {
       return Variant(sql::FormatIso(d));
     }
     case C::Text:
+      if (t == Variant::Type::Decimal) return Variant::FromText(v.TextView());
       if (t == Variant::Type::Double) return Variant(sql::NumberToText(v.AsFloat()));
       if (t == Variant::Type::Int || t == Variant::Type::Bool) return Variant(std::to_string(v.AsInteger()));
       if (t == Variant::Type::DateTime) return Variant(DateToStr(v.AsDateTime()));
@@ -520,18 +540,17 @@ namespace {
   return true;
 }
 
-// A value the program reads is a whole number of 64 bits, a double, a text or bytes: a number
-// past 15 significant digits (the layer's own blob) is refused, never read rounded (the row's
-// store is cleared by the caller of a statement that fails).
-[[gnu::cold, gnu::noinline]] void RefuseIfWide(sqlite3_value* v) {
+// A number past 15 significant digits (the layer's own blob) is read by the program as its
+// exact text (Variant::Type::Decimal), never rounded to a double, written as AsString writes a
+// float (decimal comma, a zero before it): the text, or empty for bytes of any other kind.
+[[gnu::cold, gnu::noinline]] std::string WideText(sqlite3_value* v) {
   sql::Decimal d;
   const char* bytes = static_cast<const char*>(sqlite3_value_blob(v));
-  if (!bytes || !sql::FromWideBytes(std::string_view(bytes, sql::kWideBytes), d)) return;
-  throw EDatabaseError("forma não suportada: número com mais de 15 algarismos significativos lido pelo programa: " +
-                       sql::DecimalToText(d) + " (a coluna pode ser lida como texto: TO_CHAR)");
-}
-inline void CheckReadable(sqlite3_value* v, int size) {
-  if (size == static_cast<int>(sql::kWideBytes)) RefuseIfWide(v);
+  if (!bytes || !sql::FromWideBytes(std::string_view(bytes, sql::kWideBytes), d)) return {};
+  std::string text = sql::DecimalToText(d);
+  const size_t sign = !text.empty() && text[0] == '-' ? 1 : 0;
+  if (sign < text.size() && text[sign] == kDecimalSeparator) text.insert(sign, 1, '0');
+  return text;
 }
 
 // Appends one value of the statement's row (of that kind, and of that size when it is a text
@@ -554,7 +573,12 @@ inline Variant::Type ReadCell(sqlite3_value* v, int kind, int size, const Prepar
       return Variant::Type::String;
     }
     case SQLITE_BLOB:
-      CheckReadable(v, size);
+      if (size == static_cast<int>(sql::kWideBytes)) [[unlikely]] {
+        if (const std::string text = WideText(v); !text.empty()) {
+          rows.AddDecimal(text);
+          return Variant::Type::Decimal;
+        }
+      }
       rows.AddBlob(std::string_view(static_cast<const char*>(sqlite3_value_blob(v)), size));
       return Variant::Type::Blob;
     default:
@@ -678,7 +702,8 @@ Variant ReadValue(sqlite3_value* v) {
       return Variant::FromText(s ? std::string_view(s, sqlite3_value_bytes(v)) : std::string_view());
     }
     case SQLITE_BLOB:
-      CheckReadable(v, sqlite3_value_bytes(v));
+      if (sqlite3_value_bytes(v) == static_cast<int>(sql::kWideBytes))
+        if (const std::string text = WideText(v); !text.empty()) return Variant::FromDecimal(text);
       return Variant::FromBlob(std::string(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
     default:
       return Variant();
@@ -711,6 +736,11 @@ void ResultValue(sqlite3_context* ctx, const Variant& v) {
     case Variant::Type::Blob: {
       std::string s = v.AsString();
       sqlite3_result_blob(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+      break;
+    }
+    case Variant::Type::Decimal: {
+      const std::string wide = DecimalBytes(v);
+      sqlite3_result_blob(ctx, wide.data(), static_cast<int>(wide.size()), SQLITE_TRANSIENT);
       break;
     }
   }
@@ -1030,6 +1060,8 @@ FieldType TypeOfValues(Variant::Type first_not_null) {
       return FieldType::DateTime;
     case Variant::Type::Blob:
       return FieldType::Blob;
+    case Variant::Type::Decimal:
+      return FieldType::Float;
     default:
       return FieldType::String;
   }
