@@ -80,7 +80,10 @@ bool ValidarCnpjCpf(const Member& member) {
 
 // A bill's code the item holds (its bar code, its digitable line: a code whose first digit is
 // 8) must be one the bank can read, whatever layout carries it: its digits as FEBRABAN's
-// layout for collection by bar code has them and every check digit right. One fault a code.
+// layout for collection by bar code has them and every check digit right. A code that carries
+// the actual amount to pay (third digit 6 or 8) is paid for that amount, so it must be the
+// amount the file pays for the item: VALOR_BRUTO, what every layout tells the bank to pay. One
+// fault a code.
 class BillCodeChecks {
  public:
   explicit BillCodeChecks(record::DataSetRow& item) : item_(item) {}
@@ -96,9 +99,18 @@ class BillCodeChecks {
     if (!common::EhCodigoArrecadacao(texto)) return;
     const common::ConferenciaArrecadacao c =
         linha ? common::ConfereLinhaArrecadacao(texto) : common::ConfereCodigoArrecadacao(texto);
-    if (c.Confere()) return;
     const std::string nome = (linha ? "A linha digitável " : "O código de barras ") + texto +
                              " da conta ou tributo";
+    if (c.Confere()) {
+      int64_t centavos = 0;
+      if (!common::ValorEfetivoArrecadacao(texto, centavos)) return;
+      const double valor_bruto = item_.Value(kValorBruto).AsFloat();
+      if (centavos == ToCents(valor_bruto)) return;
+      run.Log(nome + " traz o valor " + FormatFloat("#,##0.00", static_cast<double>(centavos) / 100) +
+              " e o item paga " + FormatFloat("#,##0.00", valor_bruto) +
+              ": o banco pagaria o valor do código; corrija o código ou o valor do item!");
+      return;
+    }
     if (!c.digitos) {
       run.Log(nome + (linha ? " deve ter 48 dígitos!" : " deve ter 44 dígitos!"));
       return;
@@ -121,6 +133,7 @@ class BillCodeChecks {
 
   inline static const record::ColumnName kCodigo{"CODIGO_BARRA_BOLETO"};
   inline static const record::ColumnName kLinha{"LINHA_DIGITAVEL_BOLETO"};
+  inline static const record::ColumnName kValorBruto{"VALOR_BRUTO"};
   record::DataSetRow& item_;
 };
 

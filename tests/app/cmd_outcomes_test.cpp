@@ -154,8 +154,23 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
        [this] { fs::create_directories(work_ / "remessa"); }},
       {"its report", {"run", "ex_gera_pagamento_eletronico_itau", "erp", "--pagamento", "2"}, 1,
        Stream::Out, "Report: erp/F_Relatorio_Log_Remessa_Pagfor.pdf"},
+      {"a bill whose code carries another amount than the item's",
+       {"run", "ex_gera_pagamento_eletronico_itau", "erp", "--pagamento", "1"}, 1, Stream::Err,
+       ": A linha digitável 856400000068512802391122223330001817202403000070 da conta ou tributo "
+       "traz o valor 651,28 e o item paga 612,80: o banco pagaria o valor do código; corrija o "
+       "código ou o valor do item!\n",
+       [this] {
+         kb::db::Connection::OpenFolder(In("erp"))->ExecScript(
+             "UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET LINHA_DIGITAVEL_BOLETO = "
+             "'856400000068512802391122223330001817202403000070' WHERE SEQUENCIAL_ITEM_PAGAMENTO = 115");
+       }},
       {"a remittance sent", {"run", "ex_gera_pagamento_eletronico_itau", "erp", "--pagamento", "1"},
-       0, Stream::Out, ".REM, 15 itens, total 13.252,87\nex_gera_pagamento_eletronico_itau: done"},
+       0, Stream::Out, ".REM, 15 itens, total 13.252,87\nex_gera_pagamento_eletronico_itau: done",
+       [this] {
+         kb::db::Connection::OpenFolder(In("erp"))->ExecScript(
+             "UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET LINHA_DIGITAVEL_BOLETO = "
+             "'856700000065128002391125223330001817202403000070' WHERE SEQUENCIAL_ITEM_PAGAMENTO = 115");
+       }},
       {"a remittance past 10^13 sent to the cent",
        {"run", "ex_gera_pagamento_eletronico_bradesco", "erp", "--pagamento", "141"}, 0, Stream::Out,
        ".REM, 11 itens, total 10.000.000.016.546,24\nex_gera_pagamento_eletronico_bradesco: done",

@@ -162,17 +162,17 @@ TEST_F(PagForRunTest, ErrorWhileWritingClosesTheFileAndSendsNothing) {
 
 // A bill's code the items hold is checked whatever layout carries it: a digitable line with
 // a wrong digit in its second block and a bar code with a wrong general digit each log a row,
-// and the run stops before any file.
+// and the run stops before any file. Item 14109's bar code, right, carries its 2.450,00.
 TEST_F(PagForRunTest, BillCodesWhoseCheckDigitsFailCancelTheRun) {
   db_.Exec("UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET "
-           "CODIGO_BARRA_BOLETO = '85670000006128002391122233300018120240300007', "
-           "LINHA_DIGITAVEL_BOLETO = '856700000065128002391126223330001817202403000070' "
+           "CODIGO_BARRA_BOLETO = '85650000024500002391122233300018120240300007', "
+           "LINHA_DIGITAVEL_BOLETO = '856500000240500002391126223330001817202403000070' "
            "WHERE SEQUENCIAL_ITEM_PAGAMENTO = 14109");
   db_.Exec("UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET CODIGO_BARRA_BOLETO = "
            "'85670000006512800239112223330001820240300007' WHERE SEQUENCIAL_ITEM_PAGAMENTO = 14110");
   ExpectCancelled();
   EXPECT_EQ((std::vector<std::string>{
-                "A linha digitável 856700000065128002391126223330001817202403000070 da conta ou "
+                "A linha digitável 856500000240500002391126223330001817202403000070 da conta ou "
                 "tributo não confere: o dígito do bloco 2 está incorreto!",
                 "O código de barras 85670000006512800239112223330001820240300007 da conta ou "
                 "tributo não confere: o dígito verificador geral (4º dígito) está incorreto!"}),
