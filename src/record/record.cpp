@@ -369,9 +369,9 @@ std::string CheckRecordTable(const Record& record, int length) {
   return {};
 }
 
-std::optional<LongField> FirstLongField(const Record& record, Context& ctx) {
+std::optional<LongField> FirstLongField(const Record& record, Context& ctx, bool amounts_only) {
   for (const Field& field : record) {
-    if (field.constant) continue;
+    if (field.constant || (amounts_only && !field.value.IsAmount())) continue;
     std::string text = field.value.Evaluate(ctx, field.width);
     if (static_cast<int>(Utf8Length(text)) <= field.width) continue;
     return LongField{field.positions, field.width, std::move(text), field.value.IsAmount()};

@@ -271,14 +271,14 @@ std::string CheckRecordTable(const Record& record, int length);
 
 // The first field of the record whose text, built for the context, is longer than its width
 // (the record would come out longer than its layout: a total past its digits, a count past its
-// places), or nothing.
+// places), or nothing; with `amounts_only`, of its amounts alone (the others are not built).
 struct LongField {
   std::string positions;  // "125-139"
   int width = 0;
   std::string text;       // what the field would hold
   bool amount = false;    // an amount in whole cents
 };
-std::optional<LongField> FirstLongField(const Record& record, Context& ctx);
+std::optional<LongField> FirstLongField(const Record& record, Context& ctx, bool amounts_only = false);
 // Whole cents as a clerk reads an amount: "1241975297821914" is "12.419.752.978.219,14".
 std::string CentsAsAmount(std::string_view cents);
 

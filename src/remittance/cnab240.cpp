@@ -169,6 +169,7 @@ Writer Writer::Counting(const Bank& bank, FileTotals& totals, record::Row& lote,
 void Writer::Tally(record::Row& item) {
   ctx_.arquivo = &item;
   ctx_.amounts = ItemAmounts{};
+  long_amount_.reset();
   try {
     bank_.WorkOutAmounts(ctx_);
     bank_.WriteItem(*this, ctx_);
@@ -186,7 +187,11 @@ void Writer::Detail(const Record& record) {
 void Writer::DetailOfSameItem(const Record& record) { Counted(record); }
 
 void Writer::Counted(const Record& record) {
-  if (!sink_) return;
+  if (!sink_) {
+    // Tallied: only the record's amounts are made, to find one its field cannot hold.
+    if (!long_amount_) long_amount_ = record::FirstLongField(record, ctx_, true);
+    return;
+  }
   record::BuildRecord(record, ctx_, line_);
   sink_->Line(line_);
   totals_.qtde_registros_detalhe += 1;

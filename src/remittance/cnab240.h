@@ -5,6 +5,7 @@
 // rules that are its own (see `Bank`).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -192,6 +193,8 @@ class Writer {
   // The item as the batch loop writes it: amounts worked out, records counted, amount summed. An
   // item the bank cannot write (its checks refuse it) counts what was counted before it failed.
   void Tally(record::Row& item);
+  // The first amount of the last tallied item's records too long for its field, if any.
+  std::optional<record::LongField> TakeLongAmount() { return std::exchange(long_amount_, std::nullopt); }
   // Writes a detail record: it takes the next sequence number of the batch and is counted.
   void Detail(const record::Record& record);
   // Writes a further detail record of the item that the last Detail() began: it carries that
@@ -213,6 +216,7 @@ class Writer {
   FileTotals& totals_;
   Context ctx_;
   std::string line_;
+  std::optional<record::LongField> long_amount_;  // of the item being tallied
 };
 
 // The most detail records a batch can hold: their sequence (009-013) has five digits.

@@ -81,6 +81,7 @@ void Bank::CheckPayment(RemittanceRun& run) const {
       batch.tally.emplace(Writer::Counting(*this, batch.totals, batch.lote, pagamento, parametro));
     }
     batch.tally->Tally(item);
+    if (auto valor = batch.tally->TakeLongAmount()) run.Log(ItemFieldFault(*valor));
     batch.last_item = itens.RecNo();
     if (batch.logged || batch.tally->counters().batch_sequence <= kMaxDetailRecords) continue;
     batch.logged = true;

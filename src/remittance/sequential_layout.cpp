@@ -52,7 +52,7 @@ void SequentialLayout::Write(ItemSource& source, record::LineSink& sink, FileTot
 }
 
 void SequentialLayout::Walk(ItemSource& source, record::LineSink* sink, FileTotals& totals,
-                            SequentialContext& ctx) const {
+                            SequentialContext& ctx, const ItemCheck& on_item) const {
   ctx.pagamento = &source.Pagamento();
   ctx.parametro = &source.Parametro();
   ctx.totals = &totals;
@@ -79,6 +79,7 @@ void SequentialLayout::Walk(ItemSource& source, record::LineSink* sink, FileTota
     const record::Record& item_record = ItemRecord(ctx);
     if (!item_record.empty()) {
       write(item_record);
+      if (on_item) on_item(item_record, ctx);
       totals.valor_total_gerado += AmountWritten(ctx);
     }
     CountItem(totals);
@@ -114,7 +115,9 @@ void SequentialLayout::CheckPayment(RemittanceRun& run) const {
   SequentialContext ctx;
   std::optional<record::LongField> longo;
   try {
-    Walk(source, nullptr, totals, ctx);
+    Walk(source, nullptr, totals, ctx, [&run](const record::Record& record, SequentialContext& item) {
+      if (auto valor = record::FirstLongField(record, item, true)) run.Log(ItemFieldFault(*valor));
+    });
     longo = record::FirstLongField(Trailer(), ctx);
   } catch (const std::exception&) {
     return;  // an item that cannot be written is told by the writing

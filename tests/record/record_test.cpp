@@ -220,6 +220,15 @@ TEST(RecordTables, TheFirstFieldTooLongForItsWidthIsNamed) {
   EXPECT_EQ(2, longo->width);
   EXPECT_EQ("123", longo->text);
   EXPECT_FALSE(longo->amount);
+  // Of the amounts alone: the count is not made, the choice between an amount and zeros neither.
+  EXPECT_FALSE(FirstLongField(record, ctx, true).has_value());
+  ctx.amount = 1e15;
+  longo = FirstLongField(record, ctx, true);
+  ASSERT_TRUE(longo.has_value());
+  EXPECT_EQ("004-018", longo->positions);
+  EXPECT_EQ("100000000000000000", longo->text);
+  EXPECT_TRUE(longo->amount);
+  ctx.amount = 9999999999999.99;
   ctx.sequence = 12;
   longo = FirstLongField(record, ctx);
   ASSERT_TRUE(longo.has_value());

@@ -6,11 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/errors.h"
 #include "remittance/remittance.h"
 #include "support/remittance_run.h"
 #include "support/test_ui.h"
@@ -65,18 +63,7 @@ class BillCodeAmountTest : public kbtest::RemittanceRunTest {
                  " WHERE SEQUENCIAL_ITEM_PAGAMENTO = :i",
              {{"c", code}, {"i", l.item}});
   }
-  void ExpectCancelled(const Layout& l) {
-    testing::TestUi ui;
-    ui.ExpectPreview();
-    if (l.message_box)
-      ui.ExpectMessageBox(
-          "Atenção: Envio do arquivo cancelado! Devido as inconsistência o arquivo não foi gerado");
-    else
-      ui.ExpectMessage(ui::MsgDlgType::Information, "Envio do arquivo cancelado !");
-    EXPECT_THROW(Run(l.routine, l.pagamento), EAbort);
-    EXPECT_TRUE(std::filesystem::is_empty(dir_));
-    EXPECT_EQ("A", Situacao(l.pagamento));
-  }
+  void ExpectCancelled(const Layout& l) { ExpectCancelledByLog(l.routine, l.pagamento, l.message_box); }
   bool Logged(const std::string& row) {
     const std::vector<std::string> log = Log();
     return std::find(log.begin(), log.end(), row) != log.end();
