@@ -102,6 +102,7 @@ INSERT INTO KEMTO.MENSAGEM_ERRO (FRAGMENTO, MENSAGEM) VALUES
   ('ORA-02292', 'Operação não permitida: o registro possui registros dependentes.'),
   ('NOT NULL constraint failed', 'Campo obrigatório não informado.'),
   ('ORA-01400', 'Campo obrigatório não informado.'),
+  ('ORA-01407', 'Campo obrigatório não informado.'),
   ('no such table', 'Tabela ou visão inexistente.'),
   ('ORA-00942', 'Tabela ou visão inexistente.'),
   ('no such column', 'Coluna inexistente.'),

@@ -366,11 +366,12 @@ int CallExport(const exports::ExportInfo& e, const RunOptions& o, db::Database& 
         std::cerr << e.nome << ": the payment was not recorded as sent\n";
         return kFailed;
       }
-      // What was sent: the file, the items it carries and the amount it adds up to.
+      // What was sent: the file, the items it carries and the amount it adds up to, to the cent
+      // however large.
       std::cout << "remessa: "
                 << (remittance::ArquivoRemessa.empty() ? depois.second : remittance::ArquivoRemessa)
                 << ", " << quantos << (quantos == 1 ? " item" : " itens") << ", total "
-                << FormatFloat("#,##0.00", senha.valor_total_gerado) << "\n";
+                << remittance::ValorTotalGeradoExato.Text() << "\n";
       return 0;
     }
     case TipoExport::Retorno: {

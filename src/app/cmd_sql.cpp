@@ -18,7 +18,7 @@ namespace kb::app {
 
 namespace {
 
-// A value in a neutral form: numbers with a decimal point, dates as ISO text.
+// A value in a neutral form: numbers with a decimal point (all their digits), dates as ISO text.
 std::string CsvValue(const Variant& v) {
   std::string s;
   switch (v.type()) {
@@ -35,6 +35,9 @@ std::string CsvValue(const Variant& v) {
       break;
     case Variant::Type::Blob:
       s = "<" + std::to_string(v.AsString().size()) + " bytes>";
+      break;
+    case Variant::Type::Decimal:
+      s = ReplaceAll(v.AsString(), ",", ".");  // past 15 digits: every digit, in the same form
       break;
     default:
       s = v.AsString();
@@ -62,6 +65,8 @@ std::string FolderProblem(const std::string& dir) {
          "reset' would delete those files)";
 }
 
+const char* const kQueriesOnly = "kemto-bank: 'sql' runs queries only (SELECT ...)\n";
+
 int CmdSql(const Args& args) {
   const char* const kUso = "usage: kemto-bank sql DIR \"SELECT ...\"\n";
   if (WantsHelp(args)) {
@@ -82,7 +87,7 @@ int CmdSql(const Args& args) {
     return 1;
   }
   if (!IsQuery(args[1])) {
-    std::cerr << "kemto-bank: 'sql' runs queries only (SELECT ...)\n";
+    std::cerr << kQueriesOnly;
     return 2;
   }
   // What a remittance run that was stopped after its commit left is finished first, on a
@@ -108,7 +113,16 @@ int CmdSql(const Args& args) {
   database.AttachHandle(connection.get());
   db::Query q(&database);
   q.SQL.SetText(args[1]);
-  q.Open();
+  try {
+    q.Open();
+  } catch (const db::EReadOnlyWrite& e) {
+    // A write spelled as a query (behind WITH, a sequence's NEXTVAL) is refused as a plain one:
+    // the database is open read-only. What names the write is said after.
+    std::cerr << kQueriesOnly;
+    const std::string what = e.what();
+    if (what.rfind("ORA-16000", 0) != 0) std::cerr << "kemto-bank: " << what << "\n";
+    return 2;
+  }
   std::string line;
   for (int i = 0; i < q.FieldCount(); ++i) line += (i ? "," : "") + CsvValue(Variant(q.Fields(i).FieldName()));
   std::cout << line << "\n";

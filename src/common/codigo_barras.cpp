@@ -106,4 +106,15 @@ ConferenciaArrecadacao ConfereLinhaArrecadacao(std::string_view linha) {
   return c;
 }
 
+bool ValorEfetivoArrecadacao(std::string_view texto, int64_t& centavos) {
+  std::string valor;
+  if (SoDigitos(texto, 44)) valor = texto.substr(4, 11);
+  else if (SoDigitos(texto, 48)) valor = std::string(texto.substr(4, 7)) + std::string(texto.substr(12, 4));
+  else return false;
+  if (texto[2] != '6' && texto[2] != '8') return false;
+  centavos = 0;
+  for (const char c : valor) centavos = centavos * 10 + (c - '0');
+  return true;
+}
+
 }  // namespace kb::common

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -46,5 +47,11 @@ struct ConferenciaArrecadacao {
 ConferenciaArrecadacao ConfereCodigoArrecadacao(std::string_view codigo);
 // The 48-digit line: each block's digit, and the general digit of the code its blocks make.
 ConferenciaArrecadacao ConfereLinhaArrecadacao(std::string_view linha);
+
+// The amount a bill's code (44 digits) or digitable line (48) carries, in cents, when its third
+// digit says it is the actual amount to pay (6 or 8): the code's positions 5-15, the line's
+// 5-11 and 13-16. False for a reference value (7 or 9), whose positions the bank does not take
+// as the amount, and for a text that is neither a code nor a line of digits.
+bool ValorEfetivoArrecadacao(std::string_view codigo_ou_linha, int64_t& centavos);
 
 }  // namespace kb::common

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace kb {
 
@@ -13,10 +15,18 @@ class AmountSum {
  public:
   AmountSum& operator+=(double amount);
   AmountSum& operator-=(double amount) { return *this += -amount; }
+  // A sum of that exact decimal text: the decimal comma, no thousands separator ("12419752978219,14",
+  // "-,5", "3"), as the database gives a number of more digits than a double keeps; decimals past
+  // the 18th rounded half away from zero. Raises EConvertError for any other text, or a value
+  // of 10^20 or more.
+  static AmountSum FromText(std::string_view text);
   // The sum × 100 rounded half away from zero to whole cents, as ToCents rounds an amount.
   int64_t Cents() const;
   // The double nearest the sum.
   double ToDouble() const;
+  // Its whole cents as an amount is shown: thousands separated, the decimal comma
+  // ("12.419.752.978.219,14", "-0,50").
+  std::string Text() const;
   bool operator==(const AmountSum&) const = default;
 
  private:

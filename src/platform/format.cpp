@@ -501,6 +501,47 @@ int64_t AmountSum::Cents() const {
   return raw_ < 0 ? -static_cast<int64_t>(cents) : static_cast<int64_t>(cents);
 }
 
+AmountSum AmountSum::FromText(std::string_view text) {
+  auto invalid = [&] { return EConvertError("'" + std::string(text) + "' is not a valid amount"); };
+  size_t i = 0;
+  const bool negative = i < text.size() && text[i] == '-';
+  if (negative) ++i;
+  __int128 whole = 0;
+  size_t digits = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
+    whole = whole * 10 + (text[i] - '0');
+    if (whole >= kSumLimit / kSumScale) throw invalid();
+  }
+  __int128 fraction = 0, scale = kSumScale;
+  bool round_up = false;
+  if (i < text.size() && text[i] == kDecimalSeparator) {
+    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
+      if (scale > 1) {
+        scale /= 10;
+        fraction += (text[i] - '0') * scale;
+      } else if (scale == 1) {
+        round_up = text[i] >= '5';  // the 19th decimal decides
+        scale = 0;
+      }
+    }
+  }
+  if (i != text.size() || digits == 0) throw invalid();
+  AmountSum sum;
+  sum.raw_ = whole * kSumScale + fraction + (round_up ? 1 : 0);
+  if (negative) sum.raw_ = -sum.raw_;
+  return sum;
+}
+
+std::string AmountSum::Text() const {
+  const int64_t cents = Cents();
+  const uint64_t magnitude = cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
+  std::string units = std::to_string(magnitude / 100);
+  for (size_t at = units.size(); at > 3; at -= 3) units.insert(at - 3, 1, kThousandSeparator);
+  const int rest = static_cast<int>(magnitude % 100);
+  return (cents < 0 ? "-" : "") + units + kDecimalSeparator + static_cast<char>('0' + rest / 10) +
+         static_cast<char>('0' + rest % 10);
+}
+
 double AmountSum::ToDouble() const {
   const __int128 magnitude = raw_ < 0 ? -raw_ : raw_;
   std::string digits;

@@ -65,6 +65,22 @@ Variant Variant::FromBlob(std::string bytes) {
   return out;
 }
 
+Variant Variant::FromDecimal(std::string_view text) {
+  Variant out;
+  out.type_ = Type::Decimal;
+  out.SetText(text.data(), text.size());
+  return out;
+}
+
+namespace {
+
+[[noreturn, gnu::cold]] void DecimalAsNumber(std::string_view text) {
+  throw EConvertError("forma não suportada: número com mais de 15 algarismos significativos lido pelo programa: " +
+                      std::string(text));
+}
+
+}  // namespace
+
 Variant Variant::FromText(std::string_view text) {
   Variant out;
   out.type_ = Type::String;
@@ -97,6 +113,7 @@ std::string Variant::AsString() const {
       return DateTimeToStr(d_);
     case Type::String:
     case Type::Blob:
+    case Type::Decimal:
       return std::string(Text());
   }
   return {};
@@ -115,6 +132,8 @@ double Variant::AsFloat() const {
     case Type::String:
     case Type::Blob:
       return StrToFloat(std::string(Text()));
+    case Type::Decimal:
+      DecimalAsNumber(Text());
   }
   return 0;
 }
@@ -144,6 +163,8 @@ int64_t Variant::OtherAsInteger() const {
       }
       throw EConvertError("'" + text + "' is not a valid integer value");
     }
+    case Type::Decimal:
+      DecimalAsNumber(Text());
   }
   return 0;
 }

@@ -1,5 +1,6 @@
 // A value as the database and the datasets carry it: null, whole number, float, text, date-time,
-// Boolean or bytes. Reads follow the ERP platform's null rules (AsString "", AsFloat 0, ...).
+// Boolean, bytes, or a number of more significant digits than a float keeps. Reads follow the
+// ERP platform's null rules (AsString "", AsFloat 0, ...).
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,10 @@ namespace kb {
 
 class Variant {
  public:
-  enum class Type { Null, Bool, Int, Double, String, DateTime, Blob };
+  // Decimal: a number past the 15 significant digits a double keeps (the database's exact
+  // arithmetic gives up to 38), carried as its exact text in the form AsString gives a float
+  // (decimal comma: "12419752978219,14", "0,3333...").
+  enum class Type { Null, Bool, Int, Double, String, DateTime, Blob, Decimal };
 
   Variant() : i_(0) {}
   Variant(std::nullptr_t) : i_(0) {}
@@ -46,6 +50,7 @@ class Variant {
   static Variant FromText(std::string_view text);
   static Variant FromDateTime(TDateTime v);
   static Variant FromBlob(std::string bytes);
+  static Variant FromDecimal(std::string_view text);
   // The null value, for a reference that must refer to one.
   static const Variant& Null() {
     static const Variant null;
@@ -57,24 +62,26 @@ class Variant {
 
   // Conversions as the ERP platform's field reads: null gives "", 0, 0, 0; a text that is not a
   // number raises EConvertError from AsFloat/AsInteger; AsString of a float is its shortest text
-  // (decimal comma), of a date-time the short date (and the time when it has one).
+  // (decimal comma), of a date-time the short date (and the time when it has one), of a Decimal
+  // its exact text. A Decimal is never read as a float or a whole number, which would change its
+  // value: AsFloat, AsInteger, AsDateTime and AsBoolean raise EConvertError naming it.
   std::string AsString() const;
   double AsFloat() const;
   int64_t AsInteger() const { return type_ == Type::Int || type_ == Type::Bool ? i_ : OtherAsInteger(); }
   TDateTime AsDateTime() const;
   bool AsBoolean() const;
-  // The bytes of a text or blob value, valid while the value lives unchanged; empty for the
-  // other kinds (their text is AsString's).
+  // The bytes of a text, blob or Decimal value, valid while the value lives unchanged; empty for
+  // the other kinds (their text is AsString's).
   std::string_view TextView() const { return HasText() ? Text() : std::string_view(); }
 
   bool operator==(const Variant& other) const;
 
  private:
   // A text of up to kInline bytes is kept in the value itself, a longer one in a buffer of its
-  // own. The union holds i_ for Bool and Int, d_ for Double and DateTime, the text for String
-  // and Blob.
+  // own. The union holds i_ for Bool and Int, d_ for Double and DateTime, the text for String,
+  // Blob and Decimal.
   static constexpr size_t kInline = 24;
-  bool HasText() const { return type_ == Type::String || type_ == Type::Blob; }
+  bool HasText() const { return type_ == Type::String || type_ == Type::Blob || type_ == Type::Decimal; }
   // AsInteger of a value that is not a whole number already.
   int64_t OtherAsInteger() const;
   std::string_view Text() const { return {size_ <= kInline ? inline_ : heap_, size_}; }

@@ -146,6 +146,7 @@ Value Value::Fill(char c) {
 
 Value Value::When(ConditionFn condition, Value then, Value otherwise) {
   Value v;
+  v.amount_ = then.amount_ && otherwise.amount_;
   v.condition_ = std::move(condition);
   v.then_ = std::make_shared<const Value>(std::move(then));
   v.otherwise_ = std::make_shared<const Value>(std::move(otherwise));
@@ -193,9 +194,16 @@ void AppendAmount(double value, int n, std::string& line) { AppendCents(Cents(va
 void AppendAmount(const AmountSum& sum, int n, std::string& line) { AppendCents(sum.Cents(), n, line); }
 
 Value SumAmount(int n, SumSource source) {
-  return Value(AppendFn([n, source = std::move(source)](Context& ctx, std::string& line) {
+  Value v(AppendFn([n, source = std::move(source)](Context& ctx, std::string& line) {
     AppendCents(source(ctx).Cents(), n, line);
   }));
+  v.SetAmount();
+  return v;
+}
+
+Value AmountValue(Value value) {
+  value.SetAmount();
+  return value;
 }
 
 std::string AmountText(double value, int n) {
@@ -205,9 +213,11 @@ std::string AmountText(double value, int n) {
 }
 
 Value Amount(int n, NumberSource source) {
-  return Value(AppendFn([n, source = std::move(source)](Context& ctx, std::string& line) {
+  Value v(AppendFn([n, source = std::move(source)](Context& ctx, std::string& line) {
     AppendAmount(source(ctx), n, line);
   }));
+  v.SetAmount();
+  return v;
 }
 
 // "DDMMYYYY" and "HHNNSS" from the decoded date-time (as FormatDateTime writes them).
@@ -357,6 +367,27 @@ std::string CheckRecordTable(const Record& record, int length) {
   if (next != length + 1)
     return "the fields end at " + std::to_string(next - 1) + ", not " + std::to_string(length);
   return {};
+}
+
+std::optional<LongField> FirstLongField(const Record& record, Context& ctx, bool amounts_only) {
+  for (const Field& field : record) {
+    if (field.constant || (amounts_only && !field.value.IsAmount())) continue;
+    std::string text = field.value.Evaluate(ctx, field.width);
+    if (static_cast<int>(Utf8Length(text)) <= field.width) continue;
+    return LongField{field.positions, field.width, std::move(text), field.value.IsAmount()};
+  }
+  return std::nullopt;
+}
+
+std::string CentsAsAmount(std::string_view cents) {
+  const bool negative = !cents.empty() && cents.front() == '-';
+  if (negative) cents.remove_prefix(1);
+  std::string digits(cents);
+  if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+  std::string units = digits.substr(0, digits.size() - 2);
+  while (units.size() > 1 && units.front() == '0') units.erase(0, 1);
+  for (size_t at = units.size(); at > 3; at -= 3) units.insert(at - 3, 1, '.');
+  return (negative ? "-" : "") + units + "," + digits.substr(digits.size() - 2);
 }
 
 void FileSink::Line(const std::string& record) { file_.WriteLn(record); }

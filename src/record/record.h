@@ -144,6 +144,9 @@ class Value {
   char PlainFill() const { return steps_.empty() ? fill_ : 0; }
   bool IsFill() const { return fill_ != 0; }
   bool IsLiteral() const { return !source_ && !fill_ && !condition_; }
+  // Whether the text is an amount in whole cents (Amount, SumAmount, AmountValue).
+  bool IsAmount() const { return amount_; }
+  void SetAmount() { amount_ = true; }
 
  private:
   Value() = default;
@@ -155,6 +158,7 @@ class Value {
   ConditionFn condition_;
   std::shared_ptr<const Value> then_, otherwise_;
   std::vector<Step> steps_;
+  bool amount_ = false;
 };
 inline Value operator|(Value value, Step step) {
   value |= step;
@@ -199,6 +203,8 @@ Value When(F condition, Value then, Value otherwise) {
 Value Amount(int n, NumberSource source);
 // The same for a sum of amounts, exact to the cent however large (a batch or file total).
 Value SumAmount(int n, SumSource source);
+// A computed value that writes an amount in whole cents itself (AppendAmount), told as one.
+Value AmountValue(Value value);
 // Date "DDMMYYYY"; time "HHNNSS".
 Value Date(NumberSource source);
 Value Time(NumberSource source);
@@ -262,6 +268,19 @@ std::string BuildRecord(const Record& record, Context& ctx);
 // Empty when the fields' positions run 1 to `length` without gap or overlap and every fixed
 // text has its field's width; else what is wrong (the first fault).
 std::string CheckRecordTable(const Record& record, int length);
+
+// The first field of the record whose text, built for the context, is longer than its width
+// (the record would come out longer than its layout: a total past its digits, a count past its
+// places), or nothing; with `amounts_only`, of its amounts alone (the others are not built).
+struct LongField {
+  std::string positions;  // "125-139"
+  int width = 0;
+  std::string text;       // what the field would hold
+  bool amount = false;    // an amount in whole cents
+};
+std::optional<LongField> FirstLongField(const Record& record, Context& ctx, bool amounts_only = false);
+// Whole cents as a clerk reads an amount: "1241975297821914" is "12.419.752.978.219,14".
+std::string CentsAsAmount(std::string_view cents);
 
 // Where the records go: a file or memory.
 class LineSink {

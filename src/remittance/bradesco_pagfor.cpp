@@ -210,7 +210,7 @@ const LazyRecord kTransacao([] { return Record{
     {"190-190", "0"},
     {"191-194", When([](Ctx& ctx) { return Modalidade(ctx, {"31"}); },
                      Q_Arquivo("fator_vencimento") | Z(4), "0000")},
-    {"195-204", Fn(ValorDocumento)},
+    {"195-204", AmountValue(Fn(ValorDocumento))},
     {"205-219", Amount(15, Num(&ItemAmounts::valor_bruto))},
     {"220-234", When([](Ctx& ctx) { return ctx.amounts.discounts > 0; },
                      Amount(15, Num(&ItemAmounts::discounts)), Value("0") | Z(15))},

@@ -155,21 +155,28 @@ Writer::Writer(const Bank& bank, FileTotals& totals)
   ctx_.totals = &totals_;
 }
 
-int Writer::DetailRecordsOf(const Bank& bank, record::Row& item, record::Row& lote,
-                            record::Row& pagamento, record::Row& parametro) {
-  FileTotals totals;
+Writer Writer::Counting(const Bank& bank, FileTotals& totals, record::Row& lote, record::Row& pagamento,
+                        record::Row& parametro) {
   Writer counter(bank, totals);
   Context& ctx = counter.ctx_;
   ctx.pagamento = &pagamento;
   ctx.parametro = &parametro;
   ctx.lote = &lote;
-  ctx.arquivo = &item;
+  ctx.now = Clock::Now();
+  return counter;
+}
+
+void Writer::Tally(record::Row& item) {
+  ctx_.arquivo = &item;
+  ctx_.amounts = ItemAmounts{};
+  long_amount_.reset();
   try {
-    bank.WriteItem(counter, ctx);
+    bank_.WorkOutAmounts(ctx_);
+    bank_.WriteItem(*this, ctx_);
+    ctx_.counters.batch_amount_sum += bank_.BatchAmount(ctx_);
   } catch (const std::exception&) {
     // An item the bank cannot write is refused by its own checks.
   }
-  return static_cast<int>(ctx.counters.batch_sequence);
 }
 
 void Writer::Detail(const Record& record) {
@@ -180,7 +187,11 @@ void Writer::Detail(const Record& record) {
 void Writer::DetailOfSameItem(const Record& record) { Counted(record); }
 
 void Writer::Counted(const Record& record) {
-  if (!sink_) return;
+  if (!sink_) {
+    // Tallied: only the record's amounts are made, to find one its field cannot hold.
+    if (!long_amount_) long_amount_ = record::FirstLongField(record, ctx_, true);
+    return;
+  }
   record::BuildRecord(record, ctx_, line_);
   sink_->Line(line_);
   totals_.qtde_registros_detalhe += 1;

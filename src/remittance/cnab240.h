@@ -5,6 +5,7 @@
 // rules that are its own (see `Bank`).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -166,9 +167,11 @@ class Bank : public BankWriter {
 
   // No checks of its own unless the member has them.
   std::vector<std::string> ItemFaults(record::Row& item) const override;
-  // Refuses a batch whose detail records would pass the five digits of their sequence (009-013):
-  // the items of each batch (their modality and purpose, as the batch loop selects them) are
-  // counted as WriteItem writes them, and the item that passes the limit is logged.
+  // Refuses a batch whose detail records would pass the five digits of their sequence (009-013),
+  // or whose trailer cannot hold what the batch sums (a total past the digits of its field): the
+  // items of each batch (their modality and purpose, as the batch loop selects them) are counted
+  // and summed as the batch loop writes them; the item that passes the limit is logged, and for
+  // a total the batch's last item.
   void CheckPayment(RemittanceRun& run) const override;
   // The batch loop over the host's datasets, through the run's sink and into its totals.
   void WriteRecords(RemittanceRun& run) const final;
@@ -182,10 +185,16 @@ class Writer {
  public:
   Writer(const Bank& bank, BatchSource& source, record::LineSink& sink, FileTotals& totals);
   void Run();
-  // The number of detail records the bank writes for the item in the batch `lote` (nothing is
-  // built or written).
-  static int DetailRecordsOf(const Bank& bank, record::Row& item, record::Row& lote,
-                             record::Row& pagamento, record::Row& parametro);
+  // A writer of one batch (`lote`) that builds and writes nothing: Tally counts the detail
+  // records of each item and sums its amounts as the batch loop would, so that counters() and
+  // context() are then what the batch trailer is written with. `totals` must outlive it.
+  static Writer Counting(const Bank& bank, FileTotals& totals, record::Row& lote,
+                         record::Row& pagamento, record::Row& parametro);
+  // The item as the batch loop writes it: amounts worked out, records counted, amount summed. An
+  // item the bank cannot write (its checks refuse it) counts what was counted before it failed.
+  void Tally(record::Row& item);
+  // The first amount of the last tallied item's records too long for its field, if any.
+  std::optional<record::LongField> TakeLongAmount() { return std::exchange(long_amount_, std::nullopt); }
   // Writes a detail record: it takes the next sequence number of the batch and is counted.
   void Detail(const record::Record& record);
   // Writes a further detail record of the item that the last Detail() began: it carries that
@@ -207,6 +216,7 @@ class Writer {
   FileTotals& totals_;
   Context ctx_;
   std::string line_;
+  std::optional<record::LongField> long_amount_;  // of the item being tallied
 };
 
 // The most detail records a batch can hold: their sequence (009-013) has five digits.

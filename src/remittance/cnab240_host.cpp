@@ -5,6 +5,7 @@
 #include "remittance/cnab240.h"
 
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace kb::remittance::cnab240 {
@@ -52,10 +53,18 @@ void Bank::CheckPayment(RemittanceRun& run) const {
   record::DataSetRow parametro(*run.form().Q_Parametro);
   const bool purpose_may_be_null = Condition() == BatchCondition::ModalityFirst;
   // Each batch by purpose and modality: its row as Q_Lote reads it (the item's modality and
-  // purpose) and its detail records so far, -1 once the batch was logged.
+  // purpose), the writing of its items counted and summed, whether it was logged for its count,
+  // and its last item (its number in Q_Arquivo).
   struct Batch {
     record::MemoryRow lote;
-    int count = 0;
+    FileTotals totals;
+    std::optional<Writer> tally;
+    bool logged = false;
+    int last_item = 0;
+  };
+  auto lote_de = [](const std::string& finalidade, const std::string& modalidade) {
+    return "do lote da modalidade " + modalidade + " e finalidade " +
+           (finalidade.empty() ? std::string("(nenhuma)") : finalidade);
   };
   std::map<std::pair<std::string, std::string>, Batch> batches;
   for (itens.First(); !itens.Eof(); itens.Next()) {
@@ -64,19 +73,36 @@ void Bank::CheckPayment(RemittanceRun& run) const {
     if (modalidade.empty() || (finalidade.empty() && !purpose_may_be_null)) continue;
     auto [it, added] = batches.try_emplace({finalidade, modalidade});
     Batch& batch = it->second;
-    if (added)
+    if (added) {
       batch.lote = record::MemoryRow{
+          {"numero_lote", Variant(static_cast<int64_t>(batches.size()))},
           {"modalidade_pagamento", Variant(modalidade)},
           {"finalidade_doc", finalidade.empty() ? Variant() : Variant(finalidade)}};
-    int& count = batch.count;
-    if (count < 0) continue;
-    count += Writer::DetailRecordsOf(*this, item, batch.lote, pagamento, parametro);
-    if (count <= kMaxDetailRecords) continue;
-    count = -1;
+      batch.tally.emplace(Writer::Counting(*this, batch.totals, batch.lote, pagamento, parametro));
+    }
+    batch.tally->Tally(item);
+    if (auto valor = batch.tally->TakeLongAmount()) run.Log(ItemFieldFault(*valor));
+    batch.last_item = itens.RecNo();
+    if (batch.logged || batch.tally->counters().batch_sequence <= kMaxDetailRecords) continue;
+    batch.logged = true;
     run.Log("O lote da modalidade " + modalidade + " e finalidade " +
             (finalidade.empty() ? std::string("(nenhuma)") : finalidade) + " passa de " +
             std::to_string(kMaxDetailRecords) +
             " registros de detalhe, o limite do lote no CNAB 240: divida o pagamento");
+  }
+  // What each batch's trailer would hold, once its items are summed.
+  for (auto& [key, batch] : batches) {
+    Context& ctx = batch.tally->context();
+    std::optional<record::LongField> longo;
+    try {
+      longo = record::FirstLongField(BatchTrailer(ctx), ctx);
+    } catch (const std::exception&) {
+      // A trailer that cannot be made is told by the writing.
+    }
+    if (!longo) continue;
+    itens.SetRecNo(batch.last_item);
+    run.Log(TrailerFault(lote_de(key.first, key.second) + " do pagamento " + pagamento.Text("sequencial_pagamento"),
+                         "trailer do lote", *longo));
   }
 }
 

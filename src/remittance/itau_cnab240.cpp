@@ -134,7 +134,7 @@ const LazyRecord kTrailerLoteTributos([] { return Join({
         {"009-017", Blanks()},
         {"018-023", Number(Num(&Counters::batch_record_count)) | Z(6)},
         {"024-037", SumAmount(14, Sum(&Counters::batch_nominal_sum))},
-        {"038-051", Fn([](Context& ctx, std::string& line) {
+        {"038-051", AmountValue(Fn([](Context& ctx, std::string& line) {
            const std::string& kind = ctx.counters.last_segment;
            if (kind == "N_IPVA_DPVAT")
              AppendAmount(ctx.counters.batch_discounts_sum, 14, line);
@@ -142,7 +142,7 @@ const LazyRecord kTrailerLoteTributos([] { return Join({
              AppendAmount(ctx.counters.batch_nominal_sum, 14, line);
            else
              line.append(14, '0');
-         })},
+         }))},
         {"052-065", SumAmount(14, Sum(&Counters::batch_additions_sum))},
         {"066-079", SumAmount(14, Sum(&Counters::batch_amount_sum))},
         {"080-240", Blanks()},

@@ -67,4 +67,28 @@ record::Value PersonKind(Column column) {
   });
 }
 
+namespace {
+
+// "de 15 dígitos (até 9.999.999.999.999,99)" of an amount's field, "de 6 dígitos" of another.
+std::string Digits(const record::LongField& field) {
+  std::string text = "de " + std::to_string(field.width) + " dígitos";
+  if (field.amount) text += " (até " + record::CentsAsAmount(std::string(static_cast<size_t>(field.width), '9')) + ")";
+  return text;
+}
+
+}  // namespace
+
+std::string TrailerFault(const std::string& of, const std::string& trailer, const record::LongField& field) {
+  if (field.amount)
+    return "O total " + of + ", " + record::CentsAsAmount(field.text) + ", não cabe nas posições " +
+           field.positions + " do " + trailer + ", " + Digits(field) + ": divida o pagamento";
+  return "O valor " + field.text + " " + of + " não cabe nas posições " + field.positions + " do " + trailer +
+         ", " + Digits(field) + ": divida o pagamento";
+}
+
+std::string ItemFieldFault(const record::LongField& field) {
+  return "O valor " + record::CentsAsAmount(field.text) + " não cabe nas posições " + field.positions +
+         " do registro do item, " + Digits(field) + ": o arquivo do banco não comporta esse valor!";
+}
+
 }  // namespace kb::remittance

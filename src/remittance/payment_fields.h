@@ -79,4 +79,15 @@ record::NumberSource Now();                             // the clock when the wr
 // "1" when the column holds "F" (a natural person), else "2".
 record::Value PersonKind(Column column);
 
+// The fault logged when a trailer cannot hold what the payment sums: `of` names what the
+// trailer closes ("do pagamento 141", "do lote da modalidade 11 e finalidade 22 do pagamento
+// 16"), `trailer` the record ("trailer do arquivo"), `field` the field that would come out too
+// long. "O total do pagamento 141, 10.000.000.016.546,24, não cabe nas posições 125-139 do
+// trailer do arquivo, de 15 dígitos (até 9.999.999.999.999,99): divida o pagamento".
+std::string TrailerFault(const std::string& of, const std::string& trailer, const record::LongField& field);
+// The fault logged on an item when an amount of its record cannot be written in its field:
+// "O valor 9.999.999.999.999,99 não cabe nas posições 195-204 do registro do item, de 10 dígitos
+// (até 99.999.999,99): o arquivo do banco não comporta esse valor!".
+std::string ItemFieldFault(const record::LongField& field);
+
 }  // namespace kb::remittance

@@ -15,6 +15,8 @@ namespace kb::remittance {
 std::string ArquivoRemessa;
 uint64_t BytesArquivoRemessa = UINT64_MAX;
 double QtdeRegistrosDetalhe = 0;
+AmountSum ValorTotalGeradoExato;
+AmountSum ValorTotalExato;
 int ErroValidacao = 0;
 
 void GravaLogRemessa(const std::string& Mensagem, double Sequencial, double Codigo) {
@@ -332,7 +334,12 @@ void ValidaArquivoRemessa(PasswordDialog& senha, int codigo_banco, const std::st
   CheckTrailer(r, trailer, n);
   CheckCount(r, senha, n);
 
-  if (FormatFloat("0.00", senha.valor_total_gerado) != FormatFloat("0.00", senha.valor_total))
+  // Past 10^13 a double no longer tells two amounts a cent apart: the exact totals decide.
+  const bool exatos = ValorTotalGeradoExato.ToDouble() == senha.valor_total_gerado &&
+                      ValorTotalExato.ToDouble() == senha.valor_total;
+  const bool confere = exatos ? ValorTotalGeradoExato.Cents() == ValorTotalExato.Cents()
+                              : FormatFloat("0.00", senha.valor_total_gerado) == FormatFloat("0.00", senha.valor_total);
+  if (!confere)
     Fault(std::string("O Valor Total a Pagar não confere com a soma ") + CR +
           "dos valores de pagamento de cada título!");
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/amount_sum.h"
 #include "remittance/remittance.h"
 
 namespace kb::remittance {
@@ -22,6 +23,11 @@ extern uint64_t BytesArquivoRemessa;
 extern double QtdeRegistrosDetalhe;
 // 1 after a fault was found (by the log check or by ValidaArquivoRemessa); the run clears it.
 extern int ErroValidacao;
+// The run's amount written and amount expected exactly, beside the password dialog's doubles
+// (valor_total_gerado, valor_total), which lose cents past 10^13: the check compares these
+// while the dialog's doubles are still the ones made from them, else the doubles.
+extern AmountSum ValorTotalGeradoExato;
+extern AmountSum ValorTotalExato;
 
 // Appends one row to KEMTO_FIN.LOG_REMESSA_PAGFOR and commits it (the row survives the abort
 // that follows). Raises EDatabaseError.

@@ -81,7 +81,10 @@ bool ValidarCnpjCpf(const Member& member) {
 
 // A bill's code the item holds (its bar code, its digitable line: a code whose first digit is
 // 8) must be one the bank can read, whatever layout carries it: its digits as FEBRABAN's
-// layout for collection by bar code has them and every check digit right. One fault a code.
+// layout for collection by bar code has them and every check digit right. A code that carries
+// the actual amount to pay (third digit 6 or 8) is paid for that amount, so it must be the
+// amount the file pays for the item: VALOR_BRUTO, what every layout tells the bank to pay. One
+// fault a code.
 class BillCodeChecks {
  public:
   explicit BillCodeChecks(record::DataSetRow& item) : item_(item) {}
@@ -97,9 +100,18 @@ class BillCodeChecks {
     if (!common::EhCodigoArrecadacao(texto)) return;
     const common::ConferenciaArrecadacao c =
         linha ? common::ConfereLinhaArrecadacao(texto) : common::ConfereCodigoArrecadacao(texto);
-    if (c.Confere()) return;
     const std::string nome = (linha ? "A linha digitável " : "O código de barras ") + texto +
                              " da conta ou tributo";
+    if (c.Confere()) {
+      int64_t centavos = 0;
+      if (!common::ValorEfetivoArrecadacao(texto, centavos)) return;
+      const double valor_bruto = item_.Value(kValorBruto).AsFloat();
+      if (centavos == ToCents(valor_bruto)) return;
+      run.Log(nome + " traz o valor " + FormatFloat("#,##0.00", static_cast<double>(centavos) / 100) +
+              " e o item paga " + FormatFloat("#,##0.00", valor_bruto) +
+              ": o banco pagaria o valor do código; corrija o código ou o valor do item!");
+      return;
+    }
     if (!c.digitos) {
       run.Log(nome + (linha ? " deve ter 48 dígitos!" : " deve ter 44 dígitos!"));
       return;
@@ -122,6 +134,7 @@ class BillCodeChecks {
 
   inline static const record::ColumnName kCodigo{"CODIGO_BARRA_BOLETO"};
   inline static const record::ColumnName kLinha{"LINHA_DIGITAVEL_BOLETO"};
+  inline static const record::ColumnName kValorBruto{"VALOR_BRUTO"};
   record::DataSetRow& item_;
 };
 
@@ -416,9 +429,22 @@ double NumeroDoDiaNaPasta(const std::string& tag, const std::string& dir, TDateT
   return maior + 1;
 }
 
+// An amount as the database gives it, exactly: a whole number, a double (as its 15 significant
+// digits) or a number past them (its text).
+AmountSum ExactAmount(const Variant& v) {
+  if (v.type() == Variant::Type::Decimal) return AmountSum::FromText(v.TextView());
+  AmountSum sum;
+  sum += v.AsFloat();
+  return sum;
+}
+
 // The totals of the writing, where the written-file check reads them.
 void PublishTotals(const Member& member, const FileTotals& totals, PasswordDialog& senha) {
-  if (member.expected_amount == ExpectedAmount::Summed) senha.valor_total = totals.valor_total.ToDouble();
+  if (member.expected_amount == ExpectedAmount::Summed) {
+    ValorTotalExato = totals.valor_total;
+    senha.valor_total = totals.valor_total.ToDouble();
+  }
+  ValorTotalGeradoExato = totals.valor_total_gerado;
   senha.qtde_registros_arquivo = totals.qtde_registros_arquivo;
   senha.qtde_registros_controle = totals.qtde_registros_controle;
   senha.valor_total_gerado = totals.valor_total_gerado.ToDouble();
@@ -459,9 +485,12 @@ void RunGenerator(const Member& member, const BankWriter& writer, PaymentForm*& 
       try {
         run.ReloadItems();
         ErroValidacao = 0;
-        senha.valor_total = 0;
+        // The items' total as the database sums it, exactly also past the 15 digits a double
+        // keeps (the check of the written file compares it to the cent).
+        ValorTotalExato = {};
         if (member.expected_amount == ExpectedAmount::ItemsTotal && !itens.IsEmpty())
-          senha.valor_total = itens.FieldByName("valor_total").AsFloat();
+          ValorTotalExato = ExactAmount(itens.FieldByName("valor_total").Value());
+        senha.valor_total = ValorTotalExato.ToDouble();
         record::DataSetRow item(itens);
         record::DataSetRow conta(parametro);
         const bool validar =

@@ -1,6 +1,8 @@
 // The one-pass writing of the layouts without batches.
 #include "remittance/sequential_layout.h"
 
+#include <optional>
+
 #include "host/payment_form.h"
 #include "platform/datetime.h"
 #include "platform/db/db.h"
@@ -46,16 +48,22 @@ void SequentialLayout::CountTrailer(FileTotals&) const {}
 
 void SequentialLayout::Write(ItemSource& source, record::LineSink& sink, FileTotals& totals) const {
   SequentialContext ctx;
+  Walk(source, &sink, totals, ctx);
+}
+
+void SequentialLayout::Walk(ItemSource& source, record::LineSink* sink, FileTotals& totals,
+                            SequentialContext& ctx, const ItemCheck& on_item) const {
   ctx.pagamento = &source.Pagamento();
   ctx.parametro = &source.Parametro();
   ctx.totals = &totals;
   ctx.now = Clock::Now();
   totals = FileTotals{};
   std::string line;
-  line.reserve(640);
+  if (sink) line.reserve(640);
   auto write = [&](const record::Record& record) {
+    if (!sink) return;
     record::BuildRecord(record, ctx, line);
-    sink.Line(line);
+    sink->Line(line);
   };
 
   ctx.sequencia = 1;
@@ -71,6 +79,7 @@ void SequentialLayout::Write(ItemSource& source, record::LineSink& sink, FileTot
     const record::Record& item_record = ItemRecord(ctx);
     if (!item_record.empty()) {
       write(item_record);
+      if (on_item) on_item(item_record, ctx);
       totals.valor_total_gerado += AmountWritten(ctx);
     }
     CountItem(totals);
@@ -98,6 +107,25 @@ std::string NumeroTituloSemSeparadores(const std::string& numero_titulo) {
 void SequentialLayout::WriteRecords(RemittanceRun& run) const {
   HostItemSource source(run);
   Write(source, run.sink(), run.totals);
+}
+
+void SequentialLayout::CheckPayment(RemittanceRun& run) const {
+  HostItemSource source(run);
+  FileTotals totals;
+  SequentialContext ctx;
+  std::optional<record::LongField> longo;
+  try {
+    Walk(source, nullptr, totals, ctx, [&run](const record::Record& record, SequentialContext& item) {
+      if (auto valor = record::FirstLongField(record, item, true)) run.Log(ItemFieldFault(*valor));
+    });
+    longo = record::FirstLongField(Trailer(), ctx);
+  } catch (const std::exception&) {
+    return;  // an item that cannot be written is told by the writing
+  }
+  if (!longo) return;
+  run.form().Q_Arquivo->Last();
+  run.Log(TrailerFault("do pagamento " + source.Pagamento().Text("sequencial_pagamento"), "trailer do arquivo",
+                       *longo));
 }
 
 }  // namespace kb::remittance

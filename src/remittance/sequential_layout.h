@@ -5,6 +5,7 @@
 // its item checks; the run around it is the shared remittance run.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,19 @@ class SequentialLayout : public BankWriter {
   void Write(ItemSource& source, record::LineSink& sink, FileTotals& totals) const;
   // The writing step of the run, from the host's datasets.
   void WriteRecords(RemittanceRun& run) const final;
+  // Refuses a payment whose records cannot hold its amounts: the items are walked as Write
+  // walks them, without a record built; an amount of an item's record past the digits of its
+  // field is logged on the item, and a trailer's field too long for what the file sums (a total
+  // past its digits) on the last item.
+  void CheckPayment(RemittanceRun& run) const override;
+
+ private:
+  // Write's walk: each record built and given to `sink`, or none when it is null (the totals and
+  // the context's sums made all the same); `on_item`, when given, is shown each item's record
+  // with the context it is written with. `ctx` ends as the trailer is written with it.
+  using ItemCheck = std::function<void(const record::Record&, SequentialContext&)>;
+  void Walk(ItemSource& source, record::LineSink* sink, FileTotals& totals, SequentialContext& ctx,
+            const ItemCheck& on_item = {}) const;
 };
 
 // The item columns the rules of these layouts test.

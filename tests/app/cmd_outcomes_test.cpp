@@ -130,14 +130,21 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
        "kemto-bank db: DIR may not be empty"},
       {"a query", {"sql", "erp", "select 1 as um from dual"}, 0, Stream::Out, "UM\n1\n"},
       {"a statement that writes", {"sql", "erp", "delete from kemto.empresa"}, 2, Stream::Err,
-       "'sql' runs queries only"},
+       "kemto-bank: 'sql' runs queries only (SELECT ...)\n"},
+      {"a write behind WITH", {"sql", "erp", "with x as (select 1 a from dual) delete from kemto_fis.empresa"},
+       2, Stream::Err, "kemto-bank: 'sql' runs queries only (SELECT ...)\n"},
+      {"a number of 38 significant digits as text", {"sql", "erp", "select 100/3 a from dual"}, 0,
+       Stream::Out, "A\n33.333333333333333333333333333333333333\n"},
+      {"a total past 15 significant digits as text",
+       {"sql", "erp", "select 9999999999999.99 + 9999999999999.99 a from dual"}, 0, Stream::Out,
+       "A\n19999999999999.98\n"},
       {"a number past 40 characters as text",
        {"sql", "erp", "select substr(1/3000, 1, 6) a, to_char(1e40) b from dual"}, 0, Stream::Out,
        "A,B\n\",00033\",10000000000000000000000000000000000000000\n"},
-      {"a sequence's NEXTVAL", {"sql", "erp", "select kemto_fin.sq_instrucao_titulo.nextval from dual"}, 1,
+      {"a sequence's NEXTVAL", {"sql", "erp", "select kemto_fin.sq_instrucao_titulo.nextval from dual"}, 2,
        Stream::Err,
-       "KEMTO_FIN.SQ_INSTRUCAO_TITULO.NEXTVAL takes the sequence's next number, a write, and the "
-       "database is open read-only"},
+       "kemto-bank: 'sql' runs queries only (SELECT ...)\nkemto-bank: KEMTO_FIN.SQ_INSTRUCAO_TITULO.NEXTVAL "
+       "takes the sequence's next number, a write, and the database is open read-only"},
       {"a folder with no database", {"sql", "nada", "select 1 from dual"}, 1, Stream::Err,
        "nada holds no database"},
       {"a query in two words", {"sql", "erp", "select", "1"}, 2, Stream::Err,
@@ -190,14 +197,55 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
        [this] { fs::create_directories(work_ / "remessa"); }},
       {"its report", {"run", "ex_gera_pagamento_eletronico_itau", "erp", "--pagamento", "2"}, 1,
        Stream::Out, "Report: erp/F_Relatorio_Log_Remessa_Pagfor.pdf"},
+      {"a bill whose code carries another amount than the item's",
+       {"run", "ex_gera_pagamento_eletronico_itau", "erp", "--pagamento", "1"}, 1, Stream::Err,
+       ": A linha digitável 856400000068512802391122223330001817202403000070 da conta ou tributo "
+       "traz o valor 651,28 e o item paga 612,80: o banco pagaria o valor do código; corrija o "
+       "código ou o valor do item!\n",
+       [this] {
+         kb::db::Connection::OpenFolder(In("erp"))->ExecScript(
+             "UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET LINHA_DIGITAVEL_BOLETO = "
+             "'856400000068512802391122223330001817202403000070' WHERE SEQUENCIAL_ITEM_PAGAMENTO = 115");
+       }},
       {"a remittance sent", {"run", "ex_gera_pagamento_eletronico_itau", "erp", "--pagamento", "1"},
-       0, Stream::Out, ".REM, 15 itens, total 13.252,87\nex_gera_pagamento_eletronico_itau: done"},
+       0, Stream::Out, ".REM, 15 itens, total 13.252,87\nex_gera_pagamento_eletronico_itau: done",
+       [this] {
+         kb::db::Connection::OpenFolder(In("erp"))->ExecScript(
+             "UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET LINHA_DIGITAVEL_BOLETO = "
+             "'856700000065128002391125223330001817202403000070' WHERE SEQUENCIAL_ITEM_PAGAMENTO = 115");
+       }},
+      {"a remittance past 10^13 sent to the cent",
+       {"run", "ex_gera_pagamento_eletronico_bradesco", "erp", "--pagamento", "141"}, 0, Stream::Out,
+       ".REM, 11 itens, total 10.000.000.016.546,24\nex_gera_pagamento_eletronico_bradesco: done",
+       [this] {
+         kb::db::Connection::OpenFolder(In("erp"))->ExecScript(
+             "UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET VALOR_BRUTO = 9999999999999.99 "
+             "WHERE SEQUENCIAL_ITEM_PAGAMENTO = 14110");
+       }},
+      {"a remittance past the digits of its trailer",
+       {"run", "ex_gera_pagamento_eletronico_bradesco_v2", "erp", "--pagamento", "142"}, 1, Stream::Err,
+       ": O total do pagamento 142, 1.000.000.000.012.865,75, não cabe nas posições 008-024 do "
+       "trailer do arquivo, de 17 dígitos (até 999.999.999.999.999,99): divida o pagamento\n",
+       [this] {
+         kb::db::Connection::OpenFolder(In("erp"))->ExecScript(
+             "UPDATE KEMTO_FIN.ITEM_PAGAMENTO_TRANSFERENCIA SET VALOR = 9999999999999.99 "
+             "WHERE ID_ITEM_PAGAMENTO_TRANSF = 14211;"
+             "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 99) "
+             "INSERT INTO KEMTO_FIN.ITEM_PAGAMENTO_TRANSFERENCIA (ID_ITEM_PAGAMENTO_TRANSF, "
+             "SEQUENCIAL_PAGAMENTO, MODALIDADE_PAGAMENTO, VALOR, TIPO_PESSOA_FAVORECIDO, CNPJ_FAVORECIDO, "
+             "RAZAO_SOCIAL_FAVORECIDO, CODIGO_BANCO, CODIGO_AGENCIA, DIGITO_AGENCIA, CONTA_CORRENTE, "
+             "DIGITO_CONTA_CORRENTE, ENDERECO, BAIRRO, CIDADE, CEP, UF) SELECT 20000 + I, "
+             "SEQUENCIAL_PAGAMENTO, MODALIDADE_PAGAMENTO, VALOR, TIPO_PESSOA_FAVORECIDO, CNPJ_FAVORECIDO, "
+             "RAZAO_SOCIAL_FAVORECIDO, CODIGO_BANCO, CODIGO_AGENCIA, DIGITO_AGENCIA, CONTA_CORRENTE, "
+             "DIGITO_CONTA_CORRENTE, ENDERECO, BAIRRO, CIDADE, CEP, UF FROM N, "
+             "KEMTO_FIN.ITEM_PAGAMENTO_TRANSFERENCIA WHERE ID_ITEM_PAGAMENTO_TRANSF = 14211");
+       }},
       {"the payment sent already",
        {"run", "ex_gera_pagamento_eletronico_itau", "erp", "--pagamento", "1"}, 1, Stream::Err,
        "Error: O pagamento 1 já foi enviado"},
       {"another date's payment of the account sent the same day, the first file gone to the bank",
        {"run", "ex_gera_pagamento_eletronico_itau", "erp", "--pagamento", "9001"}, 0, Stream::Out,
-       "remessa: remessa/" + hoje + "01.REM, 15 itens",
+       "remessa: remessa/" + hoje + "02.REM, 15 itens",  // after the Itaú and Pag-For files
        [&] {
          fs::rename(In("remessa/" + hoje + "00.REM"), In("enviado.REM"));
          kb::db::Connection::OpenFolder(In("erp"))->ExecScript(
@@ -211,9 +259,9 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
        }},
       {"another account writing into the folder through a link, both files gone to the bank",
        {"run", "ex_gera_pagamento_eletronico_bradescocnab240", "erp", "--pagamento", "16"}, 0, Stream::Out,
-       "remessa: atalho/" + hoje + "02.REM, ",
+       "remessa: atalho/" + hoje + "03.REM, ",
        [&] {
-         fs::rename(In("remessa/" + hoje + "01.REM"), In("enviado-01.REM"));
+         fs::rename(In("remessa/" + hoje + "02.REM"), In("enviado-02.REM"));
          fs::create_directory_symlink("remessa", In("atalho"));
          kb::db::Connection::OpenFolder(In("erp"))->ExecScript(
              "UPDATE KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = 'atalho' "

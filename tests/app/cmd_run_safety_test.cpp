@@ -776,8 +776,9 @@ TEST_F(CmdRunSafetyTest, SqlOpensTheDatabaseReadOnly) {
                           "select 9 from x"}) {
     SCOPED_TRACE(sql);
     const ProgramOutcome o = Run({"sql", "erp", sql});
-    EXPECT_EQ(1, o.status) << o.out;
-    EXPECT_NE(std::string::npos, o.out.find("readonly")) << o.out;
+    EXPECT_EQ(2, o.status) << o.out;
+    EXPECT_NE(std::string::npos, o.out.find("kemto-bank: 'sql' runs queries only")) << o.out;
+    EXPECT_EQ(std::string::npos, o.out.find("readonly")) << o.out;
   }
   EXPECT_EQ(before, Value("select count(*) || '/' || max(razao_social) from kemto_fis.empresa"));
 }

@@ -128,5 +128,36 @@ TEST(CodigoArrecadacao, CodesAndLinesAreCheckedDigitByDigit) {
   EXPECT_FALSE(EhCodigoArrecadacao(""));
 }
 
+// FEBRABAN's layout of the bar code of collection: the third digit identifies the value (6 and 7
+// by modulus 10, 8 and 9 by modulus 11), 6 and 8 the actual amount at positions 5-15 (in the
+// line 5-11 and 13-16, the block digits aside), 7 and 9 a reference value.
+TEST(CodigoArrecadacao, TheActualAmountIsReadWhereTheIdentifierSaysSo) {
+  struct Case {
+    const char* texto;
+    bool efetivo;
+    int64_t centavos;
+  };
+  const Case kCases[] = {
+      {"85670000006128002391122233300018120240300007", true, 61280},
+      {"856700000065128002391125223330001817202403000070", true, 61280},
+      {"85890000006512802391122233300018120240300007", true, 65128},
+      {"858600000004200002781207200121020005036236079230", true, 2000},
+      {"83640000001873600480001234567890120324000001", true, 18736},
+      {"85720000006512802391122233300018120240300007", false, 0},   // a reference value
+      {"857200000068512802391122223330001817202403000070", false, 0},
+      {"85920000006512802391122233300018120240300007", false, 0},
+      {"8567000000612800239112223330001812024030000", false, 0},    // 43 digits
+      {"85670000006-5 12800239112-5 22333000181-7 20240300007-0", false, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.texto);
+    int64_t centavos = 0;
+    EXPECT_EQ(c.efetivo, ValorEfetivoArrecadacao(c.texto, centavos));
+    if (c.efetivo) {
+      EXPECT_EQ(c.centavos, centavos);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kb::common

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/amount_sum.h"
 #include "platform/errors.h"
 
 namespace kb {
@@ -59,6 +60,38 @@ TEST(Currency, FromDoubleAndSums) {
   EXPECT_EQ(Currency::FromText("0,3"), Currency::FromText("0,1") + Currency::FromText("0,2"));
   EXPECT_LT(Currency::FromText("-1"), Currency());
   EXPECT_THROW(Currency::FromDouble(1e300), EConvertError);
+}
+
+// A bank file's total as the database gives it past 15 significant digits, kept to the cent
+// and shown as a clerk reads an amount.
+TEST(AmountSum, ExactTextInAndOut) {
+  struct Case {
+    const char* text;
+    int64_t cents;
+    const char* shown;
+  };
+  const Case kCases[] = {
+      {"12419752978219,14", 1241975297821914, "12.419.752.978.219,14"},
+      {"10000000016546,24", 1000000001654624, "10.000.000.016.546,24"},
+      {"9999999999999999,99", 999999999999999999, "9.999.999.999.999.999,99"},
+      {"0,5", 50, "0,50"},
+      {",5", 50, "0,50"},
+      {"-,005", -1, "-0,01"},  // half a cent away from zero
+      {"3", 300, "3,00"},
+      {"0,333333333333333333333333333333333333", 33, "0,33"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    const AmountSum sum = AmountSum::FromText(c.text);
+    EXPECT_EQ(c.cents, sum.Cents());
+    EXPECT_EQ(c.shown, sum.Text());
+  }
+  AmountSum a;
+  a += 9999999999999.99;
+  a += 9999999999999.99;
+  EXPECT_EQ(AmountSum::FromText("19999999999999,98"), a);
+  for (const char* bad : {"", "-", "1.000,00", "1e5", "12,5x", "100000000000000000000"})
+    EXPECT_THROW(AmountSum::FromText(bad), EConvertError) << bad;
 }
 
 }  // namespace

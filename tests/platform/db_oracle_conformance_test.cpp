@@ -30,7 +30,10 @@ const char kRows[] =
     // Columns that declare their sizes: bytes (the default), characters, a CHAR, numbers.
     "CREATE TABLE KEMTO.KB_TAMANHO (ID INTEGER PRIMARY KEY, NOME VARCHAR2(5), LETRAS NVARCHAR2(3),"
     " SIGLA CHAR(3), DIGITO NUMBER(1), VALOR NUMBER(7,2), CENTENA NUMBER(5,-2), FRACAO NUMBER(4,5));"
-    "INSERT INTO KEMTO.KB_TAMANHO (ID) VALUES (1)";
+    "INSERT INTO KEMTO.KB_TAMANHO (ID) VALUES (1);"
+    // A key, a unique code and a name that must be given.
+    "CREATE TABLE KEMTO.KB_CHAVE (ID NUMBER(5) PRIMARY KEY, CODIGO VARCHAR2(5) UNIQUE, NOME VARCHAR2(10) NOT NULL);"
+    "INSERT INTO KEMTO.KB_CHAVE VALUES (1, 'A1', 'um')";
 
 struct Case {
   // An expression (read FROM DUAL), a statement starting with SELECT or WITH, or one that
@@ -266,6 +269,19 @@ const Case kCases[] = {
     {"CASE WHEN CAST('c' AS CHAR(3)) NOT BETWEEN 'a' AND 'b' THEN 'fora' ELSE 'dentro' END", "'fora'", "BETWEEN Condition; Blank-Padded and Nonpadded Comparison Semantics"},
     {"SELECT CASE CAST('a' AS CHAR(3)) WHEN 'b' THEN 1 WHEN TXT THEN 2 END FROM KEMTO.KB_ORACLE", "ERROR forma não suportada: CASE de um CHAR",
      "Simple CASE (a CHAR compared with CHAR and VARCHAR2 values: not taken here)"},
+    // a CHAR keeps its kind out of a subquery, a WITH, a compound query and a table's column
+    {"SELECT COUNT(*) N FROM (SELECT CAST('a' AS CHAR(3)) C FROM DUAL) WHERE C = 'a'", "1", "Blank-Padded and Nonpadded Comparison Semantics (a CHAR and a literal)"},
+    {"WITH X AS (SELECT CAST('a' AS CHAR(3)) C FROM DUAL) SELECT COUNT(*) FROM X WHERE C = 'a'", "1", "Blank-Padded and Nonpadded Comparison Semantics; SELECT: subquery_factoring_clause"},
+    {"SELECT COUNT(*) FROM (SELECT C FROM (SELECT CAST('a' AS CHAR(3)) C FROM DUAL)) WHERE C = 'a'", "1", "Blank-Padded and Nonpadded Comparison Semantics"},
+    {"SELECT COUNT(*) FROM (SELECT CAST('a' AS CHAR(3)) C FROM DUAL UNION ALL SELECT CAST('b' AS CHAR(3)) FROM DUAL) WHERE C IN ('a', 'b')", "2", "Blank-Padded and Nonpadded Comparison Semantics; The UNION [ALL] Operators"},
+    {"SELECT COUNT(*) FROM (SELECT CAST(TXT AS CHAR(5)) C FROM KEMTO.KB_ORACLE) WHERE C = 'a'", "1", "Blank-Padded and Nonpadded Comparison Semantics; CAST"},
+    {"CASE WHEN (SELECT CAST('a' AS CHAR(3)) FROM DUAL) = 'a' THEN 'iguais' ELSE 'diferentes' END", "'iguais'", "Blank-Padded and Nonpadded Comparison Semantics; Scalar Subquery Expressions"},
+    {"SELECT C || '|' FROM (SELECT CAST('a' AS CHAR(3)) C FROM DUAL)", "'a  |'", "CHAR Data Type (blank-padded)"},
+    {"SELECT COUNT(*) FROM (SELECT CAST('a' AS CHAR(3)) C FROM DUAL), KEMTO.KB_ORACLE WHERE C = TXT", "0", "Blank-Padded and Nonpadded Comparison Semantics (a CHAR and a VARCHAR2: nonpadded)"},
+    {"SELECT COUNT(*) FROM (SELECT CAST('a' AS CHAR(3)) || '' C FROM DUAL) WHERE C = 'a'", "1", "Concatenation Operator (CHAR || CHAR gives CHAR); Text Literals (CHAR)"},
+    {"SELECT COUNT(*) FROM (SELECT CAST('a' AS CHAR(3)) || TXT C FROM KEMTO.KB_ORACLE WHERE ID = 2) WHERE C = 'a'", "0", "Concatenation Operator (a VARCHAR2 side gives VARCHAR2); Nonpadded Comparison Semantics"},
+    {"UPDATE KEMTO.KB_TAMANHO SET SIGLA = 'a' WHERE ID = 1; SELECT COUNT(*) FROM KEMTO.KB_TAMANHO WHERE SIGLA = 'a'", "1", "Blank-Padded and Nonpadded Comparison Semantics (a CHAR column)"},
+    {"SELECT COUNT(*) FROM (SELECT SIGLA S FROM KEMTO.KB_TAMANHO) WHERE S = 'a'", "1", "Blank-Padded and Nonpadded Comparison Semantics (a CHAR column)"},
     {"SELECT COUNT(*) FROM KEMTO.KB_ORACLE WHERE DATA = '31/01/2024'", "1", "Data Type Comparison Rules; Datetime Format Models"},
     {"SELECT COUNT(*) FROM KEMTO.KB_ORACLE WHERE DATA BETWEEN '01/01/2024' AND '31/01/2024'", "1", "Data Type Comparison Rules"},
     {"SELECT ID FROM KEMTO.KB_ORACLE WHERE DATA > '01/03/2024'", "3", "Data Type Comparison Rules"},
@@ -485,6 +501,21 @@ const Case kCases[] = {
     {"SELECT ID FROM KEMTO.KB_ORACLE WHERE ROWNUM <= 2 OR ID = 3", "ERROR forma não suportada: ROWNUM numa condição com OR", "ROWNUM Pseudocolumn (not taken here)"},
 
     // ---- aggregates of aggregates, ROWNUM in an aggregate
+    {"SELECT TXT, COUNT(*) FROM KEMTO.KB_ORACLE", "ERROR ORA-00937: not a single-group group function", "Aggregate Functions; SELECT: group_by_clause (ORA-00937)"},
+    {"SELECT COUNT(*), MAX(ID) + ID FROM KEMTO.KB_ORACLE", "ERROR ORA-00937", "Aggregate Functions (ORA-00937)"},
+    {"SELECT TXT, NUM, COUNT(*) FROM KEMTO.KB_ORACLE GROUP BY TXT", "ERROR ORA-00979: not a GROUP BY expression", "SELECT: group_by_clause (ORA-00979)"},
+    {"SELECT CODIGO FROM KEMTO.KB_ORACLE GROUP BY TXT", "ERROR ORA-00979", "SELECT: group_by_clause (ORA-00979)"},
+    {"SELECT A.TXT FROM KEMTO.KB_ORACLE A, KEMTO.KB_ORACLE B GROUP BY B.TXT", "ERROR ORA-00979", "SELECT: group_by_clause (ORA-00979)"},
+    {"SELECT TXT, COUNT(*) FROM KEMTO.KB_ORACLE GROUP BY TXT ORDER BY TXT", "'a'|1; 'c'|1; NULL|1", "SELECT: group_by_clause"},
+    {"SELECT UPPER(TXT), COUNT(*) FROM KEMTO.KB_ORACLE GROUP BY UPPER(TXT) ORDER BY 1", "'A'|1; 'C'|1; NULL|1", "SELECT: group_by_clause (an expression)"},
+    {"SELECT K.TXT, COUNT(*) FROM KEMTO.KB_ORACLE K GROUP BY TXT ORDER BY 1", "'a'|1; 'c'|1; NULL|1", "SELECT: group_by_clause"},
+    {"SELECT COUNT(*) FROM KEMTO.KB_ORACLE HAVING TXT = 'a'", "ERROR ORA-00979", "SELECT: HAVING condition (ORA-00979)"},
+    {"SELECT TXT FROM KEMTO.KB_ORACLE GROUP BY TXT HAVING NUM > 0", "ERROR ORA-00979", "SELECT: HAVING condition (ORA-00979)"},
+    {"SELECT TXT, COUNT(*) FROM KEMTO.KB_ORACLE GROUP BY TXT HAVING TXT = 'a'", "'a'|1", "SELECT: HAVING condition"},
+    {"SELECT COUNT(*) FROM KEMTO.KB_ORACLE HAVING COUNT(*) > 1", "3", "SELECT: HAVING condition"},
+    {"SELECT COUNT(*) FROM KEMTO.KB_ORACLE WHERE NUM > (SELECT MIN(NUM) FROM KEMTO.KB_ORACLE)", "1", "Aggregate Functions (in a subquery)"},
+    {"SELECT TXT FROM KEMTO.KB_ORACLE WHERE ID = (SELECT MAX(ID) FROM KEMTO.KB_ORACLE)", "'c'", "Aggregate Functions (in a subquery)"},
+    {"SELECT (SELECT COUNT(*) FROM KEMTO.KB_ORACLE B WHERE B.ID <= A.ID) FROM KEMTO.KB_ORACLE A ORDER BY A.ID", "1; 2; 3", "Scalar Subquery Expressions (an aggregate of the subquery)"},
     {"SELECT MAX(COUNT(*)) FROM KEMTO.KB_ORACLE", "ERROR ORA-00978", "Aggregate Functions (nested)"},
     {"SELECT MAX(COUNT(*)) FROM KEMTO.KB_ORACLE GROUP BY TXT", "ERROR forma não suportada: função de grupo dentro de outra", "Aggregate Functions (nested: not taken here)"},
     {"SELECT SUM(COUNT(*)) OVER () FROM KEMTO.KB_ORACLE GROUP BY TXT", "3; 3; 3", "Analytic Functions (of an aggregate)"},
@@ -618,6 +649,20 @@ const Case kCases[] = {
     {"UPDATE KEMTO.KB_TAMANHO SET CENTENA = 12345678 WHERE ID = 1", "ERROR ORA-01438", "NUMBER Data Type (negative scale)"},
     {"UPDATE KEMTO.KB_TAMANHO SET FRACAO = 0.01234567 WHERE ID = 1; SELECT FRACAO FROM KEMTO.KB_TAMANHO WHERE ID = 1", "0,01235", "NUMBER Data Type (scale greater than precision)"},
     {"UPDATE KEMTO.KB_TAMANHO SET FRACAO = 0.1 WHERE ID = 1", "ERROR ORA-01438", "NUMBER Data Type (scale greater than precision)"},
+    // the engine's refusals in Oracle's words
+    {"INSERT INTO KEMTO.KB_CHAVE VALUES (1, 'B2', 'dois')", "ERROR ORA-00001: unique constraint (KEMTO.KB_CHAVE.ID) violated", "ORA-00001 (a primary key)"},
+    {"INSERT INTO KEMTO.KB_CHAVE VALUES (2, 'A1', 'dois')", "ERROR ORA-00001: unique constraint (KEMTO.KB_CHAVE.CODIGO) violated", "ORA-00001 (a unique key)"},
+    {"INSERT INTO KEMTO.KB_CHAVE (ID, CODIGO) VALUES (3, 'C3')", "ERROR ORA-01400: cannot insert NULL into (\"KEMTO\".\"KB_CHAVE\".\"NOME\")", "ORA-01400"},
+    {"INSERT INTO KEMTO.KB_CHAVE VALUES (3, 'C3', '')", "ERROR ORA-01400", "ORA-01400; Nulls (an empty text is null)"},
+    {"UPDATE KEMTO.KB_CHAVE SET NOME = NULL WHERE ID = 1", "ERROR ORA-01407: cannot update (\"KEMTO\".\"KB_CHAVE\".\"NOME\") to NULL", "ORA-01407"},
+    {"INSERT INTO KEMTO.KB_CHAVE (ID, NOME) VALUES (4, 'x', 'y')", "ERROR ORA-00913: too many values", "INSERT (ORA-00913)"},
+    {"INSERT INTO KEMTO.KB_CHAVE (ID, CODIGO, NOME) VALUES (4, 'x')", "ERROR ORA-00947: not enough values", "INSERT (ORA-00947)"},
+    {"INSERT INTO KEMTO.KB_CHAVE (ID, NOME) SELECT 4, 'x', 'y' FROM DUAL", "ERROR ORA-00913", "INSERT (subquery: ORA-00913)"},
+    {"SELECT ID FROM KEMTO.KB_ORACLE, KEMTO.KB_CHAVE", "ERROR ORA-00918: column ambiguously defined", "Column names (ORA-00918)"},
+    {"SELECT * FROM KEMTO.NAO_EXISTE", "ERROR ORA-00942: table or view does not exist", "ORA-00942"},
+    {"SELECT NADA FROM KEMTO.KB_ORACLE", "ERROR ORA-00904: \"NADA\": invalid identifier", "ORA-00904"},
+    {"SELECT 1 FROM DUAL UNION SELECT 1, 2 FROM DUAL", "ERROR ORA-01789: query block has incorrect number of result columns", "The UNION [ALL], INTERSECT, MINUS Operators (ORA-01789)"},
+    {"SELECT ID || '|' || NOME FROM KEMTO.KB_CHAVE ORDER BY ID", "'1|um'", "(nothing stored by the refused statements)"},
     {"INSERT INTO KEMTO.KB_TAMANHO (ID, NOME) VALUES (10, 'abcdefgh')", "ERROR (actual: 8, maximum: 5)", "ORA-12899"},
     {"INSERT INTO KEMTO.KB_TAMANHO VALUES (11, 'a', 'b', 'c', 12, 1, 1, 0)", "ERROR ORA-01438", "ORA-01438"},
     {"INSERT INTO KEMTO.KB_TAMANHO (ID, NOME) SELECT 12, TXT || 'bcdefg' FROM KEMTO.KB_ORACLE WHERE ID = 1", "ERROR (actual: 7, maximum: 5)", "ORA-12899 (INSERT ... SELECT)"},
@@ -641,16 +686,18 @@ const Case kCases[] = {
     {"9223372036854775807 - 1", "9223372036854775806", "NUMBER Data Type"},
     {"TO_CHAR(123456789012.345)", "'123456789012,345'", "NUMBER Data Type"},
 
-    // ---- numbers past 15 significant digits: 38 digits in SQL; what the program reads, stores
-    // or sorts as the engine's own holds 15 (a whole number 64 bits), so a wider number is
-    // refused there by name, never rounded
+    // ---- numbers past 15 significant digits: 38 digits in SQL and in what the program reads;
+    // what the engine stores or sorts as its own holds 15 (a whole number 64 bits), so a wider
+    // number is refused there by name, never rounded
     {"TO_CHAR(123456789012345678901234567890)", "'123456789012345678901234567890'", "Numeric Literals"},
     {"TO_CHAR(12345678901234567.5)", "'12345678901234567,5'", "Numeric Literals"},
     {"TO_CHAR(-0.12345678901234567890123456789012345678)", "'-,12345678901234567890123456789012345678'", "Numeric Literals (38 digits)"},
     {"TO_CHAR(1.234567890123456789012345678901234567891)", "ERROR forma não suportada: número com mais de 38 algarismos significativos", "Numeric Literals (up to 38 digits of precision)"},
-    {"12345678901234567.5", "ERROR forma não suportada: número com mais de 15 algarismos significativos lido pelo programa: 12345678901234567,5", "NUMBER Data Type (read by the program: refused)"},
+    {"12345678901234567.5", "12345678901234567,5", "NUMBER Data Type (read by the program exactly)"},
+    {"100 / 3", "33,333333333333333333333333333333333333", "Arithmetic Operators; NUMBER Data Type (38 significant digits)"},
+    {"-2 / 3", "-0,66666666666666666666666666666666666667", "Arithmetic Operators; NUMBER Data Type (38 significant digits)"},
     {"TO_CHAR(9999999999999.99 + 9999999999999.99)", "'19999999999999,98'", "Arithmetic Operators; NUMBER Data Type"},
-    {"9999999999999.99 + 9999999999999.99", "ERROR lido pelo programa: 19999999999999,98", "NUMBER Data Type (read by the program: refused)"},
+    {"9999999999999.99 + 9999999999999.99", "19999999999999,98", "NUMBER Data Type (read by the program exactly)"},
     {"TO_CHAR(10000000000000.01 - 0.02)", "'9999999999999,99'", "Arithmetic Operators"},
     {"TO_CHAR(123456789.123 * 1000000.001)", "'123456789246456,789123'", "Arithmetic Operators"},
     {"TO_CHAR(99999999999 * 99999999999)", "'9999999999800000000001'", "Arithmetic Operators"},

@@ -253,7 +253,8 @@ TEST_F(QueryTest, EngineErrorsReachTheCaller) {
     q.Open();
     FAIL();
   } catch (const kb::EDatabaseError& e) {
-    EXPECT_NE(std::string::npos, std::string(e.what()).find("no such table"));
+    EXPECT_NE(std::string::npos, std::string(e.what()).find("ORA-00942: table or view does not exist")) << e.what();
+    EXPECT_NE(std::string::npos, std::string(e.what()).find("NAO_EXISTE")) << e.what();
   }
   EXPECT_FALSE(q.Active());
   // A statement that fails after some rows leaves none of them behind, also when the same

@@ -1,6 +1,7 @@
 // Variant reads with the null rules, and StringList's text and name=value forms.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,35 @@ TEST(RuntimeVariant, TextThatIsNotANumberRaises) {
   EXPECT_THROW(Variant("12,5").AsInteger(), EConvertError);
   EXPECT_THROW(Variant("31/02/2024").AsDateTime(), EConvertError);
   EXPECT_THROW(Variant("talvez").AsBoolean(), EConvertError);
+}
+
+// A number past the 15 significant digits a double keeps is carried as its exact text: read as
+// text it gives every digit; read as a number it is refused by name, never rounded.
+TEST(RuntimeVariant, ADecimalKeepsEveryDigitAndIsNeverReadAsADouble) {
+  const Variant v = Variant::FromDecimal("12419752978219,14");
+  EXPECT_EQ(Variant::Type::Decimal, v.type());
+  EXPECT_FALSE(v.IsNull());
+  EXPECT_EQ("12419752978219,14", v.AsString());
+  EXPECT_EQ("12419752978219,14", v.TextView());
+  const char* const kRefused =
+      "forma não suportada: número com mais de 15 algarismos significativos lido pelo programa: "
+      "12419752978219,14";
+  for (const auto& read : std::vector<std::function<void()>>{
+           [&] { (void)v.AsFloat(); }, [&] { (void)v.AsInteger(); }, [&] { (void)v.AsDateTime(); },
+           [&] { (void)v.AsBoolean(); }}) {
+    try {
+      read();
+      ADD_FAILURE() << "read as a number";
+    } catch (const EConvertError& e) {
+      EXPECT_STREQ(kRefused, e.what());
+    }
+  }
+  const Variant copy = v;
+  EXPECT_EQ(v, copy);
+  EXPECT_FALSE(v == Variant("12419752978219,14"));
+  const Variant longo = Variant::FromDecimal("33,333333333333333333333333333333333333");
+  Variant moved = std::move(Variant(longo));
+  EXPECT_EQ("33,333333333333333333333333333333333333", moved.AsString());
 }
 
 TEST(RuntimeVariant, EqualityComparesNumbersByValue) {

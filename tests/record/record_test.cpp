@@ -202,6 +202,55 @@ TEST(RecordTables, ValuesLongerThanTheirFieldLengthenTheRecord) {
   EXPECT_EQ("ABCDEFGHIJEND", BuildRecord(record, ctx));
 }
 
+// A trailer checked before the file is written: the first field whose text would pass its
+// width, whether it is an amount in cents, and the cents as a clerk reads them.
+TEST(RecordTables, TheFirstFieldTooLongForItsWidthIsNamed) {
+  TestContext ctx;
+  ctx.amount = 9999999999999.99;
+  ctx.sequence = 123;
+  const NumberSource amount = [](TestContext& c) { return c.amount; };
+  const NumberSource sequence = [](TestContext& c) { return double(c.sequence); };
+  const Record record = {{"001-001", "9"},
+                         {"002-003", Number(sequence) | Z(2)},
+                         {"004-018", Amount(15, amount)},
+                         {"019-032", When([](TestContext&) { return true; }, Amount(14, amount), Zeros())}};
+  auto longo = FirstLongField(record, ctx);
+  ASSERT_TRUE(longo.has_value());
+  EXPECT_EQ("002-003", longo->positions);
+  EXPECT_EQ(2, longo->width);
+  EXPECT_EQ("123", longo->text);
+  EXPECT_FALSE(longo->amount);
+  // Of the amounts alone: the count is not made, the choice between an amount and zeros neither.
+  EXPECT_FALSE(FirstLongField(record, ctx, true).has_value());
+  ctx.amount = 1e15;
+  longo = FirstLongField(record, ctx, true);
+  ASSERT_TRUE(longo.has_value());
+  EXPECT_EQ("004-018", longo->positions);
+  EXPECT_EQ("100000000000000000", longo->text);
+  EXPECT_TRUE(longo->amount);
+  ctx.amount = 9999999999999.99;
+  ctx.sequence = 12;
+  longo = FirstLongField(record, ctx);
+  ASSERT_TRUE(longo.has_value());
+  EXPECT_EQ("019-032", longo->positions);
+  EXPECT_EQ("999999999999999", longo->text);
+  EXPECT_FALSE(longo->amount) << "a choice between an amount and zeros is no amount";
+  const Record amounts = {{"001-014", When([](TestContext&) { return true; }, Amount(14, amount),
+                                           AmountValue(Value("0") | Z(14)))}};
+  longo = FirstLongField(amounts, ctx);
+  ASSERT_TRUE(longo.has_value());
+  EXPECT_TRUE(longo->amount);
+  ctx.amount = 999999999999.99;
+  EXPECT_FALSE(FirstLongField(record, ctx).has_value());
+  EXPECT_FALSE(FirstLongField(amounts, ctx).has_value());
+
+  EXPECT_EQ("9.999.999.999.999,99", CentsAsAmount("999999999999999"));
+  EXPECT_EQ("1.000.000.000.012.865,75", CentsAsAmount("100000000001286575"));
+  EXPECT_EQ("0,05", CentsAsAmount("5"));
+  EXPECT_EQ("0,00", CentsAsAmount("000"));
+  EXPECT_EQ("-1.234,50", CentsAsAmount("-123450"));
+}
+
 TEST(RecordTables, OverrideReplacesOrAddsSingleFieldsByPosition) {
   const Record base = {{"001-003", "341"}, {"004-010", Blanks()}, {"011-012", "AB"}};
   TestContext ctx;

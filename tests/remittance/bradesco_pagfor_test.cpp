@@ -27,7 +27,17 @@ TEST(PagForRecords, EveryRecordTableCoversTheWholeLine) {
   }
 }
 
-class PagForRunTest : public SequentialRunTest {};
+class PagForRunTest : public SequentialRunTest {
+ protected:
+  // The run of payment 141 cancelled by its validation log: the log report, then the message.
+  void ExpectCancelled() {
+    testing::TestUi ui;
+    ui.ExpectPreview();
+    ui.ExpectMessageBox(
+        "Atenção: Envio do arquivo cancelado! Devido as inconsistência o arquivo não foi gerado");
+    EXPECT_THROW(Run(GeraPagamentoEletronicoBradesco, 141), EAbort);
+  }
+};
 
 TEST_F(PagForRunTest, FirstVersionWritesTheDemoPaymentAsTheGoldenFile) {
   testing::TestUi ui;
@@ -72,20 +82,48 @@ TEST_F(PagForRunTest, SecondVersionDiffersOnlyWhereTheFavouredPartyStands) {
   }
 }
 
-// Item 14110 of 9 999 999 999 999,99: the items' total, 10 000 000 016 546,24, passes what the
-// program reads without losing cents; the run stops with the amount named before any file.
-TEST_F(PagForRunTest, PaymentTotalPastFifteenDigitsIsRefusedBeforeAnyFile) {
+// Item 14110 of 9 999 999 999 999,99: the items' total, 10 000 000 016 546,24, is written to
+// the cent in the trailer's 17 digits (008-024). The golden file with line 11's amount paid
+// (205-219) and the trailer's total changed; its document's value (195-204) is the boleto's.
+TEST_F(PagForRunTest, PaymentTotalPastFifteenDigitsIsWrittenExactly) {
   db_.Exec("UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET VALOR_BRUTO = 9999999999999.99 "
            "WHERE SEQUENCIAL_ITEM_PAGAMENTO = 14110");
   testing::TestUi ui;
-  try {
-    Run(GeraPagamentoEletronicoBradesco, 141);
-    ADD_FAILURE() << "the run went on";
-  } catch (const EDatabaseError& e) {
-    EXPECT_NE(std::string::npos, std::string(e.what()).find("número com mais de 15 algarismos significativos lido "
-                                                            "pelo programa: 10000000016546,24"))
-        << e.what();
-  }
+  ui.ExpectMessage(ui::MsgDlgType::Information, "Arquivo " + Path() + " gerado !");
+  Run(GeraPagamentoEletronicoBradesco, 141);
+  std::string want = testing::ReadGolden("pagfor_v1.rem");
+  const size_t line11 = 10 * 502, trailer = 12 * 502;
+  ASSERT_EQ("000000000132050", want.substr(line11 + 204, 15));
+  want.replace(line11 + 204, 15, "999999999999999");
+  ASSERT_EQ("00000000001786675", want.substr(trailer + 7, 17));
+  want.replace(trailer + 7, 17, "01000000001654624");
+  EXPECT_EQ(want, testing::ReadBytes(Path()));
+  EXPECT_EQ("E", Pagamento(141, "SITUACAO"));
+}
+
+// A total past what the trailer's 17 digits hold (100 transfers of 9 999 999 999 999,99) is
+// refused with the other faults of the payment, naming the total and the field; no file.
+TEST_F(PagForRunTest, PaymentTotalPastTheTrailersDigitsCancelsTheRunNamingIt) {
+  db_.Exec("UPDATE KEMTO_FIN.ITEM_PAGAMENTO_TRANSFERENCIA SET VALOR = 9999999999999.99 "
+           "WHERE ID_ITEM_PAGAMENTO_TRANSF = 14111");
+  const char* const kColunas =
+      "SEQUENCIAL_PAGAMENTO, MODALIDADE_PAGAMENTO, VALOR, TIPO_PESSOA_FAVORECIDO, CNPJ_FAVORECIDO, "
+      "RAZAO_SOCIAL_FAVORECIDO, CODIGO_BANCO, CODIGO_AGENCIA, DIGITO_AGENCIA, CONTA_CORRENTE, "
+      "DIGITO_CONTA_CORRENTE, ENDERECO, BAIRRO, CIDADE, CEP, UF";
+  const char* const kDigitos =
+      "(SELECT 0 N FROM DUAL UNION ALL SELECT 1 FROM DUAL UNION ALL SELECT 2 FROM DUAL UNION ALL "
+      "SELECT 3 FROM DUAL UNION ALL SELECT 4 FROM DUAL UNION ALL SELECT 5 FROM DUAL UNION ALL "
+      "SELECT 6 FROM DUAL UNION ALL SELECT 7 FROM DUAL UNION ALL SELECT 8 FROM DUAL UNION ALL "
+      "SELECT 9 FROM DUAL)";
+  db_.Exec(std::string("INSERT INTO KEMTO_FIN.ITEM_PAGAMENTO_TRANSFERENCIA (ID_ITEM_PAGAMENTO_TRANSF, ") +
+           kColunas + ") SELECT 20000 + D.N * 10 + U.N, " + kColunas +
+           " FROM KEMTO_FIN.ITEM_PAGAMENTO_TRANSFERENCIA, " + kDigitos + " D, " + kDigitos +
+           " U WHERE ID_ITEM_PAGAMENTO_TRANSF = 14111 AND D.N * 10 + U.N < 99");
+  ExpectCancelled();
+  EXPECT_EQ((std::vector<std::string>{
+                "O total do pagamento 141, 1.000.000.000.012.865,75, não cabe nas posições 008-024 do "
+                "trailer do arquivo, de 17 dígitos (até 999.999.999.999.999,99): divida o pagamento"}),
+            Log());
   EXPECT_FALSE(FileExists(Path()));
   ExpectPaymentUnchanged(141);
 }
@@ -124,21 +162,17 @@ TEST_F(PagForRunTest, ErrorWhileWritingClosesTheFileAndSendsNothing) {
 
 // A bill's code the items hold is checked whatever layout carries it: a digitable line with
 // a wrong digit in its second block and a bar code with a wrong general digit each log a row,
-// and the run stops before any file.
+// and the run stops before any file. Item 14109's bar code, right, carries its 2.450,00.
 TEST_F(PagForRunTest, BillCodesWhoseCheckDigitsFailCancelTheRun) {
   db_.Exec("UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET "
-           "CODIGO_BARRA_BOLETO = '85670000006128002391122233300018120240300007', "
-           "LINHA_DIGITAVEL_BOLETO = '856700000065128002391126223330001817202403000070' "
+           "CODIGO_BARRA_BOLETO = '85650000024500002391122233300018120240300007', "
+           "LINHA_DIGITAVEL_BOLETO = '856500000240500002391126223330001817202403000070' "
            "WHERE SEQUENCIAL_ITEM_PAGAMENTO = 14109");
   db_.Exec("UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET CODIGO_BARRA_BOLETO = "
            "'85670000006512800239112223330001820240300007' WHERE SEQUENCIAL_ITEM_PAGAMENTO = 14110");
-  testing::TestUi ui;
-  ui.ExpectPreview();
-  ui.ExpectMessageBox(
-      "Atenção: Envio do arquivo cancelado! Devido as inconsistência o arquivo não foi gerado");
-  EXPECT_THROW(Run(GeraPagamentoEletronicoBradesco, 141), EAbort);
+  ExpectCancelled();
   EXPECT_EQ((std::vector<std::string>{
-                "A linha digitável 856700000065128002391126223330001817202403000070 da conta ou "
+                "A linha digitável 856500000240500002391126223330001817202403000070 da conta ou "
                 "tributo não confere: o dígito do bloco 2 está incorreto!",
                 "O código de barras 85670000006512800239112223330001820240300007 da conta ou "
                 "tributo não confere: o dígito verificador geral (4º dígito) está incorreto!"}),

@@ -590,27 +590,48 @@ TEST_F(ItauRunTest, BatchPastTheFiveDigitDetailSequenceIsRefusedBeforeAnyFile) {
   ExpectPaymentUnchanged();
 }
 
-// The items' total (item 101 of 9 999 999 999 999,99 with the others, 16 significant digits)
-// has more digits than the program reads without losing cents: the run stops with
-// the amount named before any file, the payment as it was.
-TEST_F(ItauRunTest, PaymentTotalPastFifteenDigitsIsRefusedBeforeAnyFile) {
+// Item 101 of 9 999 999 999 999,99: the items' total has 16 significant digits, and the credit
+// batch's, 10 000 000 000 320,44, is written to the cent in its trailer's 18 digits (024-041).
+// The golden file with line 3's amount (segment A, 120-134) and line 7's sum changed.
+TEST_F(ItauRunTest, PaymentTotalPastFifteenDigitsIsWrittenExactly) {
   db_.Exec("UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET VALOR_BRUTO = 9999999999999.99 "
            "WHERE SEQUENCIAL_ITEM_PAGAMENTO = 101");
-  const std::string total =
-      db_.QueryValue("SELECT TO_CHAR((SELECT SUM(VALOR_BRUTO) FROM KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO "
-                     "WHERE SEQUENCIAL_PAGAMENTO = 1) + (SELECT COALESCE(SUM(VALOR), 0) FROM "
-                     "KEMTO_FIN.ITEM_PAGAMENTO_TRANSFERENCIA WHERE SEQUENCIAL_PAGAMENTO = 1)) FROM DUAL")
-          .AsString();
-  ASSERT_EQ(17u, total.size()) << total;  // 16 digits and the comma
   testing::TestUi ui;
-  try {
-    Run();
-    ADD_FAILURE() << "the run went on";
-  } catch (const EDatabaseError& e) {
-    EXPECT_NE(std::string::npos, std::string(e.what()).find("número com mais de 15 algarismos significativos"))
-        << e.what();
-    EXPECT_NE(std::string::npos, std::string(e.what()).find("lido pelo programa: " + total)) << e.what();
-  }
+  ui.ExpectMessage(ui::MsgDlgType::Information, "Arquivo " + Path() + " gerado !");
+  Run();
+  std::string want = testing::ReadGolden("itau_pagamento.rem");
+  ASSERT_EQ("000000000150000", want.substr(2 * 242 + 119, 15));
+  want.replace(2 * 242 + 119, 15, "999999999999999");
+  ASSERT_EQ("000000000000182045", want.substr(6 * 242 + 23, 18));
+  want.replace(6 * 242 + 23, 18, "001000000000032044");
+  EXPECT_EQ(want, testing::ReadBytes(Path()));
+  EXPECT_EQ("E", Pagamento("SITUACAO"));
+}
+
+// Two taxes of 999 999 999 999,99 in one batch (modality 22): each fits its segment N, the sum
+// of their principals (each less its title's 72,00 of additions) not the 14 digits of the batch
+// trailer's 024-037. The run is refused with the other faults of the payment, naming the batch,
+// the total and the field; no file.
+TEST_F(ItauRunTest, BatchTotalPastItsTrailersDigitsCancelsTheRunNamingIt) {
+  db_.Exec("INSERT INTO KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, "
+           "SEQUENCIAL_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, MODALIDADE_PAGAMENTO, FINALIDADE_DOC, "
+           "VALOR_BRUTO, CODIGO_RECEITA_TRIBUTO, TIPO_CONTRIBUINTE, ID_CONTRIBUINTE, NOME_CONTRIBUINTE, "
+           "EXERCICIO, INSCRICAO_ESTADUAL_TRIBUTO) SELECT 120, SEQUENCIAL_PAGAMENTO, "
+           "SEQUENCIAL_TITULO_PAGAR, MODALIDADE_PAGAMENTO, FINALIDADE_DOC, VALOR_BRUTO, "
+           "CODIGO_RECEITA_TRIBUTO, TIPO_CONTRIBUINTE, ID_CONTRIBUINTE, NOME_CONTRIBUINTE, EXERCICIO, "
+           "INSCRICAO_ESTADUAL_TRIBUTO FROM KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO "
+           "WHERE SEQUENCIAL_ITEM_PAGAMENTO = 112");
+  db_.Exec("UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET VALOR_BRUTO = 999999999999.99 "
+           "WHERE SEQUENCIAL_ITEM_PAGAMENTO IN (112, 120)");
+  testing::TestUi ui;
+  ui.ExpectPreview();
+  ui.ExpectMessage(ui::MsgDlgType::Information, "Envio do arquivo cancelado !");
+  EXPECT_THROW(Run(), EAbort);
+  EXPECT_EQ((std::vector<std::string>{
+                "O total do lote da modalidade 22 e finalidade 22 do pagamento 1, 1.999.999.999.855,98, "
+                "não cabe nas posições 024-037 do trailer do lote, de 14 dígitos (até "
+                "999.999.999.999,99): divida o pagamento"}),
+            Log());
   EXPECT_FALSE(FileExists(Path()));
   ExpectPaymentUnchanged();
 }

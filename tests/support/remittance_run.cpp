@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include "platform/datetime.h"
+#include "platform/errors.h"
+#include "support/test_ui.h"
 
 namespace kbtest {
 
@@ -58,6 +60,20 @@ std::vector<std::string> RemittanceRunTest::Log() {
   for (const auto& row : db_.QueryRows("SELECT OBSERVACAO FROM KEMTO_FIN.LOG_REMESSA_PAGFOR"))
     rows.push_back(row[0].AsString());
   return rows;
+}
+
+void RemittanceRunTest::ExpectCancelledByLog(Routine routine, int pagamento, bool message_box) {
+  kb::testing::TestUi ui;
+  ui.ExpectPreview();
+  if (message_box)
+    ui.ExpectMessageBox("Atenção: Envio do arquivo cancelado! Devido as inconsistência o arquivo não foi gerado");
+  else
+    ui.ExpectMessage(kb::ui::MsgDlgType::Information, "Envio do arquivo cancelado !");
+  const auto files = [this] { return std::distance(std::filesystem::directory_iterator(dir_), {}); };
+  const auto before = files();
+  EXPECT_THROW(Run(routine, pagamento), kb::EAbort);
+  EXPECT_EQ(before, files());
+  EXPECT_EQ("A", Situacao(pagamento));
 }
 
 }  // namespace kbtest

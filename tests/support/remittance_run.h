@@ -36,6 +36,10 @@ class RemittanceRunTest : public ::testing::Test {
   double Total(int pagamento);
   // The messages of the validation log, in order.
   std::vector<std::string> Log();
+  // The generator's run on the payment cancelled by its validation log: the log report shown,
+  // then the member's notice (the plain message box, else the information dialog); no file
+  // added to the folder and the payment not sent.
+  void ExpectCancelledByLog(Routine routine, int pagamento, bool message_box);
 
   TestDatabase db_{true};
   kb::host::TF_Enviar_Pagamento_Banco_Senha senha_;

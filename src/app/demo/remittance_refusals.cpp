@@ -3,8 +3,9 @@
 // its own step, and the HSBC generator on payment 33 of the Santander account (sent again on
 // purpose). Neither writes a file or changes the payment. Then what the command line refuses
 // rather than tell of a success: the Itaú payment sent again into a remittance folder that is
-// not there, the Santander and the generic CNAB 240 readers given Itaú's return file, the
-// Pag-For reader given Unibanco's, and boletos and duplicatas of titles and invoices the host
+// not there, and with a bill whose code carries another amount than the item's, the Santander
+// and the generic CNAB 240 readers given Itaú's return file, the Pag-For reader given
+// Unibanco's, and boletos and duplicatas of titles and invoices the host
 // does not find; each leaves everything as it was.
 #include <functional>
 #include <iostream>
@@ -28,24 +29,24 @@ void Run(std::ostream& out, const Args& args) {
   out << "exit code " << rc << "\n";
 }
 
-// The remittance folder of the Itaú account (1), set for the runs of `work` and set back.
-void WithItauFolder(DemoContext& ctx, const std::string& folder, const std::function<void()>& work) {
+// A column of the rows of `table` that `where` selects, set to `value` for the runs of `work`
+// and set back.
+void WithValue(DemoContext& ctx, const std::string& table, const std::string& column,
+               const std::string& where, const std::string& value, const std::function<void()>& work) {
   db::Database d("DemoRefusals");
   d.AttachHandle(ctx.connection.get());
-  auto set = [&d](const std::string& dir) {
+  auto set = [&](const std::string& v) {
     db::Query q(&d);
-    q.SQL = {"UPDATE KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = :dir",
-             " WHERE SEQUENCIAL_CONTA_CORRENTE = 1"};
-    q.ParamByName("dir").SetAsString(dir);
+    q.SQL = {"UPDATE " + table + " SET " + column + " = :v WHERE " + where};
+    q.ParamByName("v").SetAsString(v);
     q.ExecSQL();
   };
   db::Query q(&d);
-  q.SQL = {"SELECT DIRETORIO_ARQUIVO_REMESSA FROM KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO",
-           " WHERE SEQUENCIAL_CONTA_CORRENTE = 1"};
+  q.SQL = {"SELECT " + column + " FROM " + table + " WHERE " + where};
   q.Open();
   const std::string before = q.Fields(0).AsString();
   q.Close();
-  set(folder);
+  set(value);
   try {
     work();
   } catch (...) {
@@ -75,9 +76,18 @@ void DemoRemittanceRefusals(DemoContext& ctx) {
   // it, writes nothing and leaves the payment as it was.
   const std::string ausente = ctx.dir + "/remessa_ausente";
   out << "(the Itaú account's remittance folder set to " << ausente << ", which is not there)\n";
-  WithItauFolder(ctx, ausente, [&] {
-    Run(out, {"ex_gera_pagamento_eletronico_itau", erp, "--pagamento", "1", "--reenviar", "--yes"});
-  });
+  WithValue(ctx, "KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO", "DIRETORIO_ARQUIVO_REMESSA",
+            "SEQUENCIAL_CONTA_CORRENTE = 1", ausente, [&] {
+              Run(out, {"ex_gera_pagamento_eletronico_itau", erp, "--pagamento", "1", "--reenviar", "--yes"});
+            });
+  // The FGTS bill of 612,80 (item 115) given a line whose code carries 651,28, the amount the
+  // bank would pay: the item is refused in the validation log, naming both amounts.
+  const std::string linha = "856400000068512802391122223330001817202403000070";
+  out << "(the Itaú payment's FGTS bill of 612,80 given the line " << linha << ", of 651,28)\n";
+  WithValue(ctx, "KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO", "LINHA_DIGITAVEL_BOLETO", "SEQUENCIAL_ITEM_PAGAMENTO = 115",
+            linha, [&] {
+              Run(out, {"ex_gera_pagamento_eletronico_itau", erp, "--pagamento", "1", "--reenviar", "--yes"});
+            });
   const std::string itau = db::Connection::DataDir() + "/demo/itau_retorno.ret";
   const Args kRefusals[] = {
       // Another bank's return file: refused by both banks before any row.

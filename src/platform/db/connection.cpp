@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <sstream>
 
 #include "platform/datetime.h"
+#include "platform/format.h"
 #include "platform/db/sql_functions.h"
 #include "platform/files.h"
 #include "platform/settings.h"
@@ -64,11 +66,82 @@ bool HasIsoDateTimeForm(const unsigned char* s) {
 }
 
 // The engine's error as the layer raises it: a lock another connection holds for longer than the
-// busy timeout is EDatabaseBusy, anything else EDatabaseError.
+// busy timeout is EDatabaseBusy, a write on a connection opened read-only EReadOnlyWrite,
+// anything else EDatabaseError.
 [[noreturn]] void Raise(int rc, const std::string& message) {
   const int primary = rc & 0xFF;
   if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) throw EDatabaseBusy(message);
+  if (primary == SQLITE_READONLY) throw EReadOnlyWrite(message);
   throw EDatabaseError(message);
+}
+
+// "SCHEMA.TABLE" for the table the engine names without its schema ("TABLE.COLUMN" of its
+// constraint messages), as the statement `sql` names it; the name as it is when the statement
+// does not qualify it.
+std::string QualifiedTable(const std::string& table, const char* sql) {
+  if (!sql) return table;
+  const std::string text = UpperCaseAscii(sql);
+  const std::string name = UpperCaseAscii(table);
+  auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#'; };
+  for (size_t at = text.find("." + name); at != std::string::npos; at = text.find("." + name, at + 1)) {
+    const size_t end = at + 1 + name.size();
+    if (end < text.size() && word(text[end])) continue;
+    size_t begin = at;
+    while (begin > 0 && word(text[begin - 1])) --begin;
+    if (begin < at) return text.substr(begin, at - begin) + "." + name;
+  }
+  return name;
+}
+
+// `"SCHEMA"."TABLE"."COLUMN"` of the engine's "TABLE.COLUMN".
+std::string QuotedColumn(const std::string& table_column, const char* sql) {
+  const size_t dot = table_column.rfind('.');
+  if (dot == std::string::npos) return "\"" + UpperCaseAscii(table_column) + "\"";
+  return "\"" + ReplaceAll(QualifiedTable(table_column.substr(0, dot), sql), ".", "\".\"") + "\".\"" +
+         UpperCaseAscii(table_column.substr(dot + 1)) + "\"";
+}
+
+// The engine's refusal of a statement in Oracle's words where Oracle refuses the same statement
+// with an error of its own: its code and text, with what the engine names after it (`sql`, the
+// statement run, when known). Any other message as the engine gives it.
+std::string OracleMessage(int rc, const std::string& msg, const char* sql) {
+  std::string rest;
+  auto after = [&](std::string_view prefix) {
+    if (msg.compare(0, prefix.size(), prefix) != 0) return false;
+    rest = msg.substr(prefix.size());
+    return true;
+  };
+  if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
+    if (!after("UNIQUE constraint failed: ")) return msg;
+    // Each column of the key as "TABLE.COLUMN", the table once.
+    const size_t dot = rest.find('.');
+    return "ORA-00001: unique constraint (" +
+           (dot == std::string::npos ? rest : QualifiedTable(rest.substr(0, dot), sql) + rest.substr(dot)) +
+           ") violated";
+  }
+  if (rc == SQLITE_CONSTRAINT_NOTNULL && after("NOT NULL constraint failed: ")) {
+    // An UPDATE that sets the column NULL, or an INSERT (of the statement's first of the two).
+    const std::string text = sql ? UpperCaseAscii(sql) : std::string();
+    const size_t update = text.find("UPDATE "), insert = text.find("INSERT ");
+    if (update != std::string::npos && (insert == std::string::npos || update < insert))
+      return "ORA-01407: cannot update (" + QuotedColumn(rest, sql) + ") to NULL";
+    return "ORA-01400: cannot insert NULL into (" + QuotedColumn(rest, sql) + ")";
+  }
+  if ((rc & 0xFF) == SQLITE_READONLY && msg == "attempt to write a readonly database")
+    return "ORA-16000: database or pluggable database open for read-only access";
+  if (after("no such table: ")) return "ORA-00942: table or view does not exist (" + UpperCaseAscii(rest) + ")";
+  if (after("no such column: ")) return "ORA-00904: \"" + UpperCaseAscii(rest) + "\": invalid identifier";
+  if (after("ambiguous column name: ")) return "ORA-00918: column ambiguously defined (" + UpperCaseAscii(rest) + ")";
+  // "table T has 3 columns but 2 values were supplied", "3 values for 2 columns", "sub-select
+  // returns 2 columns - expected 1": more values than the columns they go to, or fewer.
+  int values = 0, columns = 0;
+  if (std::sscanf(msg.c_str(), "table %*s has %d columns but %d values were supplied", &columns, &values) == 2 ||
+      std::sscanf(msg.c_str(), "%d values for %d columns", &values, &columns) == 2 ||
+      std::sscanf(msg.c_str(), "sub-select returns %d columns - expected %d", &values, &columns) == 2)
+    return values > columns ? "ORA-00913: too many values" : "ORA-00947: not enough values";
+  if (msg.find("do not have the same number of result columns") != std::string::npos)
+    return "ORA-01789: query block has incorrect number of result columns";
+  return msg;
 }
 
 [[noreturn]] void Failed(sqlite3* db, int rc, const char* context) {
@@ -329,6 +402,18 @@ bool IsBinaryTextColumn(sqlite3* db, sqlite3_stmt* stmt, int column) {
 // ---------------------------------------------------------------------------------------------
 // Values
 
+namespace {
+
+// A Decimal value as the layer's blob of a number past 15 digits (sql::WideBytes); a text that
+// is no number (which no read gives) raises.
+std::string DecimalBytes(const Variant& v) {
+  sql::Decimal d;
+  if (!sql::FromText(v.TextView(), d)) throw EDatabaseError("ORA-01722: invalid number: " + std::string(v.TextView()));
+  return sql::WideBytes(d);
+}
+
+}  // namespace
+
 [[gnu::hot]] void BindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const Variant& v) {
   int rc = SQLITE_OK;
   switch (v.type()) {
@@ -359,6 +444,12 @@ bool IsBinaryTextColumn(sqlite3* db, sqlite3_stmt* stmt, int column) {
                      : sqlite3_bind_blob(stmt, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
       break;
     }
+    case Variant::Type::Decimal: {
+      // The number as the layer carries one past 15 digits through the engine.
+      const std::string wide = DecimalBytes(v);
+      rc = sqlite3_bind_blob(stmt, index, wide.data(), static_cast<int>(wide.size()), SQLITE_TRANSIENT);
+      break;
+    }
   }
   Check(db, rc, "bind");
 }
@@ -377,7 +468,7 @@ namespace {
       if (t == Variant::Type::DateTime)
         throw EDatabaseError("ORA-00932: inconsistent datatypes: expected NUMBER got DATE (:" + name + ")");
       sql::Decimal d;
-      if (t == Variant::Type::String) {
+      if (t == Variant::Type::String || t == Variant::Type::Decimal) {
         if (!sql::FromText(v.TextView(), d)) throw EDatabaseError("ORA-01722: invalid number (:" + name + ")");
       } else if (number) {
         if (c == C::Number) return v;
@@ -404,6 +495,7 @@ namespace {
       return Variant(sql::FormatIso(d));
     }
     case C::Text:
+      if (t == Variant::Type::Decimal) return Variant::FromText(v.TextView());
       if (t == Variant::Type::Double) return Variant(sql::NumberToText(v.AsFloat()));
       if (t == Variant::Type::Int || t == Variant::Type::Bool) return Variant(std::to_string(v.AsInteger()));
       if (t == Variant::Type::DateTime) return Variant(DateToStr(v.AsDateTime()));
@@ -452,18 +544,17 @@ namespace {
   return true;
 }
 
-// A value the program reads is a whole number of 64 bits, a double, a text or bytes: a number
-// past 15 significant digits (the layer's own blob) is refused, never read rounded (the row's
-// store is cleared by the caller of a statement that fails).
-[[gnu::cold, gnu::noinline]] void RefuseIfWide(sqlite3_value* v) {
+// A number past 15 significant digits (the layer's own blob) is read by the program as its
+// exact text (Variant::Type::Decimal), never rounded to a double, written as AsString writes a
+// float (decimal comma, a zero before it): the text, or empty for bytes of any other kind.
+[[gnu::cold, gnu::noinline]] std::string WideText(sqlite3_value* v) {
   sql::Decimal d;
   const char* bytes = static_cast<const char*>(sqlite3_value_blob(v));
-  if (!bytes || !sql::FromWideBytes(std::string_view(bytes, sql::kWideBytes), d)) return;
-  throw EDatabaseError("forma não suportada: número com mais de 15 algarismos significativos lido pelo programa: " +
-                       sql::DecimalToText(d) + " (a coluna pode ser lida como texto: TO_CHAR)");
-}
-inline void CheckReadable(sqlite3_value* v, int size) {
-  if (size == static_cast<int>(sql::kWideBytes)) RefuseIfWide(v);
+  if (!bytes || !sql::FromWideBytes(std::string_view(bytes, sql::kWideBytes), d)) return {};
+  std::string text = sql::DecimalToText(d);
+  const size_t sign = !text.empty() && text[0] == '-' ? 1 : 0;
+  if (sign < text.size() && text[sign] == kDecimalSeparator) text.insert(sign, 1, '0');
+  return text;
 }
 
 // Appends one value of the statement's row (of that kind, and of that size when it is a text
@@ -486,7 +577,12 @@ inline Variant::Type ReadCell(sqlite3_value* v, int kind, int size, const Prepar
       return Variant::Type::String;
     }
     case SQLITE_BLOB:
-      CheckReadable(v, size);
+      if (size == static_cast<int>(sql::kWideBytes)) [[unlikely]] {
+        if (const std::string text = WideText(v); !text.empty()) {
+          rows.AddDecimal(text);
+          return Variant::Type::Decimal;
+        }
+      }
       rows.AddBlob(std::string_view(static_cast<const char*>(sqlite3_value_blob(v)), size));
       return Variant::Type::Blob;
     default:
@@ -610,7 +706,8 @@ Variant ReadValue(sqlite3_value* v) {
       return Variant::FromText(s ? std::string_view(s, sqlite3_value_bytes(v)) : std::string_view());
     }
     case SQLITE_BLOB:
-      CheckReadable(v, sqlite3_value_bytes(v));
+      if (sqlite3_value_bytes(v) == static_cast<int>(sql::kWideBytes))
+        if (const std::string text = WideText(v); !text.empty()) return Variant::FromDecimal(text);
       return Variant::FromBlob(std::string(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
     default:
       return Variant();
@@ -643,6 +740,11 @@ void ResultValue(sqlite3_context* ctx, const Variant& v) {
     case Variant::Type::Blob: {
       std::string s = v.AsString();
       sqlite3_result_blob(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+      break;
+    }
+    case Variant::Type::Decimal: {
+      const std::string wide = DecimalBytes(v);
+      sqlite3_result_blob(ctx, wide.data(), static_cast<int>(wide.size()), SQLITE_TRANSIENT);
       break;
     }
   }
@@ -733,9 +835,9 @@ Connection::Impl::~Impl() {
   if (db) sqlite3_close_v2(db);
 }
 
-void Connection::Impl::Fail(const std::string& context) {
-  std::string msg = sqlite3_errmsg(db);
+void Connection::Impl::Fail(const std::string& context, const char* sql) {
   const int rc = sqlite3_extended_errcode(db);
+  std::string msg = OracleMessage(rc, sqlite3_errmsg(db), sql);
   NoteEndedByEngine();
   Raise(rc, context.empty() ? msg : msg + " (" + context + ")");
 }
@@ -760,7 +862,7 @@ std::unique_ptr<Prepared> Connection::Impl::Prepare(const std::string& sqlite_sq
   int rc = sqlite3_prepare_v3(db, sqlite_sql.c_str(), static_cast<int>(sqlite_sql.size()),
                               SQLITE_PREPARE_PERSISTENT, &p->stmt, &tail);
   noting_effects = nullptr;
-  if (rc != SQLITE_OK) Fail();
+  if (rc != SQLITE_OK) Fail({}, sqlite_sql.c_str());
   if (!p->stmt) throw EDatabaseError("Empty statement");
   if (tail && *tail && std::string(tail).find_first_not_of(" \t\r\n;") != std::string::npos)
     throw EDatabaseError("More than one statement in one text");
@@ -908,7 +1010,7 @@ int64_t Connection::Impl::DataVersion(size_t schema) {
   for (;;) {
     int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE) break;
-    if (rc != SQLITE_ROW) Fail();
+    if (rc != SQLITE_ROW) Fail({}, sqlite3_sql(stmt));
     if (!collect || !out) continue;
     if (plain.numbered.empty()) ReadRow(stmt, p, out->Rows(), types);
     else ReadNumberedRow(stmt, p, plain.numbered, ++number, out->Rows(), types);
@@ -962,6 +1064,8 @@ FieldType TypeOfValues(Variant::Type first_not_null) {
       return FieldType::DateTime;
     case Variant::Type::Blob:
       return FieldType::Blob;
+    case Variant::Type::Decimal:
+      return FieldType::Float;
     default:
       return FieldType::String;
   }
@@ -993,7 +1097,7 @@ void Connection::Impl::RunRaw(const std::string& sql, const std::vector<Variant>
   for (;;) {
     int rc = sqlite3_step(p->stmt);
     if (rc == SQLITE_DONE) break;
-    if (rc != SQLITE_ROW) Fail();
+    if (rc != SQLITE_ROW) Fail({}, sql.c_str());
     if (out) ReadRow(p->stmt, *p, out->Rows(), nullptr);
   }
   if (out) {

@@ -22,6 +22,13 @@
 
 namespace kb::db {
 
+// A statement that would write on a connection opened read-only (Access::ReadOnly): refused
+// before anything is written.
+class EReadOnlyWrite : public EDatabaseError {
+ public:
+  using EDatabaseError::EDatabaseError;
+};
+
 // A read-only opening that meets the journal of a run that did not end (killed, or the machine
 // stopped) and could not have it rolled back: only a connection that may write the folder can.
 class EJournalToRollBack : public EDatabaseError {

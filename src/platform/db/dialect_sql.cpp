@@ -47,6 +47,8 @@ bool Numeric(Ty t) { return t == Ty::Number || t == Ty::Integer; }
 // put in parentheses.
 enum Prec : int { kOr = 1, kAnd, kNot, kCmp, kAdd, kMul, kUnary, kAtom };
 
+struct OutCol;
+
 // An expression rewritten: its SQLite text and what the rewrite knows of it.
 struct Ex {
   std::string sql;
@@ -69,6 +71,7 @@ struct Ex {
   // comparisons, sorts and columns do not take: a number the layer's functions computed (a
   // column, a parameter or a literal of at most 15 digits never is one).
   bool wide = false;
+  const OutCol* origin = nullptr;  // the column of a source a plain column reads
 };
 
 // A column a source gives: its name and type.
@@ -76,8 +79,20 @@ struct OutCol {
   std::string name;
   Ty ty = Ty::Unknown;
   bool not_null = false;
-  bool wide = false;  // as Ex::wide
+  bool wide = false;   // as Ex::wide
+  bool fixed = false;  // as Ex::fixed: a CHAR column, or a query's column of a CHAR value
 };
+
+// Whether a column's declared type is Oracle's CHAR (blank-padded), not a VARCHAR2.
+bool IsCharDecl(const std::string& decl_in) {
+  const std::string decl = UpperCaseAscii(Trim(decl_in));
+  for (const char* type : {"CHAR", "NCHAR", "CHARACTER"})
+    if (decl.rfind(type, 0) == 0) {
+      const size_t n = std::strlen(type);
+      if (decl.size() == n || decl[n] == '(' || decl[n] == ' ') return true;
+    }
+  return false;
+}
 
 Ty TypeOfDecl(const std::string& decl_in) {
   const std::string decl = UpperCaseAscii(decl_in);
@@ -323,7 +338,7 @@ struct Scope {
   std::vector<Source> sources;
   const std::vector<OutCol>* items = nullptr;
   bool aggregate = false;
-  enum class Clause { Other, List, Where } clause = Clause::Other;
+  enum class Clause { Other, List, Where, Having } clause = Clause::Other;
   // The aggregates read (not OVER), the aggregate and analytic calls whose arguments are being
   // read, an aggregate of an aggregate, ROWNUM in the arguments of one.
   int aggregates = 0;
@@ -334,6 +349,12 @@ struct Scope {
   // columns are (for the outer joins written with "(+)").
   bool ansi_join = false;
   JoinRefs* join_refs = nullptr;
+  // The columns of this SELECT's sources that its select list and its HAVING read outside the
+  // arguments of an aggregate, each with the number of the item it stands in (`list_item`, the
+  // item being read; the HAVING's is one past the items): a query that aggregates or groups may
+  // read a column only through an aggregate or a GROUP BY expression.
+  std::vector<std::pair<const OutCol*, size_t>> bare_columns;
+  size_t list_item = 0;
 };
 
 class Parser {
@@ -598,7 +619,10 @@ class Parser {
       return nullptr;
     }
     auto& cols = table_cols_.emplace_back();
-    for (const ColumnInfo& c : info->columns) cols.push_back({c.name, TypeOfDecl(c.type), c.not_null});
+    for (const ColumnInfo& c : info->columns) {
+      const Ty ty = TypeOfDecl(c.type);
+      cols.push_back({c.name, ty, c.not_null, false, ty == Ty::Text && IsCharDecl(c.type)});
+    }
     plain_table = !info->view;
     return &cols;
   }
@@ -672,9 +696,12 @@ class Parser {
       if (AcceptWord("ALL")) op += " ALL";
       std::vector<OutCol> next;
       out += " " + op + " " + Branch(&next, true, false);
-      // A column holds no NULL only when no branch gives one.
-      for (size_t i = 0; i < first.size(); ++i)
+      // A column holds no NULL only when no branch gives one, and is of CHAR only when every
+      // branch gives a CHAR (a CHAR and a VARCHAR2 give a VARCHAR2).
+      for (size_t i = 0; i < first.size(); ++i) {
         first[i].not_null = first[i].not_null && i < next.size() && next[i].not_null;
+        first[i].fixed = first[i].fixed && i < next.size() && next[i].fixed;
+      }
     }
     if (compound && AtWord("ORDER")) {
       Scope s;
@@ -763,6 +790,7 @@ class Parser {
       bool bare_rownum = false;
       std::string bare;
       SequenceRow sequences(*this, sequence_row);
+      scope.list_item = item_texts.size();
       item_texts.push_back(SelectItem(scope, items, &bare_rownum, &bare));
       list += item_texts.back();
       bare_items.emplace_back(std::move(bare), items.size() - column);
@@ -788,14 +816,29 @@ class Parser {
     }
     if (AtWord("START") || AtWord("CONNECT")) Unsupported("CONNECT BY");
     std::string group, having;
+    std::vector<const OutCol*> group_columns;  // the GROUP BY expressions that are columns
+    std::vector<std::string> group_texts;      // and the others, as rewritten
     if (AcceptWord("GROUP")) {
       ExpectWord("BY");
-      group = " GROUP BY " + ExpressionList();
+      group = " GROUP BY ";
+      for (bool first = true;; first = false) {
+        const Ex g = Cond();
+        group += (first ? "" : ", ") + g.sql;
+        if (g.origin && !g.column.empty()) group_columns.push_back(g.origin);
+        else group_texts.push_back(g.sql);
+        if (!AcceptSym(",")) break;
+      }
     }
-    if (AcceptWord("HAVING")) having = " HAVING " + Cond().sql;
+    if (AcceptWord("HAVING")) {
+      scope.clause = Scope::Clause::Having;
+      scope.list_item = item_texts.size();
+      having = " HAVING " + Cond().sql;
+      scope.clause = Scope::Clause::Other;
+    }
     std::string order;
     if (order_here && AtWord("ORDER")) order = " " + OrderBy(true);
     if (AtWord("FOR")) Unsupported("FOR UPDATE");
+    CheckGrouped(scope, group.empty(), group_columns, group_texts, item_texts, having);
     if (scope.nested_aggregate) {
       if (group.empty()) Fail("ORA-00978: nested group function without GROUP BY");
       Unsupported("função de grupo dentro de outra com GROUP BY (escreva a consulta agrupada como subconsulta: "
@@ -838,6 +881,26 @@ class Parser {
     const std::string text =
         SelectText(scope, {head, list, from, where, group, having, order, limit, compound, distinct, top});
     return single == Single::Check && !one_row ? SingleRow(text, bare_items.size()) : text;
+  }
+
+  // A query that aggregates without GROUP BY gives one row, one that groups (or has a HAVING)
+  // one row a group: its select list and its HAVING may read a column of its sources only inside
+  // an aggregate's arguments or as (a part of an item that holds) a GROUP BY expression. The
+  // engine would give the value of some row of the group; Oracle refuses the query (ORA-00937
+  // for the select list of one without GROUP BY, else ORA-00979).
+  void CheckGrouped(const Scope& scope, bool no_group, const std::vector<const OutCol*>& group_columns,
+                    const std::vector<std::string>& group_texts, const std::vector<std::string>& item_texts,
+                    const std::string& having) const {
+    if (scope.bare_columns.empty() || (no_group && !scope.aggregate && having.empty())) return;
+    for (const auto& [column, item] : scope.bare_columns) {
+      if (std::find(group_columns.begin(), group_columns.end(), column) != group_columns.end()) continue;
+      const std::string& text = item < item_texts.size() ? item_texts[item] : having;
+      const bool in_expression = std::any_of(group_texts.begin(), group_texts.end(),
+                                             [&](const std::string& g) { return text.find(g) != std::string::npos; });
+      if (in_expression) continue;
+      if (no_group && item < item_texts.size()) Fail("ORA-00937: not a single-group group function");
+      Fail("ORA-00979: not a GROUP BY expression: " + column->name);
+    }
   }
 
   // The parts of a SELECT as rewritten.
@@ -948,6 +1011,7 @@ class Parser {
     col.ty = e.ty;
     col.not_null = e.not_null;
     col.wide = e.wide;
+    col.fixed = e.fixed && e.ty == Ty::Text;
     *bare_rownum = e.rownum;
     *bare = e.sql;
     if (Alias(sql, key)) {
@@ -2089,7 +2153,7 @@ class Parser {
       ExpectSym(")");
       Ex e;
       e.sql = "(" + q + ")";
-      if (cols.size() == 1) e.ty = cols[0].ty, e.wide = cols[0].wide;
+      if (cols.size() == 1) e.ty = cols[0].ty, e.wide = cols[0].wide, e.fixed = cols[0].fixed;
       return e;
     }
     std::vector<Ex> list;
@@ -2172,10 +2236,15 @@ class Parser {
       qualifier = session;
     }
     e.sql = name;
-    if (const OutCol* c = Resolve(qualifier, parts.back())) {
+    Scope* in = nullptr;
+    if (const OutCol* c = Resolve(qualifier, parts.back(), &in)) {
       e.ty = c->ty;
       e.not_null = c->not_null && !marked;
       e.wide = c->wide;
+      e.fixed = c->fixed;
+      e.origin = c;
+      if ((in->clause == Scope::Clause::List || in->clause == Scope::Clause::Having) && in->aggregate_args == 0)
+        in->bare_columns.emplace_back(c, in->list_item);
     }
     e.column = parts.back();
     NoteJoinColumn(qualifier, parts.back(), marked);
@@ -2183,8 +2252,10 @@ class Parser {
   }
 
   // The column of that name in the innermost scope that has one.
-  const OutCol* Resolve(const std::string& qualifier, const std::string& column) const {
+  // `in`, when given, is set to the scope it was found in.
+  const OutCol* Resolve(const std::string& qualifier, const std::string& column, Scope** in = nullptr) const {
     for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
+      if (in) *in = *it;
       const OutCol* found = nullptr;
       int count = 0;
       for (const Source& s : (*it)->sources) {

@@ -114,7 +114,7 @@ std::string SequenceName(ErpSession& s, const std::string& name) {
 // engine would refuse the write in its own words, so the reference is refused by name here.
 Variant TakeNumber(ErpSession& s, const std::string& name) {
   if (sqlite3_db_readonly(s.connection().impl().db, "main") == 1)
-    Raise(name + ".NEXTVAL takes the sequence's next number, a write, and the database is open read-only");
+    throw EReadOnlyWrite(name + ".NEXTVAL takes the sequence's next number, a write, and the database is open read-only");
   s.Exec("UPDATE KEMTO.KB_SEQUENCE SET LAST_NUMBER = LAST_NUMBER + INCREMENT_BY WHERE SEQUENCE_NAME = ?1",
          {Variant(name)});
   Variant v = s.SelectValue("SELECT LAST_NUMBER FROM KEMTO.KB_SEQUENCE WHERE SEQUENCE_NAME = ?1", {Variant(name)});
@@ -268,6 +268,9 @@ void CallFunction(sqlite3_context* ctx, int n, sqlite3_value** argv) {
     for (int i = 0; i < n; ++i) args.push_back(ReadValue(argv[i]));
     ErpSession session(*b->impl->self);
     ResultValue(ctx, b->object->routine(session, args));
+  } catch (const EReadOnlyWrite& e) {
+    sqlite3_result_error(ctx, e.what(), -1);
+    sqlite3_result_error_code(ctx, SQLITE_READONLY);  // the statement fails as a write refused
   } catch (const std::exception& e) {
     sqlite3_result_error(ctx, e.what(), -1);
   }

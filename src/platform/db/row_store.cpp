@@ -54,6 +54,7 @@ constexpr uint8_t kFixedSizes[] = {
     0, 0, 0,     // texts and bytes of a length of their own
     3,           // a reference to a text
     1, 1,        // zeros
+    0,           // a Decimal's text, of a length of its own
 };
 
 constexpr std::array<uint8_t, 256> CellSizes(size_t short_text) {
@@ -303,6 +304,8 @@ uint8_t* RowStore::Put(uint8_t* at, const Variant& v) {
       return PutText(at, v.TextView());
     case Variant::Type::Blob:
       return PutBytes(at, kBlob, v.TextView());
+    case Variant::Type::Decimal:
+      return PutBytes(at, kDecimal, v.TextView());
   }
   return at;
 }
@@ -451,6 +454,8 @@ Variant::Type RowStore::TypeOfTag(uint8_t tag) {
       return Variant::Type::DateTime;
     case kBlob:
       return Variant::Type::Blob;
+    case kDecimal:
+      return Variant::Type::Decimal;
     default:
       return Variant::Type::String;
   }
@@ -469,7 +474,7 @@ std::string_view RowStore::OtherTextOf(const uint8_t* at) {
   const char* bytes = reinterpret_cast<const char*>(cell);
   if (tag >= kShortText) return {bytes + 1, static_cast<size_t>(tag - kShortText)};
   if (tag == kText8) return {bytes + 2, cell[1]};
-  if (tag == kText32 || tag == kBlob) return {bytes + 5, ReadLength(cell + 1)};
+  if (tag == kText32 || tag == kBlob || tag == kDecimal) return {bytes + 5, ReadLength(cell + 1)};
   return {};
 }
 
@@ -505,6 +510,8 @@ Variant RowStore::Decode(const uint8_t* cell) {
       return Variant::FromDateTime(Read<TDateTime>(cell + 1));
     case kBlob:
       return Variant::FromBlob(std::string(TextOf(cell)));
+    case kDecimal:
+      return Variant::FromDecimal(TextOf(cell));
     default:
       return Variant::FromText(TextOf(cell));
   }

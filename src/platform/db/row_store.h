@@ -95,6 +95,8 @@ class RowStore {
     AddSharedText(v, column);
   }
   void AddBlob(std::string_view v) { AddBytes(kBlob, v); }
+  // A number past 15 significant digits, by its exact text (Variant::Type::Decimal).
+  void AddDecimal(std::string_view text) { AddBytes(kDecimal, text); }
   void Add(const Variant& v);
   // Cells of the row being built written at a cursor of the caller's, in one pass: OpenCells
   // gives room for `max_bytes` more and where they start, each Put writes a cell and returns
@@ -173,6 +175,7 @@ class RowStore {
     kText8, kText32, kBlob,               // a length of 1 or 4 bytes, then the bytes
     kTextRef,                             // 2 bytes: how far back the text stands
     kZero, kDoubleZero,                   // the whole number 0 and the double 0 in the tag alone
+    kDecimal,                             // as kBlob: a Decimal's text
     kTagCount,
     kShortText = 64,                      // 64 + n: a text of n bytes (n < 192)
   };

@@ -293,7 +293,9 @@ struct Connection::Impl {
   std::map<std::string, std::pair<int64_t, Variant>> sequence_rows;
   // Raises the engine's error of the last statement; when the engine ended the transaction
   // with it, the transaction's work learns of its end first.
-  [[noreturn]] void Fail(const std::string& context = {});
+  // Its message in Oracle's words where Oracle has its own for it; `sql` is the statement that
+  // failed, when known.
+  [[noreturn]] void Fail(const std::string& context = {}, const char* sql = nullptr);
   void NoteEndedByEngine();
 
   // The steps of a cached statement, run where Run runs them (inline: a lookup run once per item
