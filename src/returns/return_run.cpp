@@ -55,17 +55,9 @@ void Record::AssignBytes(std::string_view bytes) {
   CountCharacters();
 }
 
-[[gnu::hot]] size_t Record::Length() const { return chars_ ? chars_ : line_.size(); }
-
 std::string Record::Raw(int pos, int len) const { return std::string(View(pos, len)); }
 
-[[gnu::hot]] std::string_view Record::View(int pos, int len) const {
-  if (len <= 0) return {};
-  const size_t start = static_cast<size_t>(std::max(pos, 1) - 1);
-  const size_t length = Length();
-  if (start >= length) return {};
-  const size_t count = std::min(static_cast<size_t>(len), length - start);
-  if (!chars_) return std::string_view(line_).substr(start, count);
+std::string_view Record::DecodedView(size_t start, size_t count, size_t length) const {
   const size_t from = offsets_[start];
   const size_t to = start + count < length ? offsets_[start + count] : line_.size();
   return std::string_view(line_).substr(from, to - from);
@@ -78,13 +70,6 @@ bool Record::Digits(int pos, int len) const {
 }
 
 [[gnu::hot]] std::string Record::Field(int pos, int len) const { return std::string(FieldView(pos, len)); }
-
-[[gnu::hot]] std::string_view Record::FieldView(int pos, int len) const {
-  // Most fields (a code, a number, a date) fill their width: nothing to trim, and no call made.
-  const std::string_view v = View(pos, len);
-  if (v.empty() || (v.front() != ' ' && v.back() != ' ')) return v;
-  return TrimView(v);
-}
 
 ResultRow::ResultRow() = default;
 ResultRow::~ResultRow() = default;
@@ -748,10 +733,14 @@ void ReturnRun::FileAccount(const Record& header, const AccountField& field) {
   conta_width_ = field.conta.len;
 }
 
-bool ReturnRun::OwnPayment(const Variant& sequencial_pagamento) {
+[[gnu::hot]] bool ReturnRun::OwnPayment(const Variant& sequencial_pagamento) {
   if (sequencial_pagamento.IsNull()) return false;
   const double key = sequencial_pagamento.AsFloat();
-  if (const auto known = own_payments_.find(key); known != own_payments_.end()) return known->second;
+  if (last_payment_known_ && key == last_payment_) return last_payment_own_;
+  last_payment_ = key;
+  last_payment_known_ = true;
+  if (const auto known = own_payments_.find(key); known != own_payments_.end())
+    return last_payment_own_ = known->second;
   bool own = false;
   try {
     if (!payment_lookup_)
@@ -775,7 +764,7 @@ bool ReturnRun::OwnPayment(const Variant& sequencial_pagamento) {
     Skip(std::string("erro ao localizar o pagamento do item: ") + e.what());
   }
   own_payments_.emplace(key, own);
-  return own;
+  return last_payment_own_ = own;
 }
 
 namespace {

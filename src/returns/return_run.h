@@ -3,6 +3,7 @@
 // reader's rule. A bank reader adds its header test, its record selection and its fields.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -15,6 +16,7 @@
 
 #include "platform/datetime.h"
 #include "platform/stringlist.h"
+#include "platform/text.h"
 #include "platform/textfile.h"
 #include "platform/variant.h"
 #include "returns/returns.h"
@@ -46,19 +48,35 @@ class Record {
   void AssignDecoded(std::string_view bytes, bool ascii);
 
   const std::string& Line() const { return line_; }
-  size_t Length() const;  // in characters
+  size_t Length() const { return chars_ ? chars_ : line_.size(); }  // in characters
   // The len characters from position pos, as they stand.
   std::string Raw(int pos, int len) const;
   // The same, trimmed of blanks at both ends (how every field is used).
   std::string Field(int pos, int len) const;
-  // The same as a view of the record's line, valid until the record changes.
-  std::string_view FieldView(int pos, int len) const;
+  // The same as a view of the record's line, valid until the record changes. Most fields (a
+  // code, a number, a date) fill their width: nothing to trim, and no call made.
+  std::string_view FieldView(int pos, int len) const {
+    const std::string_view v = View(pos, len);
+    if (v.empty() || (v.front() != ' ' && v.back() != ' ')) return v;
+    return TrimView(v);
+  }
   bool Is(int pos, std::string_view text) const { return View(pos, static_cast<int>(text.size())) == text; }
   // True when the len characters from position pos are all there and all digits.
   bool Digits(int pos, int len) const;
 
  private:
-  std::string_view View(int pos, int len) const;
+  // Inline: every field of every line is read through it.
+  std::string_view View(int pos, int len) const {
+    if (len <= 0) return {};
+    const size_t start = static_cast<size_t>(std::max(pos, 1) - 1);
+    const size_t length = Length();
+    if (start >= length) return {};
+    const size_t count = std::min(static_cast<size_t>(len), length - start);
+    if (!chars_) return std::string_view(line_).substr(start, count);
+    return DecodedView(start, count, length);
+  }
+  // The characters [start, start + count) of a line that is not plain ASCII.
+  std::string_view DecodedView(size_t start, size_t count, size_t length) const;
   // The offsets of the characters of a line that is not plain ASCII.
   void CountCharacters();
   std::string line_;
@@ -360,6 +378,10 @@ class ReturnRun {
   int agencia_width_ = 0, conta_width_ = 0;
   std::unique_ptr<db::Lookup> payment_lookup_;
   std::unordered_map<double, bool> own_payments_;
+  // The payment asked last and its answer: a file's items of one payment come one after
+  // another, and are answered without a look into the table.
+  double last_payment_ = 0;
+  bool last_payment_own_ = false, last_payment_known_ = false;
 
   ReturnForm*& form_;
   TextFileReader file_;
