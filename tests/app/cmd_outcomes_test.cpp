@@ -481,6 +481,16 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
        "kemto-bank boleto: [itau_pix] "},
       {"a spooler that cannot be started", {"boleto", "imprimir", titulos}, 1, Stream::Err,
        "could not be started"},
+      {"a spooler that hangs: ended at the printer's time-out, the boleto not printed",
+       {"boleto", "imprimir", titulos}, 1, Stream::Err, "did not end within 0.5 seconds and was stopped",
+       [this] {
+         Script("lp-pendura", "#!/bin/sh\nsleep 3600\n");
+         fs::permissions(In("lp-pendura"), fs::perms::owner_all);
+         std::ofstream(In("pendura.ini")) << "[printer]\noutput_dir = " << In("print")
+                                          << "\nmodel = text\npdf_spooler = " << In("lp-pendura")
+                                          << "\nspooler_timeout = 0.5\nprinters = PDF\n";
+       },
+       {"KEMTO_BANK_CONFIG=" + In("pendura.ini")}},
   };
   // The settings file last (its rows change it): one that others may change or read, holding a
   // spooler that would run a command, stops every command before anything runs.

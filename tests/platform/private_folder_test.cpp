@@ -1,6 +1,7 @@
 // The private temporary folder and the exclusive writes: links, other owners and folders open
 // to others are refused; files are 0600 and replace what was at their name without following
 // it. The print system's spooler with its argument vector.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -162,7 +163,13 @@ TEST_F(PrivateFolder, PrintingRunsTheSpoolerWithAnArgumentVectorAndRemovesItsFil
   EXPECT_EQ(0, std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
 }
 
-TEST_F(PrivateFolder, ASpoolerThatRefusesIsAnError) {
+// A spooler that refuses or cannot be started is an error. One that hangs (a print server that
+// does not answer), and a printer list that does, are ended at the printer's time-out: the job is
+// an error naming the time-out, its file is gone, and the list has no printers.
+TEST_F(PrivateFolder, ASpoolerThatRefusesOrHangsIsAnError) {
+  const fs::path script = base_ / "pendura.sh";
+  std::ofstream(script) << "#!/bin/sh\nsleep 3600\n";
+  fs::permissions(script, fs::perms::owner_all);
   Settings& s = Settings::Instance();
   s.Set("printer", "pdf_spooler", "false");
   s.Set("printer", "printers", "");
@@ -173,7 +180,19 @@ TEST_F(PrivateFolder, ASpoolerThatRefusesIsAnError) {
   EXPECT_THROW(form.Print(), Exception);
   s.Set("printer", "pdf_spooler", "kb-no-such-spooler");
   EXPECT_THROW(form.Print(), Exception);
-  s.Set("printer", "pdf_spooler", "");
+
+  s.Set("printer", "pdf_spooler", script.string());
+  s.Set("printer", "printer_list", script.string());
+  s.Set("printer", "spooler_timeout", "0.3");
+  EXPECT_TRUE(spooler.Printers().empty());
+  try {
+    form.Print();
+    ADD_FAILURE() << "a job the spooler never took was taken for printed";
+  } catch (const Exception& e) {
+    EXPECT_THAT(std::string(e.what()), ::testing::HasSubstr("did not end within 0.3 seconds and was stopped"));
+  }
+  EXPECT_EQ(0, std::distance(fs::directory_iterator(PrivateTempFolder()), fs::directory_iterator()));
+  for (const char* k : {"pdf_spooler", "printer_list", "spooler_timeout"}) s.Set("printer", k, "");
 }
 
 }  // namespace

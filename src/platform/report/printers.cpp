@@ -1,66 +1,25 @@
-// The spooler behind the print system: programs started with posix_spawnp and an argument
-// vector, their output read through a pipe.
+// The spooler behind the print system: programs started with an argument vector and waited for
+// up to the printer's time-out (platform/process.h).
 #include "platform/report/printers.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 #include "platform/errors.h"
 #include "platform/private_folder.h"
+#include "platform/process.h"
 #include "platform/report/form_report.h"
 #include "platform/settings.h"
 #include "platform/text.h"
-
-extern char** environ;
 
 namespace kb::report {
 
 namespace {
 
-struct Ran {
-  bool started = false;
-  int status = -1;     // the exit status when started
-  std::string output;  // standard output and error
-};
+// The printer programs' time-out: the raw printer text's, [printer] spooler_timeout.
+constexpr double kDefaultTimeout = 300;
 
-Ran Run(const std::vector<std::string>& args) {
-  Ran ran;
-  int pipe_fd[2];
-  if (::pipe(pipe_fd) != 0) return ran;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addclose(&actions, pipe_fd[0]);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fd[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fd[1], 2);
-  posix_spawn_file_actions_addclose(&actions, pipe_fd[1]);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipe_fd[1]);
-  if (rc == 0) {
-    char buf[4096];
-    for (;;) {
-      const ssize_t n = ::read(pipe_fd[0], buf, sizeof buf);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      ran.output.append(buf, static_cast<size_t>(n));
-    }
-  }
-  ::close(pipe_fd[0]);
-  if (rc != 0) return ran;
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  ran.started = true;
-  ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return ran;
+ProgramEnd Run(const std::vector<std::string>& args) {
+  return RunProgram(args, TimeoutSetting("printer", "spooler_timeout", kDefaultTimeout), 1 << 20);
 }
 
 std::vector<std::string> NonEmptyLines(const std::string& text, char separator) {
@@ -95,8 +54,8 @@ std::vector<std::string> SpoolerPrintSystem::Printers() {
   const Settings& s = Settings::Instance();
   if (auto listed = s.Get("printer", "printers"); listed && !Trim(*listed).empty())
     return NonEmptyLines(*listed, ';');
-  const Ran ran = Run({Programa("printer_list", "lpstat"), "-e"});
-  if (!ran.started || ran.status != 0) return {};
+  const ProgramEnd ran = Run({Programa("printer_list", "lpstat"), "-e"});
+  if (!ran.Succeeded()) return {};
   return NonEmptyLines(ran.output, '\n');
 }
 
@@ -113,9 +72,10 @@ void SpoolerPrintSystem::Submit(const PrintJob& job) {
   }
   args.push_back("--");
   args.push_back(job.file);
-  const Ran ran = Run(args);
+  const ProgramEnd ran = Run(args);
   if (!ran.started) throw Exception("The spooler " + spooler + " could not be started");
-  if (ran.status != 0)
+  if (ran.late) throw Exception("The spooler " + spooler + " " + ran.How());
+  if (!ran.Succeeded())
     throw Exception("The spooler " + spooler + " refused the job: " + Trim(ran.output));
 }
 

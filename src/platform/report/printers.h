@@ -5,7 +5,10 @@
 //
 // Settings, section [printer] (beside the raw printer text's keys): pdf_spooler (the program
 // that queues a PDF file, default "lp"), printer_list (the program that lists the printers,
-// default "lpstat"), printers (the printers, separated by ";", in place of the list's).
+// default "lpstat"), printers (the printers, separated by ";", in place of the list's). Both
+// programs are waited for up to spooler_timeout, as the raw printer text's spooler is: one that
+// has not ended by then is ended with what it started, a job of it counts as not printed and a
+// list of it as no printers.
 #pragma once
 
 #include <string>
@@ -31,7 +34,8 @@ class PrintSystem {
   virtual void Submit(const PrintJob& job) = 0;
 };
 
-// The spooler of the settings. It is waited for: a job it refuses is an error.
+// The spooler of the settings. It is waited for: a job it refuses, or that it has not taken
+// within the time-out, is an error.
 class SpoolerPrintSystem : public PrintSystem {
  public:
   std::vector<std::string> Printers() override;
