@@ -138,6 +138,8 @@ int RunTitleMethod(const std::string& metodo, const std::string& arquivo, const 
 // The token a file holds: its first line, without the line end and blanks around it.
 std::string ReadToken(const std::string& path) {
   if (KindOfPath(path) == PathKind::None) throw EInOutError("Arquivo não encontrado: " + path);
+  // The bank's one-time token is a credential, held to the rule of the settings' own.
+  CheckPrivateFile(path, "The token file \"" + path + "\"");
   TextFileReader in;
   in.Reset(path);
   std::string_view line;

@@ -92,6 +92,20 @@ TEST_F(CmdPix, CsrRequestAndRenewalFromTheSettings) {
       << r.text;
   EXPECT_FALSE(std::ifstream(dir.File("cert.pem")).good());
 
+  // A token file that others may read is refused before anything goes to the bank, as a
+  // credential of the settings is.
+  dir.Write("aberto.txt", options.temporary_token + "\n");
+  ::chmod(dir.File("aberto.txt").c_str(), 0644);
+  bank.ClearRequests();
+  r = RunBin(env, "pix certificado solicitar --saida '" + dir.File("cert.pem") +
+                      "' --token-arquivo '" + dir.File("aberto.txt") + "'");
+  EXPECT_EQ(1, r.rc);
+  EXPECT_NE(std::string::npos, r.text.find("The token file \"" + dir.File("aberto.txt") +
+                                           "\" may be read by other users (mode 0644): refused"))
+      << r.text;
+  EXPECT_TRUE(bank.Requests().empty());
+  EXPECT_FALSE(std::ifstream(dir.File("cert.pem")).good());
+
   // A bank that does not answer: the [http] time-out ends the wait and the error says so.
   dir.Write("kb.ini", ini + "token_host = " + bank.Origin("silent") + "\n[http]\ntimeout = 0,5\n");
   r = RunBin(env, "pix certificado solicitar --saida '" + dir.File("cert.pem") +
