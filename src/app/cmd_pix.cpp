@@ -149,15 +149,16 @@ std::string ReadToken(const std::string& path) {
 // Whether two paths name one file: by device and inode when both are there; when neither is,
 // by the folder they would be made in (its device and inode) and their names.
 bool MesmoArquivo(const std::string& a, const std::string& b) {
-  struct stat sa{}, sb{};
-  const bool ha = ::stat(a.c_str(), &sa) == 0, hb = ::stat(b.c_str(), &sb) == 0;
-  if (ha || hb) return ha && hb && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  const auto there = [](const std::string& p) {
+    struct stat st{};
+    return ::stat(p.c_str(), &st) == 0;
+  };
+  if (there(a) || there(b)) return SameFile(a, b);
   const auto pasta = [](const std::string& p) {
     const std::string d = ExtractFileDir(p);
     return d.empty() ? std::string(".") : d;
   };
-  return ExtractFileName(a) == ExtractFileName(b) && ::stat(pasta(a).c_str(), &sa) == 0 &&
-         ::stat(pasta(b).c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return ExtractFileName(a) == ExtractFileName(b) && SameFile(pasta(a), pasta(b));
 }
 
 // Before anything is asked of the bank: the files the command reads (the title file, the token,

@@ -3,8 +3,6 @@
 // record how each call ended (LibLastResult).
 #include "exports/exports.h"
 
-#include <sys/stat.h>
-
 #include <iostream>
 
 #include "boleto/registro.h"
@@ -13,6 +11,7 @@
 #include "frame/library.h"
 #include "instructions/instructions.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "remittance/remittance.h"
 #include "returns/returns.h"
 
@@ -43,13 +42,6 @@ T* Objeto(T* object, const char* objeto) {
   return object;
 }
 
-// Whether two database files are one: by device and inode (another path to it is the same).
-bool MesmoArquivo(const std::string& a, const std::string& b) {
-  struct stat sa{}, sb{};
-  return !a.empty() && !b.empty() && ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 &&
-         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 // The host's object reads through a database of its own; the operation works on the one DBSync
 // handed over. Made on another database (a second database the host has open, a copy), it would
 // mark a payment of the one sent with the other's file, or answer one's titles with the other's
@@ -61,7 +53,7 @@ void DoBancoDoHost(db::DataSet* dados, const char* objeto) {
   db::Connection* entregue = frame::DataModule_Library ? frame::Data_Base().handle() : nullptr;
   if (!dele || !entregue || dele == entregue) return;
   const std::string arquivo = db::MainDatabaseFile(*dele), do_host = db::MainDatabaseFile(*entregue);
-  if (MesmoArquivo(arquivo, do_host)) return;
+  if (SameFile(arquivo, do_host)) return;
   throw Exception(std::string("The host's ") + objeto + " was made on another database (" +
                   (arquivo.empty() ? "in memory" : arquivo) + ") than the one DBSync handed over (" +
                   (do_host.empty() ? "in memory" : do_host) + "): nothing was done");

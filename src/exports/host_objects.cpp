@@ -4,7 +4,6 @@
 // own host code (src/host). No exception leaves a function: a failure returns NULL or -1 and
 // LibLastResult gives its message.
 #include <kemtobank.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -22,6 +21,7 @@
 #include "host/return_form.h"
 #include "platform/db/db.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/format.h"
 
 struct KbhDatabase {
@@ -124,10 +124,7 @@ int Libera(const char* funcao, Form* form) {
 // Whether `dir` is the folder that holds the database file `file`: by device and inode, so
 // another path to it is the same.
 bool MesmaPasta(const std::string& dir, const std::string& file) {
-  const std::string pasta = std::filesystem::path(file).parent_path().string();
-  struct stat a{}, b{};
-  return !file.empty() && ::stat(dir.c_str(), &a) == 0 && ::stat(pasta.c_str(), &b) == 0 &&
-         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  return !file.empty() && kb::SameFile(dir, std::filesystem::path(file).parent_path().string());
 }
 
 void Copy(const std::string& text, char* out, size_t size) {

@@ -454,6 +454,12 @@ void NoteDatabaseFile(const std::string& path) {
   in.database.push_back(std::move(f));
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa{}, sb{};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
 void NoteInput(const std::string& path) {
   struct stat st{};
   if (!path.empty() && ::stat(path.c_str(), &st) == 0) Note(st);

@@ -118,6 +118,10 @@ class CommandInputs {
   CommandInputs& operator=(const CommandInputs&) = delete;
 };
 
+// Whether two paths reach one file or folder: the same device and inode, so a link, "..", a
+// second mount or a hard link to it is the same; false when either cannot be reached.
+bool SameFile(const std::string& a, const std::string& b);
+
 // Notes a file the command is going to read (nothing when it is not there yet): its outputs
 // are then refused onto it before the reading starts.
 void NoteInput(const std::string& path);
