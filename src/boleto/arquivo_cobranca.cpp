@@ -191,31 +191,6 @@ void DataEm(std::string& out, const char* mascara, TDateTime data) {
   out.append(texto, static_cast<size_t>(at - texto));
 }
 
-void CentavosEm(std::string& out, int64_t cents) {
-  uint64_t m = cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
-  // Written from the right: two decimals, the comma, the groups of three.
-  char texto[40];
-  char* p = texto + sizeof texto;
-  *--p = static_cast<char>('0' + m % 10);
-  *--p = static_cast<char>('0' + m / 10 % 10);
-  *--p = kDecimalSeparator;
-  m /= 100;
-  for (int digitos = 0;; ++digitos) {
-    if (digitos > 0 && digitos % 3 == 0) *--p = kThousandSeparator;
-    *--p = static_cast<char>('0' + m % 10);
-    m /= 10;
-    if (m == 0) break;
-  }
-  if (cents < 0) *--p = '-';
-  out.append(p, static_cast<size_t>(texto + sizeof texto - p));
-}
-
-std::string TextoCentavos(int64_t cents) {
-  std::string out;
-  CentavosEm(out, cents);
-  return out;
-}
-
 Value N(int w, const char* campo, Texto texto) {
   return Fn([w, campo, texto = std::move(texto)](Contexto& c, std::string& line) {
     NumeroNoCampo(line, campo, texto(c), w);
@@ -298,10 +273,10 @@ Value Centavos(int w, const char* campo, Currency TkbTitulo::*valor, int64_t lim
   const int64_t teto = limite ? limite : Potencia10(w);
   return Fn([w, campo, valor, teto](Contexto& c, std::string& line) {
     const int64_t cents = (c.titulo->*valor).CentsHalfEven();
-    if (cents < 0) Recusar(campo, line, w, "valor negativo (" + TextoCentavos(cents) + ")");
+    if (cents < 0) Recusar(campo, line, w, "valor negativo (" + CentsAsAmount(cents) + ")");
     if (cents >= teto)
       Recusar(campo, line, w,
-              TextoCentavos(cents) + " passa do maior valor do campo, " + TextoCentavos(teto - 1));
+              CentsAsAmount(cents) + " passa do maior valor do campo, " + CentsAsAmount(teto - 1));
     // The digits from the right, zeros on the left up to the field's width, written in place.
     char texto[24];
     char* const fim = texto + sizeof texto;

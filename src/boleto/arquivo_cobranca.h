@@ -100,11 +100,6 @@ struct CampoRecusado {
 // A date with the mask "ddmmyy" or "ddmmyyyy" (or any other FormatDateTime takes), appended
 // to `out` as FormatDateTime writes it.
 void DataEm(std::string& out, const char* mascara, TDateTime data);
-// A number of cents as the reports and messages write amounts: "#,##0.00" with the Brazilian
-// separators ("1.234,56").
-std::string TextoCentavos(int64_t cents);
-// The same, appended to `out`.
-void CentavosEm(std::string& out, int64_t cents);
 
 // A text of the context, read where it stands.
 using Texto = std::function<std::string_view(Contexto&)>;

@@ -100,7 +100,7 @@ const std::string kTraco(80, '-');
 // "#,##0.00" with the Brazilian separators, rounded to the cent with a half cent to the even.
 // Appended where it is written.
 auto Valor(Currency v) {
-  return [cents = v.CentsHalfEven()](std::string& out) { arquivo::CentavosEm(out, cents); };
+  return [cents = v.CentsHalfEven()](std::string& out) { AppendCentsAsAmount(out, cents); };
 }
 
 bool Vazio(std::string_view texto) {

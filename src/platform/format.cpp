@@ -442,6 +442,42 @@ int64_t StrToIntDef(const std::string& text, int64_t fallback) {
   return TryStrToInt(text, value) ? value : fallback;
 }
 
+void AppendCentsAsAmount(std::string& out, int64_t cents) {
+  uint64_t m = cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
+  // Written from the right: two decimals, the comma, the groups of three.
+  char text[40];
+  char* p = text + sizeof text;
+  *--p = static_cast<char>('0' + m % 10);
+  *--p = static_cast<char>('0' + m / 10 % 10);
+  *--p = kDecimalSeparator;
+  m /= 100;
+  for (int digits = 0;; ++digits) {
+    if (digits > 0 && digits % 3 == 0) *--p = kThousandSeparator;
+    *--p = static_cast<char>('0' + m % 10);
+    m /= 10;
+    if (m == 0) break;
+  }
+  if (cents < 0) *--p = '-';
+  out.append(p, static_cast<size_t>(text + sizeof text - p));
+}
+
+std::string CentsAsAmount(int64_t cents) {
+  std::string out;
+  AppendCentsAsAmount(out, cents);
+  return out;
+}
+
+std::string CentsAsAmount(std::string_view cents) {
+  const bool negative = !cents.empty() && cents.front() == '-';
+  if (negative) cents.remove_prefix(1);
+  std::string digits(cents);
+  if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+  std::string units = digits.substr(0, digits.size() - 2);
+  while (units.size() > 1 && units.front() == '0') units.erase(0, 1);
+  for (size_t at = units.size(); at > 3; at -= 3) units.insert(at - 3, 1, kThousandSeparator);
+  return (negative ? "-" : "") + units + kDecimalSeparator + digits.substr(digits.size() - 2);
+}
+
 int64_t ToCents(double value) {
   if (!std::isfinite(value)) throw EConvertError("'" + SpecialText(value) + "' is not a valid amount");
   Decimal d = ToDecimal15(value);
@@ -532,15 +568,7 @@ AmountSum AmountSum::FromText(std::string_view text) {
   return sum;
 }
 
-std::string AmountSum::Text() const {
-  const int64_t cents = Cents();
-  const uint64_t magnitude = cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
-  std::string units = std::to_string(magnitude / 100);
-  for (size_t at = units.size(); at > 3; at -= 3) units.insert(at - 3, 1, kThousandSeparator);
-  const int rest = static_cast<int>(magnitude % 100);
-  return (cents < 0 ? "-" : "") + units + kDecimalSeparator + static_cast<char>('0' + rest / 10) +
-         static_cast<char>('0' + rest % 10);
-}
+std::string AmountSum::Text() const { return CentsAsAmount(Cents()); }
 
 double AmountSum::ToDouble() const {
   const __int128 magnitude = raw_ < 0 ? -raw_ : raw_;

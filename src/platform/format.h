@@ -28,6 +28,15 @@ std::string FormatNumber(double value, int decimals);
 // The currency format of the regional settings: "R$ 1.234,56", "-R$ 1.234,56".
 std::string FormatCurrency(double value, int decimals = 2);
 
+// Whole cents as a clerk reads an amount, with the thousands separators and two decimals:
+// 123456 is "1.234,56", -50 is "-0,50".
+std::string CentsAsAmount(int64_t cents);
+// The same, appended to `out` (no text made on the way: a report writes one per title).
+void AppendCentsAsAmount(std::string& out, int64_t cents);
+// The same of a text of whole cents of any length (an optional "-", then digits), as a total
+// past the 64 bits of int64_t is kept: "1241975297821914" is "12.419.752.978.219,14".
+std::string CentsAsAmount(std::string_view cents);
+
 // Text to number with the decimal comma (a "." is not a decimal separator); blanks around the
 // text are allowed. Raise EConvertError("'x' is not a valid floating point value" /
 // "'x' is not a valid integer value").

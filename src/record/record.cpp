@@ -379,17 +379,6 @@ std::optional<LongField> FirstLongField(const Record& record, Context& ctx, bool
   return std::nullopt;
 }
 
-std::string CentsAsAmount(std::string_view cents) {
-  const bool negative = !cents.empty() && cents.front() == '-';
-  if (negative) cents.remove_prefix(1);
-  std::string digits(cents);
-  if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
-  std::string units = digits.substr(0, digits.size() - 2);
-  while (units.size() > 1 && units.front() == '0') units.erase(0, 1);
-  for (size_t at = units.size(); at > 3; at -= 3) units.insert(at - 3, 1, '.');
-  return (negative ? "-" : "") + units + "," + digits.substr(digits.size() - 2);
-}
-
 void FileSink::Line(const std::string& record) { file_.WriteLn(record); }
 
 }  // namespace kb::record

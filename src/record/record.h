@@ -279,8 +279,6 @@ struct LongField {
   bool amount = false;    // an amount in whole cents
 };
 std::optional<LongField> FirstLongField(const Record& record, Context& ctx, bool amounts_only = false);
-// Whole cents as a clerk reads an amount: "1241975297821914" is "12.419.752.978.219,14".
-std::string CentsAsAmount(std::string_view cents);
 
 // Where the records go: a file or memory.
 class LineSink {

@@ -2,6 +2,7 @@
 #include "remittance/payment_fields.h"
 
 #include "platform/errors.h"
+#include "platform/format.h"
 
 namespace kb::remittance {
 
@@ -72,7 +73,7 @@ namespace {
 // "de 15 dígitos (até 9.999.999.999.999,99)" of an amount's field, "de 6 dígitos" of another.
 std::string Digits(const record::LongField& field) {
   std::string text = "de " + std::to_string(field.width) + " dígitos";
-  if (field.amount) text += " (até " + record::CentsAsAmount(std::string(static_cast<size_t>(field.width), '9')) + ")";
+  if (field.amount) text += " (até " + CentsAsAmount(std::string(static_cast<size_t>(field.width), '9')) + ")";
   return text;
 }
 
@@ -80,14 +81,14 @@ std::string Digits(const record::LongField& field) {
 
 std::string TrailerFault(const std::string& of, const std::string& trailer, const record::LongField& field) {
   if (field.amount)
-    return "O total " + of + ", " + record::CentsAsAmount(field.text) + ", não cabe nas posições " +
+    return "O total " + of + ", " + CentsAsAmount(field.text) + ", não cabe nas posições " +
            field.positions + " do " + trailer + ", " + Digits(field) + ": divida o pagamento";
   return "O valor " + field.text + " " + of + " não cabe nas posições " + field.positions + " do " + trailer +
          ", " + Digits(field) + ": divida o pagamento";
 }
 
 std::string ItemFieldFault(const record::LongField& field) {
-  return "O valor " + record::CentsAsAmount(field.text) + " não cabe nas posições " + field.positions +
+  return "O valor " + CentsAsAmount(field.text) + " não cabe nas posições " + field.positions +
          " do registro do item, " + Digits(field) + ": o arquivo do banco não comporta esse valor!";
 }
 

@@ -1,6 +1,8 @@
 // Number text with Brazilian settings: masks, rounding of half cents, shortest text, parsing.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "platform/errors.h"
 #include "platform/format.h"
 
@@ -99,6 +101,23 @@ TEST(RuntimeFormat, CentsAndRoundingFollowTheSameRule) {
   EXPECT_DOUBLE_EQ(1000, RoundDecimal(999.5, 0));
   EXPECT_EQ("1234,50", FloatToStrF2(1234.5, 2));
   EXPECT_EQ("3", FloatToStrF2(2.5, 0));
+}
+
+// Whole cents as a clerk reads an amount, from a number of 64 bits or a text of any length.
+TEST(RuntimeFormat, CentsAsAmountGroupsThousandsWithTwoDecimals) {
+  EXPECT_EQ("1.234,56", CentsAsAmount(int64_t{123456}));
+  EXPECT_EQ("-0,50", CentsAsAmount(int64_t{-50}));
+  EXPECT_EQ("0,00", CentsAsAmount(int64_t{0}));
+  EXPECT_EQ("-92.233.720.368.547.758,08", CentsAsAmount(INT64_MIN));
+  std::string out = "R$ ";
+  AppendCentsAsAmount(out, 100000);
+  EXPECT_EQ("R$ 1.000,00", out);
+
+  EXPECT_EQ("9.999.999.999.999,99", CentsAsAmount("999999999999999"));
+  EXPECT_EQ("1.000.000.000.012.865,75", CentsAsAmount("100000000001286575"));
+  EXPECT_EQ("0,05", CentsAsAmount("5"));
+  EXPECT_EQ("0,00", CentsAsAmount("000"));
+  EXPECT_EQ("-1.234,50", CentsAsAmount("-123450"));
 }
 
 TEST(RuntimeFormat, FloatToStrGivesTheShortestTextOf15Digits) {

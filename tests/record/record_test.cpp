@@ -243,12 +243,6 @@ TEST(RecordTables, TheFirstFieldTooLongForItsWidthIsNamed) {
   ctx.amount = 999999999999.99;
   EXPECT_FALSE(FirstLongField(record, ctx).has_value());
   EXPECT_FALSE(FirstLongField(amounts, ctx).has_value());
-
-  EXPECT_EQ("9.999.999.999.999,99", CentsAsAmount("999999999999999"));
-  EXPECT_EQ("1.000.000.000.012.865,75", CentsAsAmount("100000000001286575"));
-  EXPECT_EQ("0,05", CentsAsAmount("5"));
-  EXPECT_EQ("0,00", CentsAsAmount("000"));
-  EXPECT_EQ("-1.234,50", CentsAsAmount("-123450"));
 }
 
 TEST(RecordTables, OverrideReplacesOrAddsSingleFieldsByPosition) {
