@@ -9,6 +9,7 @@
 
 #include "app/commands.h"
 #include "frame/remessa_pendente.h"
+#include "platform/csv.h"
 #include "platform/datetime.h"
 #include "platform/db/db.h"
 #include "platform/db/dialect.h"
@@ -42,8 +43,7 @@ std::string CsvValue(const Variant& v) {
     default:
       s = v.AsString();
   }
-  if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
-  return "\"" + ReplaceAll(s, "\"", "\"\"") + "\"";
+  return CsvField(s);
 }
 
 bool IsQuery(const std::string& sql) {
@@ -124,7 +124,7 @@ int CmdSql(const Args& args) {
     return 2;
   }
   std::string line;
-  for (int i = 0; i < q.FieldCount(); ++i) line += (i ? "," : "") + CsvValue(Variant(q.Fields(i).FieldName()));
+  for (int i = 0; i < q.FieldCount(); ++i) line += (i ? "," : "") + CsvField(q.Fields(i).FieldName());
   std::cout << line << "\n";
   for (; !q.Eof(); q.Next()) {
     line.clear();
