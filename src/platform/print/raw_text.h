@@ -43,6 +43,10 @@ class RawText {
   std::string bytes_;
 };
 
+// The output folder made absolute ("" is the current folder) and made when missing. Raises
+// EInOutError naming the folder and the reason when it cannot be found or made.
+std::string OutputFolder(const std::string& folder);
+
 // Writes the bytes as folder/name, an owner-only output file (OutputFile): the folder is made
 // when missing, a plain file of that name is replaced whole, and a name that is no plain file
 // (a link, a folder, a device, a FIFO) is refused before writing. Returns the absolute path.
