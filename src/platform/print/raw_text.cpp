@@ -102,7 +102,8 @@ void SendToPrinter(const RawPrinterTarget& target, const std::string& path) {
   words.push_back(path);
   // The job counts as printed only once the spooler has taken it: its status is waited for.
   const ProgramEnd end = RunProgram(
-      words, target.timeout_seconds > 0 ? target.timeout_seconds : 300, 4096, [&](pid_t pid) {
+      words, target.timeout_seconds > 0 ? target.timeout_seconds : kDefaultProgramTimeout, 4096,
+      [&](pid_t pid) {
         NotePrintJournal("sent " + path + " to " + target.program + " (pid " + std::to_string(pid) + ")");
       });
   if (!end.started)
