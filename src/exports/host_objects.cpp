@@ -27,7 +27,6 @@
 struct KbhDatabase {
   std::unique_ptr<kb::db::Connection> connection;
   kb::db::Database database{"HostDatabase"};
-  int forms = 0;  // the forms made on it and not freed yet, which read through `database`
 };
 
 namespace {
@@ -102,20 +101,17 @@ Form& Formulario(const char* funcao, Form* form) {
   return *form;
 }
 
-// A form made on the database: counted there until it is freed.
+// A form made on the database: known as made on it until it is freed.
 template <class Form>
 Form* Registra(KbhDatabase& db, std::unique_ptr<Form> form) {
   Forms()[form.get()] = {&db, &typeid(Form)};
-  ++db.forms;
   return form.release();
 }
 template <class Form>
 int Libera(const char* funcao, Form* form) {
   return Guarded(-1, [&] {
     Formulario(funcao, form);
-    const auto it = Forms().find(form);
-    --it->second.db->forms;
-    Forms().erase(it);
+    Forms().erase(form);
     delete form;
     return 0;
   });
@@ -173,9 +169,12 @@ int kbh_close(KbhDatabase* db) {
   const char* const f = __func__;
   return Guarded(-1, [&] {
     KbhDatabase& aberto = Aberto(f, db);
-    if (aberto.forms > 0)
+    // The forms made on it and not freed yet, which read through its `database`.
+    const auto forms = std::count_if(Forms().begin(), Forms().end(),
+                                     [&](const auto& feito) { return feito.second.db == &aberto; });
+    if (forms > 0)
       Recusa(f, "db",
-             "still has " + std::to_string(aberto.forms) + " form(s) made on it: free them first");
+             "still has " + std::to_string(forms) + " form(s) made on it: free them first");
     // The library lets go of the connection first when DBSync handed it over: LibExit and the
     // operations called after this never reach a connection that is gone (they fail as before
     // DBSync).

@@ -102,13 +102,14 @@ void Reap(ProgramEnd& end, int output, Clock::time_point deadline, size_t max_ou
   }
 }
 
-}  // namespace
-
+// "300 seconds", "0.5 seconds", "1 second".
 std::string SecondsText(double s) {
   std::ostringstream out;
   out << s << (s == 1 ? " second" : " seconds");
   return out.str();
 }
+
+}  // namespace
 
 std::string ProgramEnd::How() const {
   std::string line;

@@ -15,6 +15,10 @@
 
 namespace kb {
 
+// How long a program the library starts may take when the settings say nothing ([printer]
+// spooler_timeout): the spooler of raw printer text, the PDF spooler, the printer list.
+constexpr double kDefaultProgramTimeout = 300;
+
 struct ProgramEnd {
   bool started = false;
   int start_error = 0;  // the system's error when it could not be started
@@ -39,9 +43,6 @@ struct ProgramEnd {
 // that cannot be started gives started false and its reason in start_error.
 ProgramEnd RunProgram(const std::vector<std::string>& args, double timeout_seconds,
                       size_t max_output, const std::function<void(pid_t)>& on_start = {});
-
-// "300 seconds", "0.5 seconds", "1 second".
-std::string SecondsText(double seconds);
 
 // A time-out of the settings, key `key` of section `section`: seconds, a fraction allowed (with a
 // point), above 0 and at most a day; `fallback` when the key is missing or blank. Raises

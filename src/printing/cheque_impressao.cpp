@@ -81,26 +81,34 @@ void GaranteRegistroSaida() {
   if (q.Fields(0).AsInteger() > 0) return;
   q.Close();
   q.SQL.SetText(
-      "CREATE TABLE KEMTO_FIN.KB_CHEQUE_IMPRESSAO (SEQUENCIAL_MOVIMENTO_BANCARIO NUMBER NOT NULL "
-      "PRIMARY KEY, SEQUENCIAL_CONTA_CORRENTE NUMBER NOT NULL, DOCUMENTO VARCHAR2(4000) NOT NULL, "
-      "NOMINAL VARCHAR2(4000), VALOR NUMBER, USUARIO VARCHAR2(4000) NOT NULL)");
+      "CREATE TABLE KEMTO_FIN.KB_CHEQUE_IMPRESSAO (SEQUENCIAL_MOVIMENTO_BANCARIO INTEGER PRIMARY "
+      "KEY, SEQUENCIAL_CONTA_CORRENTE INTEGER NOT NULL, DOCUMENTO TEXT NOT NULL, NOMINAL TEXT, "
+      "VALOR NUMERIC, USUARIO TEXT NOT NULL)");
   q.ExecSQL();
 }
 
-// The record's rows of the cheques, in the open transaction.
-void ApagaSaida(const std::vector<ChequePendente>& cheques) {
-  for (const ChequePendente& c : cheques) {
-    db::Query d(&frame::Data_Base());
-    d.SQL.SetText(
-        "DELETE FROM KEMTO_FIN.KB_CHEQUE_IMPRESSAO WHERE SEQUENCIAL_MOVIMENTO_BANCARIO = :movimento");
-    d.ParamByName("movimento").SetAsInteger(c.movimento);
-    d.ExecSQL();
-  }
+// The record's row of the cheque, in the open transaction, while it still stands as it was
+// recorded (its movement under its number); false when there was none.
+bool ApagaRegistro(const ChequePendente& c) {
+  db::Query d(&frame::Data_Base());
+  d.SQL.SetText(
+      "DELETE FROM KEMTO_FIN.KB_CHEQUE_IMPRESSAO WHERE SEQUENCIAL_MOVIMENTO_BANCARIO = :movimento "
+      "AND DOCUMENTO = :documento");
+  d.ParamByName("movimento").SetAsInteger(c.movimento);
+  d.ParamByName("documento").SetAsString(c.documento);
+  d.ExecSQL();
+  return d.RowsAffected() > 0;
 }
 
-// Which movements go to the printer under which numbers, committed.
+// The record's rows of the cheques (each under the number it was recorded with), in the open
+// transaction.
+void ApagaSaida(const std::vector<ChequePendente>& cheques) {
+  for (const ChequePendente& c : cheques) ApagaRegistro(c);
+}
+
+// Which movements go to the printer under which numbers, committed. The form made the record
+// when it was created.
 void RegistraSaida(const std::vector<ChequePendente>& cheques, int64_t conta) {
-  GaranteRegistroSaida();
   const std::string usuario = frame::Data_Base().connection().user();
   frame::TudoOuNada("KB_CHEQUES_A_IMPRIMIR", [&] {
     for (const ChequePendente& c : cheques) {
@@ -335,14 +343,7 @@ void TF_Impressao_Cheque_Pradone::RetomaImpressoesInterrompidas() {
     frame::TudoOuNada("KB_CHEQUES_RETOMADOS", [&] {
       respondidos.clear();
       for (const ChequePendente& c : i.cheques) {
-        db::Query d(&frame::Data_Base());
-        d.SQL.SetText(
-            "DELETE FROM KEMTO_FIN.KB_CHEQUE_IMPRESSAO WHERE SEQUENCIAL_MOVIMENTO_BANCARIO = :movimento "
-            "AND DOCUMENTO = :documento");
-        d.ParamByName("movimento").SetAsInteger(c.movimento);
-        d.ParamByName("documento").SetAsString(c.documento);
-        d.ExecSQL();
-        if (d.RowsAffected() == 0) continue;
+        if (!ApagaRegistro(c)) continue;
         if (registra) RegistraNumero(c, " AND Documento = '-'");
         respondidos.push_back(c);
       }

@@ -18,6 +18,7 @@
 #include "platform/print/rdprint.h"
 #include "platform/settings.h"
 #include "support/golden.h"
+#include "support/processes.h"
 #include "support/test_ui.h"
 
 namespace kb::print {
@@ -324,8 +325,8 @@ TEST(RawPrinterText, ASpoolerThatFailsCannotStartOrDoesNotEndInTimeIsAnError) {
   };
   const fs::path pid = dir.path() / "pid";
   const Case kCases[] = {
-      {"waits on a child", "sleep 3600 &\necho $! > '" + pid.string() + "'\necho spooling\nwait\n"},
-      {"closed its output", "exec >/dev/null 2>&1\nsleep 3600 &\necho $! > '" + pid.string() + "'\nwait\n"},
+      {"waits on a child", kbtest::HangsOnAChild(pid.string())},
+      {"closed its output", kbtest::HangsWithItsOutputClosed(pid.string())},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -344,15 +345,9 @@ TEST(RawPrinterText, ASpoolerThatFailsCannotStartOrDoesNotEndInTimeIsAnError) {
     // What it started went with it.
     const auto lines = Lines(pid);
     ASSERT_EQ(1u, lines.size());
-    // Ended: no such process, or one that only waits to be reaped (its parent, the spooler,
-    // is gone, and the system's reaper may take its time).
-    bool gone = false;
-    for (int i = 0; i < 200 && !gone; ++i) {
-      const std::vector<std::string> stat = Lines("/proc/" + lines[0] + "/stat");
-      gone = stat.empty() || stat[0].find(") Z ") != std::string::npos;
-      if (!gone) ::usleep(10000);
-    }
-    EXPECT_TRUE(gone);
+    // Ended: no such process, or one that only waits to be reaped (its parent, the spooler, is
+    // gone).
+    EXPECT_TRUE(kbtest::ProcessGone(lines[0]));
   }
 }
 

@@ -16,6 +16,7 @@
 #include "platform/errors.h"
 #include "platform/process.h"
 #include "platform/settings.h"
+#include "support/processes.h"
 
 namespace kb {
 namespace {
@@ -45,18 +46,6 @@ class ProcessTest : public ::testing::Test {
     std::getline(in, pid);
     return pid;
   }
-  // Ended: no such process, or one that only waits to be reaped (its parent is gone, and the
-  // system's reaper may take its time).
-  static bool Gone(const std::string& pid) {
-    for (int i = 0; i < 200; ++i) {
-      std::ifstream stat("/proc/" + pid + "/stat");
-      std::string line;
-      if (!std::getline(stat, line) || line.find(") Z ") != std::string::npos) return true;
-      ::usleep(10000);
-    }
-    return false;
-  }
-
   fs::path dir_;
 };
 
@@ -104,8 +93,8 @@ TEST_F(ProcessTest, EachEndIsToldAsItHappened) {
 TEST_F(ProcessTest, AProgramThatHangsIsEndedWithWhatItStartedAtTheTimeOut) {
   const std::string pid = (dir_ / "pid").string();
   const std::pair<const char*, std::string> kCases[] = {
-      {"waits on a child", "sleep 3600 &\necho $! > '" + pid + "'\necho spooling\nwait\n"},
-      {"closed its output", "exec >/dev/null 2>&1\nsleep 3600 &\necho $! > '" + pid + "'\nwait\n"},
+      {"waits on a child", kbtest::HangsOnAChild(pid)},
+      {"closed its output", kbtest::HangsWithItsOutputClosed(pid)},
       {"ignores SIGTERM", "trap '' TERM\nsleep 3600 &\necho $! > '" + pid + "'\nwhile :; do sleep 1; done\n"},
   };
   for (const auto& [what, lines] : kCases) {
@@ -118,7 +107,7 @@ TEST_F(ProcessTest, AProgramThatHangsIsEndedWithWhatItStartedAtTheTimeOut) {
     EXPECT_FALSE(end.Succeeded());
     EXPECT_THAT(end.How(), HasSubstr("did not end within 0.4 seconds and was stopped"));
     ASSERT_FALSE(Pid().empty());
-    EXPECT_TRUE(Gone(Pid()));
+    EXPECT_TRUE(kbtest::ProcessGone(Pid()));
   }
 }
 

@@ -821,10 +821,7 @@ class ChequeRunStopped : public ::testing::Test {
           if (passo && s == *passo) ::raise(SIGKILL);
         });
         try {
-          auto form = ui::CreateForm<TF_Impressao_Cheque_Pradone>(nullptr);
-          form->AdrockSpinEdit1->Text = "341";
-          form->AdrockSpinEdit1Exit();
-          form->b_executaClick();
+          auto form = AbreConta();
           form->RDprint1->Destino = {folder_.str(), print::RawPrinterTarget::Kind::Spooler, spooler, {}};
           form->B_PrintClick();
         } catch (const std::exception&) {
@@ -850,6 +847,14 @@ class ChequeRunStopped : public ::testing::Test {
     form->AdrockSpinEdit1Exit();
     form->b_executaClick();
     return form;
+  }
+  // The three cheques recorded as on their way to the printer by a form of another database
+  // user, OUTRO, under the numbers 1 to 3.
+  void RegistradosPeloOutro() {
+    db_->Exec("INSERT INTO KEMTO_FIN.KB_CHEQUE_IMPRESSAO (SEQUENCIAL_MOVIMENTO_BANCARIO, "
+              "SEQUENCIAL_CONTA_CORRENTE, DOCUMENTO, NOMINAL, VALOR, USUARIO) VALUES "
+              "(101, 10, '1', 'Alfa Ltda', 100, 'OUTRO'), (102, 10, '2', 'Bela Vista', 33, 'OUTRO'), "
+              "(103, 10, '3', 'Beta ME', 250.5, 'OUTRO')");
   }
 };
 
@@ -910,10 +915,7 @@ TEST_F(ChequeRunStopped, TheNextFormAsksAboutTheChequesOfARunStoppedWhilePrintin
 // nor proposes their numbers. Once that form is gone, they are a stopped run's, and the next
 // form asks.
 TEST_F(ChequeRunStopped, ChequesOnTheirWayToThePrinterAreNoOneElsesToNumber) {
-  db_->Exec("INSERT INTO KEMTO_FIN.KB_CHEQUE_IMPRESSAO (SEQUENCIAL_MOVIMENTO_BANCARIO, "
-            "SEQUENCIAL_CONTA_CORRENTE, DOCUMENTO, NOMINAL, VALOR, USUARIO) VALUES "
-            "(101, 10, '1', 'Alfa Ltda', 100, 'OUTRO'), (102, 10, '2', 'Bela Vista', 33, 'OUTRO'), "
-            "(103, 10, '3', 'Beta ME', 250.5, 'OUTRO')");
+  RegistradosPeloOutro();
   // The other user's form holds its work table, as a form in another process does.
   const std::string trava = db::MainDatabaseFile(db_->connection()) + ".work_cheque.OUTRO.lock";
   const int fd = ::open(trava.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -964,10 +966,7 @@ TEST_F(ChequeRunStopped, TheFirstAnswerAboutAStoppedRunsChequesStands) {
   for (const Caso& c : kCasos) {
     SCOPED_TRACE(c.nome);
     db_->Exec("UPDATE KEMTO_FIN.MOVIMENTO_BANCARIO SET DOCUMENTO = '-'");
-    db_->Exec("INSERT INTO KEMTO_FIN.KB_CHEQUE_IMPRESSAO (SEQUENCIAL_MOVIMENTO_BANCARIO, "
-              "SEQUENCIAL_CONTA_CORRENTE, DOCUMENTO, NOMINAL, VALOR, USUARIO) VALUES "
-              "(101, 10, '1', 'Alfa Ltda', 100, 'OUTRO'), (102, 10, '2', 'Bela Vista', 33, 'OUTRO'), "
-              "(103, 10, '3', 'Beta ME', 250.5, 'OUTRO')");
+    RegistradosPeloOutro();
     OutroFormularioAntes ui([&] {
       if (c.outro_registra)
         db_->Exec("UPDATE KEMTO_FIN.MOVIMENTO_BANCARIO SET DOCUMENTO = (SELECT R.DOCUMENTO FROM "

@@ -75,15 +75,20 @@ void RawText::WriteLn(std::string_view utf8) {
 
 void RawText::WriteBytes(std::string_view bytes) { bytes_.append(bytes); }
 
-std::string WriteRawFile(const std::string& folder, const std::string& name,
-                         std::string_view bytes) {
+std::string OutputFolder(const std::string& folder) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  fs::path dir = fs::absolute(folder.empty() ? "." : folder, ec);
+  const fs::path dir = fs::absolute(folder.empty() ? "." : folder, ec);
   if (ec) Fail("Cannot find folder", folder, ec.value());
   fs::create_directories(dir, ec);
   if (ec) Fail("Cannot create folder", dir.string(), ec.value());
-  const std::string path = (dir / name).lexically_normal().string();
+  return dir.string();
+}
+
+std::string WriteRawFile(const std::string& folder, const std::string& name,
+                         std::string_view bytes) {
+  const std::string path =
+      (std::filesystem::path(OutputFolder(folder)) / name).lexically_normal().string();
   // Owner-only: boletos, duplicatas and cheque copies carry the payers' names and documents.
   WriteWholeFile(path, bytes, FileAccess::OwnerOnly);
   return path;
@@ -97,7 +102,8 @@ void SendToPrinter(const RawPrinterTarget& target, const std::string& path) {
   words.push_back(path);
   // The job counts as printed only once the spooler has taken it: its status is waited for.
   const ProgramEnd end = RunProgram(
-      words, target.timeout_seconds > 0 ? target.timeout_seconds : 300, 4096, [&](pid_t pid) {
+      words, target.timeout_seconds > 0 ? target.timeout_seconds : kDefaultProgramTimeout, 4096,
+      [&](pid_t pid) {
         NotePrintJournal("sent " + path + " to " + target.program + " (pid " + std::to_string(pid) + ")");
       });
   if (!end.started)

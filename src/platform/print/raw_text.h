@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/process.h"
+
 namespace kb::print {
 
 // Where raw printer text goes.
@@ -20,7 +22,7 @@ struct RawPrinterTarget {
   Kind kind = Kind::File;                   // File: written only; Spooler: then sent
   std::string program = "lp";               // the spooler, found on PATH when it has no "/"
   std::vector<std::string> arguments;       // fixed arguments, before the file's path
-  double timeout_seconds = 300;             // how long the spooler may take (> 0)
+  double timeout_seconds = kDefaultProgramTimeout;  // how long the spooler may take (> 0)
 
   // From the [printer] settings: output_dir (default "."), target ("file", the default, or
   // "spooler"), spooler (default "lp"), spooler_args (fixed arguments separated by blanks),
@@ -42,6 +44,10 @@ class RawText {
  private:
   std::string bytes_;
 };
+
+// The output folder made absolute ("" is the current folder) and made when missing. Raises
+// EInOutError naming the folder and the reason when it cannot be found or made.
+std::string OutputFolder(const std::string& folder);
 
 // Writes the bytes as folder/name, an owner-only output file (OutputFile): the folder is made
 // when missing, a plain file of that name is replaced whole, and a name that is no plain file

@@ -76,12 +76,7 @@ int HighestNumber(const std::filesystem::path& dir, const std::string& base) {
 // takes the next number. The empty file holds the name until the job's file replaces it whole.
 // Returns the name; raises EInOutError when the folder cannot be made or written.
 std::string TakeFileName(const std::string& folder, const std::string& base, const std::string& ext) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::path dir = fs::absolute(folder.empty() ? "." : folder, ec);
-  if (ec) throw EInOutError("Cannot find folder \"" + folder + "\": " + ec.message());
-  fs::create_directories(dir, ec);
-  if (ec) throw EInOutError("Cannot create folder \"" + dir.string() + "\": " + ec.message());
+  const std::filesystem::path dir = OutputFolder(folder);
   for (int n = HighestNumber(dir, base) + 1;; ++n) {
     const std::string name = base + "-" + ThreeDigits(n) + ext;
     const std::string path = (dir / name).string();
@@ -144,20 +139,15 @@ void PrinterOutput::Deliver(const PrintJob& job) {
   const std::string bytes = escp ? RenderEscP(job) : RenderTextPages(job);
   std::string path;
   try {
-    if (job.preview) {
-      // The preview is the job's text pages in the output folder; nothing goes to the printer.
-      path = WriteRawFile(target_.folder, name, bytes);
-      written_.push_back(path);
-      NotePrintJournal("preview " + path);
-      return;
-    }
-    path = WriteRawFile(target_.folder, name, bytes);
+    // The preview is the job's text pages in the output folder; nothing goes to the printer.
+    // A send that fails leaves the job's file written: only an empty file gives its name back.
+    path = job.preview ? WriteRawFile(target_.folder, name, bytes)
+                       : PrintRawText(target_, name, bytes);
   } catch (...) {
     GiveBackName(target_.folder, name);
     throw;
   }
-  NotePrintJournal("written " + path);
-  SendToPrinter(target_, path);
+  if (job.preview) NotePrintJournal("preview " + path);
   written_.push_back(path);
 }
 

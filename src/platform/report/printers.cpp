@@ -15,11 +15,9 @@ namespace kb::report {
 
 namespace {
 
-// The printer programs' time-out: the raw printer text's, [printer] spooler_timeout.
-constexpr double kDefaultTimeout = 300;
-
 ProgramEnd Run(const std::vector<std::string>& args) {
-  return RunProgram(args, TimeoutSetting("printer", "spooler_timeout", kDefaultTimeout), 1 << 20);
+  return RunProgram(args, TimeoutSetting("printer", "spooler_timeout", kDefaultProgramTimeout),
+                    1 << 20);
 }
 
 std::vector<std::string> NonEmptyLines(const std::string& text, char separator) {

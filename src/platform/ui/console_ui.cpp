@@ -129,14 +129,12 @@ std::ostream& ConsoleUi::Err() {
 }
 
 void ConsoleUi::OnModal(const std::string& form_name, std::function<ModalResult(Form&)> handler) {
-  handlers_[Upper(form_name)] = std::move(handler);
-  error_forms_.erase(Upper(form_name));
+  handlers_[Upper(form_name)] = {std::move(handler), false};
 }
 
 void ConsoleUi::OnErrorModal(const std::string& form_name,
                              std::function<ModalResult(Form&)> handler) {
-  OnModal(form_name, std::move(handler));
-  error_forms_.insert(Upper(form_name));
+  handlers_[Upper(form_name)] = {std::move(handler), true};
 }
 
 bool ConsoleUi::ReadLine(std::string& line) {
@@ -316,12 +314,13 @@ bool ConsoleUi::PrintJobDialog(PrintSetup& setup) {
 }
 
 ModalResult ConsoleUi::RunModal(Form& form) {
-  (error_forms_.count(Upper(form.Name)) ? Err() : out_)
+  const auto handler = handlers_.find(Upper(form.Name));
+  const bool handled = handler != handlers_.end();
+  (handled && handler->second.error ? Err() : out_)
       << "Form: " << form.Name << (form.Caption.empty() ? "" : " (" + form.Caption + ")") << "\n";
-  auto handler = handlers_.find(Upper(form.Name));
-  if (handler != handlers_.end()) {
+  if (handled) {
     ModalResult r = ModalResult::Cancel;
-    App().Guard(&form, [&] { r = handler->second(form); });
+    App().Guard(&form, [&] { r = handler->second.run(form); });
     form.ModalResultValue = r == ModalResult::None ? ModalResult::Cancel : r;
     return form.ModalResultValue;
   }

@@ -9,7 +9,6 @@
 #include <map>
 #include <optional>
 #include <ostream>
-#include <set>
 #include <string>
 
 #include "platform/ui/ui_driver.h"
@@ -117,8 +116,11 @@ class ConsoleUi : public UiDriver {
   std::ostream& out_;
   std::ostream& err_;
   ConsoleOptions options_;
-  std::map<std::string, std::function<ModalResult(Form&)>> handlers_;  // names in upper case
-  std::set<std::string> error_forms_;  // the handled forms that say an error (upper case)
+  struct Handler {
+    std::function<ModalResult(Form&)> run;
+    bool error = false;  // the form says an error (OnErrorModal)
+  };
+  std::map<std::string, Handler> handlers_;  // names in upper case
   std::vector<std::string> written_;
   std::string clipboard_;
   bool open_path_given_ = false;  // open_path has answered a dialog
