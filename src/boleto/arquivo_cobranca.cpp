@@ -557,8 +557,7 @@ std::string Posicoes(int de, int ate) {
 }  // namespace
 
 void LinhaRetorno::Ilegivel(int de, int ate, const char* campo, const EConvertError& e) const {
-  std::string onde = campo ? std::string(campo) + " (" + Posicoes(de, ate) + ")"
-                           : "posições " + Posicoes(de, ate);
+  std::string onde = std::string(campo) + " (" + Posicoes(de, ate) + ")";
   if (static_cast<size_t>(ate) > tamanho_)
     onde += ", além do fim da linha, que tem " + std::to_string(tamanho_) + " caracteres";
   throw EConvertError(onde + ": " + e.what());
@@ -582,11 +581,7 @@ long long LinhaRetorno::LerInteiro(int de, int ate, bool aparar) const {
   return StrToInt(texto);
 }
 
-Currency LinhaRetorno::Valor(int de, int ate, const char* campo) const {
-  return Valor(de, ate, false, campo);
-}
-
-Currency LinhaRetorno::Valor(int de, int ate, bool aparar, const char* campo) const {
+Currency LinhaRetorno::Valor(int de, int ate, const char* campo, bool aparar) const {
   try {
     return LerValor(de, ate, aparar);
   } catch (const EConvertError& e) {
@@ -764,7 +759,7 @@ void LerComunsCnab400(const LinhaRetorno& l, TkbTitulo& t) {
   t.ValorAbatimento = l.Valor(228, 240, "ValorAbatimento");
   t.ValorDesconto = l.Valor(241, 253, "ValorDesconto");
   t.ValorMoraJuros = l.Valor(267, 279, "ValorMoraJuros");
-  t.ValorOutrosCreditos = l.Valor(280, 292, true, "ValorOutrosCreditos");
+  t.ValorOutrosCreditos = l.Valor(280, 292, "ValorOutrosCreditos", true);
   l.Em(325, 354, t.Sacado.Nome);
 }
 

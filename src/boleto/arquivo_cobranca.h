@@ -217,30 +217,29 @@ class LinhaRetorno {
   // Trimmed of blanks and control characters at both ends.
   std::string Aparado(int de, int ate) const;
   // The conversions below raise EConvertError with the platform's message after the field:
-  // `campo` (a property path) and its positions, or the positions alone when no name is given
+  // `campo` (a property path) and its positions
   // ("ValorDocumento (153-165): '' is not a valid floating point value"); for a field past the
   // line's end, the line's length too. A number the line's end cuts (it begins on the line and
   // ends past it) is refused as it stands: the digits it has are not the field's number.
   //
   // The platform's integer reading of the positions ("'%s' is not a valid integer value"); with
   // `aparar` of the text trimmed first.
-  long long Inteiro(int de, int ate, const char* campo = nullptr, bool aparar = false) const;
+  long long Inteiro(int de, int ate, const char* campo, bool aparar = false) const;
   // An amount in cents: the platform's floating-point reading of the positions divided by 100
   // ("'%s' is not a valid floating point value"); `aparar` trims the text first.
-  Currency Valor(int de, int ate, const char* campo = nullptr) const;
-  Currency Valor(int de, int ate, bool aparar, const char* campo = nullptr) const;
+  Currency Valor(int de, int ate, const char* campo, bool aparar = false) const;
   // A date as day, month and year at the positions given (a year of two digits is 19yy above
   // 69, else 20yy); a field all of zeros or all of blanks is no date (0), and so is one past the
   // line's end (a line whose last blanks were stripped). Raises the integer conversion error,
   // "Invalid argument to date encode", or for a date the line's end cuts "'%s' is not a valid
   // date".
-  TDateTime Data(int dia, int mes, int ano, int digitos_ano, const char* campo = nullptr) const;
+  TDateTime Data(int dia, int mes, int ano, int digitos_ano, const char* campo) const;
 
  private:
   long long LerInteiro(int de, int ate, bool aparar) const;
   Currency LerValor(int de, int ate, bool aparar) const;
   TDateTime LerData(int dia, int mes, int ano, int digitos_ano) const;
-  // The error `e` of the positions de to ate raised again naming them (and `campo`).
+  // The error `e` of the positions de to ate raised again naming `campo` and them.
   [[noreturn]] void Ilegivel(int de, int ate, const char* campo, const EConvertError& e) const;
   // The positions read as a whole number when they are digits only (of an ASCII line).
   bool Digitos(int de, int ate, int64_t& valor) const;
