@@ -43,15 +43,20 @@ bool GerarRemessaPorEscritor(const PluginBanco& self, TkbCobranca& ACobranca, St
   return GerarLinhas(self.Escritor(self, ACobranca), ACobranca, Remessa);
 }
 
-bool LerDaLista(TkbCobranca& ACobranca, const StringList& Retorno,
-                const std::function<std::unique_ptr<LeitorRetorno>(const std::string*)>& leitor) {
-  const std::string* primeira = Retorno.Empty() ? nullptr : &Retorno[0];
-  std::unique_ptr<LeitorRetorno> l;
+std::unique_ptr<LeitorRetorno> LeitorDaPrimeira(
+    TkbCobranca& ACobranca, const std::string* primeira,
+    const std::function<std::unique_ptr<LeitorRetorno>(const std::string*)>& leitor) {
   try {
-    l = leitor(primeira);
+    return leitor(primeira);
   } catch (const EConvertError& e) {
     LinhaIlegivel(ACobranca, 1, e);
   }
+}
+
+bool LerDaLista(TkbCobranca& ACobranca, const StringList& Retorno,
+                const std::function<std::unique_ptr<LeitorRetorno>(const std::string*)>& leitor) {
+  const std::string* primeira = Retorno.Empty() ? nullptr : &Retorno[0];
+  const std::unique_ptr<LeitorRetorno> l = LeitorDaPrimeira(ACobranca, primeira, leitor);
   if (!l) return false;
   size_t i = 1;
   LerLinhas(

@@ -65,6 +65,12 @@ bool GerarLinhas(std::unique_ptr<EscritorRemessa> escritor, TkbCobranca& ACobran
                  StringList& Remessa);
 bool LerDaLista(TkbCobranca& ACobranca, const StringList& Retorno,
                 const std::function<std::unique_ptr<LeitorRetorno>(const std::string*)>& leitor);
+// The reader `leitor` makes of the return's first line (nullptr when there is none), built for
+// both roads to a return (a list of lines, a file): a header that does not convert (a reader
+// reads its header as it is built) is raised again as LinhaIlegivel says, as line 1.
+std::unique_ptr<LeitorRetorno> LeitorDaPrimeira(
+    TkbCobranca& ACobranca, const std::string* primeira,
+    const std::function<std::unique_ptr<LeitorRetorno>(const std::string*)>& leitor);
 // The lines of a return after its first one, given by `proxima` (each valid until the next
 // call; nullptr after the last), read with `leitor`: each complete title to `lido`. Then, when
 // the file's last line (the first when there is no other) is not the layout's trailer, the

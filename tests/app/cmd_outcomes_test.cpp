@@ -445,6 +445,13 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
            b.erase(terceira + 200, 200);
          });
        }},
+      {"a collection return whose header's date is none: the file, line 1 and the field",
+       {"cobranca", "retorno", "cabecalho.ret", "--csv", "h.csv"}, 1, Stream::Err,
+       "O arquivo cabecalho.ret está danificado: a linha 1, DataArquivo (095-100): Invalid "
+       "argument to date encode",
+       [&] {
+         copy(retorno_341, "cabecalho.ret", [](std::string& b) { b.replace(94, 6, "311325"); });
+       }},
       {"a damaged Caixa return: its batch header's file number named",
        {"cobranca", "retorno", "caixa.ret", "--csv", "k.csv"}, 1, Stream::Err,
        "O arquivo caixa.ret está danificado: a linha 2, NumeroArquivo (184-191): '0000004X' is "
@@ -465,6 +472,7 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
          EXPECT_FALSE(fs::exists(work_ / "m.rem")) << "written by a refused run";
          EXPECT_FALSE(fs::exists(work_ / "d.csv")) << "written by a refused run";
          EXPECT_FALSE(fs::exists(work_ / "d.txt")) << "written by a refused run";
+         EXPECT_FALSE(fs::exists(work_ / "h.csv")) << "written by a refused run";
          EXPECT_FALSE(fs::exists(work_ / "k.csv")) << "written by a refused run";
        }},
       // The boleto forms.

@@ -258,6 +258,11 @@ TEST(Cnab400Caixa, BadReturnsAreRefusedWithTheirMessages) {
     EXPECT_EQ(caso.layout, c.LayoutArquivo);
     EXPECT_EQ(caso.titulos, c.Titulos.Count());
   }
+  // A header that does not convert, read from a file: named by the file and line 1 as well.
+  CabecalhosIlegiveisDoArquivo(
+      {{Header("311325"), "DataArquivo (095-100): Invalid argument to date encode"},
+       {Header("150325", "4 2  "), "NumeroArquivo (390-394): '4 2' is not a valid integer value"}},
+      Detalhe());
   TkbCobranca c;
   EXPECT_EQ("Tamanho de registro diferente de 400 bytes. Tamanho = 240 bytes",
             Erro([&] { banco104::LerRetornoCNAB400(c, Lista({std::string(240, ' ')})); }));
