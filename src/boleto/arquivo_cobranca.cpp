@@ -456,8 +456,6 @@ void VerificarTitulo(const EscritorDeTabelas::Verificar& verificar, const TkbTit
   if (!verificar) return;
   try {
     verificar(titulo);
-  } catch (const TituloRecusado&) {
-    throw;
   } catch (const Exception& e) {
     throw TituloRecusado(e.what(), indice);
   }
@@ -499,6 +497,11 @@ void EscritorDeTabelas::Gravar(const std::vector<const record::Record*>& registr
                      {titulo->NossoNumero, titulo->SeuNumero, e.campo, posicoes, e.motivo}),
             c_.titulos);
       throw Exception(Mensagem("Remessa recusada - %s (%s): %s", {e.campo, posicoes, e.motivo}));
+    } catch (const regras::NumeroNaoCabe& e) {
+      // The fitting rule of the bank's code, met where a record asks for the title's check
+      // digit: the title refused, in the rule's words.
+      if (titulo) throw TituloRecusado(e.what(), c_.titulos);
+      throw;
     }
     saida.Line(linha_);
     ++linhas_;

@@ -184,7 +184,8 @@ std::string BancoDoTitulo(const TkbTitulo& titulo);
 // `verificar_inicio`), the records of each title (each first passed to `verificar`), the
 // trailer records; the checks raise to refuse. A field refused while a record is built raises
 // the message that names the title, or the file for the collection's own fields and the
-// trailers.
+// trailers; a number the bank's code cannot carry, met where a title's record asks for its
+// check digit (regras::NumeroNaoCabe), refuses that title in the rule's words.
 class EscritorDeTabelas : public EscritorRemessa {
  public:
   using Verificar = std::function<void(const TkbTitulo&)>;

@@ -40,6 +40,27 @@ TEST(Cnab400Caixa, OnlyRegistrationsAreWritten) {
   EXPECT_TRUE(std::filesystem::is_empty(pasta.path()));
 }
 
+TEST(Cnab400Caixa, ATitleItsBarcodeCannotCarryIsRefusedAsThatTitle) {
+  // The digit at 073 is the barcode's: a beneficiary code past its six digits in the code,
+  // which no field of the record carries, refuses the title the digit is asked for, by its
+  // index and in the barcode's words.
+  PastaTemporaria pasta;
+  auto c = Cobranca104Cnab400();
+  c->NomeArquivo = pasta / "cb.rem";
+  c->Titulos[1].Cedente.CodigoCedente = "12345678";
+  try {
+    c->GerarRemessa();
+    ADD_FAILURE() << "written";
+  } catch (const TituloRecusado& e) {
+    EXPECT_EQ(1, e.indice);
+    EXPECT_STREQ(
+        "Título recusado no código de barras - Nosso número: 1 / Seu número:  - "
+        "Cedente.CodigoCedente (020-025): '12345678' não cabe nos 6 dígitos do campo",
+        e.what());
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(pasta.path()));
+}
+
 TEST(Cnab400Caixa, InstructionLinesShareThirtyPositions) {
   struct Caso {
     std::initializer_list<std::string> linhas;
