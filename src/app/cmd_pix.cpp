@@ -77,10 +77,6 @@ int DizerConsulta(const boleto::TConsultaPix& consulta, const std::string& secao
   return 1;
 }
 
-bool Vazio(const boleto::TQrCodePIX& qr) {
-  return qr.IdTX.empty() && qr.idLocation.empty() && qr.Location.empty() && qr.QrCode.empty();
-}
-
 // Runs the method on each title; an error is printed in place of its result. Returns 1 when
 // any title had one.
 int RunTitleMethod(const std::string& metodo, const std::string& arquivo, const std::string& log,
@@ -111,7 +107,7 @@ int RunTitleMethod(const std::string& metodo, const std::string& arquivo, const 
         const auto& c = t.UltimaConsultaPix;
         const bool respondeu = c.Resultado == boleto::TConsultaPix::crLida ||
                                c.Resultado == boleto::TConsultaPix::crNenhuma;
-        if (respondeu || !Vazio(t.QRCodePix)) PrintQrCode(t.QRCodePix, std::cout);
+        if (respondeu || !t.QRCodePix.Empty()) PrintQrCode(t.QRCodePix, std::cout);
         if (respondeu && consulta) {
           const auto& p = consulta->DadosPagamento;
           std::cout << "  Status=" << pix::StatusCobrancaToText(p.Status) << "\n";

@@ -43,15 +43,20 @@ bool GerarRemessaPorEscritor(const PluginBanco& self, TkbCobranca& ACobranca, St
   return GerarLinhas(self.Escritor(self, ACobranca), ACobranca, Remessa);
 }
 
-bool LerDaLista(TkbCobranca& ACobranca, const StringList& Retorno,
-                const std::function<std::unique_ptr<LeitorRetorno>(const std::string*)>& leitor) {
-  const std::string* primeira = Retorno.Empty() ? nullptr : &Retorno[0];
-  std::unique_ptr<LeitorRetorno> l;
+std::unique_ptr<LeitorRetorno> LeitorDaPrimeira(
+    TkbCobranca& ACobranca, const std::string* primeira,
+    const std::function<std::unique_ptr<LeitorRetorno>(const std::string*)>& leitor) {
   try {
-    l = leitor(primeira);
+    return leitor(primeira);
   } catch (const EConvertError& e) {
     LinhaIlegivel(ACobranca, 1, e);
   }
+}
+
+bool LerDaLista(TkbCobranca& ACobranca, const StringList& Retorno,
+                const std::function<std::unique_ptr<LeitorRetorno>(const std::string*)>& leitor) {
+  const std::string* primeira = Retorno.Empty() ? nullptr : &Retorno[0];
+  const std::unique_ptr<LeitorRetorno> l = LeitorDaPrimeira(ACobranca, primeira, leitor);
   if (!l) return false;
   size_t i = 1;
   LerLinhas(
@@ -426,8 +431,6 @@ void VerificarTitulo(const EscritorDeTabelas::Verificar& verificar, const TkbTit
   if (!verificar) return;
   try {
     verificar(titulo);
-  } catch (const TituloRecusado&) {
-    throw;
   } catch (const Exception& e) {
     throw TituloRecusado(e.what(), indice);
   }
@@ -469,6 +472,11 @@ void EscritorDeTabelas::Gravar(const std::vector<const record::Record*>& registr
                      {titulo->NossoNumero, titulo->SeuNumero, e.campo, posicoes, e.motivo}),
             c_.titulos);
       throw Exception(Mensagem("Remessa recusada - %s (%s): %s", {e.campo, posicoes, e.motivo}));
+    } catch (const regras::NumeroNaoCabe& e) {
+      // The fitting rule of the bank's code, met where a record asks for the title's check
+      // digit: the title refused, in the rule's words.
+      if (titulo) throw TituloRecusado(e.what(), c_.titulos);
+      throw;
     }
     saida.Line(linha_);
     ++linhas_;
@@ -532,8 +540,7 @@ std::string Posicoes(int de, int ate) {
 }  // namespace
 
 void LinhaRetorno::Ilegivel(int de, int ate, const char* campo, const EConvertError& e) const {
-  std::string onde = campo ? std::string(campo) + " (" + Posicoes(de, ate) + ")"
-                           : "posições " + Posicoes(de, ate);
+  std::string onde = std::string(campo) + " (" + Posicoes(de, ate) + ")";
   if (static_cast<size_t>(ate) > tamanho_)
     onde += ", além do fim da linha, que tem " + std::to_string(tamanho_) + " caracteres";
   throw EConvertError(onde + ": " + e.what());
@@ -557,11 +564,7 @@ long long LinhaRetorno::LerInteiro(int de, int ate, bool aparar) const {
   return StrToInt(texto);
 }
 
-Currency LinhaRetorno::Valor(int de, int ate, const char* campo) const {
-  return Valor(de, ate, false, campo);
-}
-
-Currency LinhaRetorno::Valor(int de, int ate, bool aparar, const char* campo) const {
+Currency LinhaRetorno::Valor(int de, int ate, const char* campo, bool aparar) const {
   try {
     return LerValor(de, ate, aparar);
   } catch (const EConvertError& e) {
@@ -739,7 +742,7 @@ void LerComunsCnab400(const LinhaRetorno& l, TkbTitulo& t) {
   t.ValorAbatimento = l.Valor(228, 240, "ValorAbatimento");
   t.ValorDesconto = l.Valor(241, 253, "ValorDesconto");
   t.ValorMoraJuros = l.Valor(267, 279, "ValorMoraJuros");
-  t.ValorOutrosCreditos = l.Valor(280, 292, true, "ValorOutrosCreditos");
+  t.ValorOutrosCreditos = l.Valor(280, 292, "ValorOutrosCreditos", true);
   l.Em(325, 354, t.Sacado.Nome);
 }
 

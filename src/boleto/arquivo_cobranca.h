@@ -65,6 +65,12 @@ bool GerarLinhas(std::unique_ptr<EscritorRemessa> escritor, TkbCobranca& ACobran
                  StringList& Remessa);
 bool LerDaLista(TkbCobranca& ACobranca, const StringList& Retorno,
                 const std::function<std::unique_ptr<LeitorRetorno>(const std::string*)>& leitor);
+// The reader `leitor` makes of the return's first line (nullptr when there is none), built for
+// both roads to a return (a list of lines, a file): a header that does not convert (a reader
+// reads its header as it is built) is raised again as LinhaIlegivel says, as line 1.
+std::unique_ptr<LeitorRetorno> LeitorDaPrimeira(
+    TkbCobranca& ACobranca, const std::string* primeira,
+    const std::function<std::unique_ptr<LeitorRetorno>(const std::string*)>& leitor);
 // The lines of a return after its first one, given by `proxima` (each valid until the next
 // call; nullptr after the last), read with `leitor`: each complete title to `lido`. Then, when
 // the file's last line (the first when there is no other) is not the layout's trailer, the
@@ -173,7 +179,8 @@ std::string BancoDoTitulo(const TkbTitulo& titulo);
 // `verificar_inicio`), the records of each title (each first passed to `verificar`), the
 // trailer records; the checks raise to refuse. A field refused while a record is built raises
 // the message that names the title, or the file for the collection's own fields and the
-// trailers.
+// trailers; a number the bank's code cannot carry, met where a title's record asks for its
+// check digit (regras::NumeroNaoCabe), refuses that title in the rule's words.
 class EscritorDeTabelas : public EscritorRemessa {
  public:
   using Verificar = std::function<void(const TkbTitulo&)>;
@@ -212,30 +219,29 @@ class LinhaRetorno {
   // Trimmed of blanks and control characters at both ends.
   std::string Aparado(int de, int ate) const;
   // The conversions below raise EConvertError with the platform's message after the field:
-  // `campo` (a property path) and its positions, or the positions alone when no name is given
+  // `campo` (a property path) and its positions
   // ("ValorDocumento (153-165): '' is not a valid floating point value"); for a field past the
   // line's end, the line's length too. A number the line's end cuts (it begins on the line and
   // ends past it) is refused as it stands: the digits it has are not the field's number.
   //
   // The platform's integer reading of the positions ("'%s' is not a valid integer value"); with
   // `aparar` of the text trimmed first.
-  long long Inteiro(int de, int ate, const char* campo = nullptr, bool aparar = false) const;
+  long long Inteiro(int de, int ate, const char* campo, bool aparar = false) const;
   // An amount in cents: the platform's floating-point reading of the positions divided by 100
   // ("'%s' is not a valid floating point value"); `aparar` trims the text first.
-  Currency Valor(int de, int ate, const char* campo = nullptr) const;
-  Currency Valor(int de, int ate, bool aparar, const char* campo = nullptr) const;
+  Currency Valor(int de, int ate, const char* campo, bool aparar = false) const;
   // A date as day, month and year at the positions given (a year of two digits is 19yy above
   // 69, else 20yy); a field all of zeros or all of blanks is no date (0), and so is one past the
   // line's end (a line whose last blanks were stripped). Raises the integer conversion error,
   // "Invalid argument to date encode", or for a date the line's end cuts "'%s' is not a valid
   // date".
-  TDateTime Data(int dia, int mes, int ano, int digitos_ano, const char* campo = nullptr) const;
+  TDateTime Data(int dia, int mes, int ano, int digitos_ano, const char* campo) const;
 
  private:
   long long LerInteiro(int de, int ate, bool aparar) const;
   Currency LerValor(int de, int ate, bool aparar) const;
   TDateTime LerData(int dia, int mes, int ano, int digitos_ano) const;
-  // The error `e` of the positions de to ate raised again naming them (and `campo`).
+  // The error `e` of the positions de to ate raised again naming `campo` and them.
   [[noreturn]] void Ilegivel(int de, int ate, const char* campo, const EConvertError& e) const;
   // The positions read as a whole number when they are digits only (of an ASCII line).
   bool Digitos(int de, int ate, int64_t& valor) const;

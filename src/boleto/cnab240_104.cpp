@@ -365,8 +365,8 @@ void LerSegmentoU(const LinhaRetorno& l, TkbTitulo& t) {
   t.ValorDesconto = l.Valor(33, 47, "ValorDesconto");
   t.ValorAbatimento = l.Valor(48, 62, "ValorAbatimento");
   t.ValorIOF = l.Valor(63, 77, "ValorIOF");
-  t.ValorOutrasDespesas = l.Valor(108, 122, true, "ValorOutrasDespesas");
-  t.ValorOutrosCreditos = l.Valor(123, 137, true, "ValorOutrosCreditos");
+  t.ValorOutrasDespesas = l.Valor(108, 122, "ValorOutrasDespesas", true);
+  t.ValorOutrosCreditos = l.Valor(123, 137, "ValorOutrosCreditos", true);
   t.DataCredito = l.Data(146, 148, 150, 4, "DataCredito");
 }
 

@@ -254,7 +254,10 @@ bool TkbCobranca::LerRetorno(const std::function<void(std::unique_ptr<TkbTitulo>
   TipoMovimento = tmRetorno;
   const PluginBanco& plugin = PluginOuErro(codigo, mensagens::kArquivosIndisponiveis);
   if (!plugin.Leitor) throw Exception(Mensagem(mensagens::kRetornoIndisponivel, {codigo}));
-  const std::unique_ptr<LeitorRetorno> leitor = plugin.Leitor(plugin, *this, &primeira);
+  const std::unique_ptr<LeitorRetorno> leitor =
+      LeitorDaPrimeira(*this, &primeira, [&](const std::string* linha) {
+        return plugin.Leitor(plugin, *this, linha);
+      });
   if (!leitor) return true;
   size_t guardada = 1;  // the next of the lines read first
   LerLinhas(

@@ -106,8 +106,10 @@ namespace kb::boleto {
 
 namespace {
 
-// The free fields being written on this thread: a check digit asked for inside one (a bank's
-// free field or its refusal's search reading the title's digit) is not checked again.
+// The free fields being written on this thread. No bank's free field asks for the title's
+// check digit (TkbTitulo::CalcularDigitoNossoNumero) today: each reckons its digits itself.
+// Were one to, the check that asking runs (CabeNoCodigo) would write the free field again, and
+// that one ask again, without end: inside a free field the check is not run.
 thread_local int campos_livres = 0;
 
 class EscrevendoCampoLivre {

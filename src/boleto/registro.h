@@ -111,7 +111,8 @@ std::string GetCampoLivreCodigoBarra(const TkbTitulo& titulo);
 // that does not fit its field refuses the title naming the field and, where it goes in the
 // code, its positions (regras::NumeroNaoCabe, combinadores.h).
 void CampoLivreEm(const PluginBanco& plugin, const TkbTitulo& titulo, Rascunho& codigo);
-// The fitting rule of the title's numbers, applied before anything of the title is coded: the
+// The fitting rule of the title's numbers, applied each time the title's check digit is asked
+// for (TkbTitulo::CalcularDigitoNossoNumero runs it before the plug-in reckons the digit): the
 // free field written aside, so that a number that does not fit a field of the bank's code
 // refuses the title as its barcode does (the same field, the same positions). Nothing is
 // checked while printed texts are made (NumerosCortados) or inside a free field being written.

@@ -182,6 +182,9 @@ class TQrCodePIX {
   std::string Location;
   std::string QrCode;
   std::string IdTX;
+  bool Empty() const {
+    return idLocation.empty() && Location.empty() && QrCode.empty() && IdTX.empty();
+  }
 };
 
 // What the title's last consultation of the bank (ConsultarLocation,

@@ -181,10 +181,13 @@ void Settings::LoadFile(const std::string& path, const std::string& named_by) {
     }
     entries.push_back({section, line.substr(0, eq), value});
   }
-  for (const auto& [sec, key, value] : entries)
-    if (!value.empty() && HoldsCredential(key))
-      CheckPrivateFile(path, which + " holds a credential ([" + TrimBlanks(sec) + "] " +
-                                 TrimBlanks(key) + ") and");
+  // The file is checked once, named by the first credential it holds.
+  for (const auto& [sec, key, value] : entries) {
+    if (value.empty() || !HoldsCredential(key)) continue;
+    CheckPrivateFile(path, which + " holds a credential ([" + TrimBlanks(sec) + "] " +
+                               TrimBlanks(key) + ") and");
+    break;
+  }
   for (const auto& [sec, key, value] : entries) Set(sec, key, value);
 }
 

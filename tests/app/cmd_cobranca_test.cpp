@@ -161,7 +161,7 @@ TEST_F(CmdCobrancaTest, RefusalsLeaveNoFile) {
     const char* nome;
     std::string titulos;
     std::vector<std::string> opcoes;
-    const char* mensagem;
+    std::string mensagem;
   };
   const Caso kCasos[] = {
       {"a write-off in bank 104's CNAB 400",
@@ -183,6 +183,14 @@ TEST_F(CmdCobrancaTest, RefusalsLeaveNoFile) {
        "Título recusado na remessa - Nosso número: 14000000012345678 / Seu número: NF1234 - "
        "ValorDocumento (127-139): 100.000.000.000,00 passa do maior valor do campo, "
        "99.999.999,99"},
+      // A number the barcode cannot carry, met by the digit of the CNAB 400 detail: the title
+      // named by its place in the title file.
+      {"a beneficiary code past the barcode's field",
+       std::string(kCaixa) + "Cedente.CodigoCedente=12345678\n",
+       {},
+       "Título recusado no código de barras - Nosso número: 14000000012345678 / Seu número: "
+       "NF1234 - Cedente.CodigoCedente (020-025): '12345678' não cabe nos 6 dígitos do campo - "
+       "título 1 de " + Em("titulos.ini") + ": [caixa], linha 1"},
       {"a protest 100 days on",
        std::string(kCaixa) + "DataProtesto=19/07/2025\n",
        {"--layout", "cnab240"},

@@ -102,6 +102,13 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
     std::snprintf(buf, sizeof buf, "PG%02d%02d", tm.tm_mday, tm.tm_mon + 1);
     return std::string(buf);
   }();
+  // A case's `before` that runs `script` in the demo database, after `first` when given.
+  auto run_sql = [this](std::string script, std::function<void()> first = {}) {
+    return std::function<void()>([this, script = std::move(script), first = std::move(first)] {
+      if (first) first();
+      kb::db::Connection::OpenFolder(In("erp"))->ExecScript(script);
+    });
+  };
   const std::vector<Case> kCases = {
       // The command line itself.
       {"no command", {}, 2, Stream::Err, "Usage:"},
@@ -202,32 +209,25 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
        ": A linha digitável 856400000068512802391122223330001817202403000070 da conta ou tributo "
        "traz o valor 651,28 e o item paga 612,80: o banco pagaria o valor do código; corrija o "
        "código ou o valor do item!\n",
-       [this] {
-         kb::db::Connection::OpenFolder(In("erp"))->ExecScript(
+       run_sql(
              "UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET LINHA_DIGITAVEL_BOLETO = "
-             "'856400000068512802391122223330001817202403000070' WHERE SEQUENCIAL_ITEM_PAGAMENTO = 115");
-       }},
+             "'856400000068512802391122223330001817202403000070' WHERE SEQUENCIAL_ITEM_PAGAMENTO = 115")},
       {"a remittance sent", {"run", "ex_gera_pagamento_eletronico_itau", "erp", "--pagamento", "1"},
        0, Stream::Out, ".REM, 15 itens, total 13.252,87\nex_gera_pagamento_eletronico_itau: done",
-       [this] {
-         kb::db::Connection::OpenFolder(In("erp"))->ExecScript(
+       run_sql(
              "UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET LINHA_DIGITAVEL_BOLETO = "
-             "'856700000065128002391125223330001817202403000070' WHERE SEQUENCIAL_ITEM_PAGAMENTO = 115");
-       }},
+             "'856700000065128002391125223330001817202403000070' WHERE SEQUENCIAL_ITEM_PAGAMENTO = 115")},
       {"a remittance past 10^13 sent to the cent",
        {"run", "ex_gera_pagamento_eletronico_bradesco", "erp", "--pagamento", "141"}, 0, Stream::Out,
        ".REM, 11 itens, total 10.000.000.016.546,24\nex_gera_pagamento_eletronico_bradesco: done",
-       [this] {
-         kb::db::Connection::OpenFolder(In("erp"))->ExecScript(
+       run_sql(
              "UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET VALOR_BRUTO = 9999999999999.99 "
-             "WHERE SEQUENCIAL_ITEM_PAGAMENTO = 14110");
-       }},
+             "WHERE SEQUENCIAL_ITEM_PAGAMENTO = 14110")},
       {"a remittance past the digits of its trailer",
        {"run", "ex_gera_pagamento_eletronico_bradesco_v2", "erp", "--pagamento", "142"}, 1, Stream::Err,
        ": O total do pagamento 142, 1.000.000.000.012.865,75, não cabe nas posições 008-024 do "
        "trailer do arquivo, de 17 dígitos (até 999.999.999.999.999,99): divida o pagamento\n",
-       [this] {
-         kb::db::Connection::OpenFolder(In("erp"))->ExecScript(
+       run_sql(
              "UPDATE KEMTO_FIN.ITEM_PAGAMENTO_TRANSFERENCIA SET VALOR = 9999999999999.99 "
              "WHERE ID_ITEM_PAGAMENTO_TRANSF = 14211;"
              "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 99) "
@@ -238,35 +238,34 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
              "SEQUENCIAL_PAGAMENTO, MODALIDADE_PAGAMENTO, VALOR, TIPO_PESSOA_FAVORECIDO, CNPJ_FAVORECIDO, "
              "RAZAO_SOCIAL_FAVORECIDO, CODIGO_BANCO, CODIGO_AGENCIA, DIGITO_AGENCIA, CONTA_CORRENTE, "
              "DIGITO_CONTA_CORRENTE, ENDERECO, BAIRRO, CIDADE, CEP, UF FROM N, "
-             "KEMTO_FIN.ITEM_PAGAMENTO_TRANSFERENCIA WHERE ID_ITEM_PAGAMENTO_TRANSF = 14211");
-       }},
+             "KEMTO_FIN.ITEM_PAGAMENTO_TRANSFERENCIA WHERE ID_ITEM_PAGAMENTO_TRANSF = 14211")},
       {"the payment sent already",
        {"run", "ex_gera_pagamento_eletronico_itau", "erp", "--pagamento", "1"}, 1, Stream::Err,
        "Error: O pagamento 1 já foi enviado"},
       {"another date's payment of the account sent the same day, the first file gone to the bank",
        {"run", "ex_gera_pagamento_eletronico_itau", "erp", "--pagamento", "9001"}, 0, Stream::Out,
        "remessa: remessa/" + hoje + "02.REM, 15 itens",  // after the Itaú and Pag-For files
-       [&] {
-         fs::rename(In("remessa/" + hoje + "00.REM"), In("enviado.REM"));
-         kb::db::Connection::OpenFolder(In("erp"))->ExecScript(
+       run_sql(
              "INSERT INTO KEMTO_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, CODIGO_EMPRESA, "
              "NUMERO_PAGAMENTO, DATA_PAGAMENTO, SEQUENCIAL_CONTA_CORRENTE, SITUACAO, REMESSA_PIX) "
              "VALUES (9001, 1, 9001, '2024-03-16 00:00:00', 1, 'A', 0);\n"
              "UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET SEQUENCIAL_PAGAMENTO = 9001 "
              "WHERE SEQUENCIAL_PAGAMENTO = 1;\n"
              "UPDATE KEMTO_FIN.ITEM_PAGAMENTO_TRANSFERENCIA SET SEQUENCIAL_PAGAMENTO = 9001 "
-             "WHERE SEQUENCIAL_PAGAMENTO = 1;");
-       }},
+             "WHERE SEQUENCIAL_PAGAMENTO = 1;",
+             [&] {
+               fs::rename(In("remessa/" + hoje + "00.REM"), In("enviado.REM"));
+             })},
       {"another account writing into the folder through a link, both files gone to the bank",
        {"run", "ex_gera_pagamento_eletronico_bradescocnab240", "erp", "--pagamento", "16"}, 0, Stream::Out,
        "remessa: atalho/" + hoje + "03.REM, ",
-       [&] {
-         fs::rename(In("remessa/" + hoje + "02.REM"), In("enviado-02.REM"));
-         fs::create_directory_symlink("remessa", In("atalho"));
-         kb::db::Connection::OpenFolder(In("erp"))->ExecScript(
+       run_sql(
              "UPDATE KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = 'atalho' "
-             "WHERE SEQUENCIAL_CONTA_CORRENTE = 16;");
-       }},
+             "WHERE SEQUENCIAL_CONTA_CORRENTE = 16;",
+             [&] {
+               fs::rename(In("remessa/" + hoje + "02.REM"), In("enviado-02.REM"));
+               fs::create_directory_symlink("remessa", In("atalho"));
+             })},
       // Return readers.
       {"another bank's CNAB 240 return",
        {"run", "ex_processar_retorno_santander", "erp", "--arquivo", itau_ret}, 1, Stream::Err,
@@ -358,13 +357,13 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
       {"duplicatas of an invoice without titles",
        {"run", "ex_impressao_duplicata_marquesina", "erp", "--notas", "504", "--yes"}, 1,
        Stream::Err, "Nota fiscal 504 sem duplicata em aberto a imprimir! Nada foi impresso.",
-       [&] {
-         impresso = kb::testing::ReadBytes(In("print/Dup.txt"));
-         kb::db::Connection::OpenFolder(In("erp"))->ExecScript(
+       run_sql(
              "INSERT INTO KEMTO_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, CODIGO_CLIENTE, "
              "DATA_EMISSAO, DATA_SAIDA, SEQUENCIAL_ROMANEIO, SEQUENCIAL_PEDIDO, VALOR_TOTAL) VALUES "
-             "(504, 126, 1, '2024-03-15 00:00:00', '2024-03-16 00:00:00', 31, NULL, 10);");
-       }},
+             "(504, 126, 1, '2024-03-15 00:00:00', '2024-03-16 00:00:00', 31, NULL, 10);",
+             [&] {
+               impresso = kb::testing::ReadBytes(In("print/Dup.txt"));
+             })},
       {"duplicatas of a settled title",
        {"run", "ex_impressao_duplicata_durvalese", "erp", "--titulos", "1006", "--yes"}, 1,
        Stream::Err, "Título 1006 sem duplicata em aberto a imprimir! Nada foi impresso."},
@@ -445,6 +444,13 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
            b.erase(terceira + 200, 200);
          });
        }},
+      {"a collection return whose header's date is none: the file, line 1 and the field",
+       {"cobranca", "retorno", "cabecalho.ret", "--csv", "h.csv"}, 1, Stream::Err,
+       "O arquivo cabecalho.ret está danificado: a linha 1, DataArquivo (095-100): Invalid "
+       "argument to date encode",
+       [&] {
+         copy(retorno_341, "cabecalho.ret", [](std::string& b) { b.replace(94, 6, "311325"); });
+       }},
       {"a damaged Caixa return: its batch header's file number named",
        {"cobranca", "retorno", "caixa.ret", "--csv", "k.csv"}, 1, Stream::Err,
        "O arquivo caixa.ret está danificado: a linha 2, NumeroArquivo (184-191): '0000004X' is "
@@ -465,6 +471,7 @@ TEST_F(CmdOutcomesTest, EachCaseSaysWhatHappenedOnItsStreamWithItsExitCode) {
          EXPECT_FALSE(fs::exists(work_ / "m.rem")) << "written by a refused run";
          EXPECT_FALSE(fs::exists(work_ / "d.csv")) << "written by a refused run";
          EXPECT_FALSE(fs::exists(work_ / "d.txt")) << "written by a refused run";
+         EXPECT_FALSE(fs::exists(work_ / "h.csv")) << "written by a refused run";
          EXPECT_FALSE(fs::exists(work_ / "k.csv")) << "written by a refused run";
        }},
       // The boleto forms.

@@ -40,6 +40,27 @@ TEST(Cnab400Caixa, OnlyRegistrationsAreWritten) {
   EXPECT_TRUE(std::filesystem::is_empty(pasta.path()));
 }
 
+TEST(Cnab400Caixa, ATitleItsBarcodeCannotCarryIsRefusedAsThatTitle) {
+  // The digit at 073 is the barcode's: a beneficiary code past its six digits in the code,
+  // which no field of the record carries, refuses the title the digit is asked for, by its
+  // index and in the barcode's words.
+  PastaTemporaria pasta;
+  auto c = Cobranca104Cnab400();
+  c->NomeArquivo = pasta / "cb.rem";
+  c->Titulos[1].Cedente.CodigoCedente = "12345678";
+  try {
+    c->GerarRemessa();
+    ADD_FAILURE() << "written";
+  } catch (const TituloRecusado& e) {
+    EXPECT_EQ(1, e.indice);
+    EXPECT_STREQ(
+        "Título recusado no código de barras - Nosso número: 1 / Seu número:  - "
+        "Cedente.CodigoCedente (020-025): '12345678' não cabe nos 6 dígitos do campo",
+        e.what());
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(pasta.path()));
+}
+
 TEST(Cnab400Caixa, InstructionLinesShareThirtyPositions) {
   struct Caso {
     std::initializer_list<std::string> linhas;
@@ -258,6 +279,11 @@ TEST(Cnab400Caixa, BadReturnsAreRefusedWithTheirMessages) {
     EXPECT_EQ(caso.layout, c.LayoutArquivo);
     EXPECT_EQ(caso.titulos, c.Titulos.Count());
   }
+  // A header that does not convert, read from a file: named by the file and line 1 as well.
+  CabecalhosIlegiveisDoArquivo(
+      {{Header("311325"), "DataArquivo (095-100): Invalid argument to date encode"},
+       {Header("150325", "4 2  "), "NumeroArquivo (390-394): '4 2' is not a valid integer value"}},
+      Detalhe());
   TkbCobranca c;
   EXPECT_EQ("Tamanho de registro diferente de 400 bytes. Tamanho = 240 bytes",
             Erro([&] { banco104::LerRetornoCNAB400(c, Lista({std::string(240, ' ')})); }));

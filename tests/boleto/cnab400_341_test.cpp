@@ -328,6 +328,11 @@ TEST(Cnab400Itau, BadReturnsAreRefusedWithTheirMessages) {
     EXPECT_EQ(caso.erro, Erro([&] { LerCom("341", c, caso.linhas); }));
     EXPECT_EQ(caso.titulos, c.Titulos.Count());
   }
+  // A header that does not convert, read from a file: named by the file and line 1 as well.
+  CabecalhosIlegiveisDoArquivo(
+      {{Header341("011325"), "DataArquivo (095-100): Invalid argument to date encode"},
+       {Header341("150325", "     "), "NumeroArquivo (109-113): '' is not a valid integer value"}},
+      Detalhe341());
 }
 
 }  // namespace

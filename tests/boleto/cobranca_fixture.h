@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -230,6 +231,26 @@ class PastaTemporaria {
  private:
   std::filesystem::path dir_;
 };
+
+// Each header read as the first line of a return file (CR LF; `detalhe` and a trailer after
+// it), the road of a return read from disk: refused as line 1 of the file, then the field's
+// error `erro`, with no title read.
+inline void CabecalhosIlegiveisDoArquivo(
+    std::initializer_list<std::pair<std::string, const char*>> cabecalhos,
+    const std::string& detalhe) {
+  RegistrarBancos();
+  PastaTemporaria pasta;
+  for (const auto& [header, erro] : cabecalhos) {
+    SCOPED_TRACE(erro);
+    TkbCobranca c;
+    c.NomeArquivo = pasta / "ret.txt";
+    std::ofstream(c.NomeArquivo, std::ios::binary)
+        << Bytes(Lista({header, detalhe, Registro(400, {{1, "9"}})}));
+    EXPECT_EQ("O arquivo " + c.NomeArquivo + " está danificado: a linha 1, " + erro,
+              Erro([&] { c.LerRetorno(); }));
+    EXPECT_EQ(0, c.Titulos.Count());
+  }
+}
 
 // The golden file's path.
 inline std::string Golden(const std::string& nome) {

@@ -44,8 +44,9 @@ std::unique_ptr<report::FormReport> CriarFormulario(Formulario formulario);
 // that reading its barcode sets.
 // Where a filled standard form goes: to paper or a PDF file (the cells as designed), or to a
 // picture of the page's pixels (ImagemBoleto, ImagemFichaCompensacao), whose PIX QR code is
-// drawn with modules of whole pixels, at least three, in a square grown for it; a BR Code too
-// long to be read so refuses the picture, naming its length.
+// drawn with modules of whole pixels, at least two (three or more where the square gives
+// them), in a square grown for it; a BR Code too long for modules of two refuses the picture,
+// naming its length.
 enum class Destino { Papel, Imagem };
 void PreencherBoleto(TkbTitulo& titulo, report::FormReport& form,
                      Destino destino = Destino::Papel);

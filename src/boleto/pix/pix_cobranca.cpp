@@ -352,6 +352,20 @@ void ConsultaComErro(TConsultaPix& consulta, const std::exception& e) {
   consulta.Motivo = e.what();
 }
 
+// The title's stored location, when it has one, asked of the bank by its id alone (the txid
+// cleared): what the bank gave to the title's QR, the consultation noted. False, with nothing
+// asked, when no location is stored.
+bool ConsultarLocationGuardada(TkbTitulo& titulo, const pix::TConfiguracaoPix& config,
+                               pix::TCobranca& cobranca) {
+  if (!LocationGuardada(titulo.EmissaoQrCode.idLocation)) return false;
+  titulo.EmissaoQrCode.TXID.clear();
+  cobranca.QR_TXID.clear();
+  const pix::TDadosQrCode d = pix::ConsultarLocationPix(config, cobranca);
+  Guardar(titulo.QRCodePix, d);
+  AnotarConsulta(titulo.UltimaConsultaPix, !d.Empty(), d.Falha, d.NaoEncontrado);
+  return true;
+}
+
 }  // namespace
 
 TQrCodePIX& TkbTitulo::GerarCobrancaPix() {
@@ -416,13 +430,7 @@ TQrCodePIX& TkbTitulo::ConsultarLocation() {
   if (EmissaoQrCode.Gerar != 1) return QRCodePix;
   try {
     QRCodePix.QrCode.clear();
-    if (LocationGuardada(EmissaoQrCode.idLocation)) {
-      EmissaoQrCode.TXID.clear();
-      cobranca.QR_TXID.clear();
-      const pix::TDadosQrCode d = pix::ConsultarLocationPix(config, cobranca);
-      Guardar(QRCodePix, d);
-      AnotarConsulta(UltimaConsultaPix, !d.Empty(), d.Falha, d.NaoEncontrado);
-    }
+    ConsultarLocationGuardada(*this, config, cobranca);
   } catch (const std::exception& e) {
     // A consultation never fails its caller: the QR stays empty, the failure is noted.
     ConsultaComErro(UltimaConsultaPix, e);
@@ -438,14 +446,8 @@ std::unique_ptr<pix::TConsultaImediata> TkbTitulo::ConsultarCobrancaImediataTXId
   if (EmissaoQrCode.Gerar != 1) return consulta;
   try {
     QRCodePix.QrCode.clear();
-    if (LocationGuardada(EmissaoQrCode.idLocation)) {
-      EmissaoQrCode.TXID.clear();
-      cobranca.QR_TXID.clear();
-      const pix::TDadosQrCode d = pix::ConsultarLocationPix(config, cobranca);
-      Guardar(QRCodePix, d);
-      AnotarConsulta(UltimaConsultaPix, !d.Empty(), d.Falha, d.NaoEncontrado);
+    if (ConsultarLocationGuardada(*this, config, cobranca))
       consulta->ConsultaJson = QRCodePix.IdTX;
-    }
     consulta->QrCodePIX = QRCodePix;
     if (!QRCodePix.IdTX.empty()) {
       cobranca.QR_TXID = QRCodePix.IdTX;
