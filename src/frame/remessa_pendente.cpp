@@ -165,6 +165,19 @@ bool Gone(const std::string& path, std::string* why = nullptr) {
   return false;
 }
 
+// Removes the hidden file of a record that is done with and clears the record; the mark goes only
+// with the file (one the folder keeps for now keeps it, so that a later opening removes it).
+// True once the file is gone, `why` else saying why it stays.
+bool DropHidden(db::Database& db, const std::string& temporary, std::string* why = nullptr) {
+  const bool gone = Gone(temporary, why);
+  if (gone) {
+    ClearFile(db, temporary);
+  } else {
+    ClearRecord(db, temporary);
+  }
+  return gone;
+}
+
 bool IsPlainFile(const std::string& path) {
   struct stat st{};
   return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -416,13 +429,8 @@ Naming NameCommitted(db::Database& db, const PendingRemittance& p, const FileLoc
     // name): the payment is sent in it, and the hidden file goes.
     if (!p.resumo.empty() && IsPlainFile(p.path) && UnlikeTheRunsFile(p, p.path).empty()) {
       // A hidden copy the folder keeps for now keeps its mark: a later opening removes it.
-      const bool gone = Gone(p.temporary);
       try {
-        if (gone) {
-          ClearFile(db, p.temporary);
-        } else {
-          ClearRecord(db, p.temporary);
-        }
+        DropHidden(db, p.temporary);
       } catch (const std::exception&) {
         // The file stands under its name: the next opening of the database clears the record.
       }
@@ -593,13 +601,11 @@ std::vector<PendingNote> FinishPendingRemittances(db::Database& db) {
       // A payment given back (or sent again in another file) since: its file is never named. A
       // file the folder does not let go now keeps its mark, and a later opening removes it.
       std::string why;
-      if (Gone(p.temporary, &why)) {
-        ClearFile(db, p.temporary);
+      if (DropHidden(db, p.temporary, &why)) {
         notes.push_back({false, "O arquivo oculto " + hidden + " do pagamento " + pagamento + " foi removido da pasta " +
                                     Folder(p) + " sem receber o nome " + p.path +
                                     ": o pagamento não está mais registrado como enviado nesse arquivo."});
       } else {
-        ClearRecord(db, p.temporary);
         notes.push_back({false, "O arquivo oculto " + hidden + " do pagamento " + pagamento +
                                     " não pôde ser removido da pasta " + Folder(p) + " agora (" + why +
                                     ") e nunca recebe o nome " + p.path +
@@ -624,12 +630,7 @@ std::vector<PendingNote> FinishPendingRemittances(db::Database& db) {
         if (!SameFolder(dir, found)) others.push_back(dir);
       if (const std::string elsewhere = WhereNamed(p, others, found); !elsewhere.empty()) {
         std::string why;
-        const bool gone = Gone(p.temporary, &why);
-        if (gone) {
-          ClearFile(db, p.temporary);
-        } else {
-          ClearRecord(db, p.temporary);
-        }
+        const bool gone = DropHidden(db, p.temporary, &why);
         notes.push_back({false, "O arquivo " + InFolder(elsewhere, ExtractFileName(p.path)) + " do pagamento " +
                                     pagamento + " já está com o seu nome, inteiro, na pasta " + elsewhere +
                                     " (o arquivo com esse nome é o que a execução gravou): o pagamento continua "
