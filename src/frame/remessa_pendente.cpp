@@ -471,12 +471,13 @@ constexpr const char* kConfira =
     "confira se o banco recebeu o arquivo; se não o recebeu, volte o pagamento a não enviado e gere o "
     "arquivo de novo.";
 
-// A record that is not followed: nothing is done by it, and the clerk hears why.
-PendingNote LeftAlone(db::Database& db, const PendingRemittance& p, const std::string& cause) {
+// A record that is not followed: nothing is done by it, and the clerk hears why (and, when the
+// payment `holds` the file, still recorded as sent in it, what to look at).
+PendingNote LeftAlone(const PendingRemittance& p, bool holds, const std::string& cause) {
   const std::string pagamento = FloatToStr(p.pagamento);
   return {true, "O registro de arquivo pendente " + p.temporary + " (pagamento " + pagamento + ", arquivo " +
                     p.path + ") não é seguido: " + cause + ". Nenhum arquivo foi removido nem renomeado por ele" +
-                    (PaymentHoldsTheFile(db, p)
+                    (holds
                          ? "; o pagamento " + pagamento + " está registrado como enviado nesse arquivo: " + kConfira
                          : std::string(".")) };
 }
@@ -497,8 +498,9 @@ std::vector<PendingNote> FinishPendingRemittances(db::Database& db) {
   for (PendingRemittance p : records) {
     const std::string mark = RecordMark(p);
     if (mark.empty()) {
-      notes.push_back(LeftAlone(db, p, "o nome oculto não é o de um arquivo de remessa gravado ao lado do seu "
-                                       "arquivo (.NOME.remessa-MARCA)"));
+      notes.push_back(LeftAlone(p, PaymentHoldsTheFile(db, p),
+                                "o nome oculto não é o de um arquivo de remessa gravado ao lado do seu "
+                                "arquivo (.NOME.remessa-MARCA)"));
       continue;
     }
     if (!own.count(mark)) {
@@ -524,11 +526,11 @@ std::vector<PendingNote> FinishPendingRemittances(db::Database& db) {
                                     "removido nem renomeado por ele."});
         continue;
       }
-      notes.push_back(LeftAlone(db, p, cause));
+      notes.push_back(LeftAlone(p, holds, cause));
       continue;
     }
     if (p.tamanho < 0) {
-      notes.push_back(LeftAlone(db, p, "o registro não diz o tamanho do arquivo"));
+      notes.push_back(LeftAlone(p, PaymentHoldsTheFile(db, p), "o registro não diz o tamanho do arquivo"));
       continue;
     }
     // The folders the run's file is sought in: the record's own first, when it is an account's,
@@ -570,10 +572,10 @@ std::vector<PendingNote> FinishPendingRemittances(db::Database& db) {
       if (!named.empty()) {
         ClearFile(db, p.temporary);  // named already, there (the bank may since have taken it)
       } else if (!recorded_is_account) {
-        notes.push_back(LeftAlone(db, p, "a pasta " + recorded +
-                                             " não é a pasta de remessa de nenhuma conta "
-                                             "(DIRETORIO_ARQUIVO_REMESSA), e o arquivo oculto " + hidden +
-                                             " não está na pasta de remessa de nenhuma conta"));
+        notes.push_back(LeftAlone(p, holds, "a pasta " + recorded +
+                                                " não é a pasta de remessa de nenhuma conta "
+                                                "(DIRETORIO_ARQUIVO_REMESSA), e o arquivo oculto " + hidden +
+                                                " não está na pasta de remessa de nenhuma conta"));
       } else if (!holds) {
         // A payment given back (or sent again in another file) since: nothing to name; a hidden
         // file in a folder away now is removed once it is back.
