@@ -537,14 +537,14 @@ std::vector<PendingNote> FinishPendingRemittances(db::Database& db) {
     // then every other account's (the file followed to a folder mounted at a new path, or reached
     // by another path). A file is never sought elsewhere.
     const std::string recorded = Folder(p);
+    // No two of them reach one folder: the record's own, when it is an account's, stands first
+    // and keeps out every account's folder that is the same.
     std::vector<std::string> dirs;
-    bool recorded_is_account = false;
-    for (const std::string& f : folders)
-      if (SameFolder(f, recorded)) recorded_is_account = true;
+    const bool recorded_is_account =
+        std::any_of(folders.begin(), folders.end(), [&](const std::string& f) { return SameFolder(f, recorded); });
     if (recorded_is_account) dirs.push_back(recorded);
     for (const std::string& f : folders)
-      if (!SameFolder(f, recorded) &&
-          std::none_of(dirs.begin(), dirs.end(), [&](const std::string& d) { return SameFolder(d, f); }))
+      if (std::none_of(dirs.begin(), dirs.end(), [&](const std::string& d) { return SameFolder(d, f); }))
         dirs.push_back(f);
     const std::string hidden = ExtractFileName(p.temporary);
     const std::string pagamento = FloatToStr(p.pagamento);
@@ -629,7 +629,7 @@ std::vector<PendingNote> FinishPendingRemittances(db::Database& db) {
     if (!p.resumo.empty()) {
       std::vector<std::string> others;
       for (const std::string& dir : dirs)
-        if (!SameFolder(dir, found)) others.push_back(dir);
+        if (dir != found) others.push_back(dir);  // `dirs` names each folder once
       if (const std::string elsewhere = WhereNamed(p, others, found); !elsewhere.empty()) {
         std::string why;
         const bool gone = DropHidden(db, p.temporary, &why);
