@@ -71,17 +71,32 @@ bool TableExists(db::Database& db, const char* table) {
   return q.Fields(0).AsInteger() > 0;
 }
 
+bool HasColumn(db::Database& db, const std::string& table, const char* column) {
+  db::Query q(&db);
+  q.SQL.Add("SELECT * FROM KEMTO_FIN." + table + " WHERE 1 = 0");
+  q.Open();
+  return q.FindField(column) != nullptr;
+}
+
+// A column given to a table made before it existed. Another run that gives it the column at the
+// same moment makes this one's ALTER fail: the columns are then looked at again, and only a
+// column still missing raises.
+void AddColumnIfMissing(db::Database& db, const std::string& table, const char* column, const char* type) {
+  if (HasColumn(db, table, column)) return;
+  try {
+    Exec(db, {"ALTER TABLE KEMTO_FIN." + table + " ADD COLUMN " + column + " " + type}, {});
+  } catch (const EDatabaseBusy&) {
+    throw;
+  } catch (const EDatabaseError&) {
+    if (!HasColumn(db, table, column)) throw;
+  }
+}
+
 // The columns that tell a whole file, given to a table made before they existed (in the caller's
 // transaction).
 void AddMissingColumns(db::Database& db) {
-  db::Query q(&db);
-  q.SQL.Add("SELECT * FROM KEMTO_FIN.KB_REMESSA_PENDENTE WHERE 1 = 0");
-  q.Open();
-  const bool tamanho = q.FindField("TAMANHO") != nullptr;
-  const bool resumo = q.FindField("RESUMO_SHA256") != nullptr;
-  q.Close();
-  if (!tamanho) Exec(db, {"ALTER TABLE KEMTO_FIN.KB_REMESSA_PENDENTE ADD COLUMN TAMANHO NUMBER"}, {});
-  if (!resumo) Exec(db, {"ALTER TABLE KEMTO_FIN.KB_REMESSA_PENDENTE ADD COLUMN RESUMO_SHA256 TEXT"}, {});
+  AddColumnIfMissing(db, "KB_REMESSA_PENDENTE", "TAMANHO", "NUMBER");
+  AddColumnIfMissing(db, "KB_REMESSA_PENDENTE", "RESUMO_SHA256", "TEXT");
 }
 
 void ClearRecord(db::Database& db, const std::string& temporary) {
@@ -324,10 +339,7 @@ void RunMark::Reserve(db::Database& db) {
     const std::string mark = TemporarySuffix();
     try {
       // A table made before marks carried their origin gets the column.
-      db::Query columns(&db);
-      columns.SQL.Add("SELECT * FROM KEMTO_FIN.KB_REMESSA_OCULTO WHERE 1 = 0");
-      columns.Open();
-      if (!columns.FindField("ORIGEM")) Exec(db, {"ALTER TABLE KEMTO_FIN.KB_REMESSA_OCULTO ADD COLUMN ORIGEM TEXT"}, {});
+      AddColumnIfMissing(db, "KB_REMESSA_OCULTO", "ORIGEM", "TEXT");
       Exec(db, {"INSERT INTO KEMTO_FIN.KB_REMESSA_OCULTO (MARCA, ORIGEM) VALUES (:marca, :origem)"},
            {{"marca", Variant(mark)}, {"origem", Variant(origin)}});
     } catch (const EDatabaseBusy&) {
