@@ -494,6 +494,39 @@ PendingNote LeftAlone(const PendingRemittance& p, bool holds, const std::string&
                          : std::string(".")) };
 }
 
+// Removes from each of `folders` the files that this database's runs left there and that no
+// record waits for. The marks and the records are read once for all of them; a mark cleared with
+// its file leaves the set, so that each folder sees what a fresh look at the database would show.
+void RemoveLeftFiles(db::Database& db, const std::vector<std::string>& folders) {
+  if (folders.empty()) return;
+  std::set<std::string> marks = OwnMarks(db);
+  if (marks.empty()) return;
+  std::set<std::string> waited_for;  // the marks of the files that records wait for
+  for (const PendingRemittance& p : Records(db)) waited_for.insert(MarkOf(p.temporary));
+  for (const std::string& folder : folders) {
+    if (marks.empty()) return;
+    DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!d) continue;
+    std::vector<std::string> left;
+    while (const dirent* e = ::readdir(d)) {
+      const std::string name = e->d_name;
+      if (!IsRunFileName(name)) continue;
+      const std::string mark = name.substr(name.size() - kMarkSize);
+      if (marks.count(mark) && !waited_for.count(mark)) left.push_back((folder.empty() ? "" : folder + "/") + name);
+    }
+    ::closedir(d);
+    for (const std::string& path : left) {
+      FileLock lock;
+      if (FileLock::TryTake(path, lock) != FileLock::Attempt::Locked) continue;
+      // A file the folder keeps for now (a user who may not write there) keeps its mark.
+      if (!Gone(path)) continue;
+      const std::string mark = MarkOf(path);
+      ClearMark(db, mark);
+      marks.erase(mark);
+    }
+  }
+}
+
 }  // namespace
 
 std::string WaitingNote(const PendingRemittance& p, const std::string& cause) {
@@ -679,7 +712,7 @@ std::vector<PendingNote> FinishPendingRemittances(db::Database& db) {
   }
   // The files that this database's runs left in the accounts' remittance folders and that no
   // record waits for.
-  for (const std::string& dir : folders) RemoveLeftFiles(db, dir);
+  RemoveLeftFiles(db, folders);
   return notes;
 }
 
@@ -713,27 +746,6 @@ std::vector<double> AccountsOfFolder(db::Database& db, const std::string& dir) {
   return accounts;
 }
 
-void RemoveLeftFiles(db::Database& db, const std::string& folder) {
-  const std::set<std::string> marks = OwnMarks(db);
-  if (marks.empty()) return;
-  std::set<std::string> waited_for;  // the marks of the files that records wait for
-  for (const PendingRemittance& p : Records(db)) waited_for.insert(MarkOf(p.temporary));
-  DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (!d) return;
-  std::vector<std::string> left;
-  while (const dirent* e = ::readdir(d)) {
-    const std::string name = e->d_name;
-    if (!IsRunFileName(name)) continue;
-    const std::string mark = name.substr(name.size() - kMarkSize);
-    if (marks.count(mark) && !waited_for.count(mark)) left.push_back((folder.empty() ? "" : folder + "/") + name);
-  }
-  ::closedir(d);
-  for (const std::string& path : left) {
-    FileLock lock;
-    if (FileLock::TryTake(path, lock) != FileLock::Attempt::Locked) continue;
-    // A file the folder keeps for now (a user who may not write there) keeps its mark.
-    if (Gone(path)) ClearMark(db, MarkOf(path));
-  }
-}
+void RemoveLeftFiles(db::Database& db, const std::string& folder) { RemoveLeftFiles(db, std::vector{folder}); }
 
 }  // namespace kb::frame
