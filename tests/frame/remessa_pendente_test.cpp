@@ -299,6 +299,23 @@ TEST_F(PendingSendTest, FolderTheUserMayNotEnterKeepsTheRecord) {
   EXPECT_EQ(0, Count("KB_REMESSA_PENDENTE"));
 }
 
+// A run's left file that the clerk copied into another account's folder: the opening removes the
+// one in the first account's folder with its mark, and the copy, whose mark is then no longer this
+// database's, stays in the other (as a fresh look at the marks shows it).
+TEST_F(PendingSendTest, LeftFileCopiedToAnotherAccountsFolderGoesOnceWithItsMark) {
+  const std::string other = (base_ / "outra").string();
+  fs::create_directories(other);
+  Exec("INSERT INTO KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO (SEQUENCIAL_CONTA_CORRENTE, "
+       "SEQUENCIAL_PAGA_ELETRONICO, DIRETORIO_ARQUIVO_REMESSA) VALUES (2, 0, :dir)",
+       {{"dir", other}});
+  LeftBeforeCommit("x9y8z7");
+  fs::copy_file(dir_ + "/" + Hidden("x9y8z7"), other + "/" + Hidden("x9y8z7"));
+  EXPECT_TRUE(Notes().empty());
+  EXPECT_TRUE(Files().empty());
+  EXPECT_TRUE(fs::exists(other + "/" + Hidden("x9y8z7")));
+  EXPECT_EQ(0, Count("KB_REMESSA_OCULTO"));
+}
+
 TEST_F(PendingSendTest, FolderTheUserMayNotWriteKeepsTheFilesItCannotRemoveWithTheirMarks) {
   // Seen by a user who may read the folder but not write it (as root too: a child that drops to
   // an unprivileged user), the hidden file of a payment given back and one of a run stopped
