@@ -71,17 +71,32 @@ bool TableExists(db::Database& db, const char* table) {
   return q.Fields(0).AsInteger() > 0;
 }
 
+bool HasColumn(db::Database& db, const std::string& table, const char* column) {
+  db::Query q(&db);
+  q.SQL.Add("SELECT * FROM KEMTO_FIN." + table + " WHERE 1 = 0");
+  q.Open();
+  return q.FindField(column) != nullptr;
+}
+
+// A column given to a table made before it existed. Another run that gives it the column at the
+// same moment makes this one's ALTER fail: the columns are then looked at again, and only a
+// column still missing raises.
+void AddColumnIfMissing(db::Database& db, const std::string& table, const char* column, const char* type) {
+  if (HasColumn(db, table, column)) return;
+  try {
+    Exec(db, {"ALTER TABLE KEMTO_FIN." + table + " ADD COLUMN " + column + " " + type}, {});
+  } catch (const EDatabaseBusy&) {
+    throw;
+  } catch (const EDatabaseError&) {
+    if (!HasColumn(db, table, column)) throw;
+  }
+}
+
 // The columns that tell a whole file, given to a table made before they existed (in the caller's
 // transaction).
 void AddMissingColumns(db::Database& db) {
-  db::Query q(&db);
-  q.SQL.Add("SELECT * FROM KEMTO_FIN.KB_REMESSA_PENDENTE WHERE 1 = 0");
-  q.Open();
-  const bool tamanho = q.FindField("TAMANHO") != nullptr;
-  const bool resumo = q.FindField("RESUMO_SHA256") != nullptr;
-  q.Close();
-  if (!tamanho) Exec(db, {"ALTER TABLE KEMTO_FIN.KB_REMESSA_PENDENTE ADD COLUMN TAMANHO NUMBER"}, {});
-  if (!resumo) Exec(db, {"ALTER TABLE KEMTO_FIN.KB_REMESSA_PENDENTE ADD COLUMN RESUMO_SHA256 TEXT"}, {});
+  AddColumnIfMissing(db, "KB_REMESSA_PENDENTE", "TAMANHO", "NUMBER");
+  AddColumnIfMissing(db, "KB_REMESSA_PENDENTE", "RESUMO_SHA256", "TEXT");
 }
 
 void ClearRecord(db::Database& db, const std::string& temporary) {
@@ -163,6 +178,19 @@ bool Gone(const std::string& path, std::string* why = nullptr) {
   if (RemoveFile(path) || errno == ENOENT) return true;
   if (why) *why = std::strerror(errno);
   return false;
+}
+
+// Removes the hidden file of a record that is done with and clears the record; the mark goes only
+// with the file (one the folder keeps for now keeps it, so that a later opening removes it).
+// True once the file is gone, `why` else saying why it stays.
+bool DropHidden(db::Database& db, const std::string& temporary, std::string* why = nullptr) {
+  const bool gone = Gone(temporary, why);
+  if (gone) {
+    ClearFile(db, temporary);
+  } else {
+    ClearRecord(db, temporary);
+  }
+  return gone;
 }
 
 bool IsPlainFile(const std::string& path) {
@@ -311,10 +339,7 @@ void RunMark::Reserve(db::Database& db) {
     const std::string mark = TemporarySuffix();
     try {
       // A table made before marks carried their origin gets the column.
-      db::Query columns(&db);
-      columns.SQL.Add("SELECT * FROM KEMTO_FIN.KB_REMESSA_OCULTO WHERE 1 = 0");
-      columns.Open();
-      if (!columns.FindField("ORIGEM")) Exec(db, {"ALTER TABLE KEMTO_FIN.KB_REMESSA_OCULTO ADD COLUMN ORIGEM TEXT"}, {});
+      AddColumnIfMissing(db, "KB_REMESSA_OCULTO", "ORIGEM", "TEXT");
       Exec(db, {"INSERT INTO KEMTO_FIN.KB_REMESSA_OCULTO (MARCA, ORIGEM) VALUES (:marca, :origem)"},
            {{"marca", Variant(mark)}, {"origem", Variant(origin)}});
     } catch (const EDatabaseBusy&) {
@@ -416,13 +441,8 @@ Naming NameCommitted(db::Database& db, const PendingRemittance& p, const FileLoc
     // name): the payment is sent in it, and the hidden file goes.
     if (!p.resumo.empty() && IsPlainFile(p.path) && UnlikeTheRunsFile(p, p.path).empty()) {
       // A hidden copy the folder keeps for now keeps its mark: a later opening removes it.
-      const bool gone = Gone(p.temporary);
       try {
-        if (gone) {
-          ClearFile(db, p.temporary);
-        } else {
-          ClearRecord(db, p.temporary);
-        }
+        DropHidden(db, p.temporary);
       } catch (const std::exception&) {
         // The file stands under its name: the next opening of the database clears the record.
       }
@@ -463,14 +483,48 @@ constexpr const char* kConfira =
     "confira se o banco recebeu o arquivo; se não o recebeu, volte o pagamento a não enviado e gere o "
     "arquivo de novo.";
 
-// A record that is not followed: nothing is done by it, and the clerk hears why.
-PendingNote LeftAlone(db::Database& db, const PendingRemittance& p, const std::string& cause) {
+// A record that is not followed: nothing is done by it, and the clerk hears why (and, when the
+// payment `holds` the file, still recorded as sent in it, what to look at).
+PendingNote LeftAlone(const PendingRemittance& p, bool holds, const std::string& cause) {
   const std::string pagamento = FloatToStr(p.pagamento);
   return {true, "O registro de arquivo pendente " + p.temporary + " (pagamento " + pagamento + ", arquivo " +
                     p.path + ") não é seguido: " + cause + ". Nenhum arquivo foi removido nem renomeado por ele" +
-                    (PaymentHoldsTheFile(db, p)
+                    (holds
                          ? "; o pagamento " + pagamento + " está registrado como enviado nesse arquivo: " + kConfira
                          : std::string(".")) };
+}
+
+// Removes from each of `folders` the files that this database's runs left there and that no
+// record waits for. The marks and the records are read once for all of them; a mark cleared with
+// its file leaves the set, so that each folder sees what a fresh look at the database would show.
+void RemoveLeftFiles(db::Database& db, const std::vector<std::string>& folders) {
+  if (folders.empty()) return;
+  std::set<std::string> marks = OwnMarks(db);
+  if (marks.empty()) return;
+  std::set<std::string> waited_for;  // the marks of the files that records wait for
+  for (const PendingRemittance& p : Records(db)) waited_for.insert(MarkOf(p.temporary));
+  for (const std::string& folder : folders) {
+    if (marks.empty()) return;
+    DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!d) continue;
+    std::vector<std::string> left;
+    while (const dirent* e = ::readdir(d)) {
+      const std::string name = e->d_name;
+      if (!IsRunFileName(name)) continue;
+      const std::string mark = name.substr(name.size() - kMarkSize);
+      if (marks.count(mark) && !waited_for.count(mark)) left.push_back((folder.empty() ? "" : folder + "/") + name);
+    }
+    ::closedir(d);
+    for (const std::string& path : left) {
+      FileLock lock;
+      if (FileLock::TryTake(path, lock) != FileLock::Attempt::Locked) continue;
+      // A file the folder keeps for now (a user who may not write there) keeps its mark.
+      if (!Gone(path)) continue;
+      const std::string mark = MarkOf(path);
+      ClearMark(db, mark);
+      marks.erase(mark);
+    }
+  }
 }
 
 }  // namespace
@@ -489,8 +543,9 @@ std::vector<PendingNote> FinishPendingRemittances(db::Database& db) {
   for (PendingRemittance p : records) {
     const std::string mark = RecordMark(p);
     if (mark.empty()) {
-      notes.push_back(LeftAlone(db, p, "o nome oculto não é o de um arquivo de remessa gravado ao lado do seu "
-                                       "arquivo (.NOME.remessa-MARCA)"));
+      notes.push_back(LeftAlone(p, PaymentHoldsTheFile(db, p),
+                                "o nome oculto não é o de um arquivo de remessa gravado ao lado do seu "
+                                "arquivo (.NOME.remessa-MARCA)"));
       continue;
     }
     if (!own.count(mark)) {
@@ -516,25 +571,25 @@ std::vector<PendingNote> FinishPendingRemittances(db::Database& db) {
                                     "removido nem renomeado por ele."});
         continue;
       }
-      notes.push_back(LeftAlone(db, p, cause));
+      notes.push_back(LeftAlone(p, holds, cause));
       continue;
     }
     if (p.tamanho < 0) {
-      notes.push_back(LeftAlone(db, p, "o registro não diz o tamanho do arquivo"));
+      notes.push_back(LeftAlone(p, PaymentHoldsTheFile(db, p), "o registro não diz o tamanho do arquivo"));
       continue;
     }
     // The folders the run's file is sought in: the record's own first, when it is an account's,
     // then every other account's (the file followed to a folder mounted at a new path, or reached
     // by another path). A file is never sought elsewhere.
     const std::string recorded = Folder(p);
+    // No two of them reach one folder: the record's own, when it is an account's, stands first
+    // and keeps out every account's folder that is the same.
     std::vector<std::string> dirs;
-    bool recorded_is_account = false;
-    for (const std::string& f : folders)
-      if (SameFolder(f, recorded)) recorded_is_account = true;
+    const bool recorded_is_account =
+        std::any_of(folders.begin(), folders.end(), [&](const std::string& f) { return SameFolder(f, recorded); });
     if (recorded_is_account) dirs.push_back(recorded);
     for (const std::string& f : folders)
-      if (!SameFolder(f, recorded) &&
-          std::none_of(dirs.begin(), dirs.end(), [&](const std::string& d) { return SameFolder(d, f); }))
+      if (std::none_of(dirs.begin(), dirs.end(), [&](const std::string& d) { return SameFolder(d, f); }))
         dirs.push_back(f);
     const std::string hidden = ExtractFileName(p.temporary);
     const std::string pagamento = FloatToStr(p.pagamento);
@@ -562,10 +617,10 @@ std::vector<PendingNote> FinishPendingRemittances(db::Database& db) {
       if (!named.empty()) {
         ClearFile(db, p.temporary);  // named already, there (the bank may since have taken it)
       } else if (!recorded_is_account) {
-        notes.push_back(LeftAlone(db, p, "a pasta " + recorded +
-                                             " não é a pasta de remessa de nenhuma conta "
-                                             "(DIRETORIO_ARQUIVO_REMESSA), e o arquivo oculto " + hidden +
-                                             " não está na pasta de remessa de nenhuma conta"));
+        notes.push_back(LeftAlone(p, holds, "a pasta " + recorded +
+                                                " não é a pasta de remessa de nenhuma conta "
+                                                "(DIRETORIO_ARQUIVO_REMESSA), e o arquivo oculto " + hidden +
+                                                " não está na pasta de remessa de nenhuma conta"));
       } else if (!holds) {
         // A payment given back (or sent again in another file) since: nothing to name; a hidden
         // file in a folder away now is removed once it is back.
@@ -593,13 +648,11 @@ std::vector<PendingNote> FinishPendingRemittances(db::Database& db) {
       // A payment given back (or sent again in another file) since: its file is never named. A
       // file the folder does not let go now keeps its mark, and a later opening removes it.
       std::string why;
-      if (Gone(p.temporary, &why)) {
-        ClearFile(db, p.temporary);
+      if (DropHidden(db, p.temporary, &why)) {
         notes.push_back({false, "O arquivo oculto " + hidden + " do pagamento " + pagamento + " foi removido da pasta " +
                                     Folder(p) + " sem receber o nome " + p.path +
                                     ": o pagamento não está mais registrado como enviado nesse arquivo."});
       } else {
-        ClearRecord(db, p.temporary);
         notes.push_back({false, "O arquivo oculto " + hidden + " do pagamento " + pagamento +
                                     " não pôde ser removido da pasta " + Folder(p) + " agora (" + why +
                                     ") e nunca recebe o nome " + p.path +
@@ -621,15 +674,10 @@ std::vector<PendingNote> FinishPendingRemittances(db::Database& db) {
     if (!p.resumo.empty()) {
       std::vector<std::string> others;
       for (const std::string& dir : dirs)
-        if (!SameFolder(dir, found)) others.push_back(dir);
+        if (dir != found) others.push_back(dir);  // `dirs` names each folder once
       if (const std::string elsewhere = WhereNamed(p, others, found); !elsewhere.empty()) {
         std::string why;
-        const bool gone = Gone(p.temporary, &why);
-        if (gone) {
-          ClearFile(db, p.temporary);
-        } else {
-          ClearRecord(db, p.temporary);
-        }
+        const bool gone = DropHidden(db, p.temporary, &why);
         notes.push_back({false, "O arquivo " + InFolder(elsewhere, ExtractFileName(p.path)) + " do pagamento " +
                                     pagamento + " já está com o seu nome, inteiro, na pasta " + elsewhere +
                                     " (o arquivo com esse nome é o que a execução gravou): o pagamento continua "
@@ -664,7 +712,7 @@ std::vector<PendingNote> FinishPendingRemittances(db::Database& db) {
   }
   // The files that this database's runs left in the accounts' remittance folders and that no
   // record waits for.
-  for (const std::string& dir : folders) RemoveLeftFiles(db, dir);
+  RemoveLeftFiles(db, folders);
   return notes;
 }
 
@@ -698,27 +746,6 @@ std::vector<double> AccountsOfFolder(db::Database& db, const std::string& dir) {
   return accounts;
 }
 
-void RemoveLeftFiles(db::Database& db, const std::string& folder) {
-  const std::set<std::string> marks = OwnMarks(db);
-  if (marks.empty()) return;
-  std::set<std::string> waited_for;  // the marks of the files that records wait for
-  for (const PendingRemittance& p : Records(db)) waited_for.insert(MarkOf(p.temporary));
-  DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (!d) return;
-  std::vector<std::string> left;
-  while (const dirent* e = ::readdir(d)) {
-    const std::string name = e->d_name;
-    if (!IsRunFileName(name)) continue;
-    const std::string mark = name.substr(name.size() - kMarkSize);
-    if (marks.count(mark) && !waited_for.count(mark)) left.push_back((folder.empty() ? "" : folder + "/") + name);
-  }
-  ::closedir(d);
-  for (const std::string& path : left) {
-    FileLock lock;
-    if (FileLock::TryTake(path, lock) != FileLock::Attempt::Locked) continue;
-    // A file the folder keeps for now (a user who may not write there) keeps its mark.
-    if (Gone(path)) ClearMark(db, MarkOf(path));
-  }
-}
+void RemoveLeftFiles(db::Database& db, const std::string& folder) { RemoveLeftFiles(db, std::vector{folder}); }
 
 }  // namespace kb::frame

@@ -167,13 +167,9 @@ Writer Writer::Counting(const Bank& bank, FileTotals& totals, record::Row& lote,
 }
 
 void Writer::Tally(record::Row& item) {
-  ctx_.arquivo = &item;
-  ctx_.amounts = ItemAmounts{};
   long_amount_.reset();
   try {
-    bank_.WorkOutAmounts(ctx_);
-    bank_.WriteItem(*this, ctx_);
-    ctx_.counters.batch_amount_sum += bank_.BatchAmount(ctx_);
+    Item(item, false);
   } catch (const std::exception&) {
     // An item the bank cannot write is refused by its own checks.
   }
@@ -246,13 +242,8 @@ void Writer::Batch() {
     c.batch_sequence = 0;
     bool first = true;
     while (!source_->ItemsEof()) {
-      ctx_.arquivo = &source_->Arquivo();
-      ctx_.amounts = ItemAmounts{};
-      bank_.WorkOutAmounts(ctx_);
-      if (header_at_first_item && first) BatchHeader();
+      Item(source_->Arquivo(), header_at_first_item && first);
       first = false;
-      bank_.WriteItem(*this, ctx_);
-      c.batch_amount_sum += bank_.BatchAmount(ctx_);
       source_->NextItem();
     }
   }
@@ -263,6 +254,15 @@ void Writer::Batch() {
   totals_.qtde_registros_controle += 1;
   c.batch_record_count = 1;
   c.batch_amount_sum = {};
+}
+
+void Writer::Item(record::Row& item, bool header_first) {
+  ctx_.arquivo = &item;
+  ctx_.amounts = ItemAmounts{};
+  bank_.WorkOutAmounts(ctx_);
+  if (header_first) BatchHeader();
+  bank_.WriteItem(*this, ctx_);
+  ctx_.counters.batch_amount_sum += bank_.BatchAmount(ctx_);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -209,6 +209,9 @@ class Writer {
   void FileHeader();
   void BatchHeader();
   void Batch();
+  // One item of the batch: its amounts worked out, the batch header first when `header_first`,
+  // its records written (or counted) and its amount summed.
+  void Item(record::Row& item, bool header_first);
   Writer(const Bank& bank, FileTotals& totals);  // counts detail records only
   const Bank& bank_;
   BatchSource* source_;

@@ -62,8 +62,8 @@ void Bank::CheckPayment(RemittanceRun& run) const {
     bool logged = false;
     int last_item = 0;
   };
-  auto lote_de = [](const std::string& finalidade, const std::string& modalidade) {
-    return "do lote da modalidade " + modalidade + " e finalidade " +
+  auto lote = [](const std::string& finalidade, const std::string& modalidade) {
+    return "lote da modalidade " + modalidade + " e finalidade " +
            (finalidade.empty() ? std::string("(nenhuma)") : finalidade);
   };
   std::map<std::pair<std::string, std::string>, Batch> batches;
@@ -85,9 +85,7 @@ void Bank::CheckPayment(RemittanceRun& run) const {
     batch.last_item = itens.RecNo();
     if (batch.logged || batch.tally->counters().batch_sequence <= kMaxDetailRecords) continue;
     batch.logged = true;
-    run.Log("O lote da modalidade " + modalidade + " e finalidade " +
-            (finalidade.empty() ? std::string("(nenhuma)") : finalidade) + " passa de " +
-            std::to_string(kMaxDetailRecords) +
+    run.Log("O " + lote(finalidade, modalidade) + " passa de " + std::to_string(kMaxDetailRecords) +
             " registros de detalhe, o limite do lote no CNAB 240: divida o pagamento");
   }
   // What each batch's trailer would hold, once its items are summed.
@@ -101,8 +99,9 @@ void Bank::CheckPayment(RemittanceRun& run) const {
     }
     if (!longo) continue;
     itens.SetRecNo(batch.last_item);
-    run.Log(TrailerFault(lote_de(key.first, key.second) + " do pagamento " + pagamento.Text("sequencial_pagamento"),
-                         "trailer do lote", *longo));
+    run.Log(TrailerFault(
+        "do " + lote(key.first, key.second) + " do pagamento " + pagamento.Text("sequencial_pagamento"),
+        "trailer do lote", *longo));
   }
 }
 

@@ -53,12 +53,24 @@ class PendingSendTest : public kbtest::DbTest {
   std::string Named() const { return dir_ + "/PG140300.REM"; }
   static std::string Hidden(const std::string& mark) { return ".PG140300.REM.remessa-" + mark; }
   std::string Origin() { return kb::frame::MarkOrigin(Data_Base()); }
+  // The mark of a run's hidden name, recorded with `origin`.
+  void InsertMark(const std::string& mark, const std::string& origin) {
+    Exec("INSERT INTO KEMTO_FIN.KB_REMESSA_OCULTO (MARCA, ORIGEM) VALUES (:m, :o)", {{"m", mark}, {"o", origin}});
+  }
+  // The record of payment 1's file PG140300 (its payment before the run unsent), with the
+  // `tamanho` and `resumo` given (NULL for a record that does not say them).
+  void InsertPending(const std::string& temporary, const std::string& path, const kb::Variant& tamanho,
+                     const kb::Variant& resumo) {
+    Exec("INSERT INTO KEMTO_FIN.KB_REMESSA_PENDENTE (ARQUIVO_TEMPORARIO, ARQUIVO, SEQUENCIAL_PAGAMENTO, "
+         "SEQUENCIAL_CONTA_CORRENTE, NOME_ARQUIVO, SITUACAO_ANTERIOR, NOME_ARQUIVO_ANTERIOR, TAMANHO, "
+         "RESUMO_SHA256) VALUES (:t, :a, 1, 1, 'PG140300', 'A', NULL, :tamanho, :r)",
+         {{"t", temporary}, {"a", path}, {"tamanho", tamanho}, {"r", resumo}});
+  }
   // A hidden file of a run stopped before its commit, its mark recorded here with the origin of
   // the database that made it (this one unless said: another origin is the original of a copy).
   void LeftBeforeCommit(const std::string& mark, std::string origin = {}) {
     std::ofstream(dir_ + "/" + Hidden(mark), std::ios::binary) << "parte";
-    Exec("INSERT INTO KEMTO_FIN.KB_REMESSA_OCULTO (MARCA, ORIGEM) VALUES (:m, :o)",
-         {{"m", mark}, {"o", origin.empty() ? Origin() : origin}});
+    InsertMark(mark, origin.empty() ? Origin() : origin);
   }
   // What a run stopped after its commit left: the record of the payment's whole file (19 bytes
   // of kInteiro; its content too unless `resumo` is false, as a record made before it was kept)
@@ -66,11 +78,9 @@ class PendingSendTest : public kbtest::DbTest {
   void StoppedAfterCommit(const char* hidden = kInteiro, bool resumo = true) {
     const std::string mark = "a1b2c3";
     if (hidden) std::ofstream(dir_ + "/" + Hidden(mark), std::ios::binary) << hidden;
-    Exec("INSERT INTO KEMTO_FIN.KB_REMESSA_OCULTO (MARCA, ORIGEM) VALUES (:m, :o)", {{"m", mark}, {"o", Origin()}});
-    Exec("INSERT INTO KEMTO_FIN.KB_REMESSA_PENDENTE (ARQUIVO_TEMPORARIO, ARQUIVO, SEQUENCIAL_PAGAMENTO, "
-         "SEQUENCIAL_CONTA_CORRENTE, NOME_ARQUIVO, SITUACAO_ANTERIOR, NOME_ARQUIVO_ANTERIOR, TAMANHO, "
-         "RESUMO_SHA256) VALUES (:t, :a, 1, 1, 'PG140300', 'A', NULL, 19, :r)",
-         {{"t", dir_ + "/" + Hidden(mark)}, {"a", Named()}, {"r", resumo ? kb::Variant(kResumo) : kb::Variant()}});
+    InsertMark(mark, Origin());
+    InsertPending(dir_ + "/" + Hidden(mark), Named(), kb::Variant(int64_t{19}),
+                  resumo ? kb::Variant(kResumo) : kb::Variant());
   }
   std::vector<std::string> Notes() {
     std::vector<std::string> texts;
@@ -289,6 +299,23 @@ TEST_F(PendingSendTest, FolderTheUserMayNotEnterKeepsTheRecord) {
   EXPECT_EQ(0, Count("KB_REMESSA_PENDENTE"));
 }
 
+// A run's left file that the clerk copied into another account's folder: the opening removes the
+// one in the first account's folder with its mark, and the copy, whose mark is then no longer this
+// database's, stays in the other (as a fresh look at the marks shows it).
+TEST_F(PendingSendTest, LeftFileCopiedToAnotherAccountsFolderGoesOnceWithItsMark) {
+  const std::string other = (base_ / "outra").string();
+  fs::create_directories(other);
+  Exec("INSERT INTO KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO (SEQUENCIAL_CONTA_CORRENTE, "
+       "SEQUENCIAL_PAGA_ELETRONICO, DIRETORIO_ARQUIVO_REMESSA) VALUES (2, 0, :dir)",
+       {{"dir", other}});
+  LeftBeforeCommit("x9y8z7");
+  fs::copy_file(dir_ + "/" + Hidden("x9y8z7"), other + "/" + Hidden("x9y8z7"));
+  EXPECT_TRUE(Notes().empty());
+  EXPECT_TRUE(Files().empty());
+  EXPECT_TRUE(fs::exists(other + "/" + Hidden("x9y8z7")));
+  EXPECT_EQ(0, Count("KB_REMESSA_OCULTO"));
+}
+
 TEST_F(PendingSendTest, FolderTheUserMayNotWriteKeepsTheFilesItCannotRemoveWithTheirMarks) {
   // Seen by a user who may read the folder but not write it (as root too: a child that drops to
   // an unprivileged user), the hidden file of a payment given back and one of a run stopped
@@ -365,14 +392,9 @@ TEST_F(PendingSendTest, RecordThatIsNotThisDatabasesRunsIsLeftAloneAndSaid) {
     Exec(c.holds ? "UPDATE KEMTO_FIN.PAGAMENTO_ELETRONICO SET SITUACAO = 'E', NOME_ARQUIVO = 'PG140300'"
                  : "UPDATE KEMTO_FIN.PAGAMENTO_ELETRONICO SET SITUACAO = 'A', NOME_ARQUIVO = NULL");
     for (const std::string& file : {key, beside, c.temporary}) std::ofstream(file, std::ios::binary) << kInteiro;
-    if (c.mark_origin)
-      Exec("INSERT INTO KEMTO_FIN.KB_REMESSA_OCULTO (MARCA, ORIGEM) VALUES ('a1b2c3', :o)",
-           {{"o", *c.mark_origin ? std::string(c.mark_origin) : Origin()}});
-    Exec("INSERT INTO KEMTO_FIN.KB_REMESSA_PENDENTE (ARQUIVO_TEMPORARIO, ARQUIVO, SEQUENCIAL_PAGAMENTO, "
-         "SEQUENCIAL_CONTA_CORRENTE, NOME_ARQUIVO, SITUACAO_ANTERIOR, TAMANHO, RESUMO_SHA256) "
-         "VALUES (:t, :a, 1, 1, 'PG140300', 'A', :tamanho, :r)",
-         {{"t", c.temporary}, {"a", c.path}, {"tamanho", c.tamanho ? kb::Variant(19.0) : kb::Variant()},
-          {"r", c.tamanho ? kb::Variant(kResumo) : kb::Variant()}});
+    if (c.mark_origin) InsertMark("a1b2c3", *c.mark_origin ? std::string(c.mark_origin) : Origin());
+    InsertPending(c.temporary, c.path, c.tamanho ? kb::Variant(19.0) : kb::Variant(),
+                  c.tamanho ? kb::Variant(kResumo) : kb::Variant());
     const bool dropped = c.cause == mark && !c.holds;
     const std::vector<std::string> told{
         dropped ? "O registro de arquivo pendente " + c.temporary + " (pagamento 1, arquivo " + c.path +
@@ -464,11 +486,8 @@ TEST_F(PendingSendTest, RecordFollowsItsFileToWhereItNowStands) {
     Exec("UPDATE KEMTO_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = :d "
          "WHERE SEQUENCIAL_CONTA_CORRENTE = 1",
          {{"d", by}});
-    Exec("INSERT INTO KEMTO_FIN.KB_REMESSA_OCULTO (MARCA, ORIGEM) VALUES ('a1b2c3', :o)", {{"o", Origin()}});
-    Exec("INSERT INTO KEMTO_FIN.KB_REMESSA_PENDENTE (ARQUIVO_TEMPORARIO, ARQUIVO, SEQUENCIAL_PAGAMENTO, "
-         "SEQUENCIAL_CONTA_CORRENTE, NOME_ARQUIVO, SITUACAO_ANTERIOR, TAMANHO, RESUMO_SHA256) "
-         "VALUES (:t, :a, 1, 1, 'PG140300', 'A', 19, :r)",
-         {{"t", by + "/" + Hidden("a1b2c3")}, {"a", by + "/PG140300.REM"}, {"r", kResumo}});
+    InsertMark("a1b2c3", Origin());
+    InsertPending(by + "/" + Hidden("a1b2c3"), by + "/PG140300.REM", kb::Variant(int64_t{19}), kb::Variant(kResumo));
     const std::string file = c.named_already ? "PG140300.REM" : Hidden("a1b2c3");
     std::ofstream(dir_ + "/" + file, std::ios::binary) << kInteiro;
     c.after();

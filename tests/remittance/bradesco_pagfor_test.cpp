@@ -30,13 +30,7 @@ TEST(PagForRecords, EveryRecordTableCoversTheWholeLine) {
 class PagForRunTest : public SequentialRunTest {
  protected:
   // The run of payment 141 cancelled by its validation log: the log report, then the message.
-  void ExpectCancelled() {
-    testing::TestUi ui;
-    ui.ExpectPreview();
-    ui.ExpectMessageBox(
-        "Atenção: Envio do arquivo cancelado! Devido as inconsistência o arquivo não foi gerado");
-    EXPECT_THROW(Run(GeraPagamentoEletronicoBradesco, 141), EAbort);
-  }
+  void ExpectCancelled() { ExpectCancelledByLog(GeraPagamentoEletronicoBradesco, 141, true); }
 };
 
 TEST_F(PagForRunTest, FirstVersionWritesTheDemoPaymentAsTheGoldenFile) {

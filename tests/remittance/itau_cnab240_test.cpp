@@ -534,12 +534,7 @@ TEST_F(ItauRunTest, ItemsTheFileWouldLeaveOutCancelTheRun) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     db_.Exec(c.sql);
-    {
-      testing::TestUi ui;
-      ui.ExpectPreview();
-      ui.ExpectMessage(ui::MsgDlgType::Information, "Envio do arquivo cancelado !");
-      EXPECT_THROW(Run(), EAbort);
-    }
+    ExpectCancelledByLog(GeraPagamentoEletronicoItau, 1, false);
     EXPECT_EQ(std::vector<std::string>{c.message}, Log());
     EXPECT_FALSE(FileExists(Path()));
     ExpectPaymentUnchanged();
@@ -555,10 +550,7 @@ TEST_F(ItauRunTest, EveryFaultOfEveryItemIsLoggedInItemOrder) {
            "WHERE SEQUENCIAL_ITEM_PAGAMENTO = 103");
   db_.Exec("UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET LINHA_DIGITAVEL_BOLETO = NULL "
            "WHERE SEQUENCIAL_ITEM_PAGAMENTO = 108");
-  testing::TestUi ui;
-  ui.ExpectPreview();
-  ui.ExpectMessage(ui::MsgDlgType::Information, "Envio do arquivo cancelado !");
-  EXPECT_THROW(Run(), EAbort);
+  ExpectCancelledByLog(GeraPagamentoEletronicoItau, 1, false);
   EXPECT_EQ((std::vector<std::string>{
                 "Título já está liquidado!",
                 "CNPJ 60.174.648/0001-00 está inválido!",
@@ -578,10 +570,7 @@ TEST_F(ItauRunTest, BatchPastTheFiveDigitDetailSequenceIsRefusedBeforeAnyFile) {
            "INSERT INTO KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, "
            "SEQUENCIAL_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, MODALIDADE_PAGAMENTO, FINALIDADE_DOC, "
            "VALOR_BRUTO) SELECT 100000 + I, 1, 3102, '01', '20', 1.00 FROM N");
-  testing::TestUi ui;
-  ui.ExpectPreview();
-  ui.ExpectMessage(ui::MsgDlgType::Information, "Envio do arquivo cancelado !");
-  EXPECT_THROW(Run(), EAbort);
+  ExpectCancelledByLog(GeraPagamentoEletronicoItau, 1, false);
   EXPECT_EQ((std::vector<std::string>{
                 "O lote da modalidade 01 e finalidade 20 passa de 99999 registros de detalhe, "
                 "o limite do lote no CNAB 240: divida o pagamento"}),
@@ -623,10 +612,7 @@ TEST_F(ItauRunTest, BatchTotalPastItsTrailersDigitsCancelsTheRunNamingIt) {
            "WHERE SEQUENCIAL_ITEM_PAGAMENTO = 112");
   db_.Exec("UPDATE KEMTO_FIN.ITEM_PAGAMENTO_ELETRONICO SET VALOR_BRUTO = 999999999999.99 "
            "WHERE SEQUENCIAL_ITEM_PAGAMENTO IN (112, 120)");
-  testing::TestUi ui;
-  ui.ExpectPreview();
-  ui.ExpectMessage(ui::MsgDlgType::Information, "Envio do arquivo cancelado !");
-  EXPECT_THROW(Run(), EAbort);
+  ExpectCancelledByLog(GeraPagamentoEletronicoItau, 1, false);
   EXPECT_EQ((std::vector<std::string>{
                 "O total do lote da modalidade 22 e finalidade 22 do pagamento 1, 1.999.999.999.855,98, "
                 "não cabe nas posições 024-037 do trailer do lote, de 14 dígitos (até "
