@@ -303,12 +303,6 @@ class ReturnRun {
   // Names the account the file answers for where its header names one (FileAccount), after
   // CheckBank has named its bank.
   void FileAccount(const Record& header, const AccountField& field);
-  // True when the payment is sent (SITUACAO "E") from an account at the file's bank (the bank
-  // its header names, else the reader's) whose agency and account are those the header names,
-  // where it names them (a header that leaves them blank or zero names none). Asked of the
-  // database once a run for each payment; a database error counts as not the file's and is
-  // kept as a skipped line.
-  bool OwnPayment(const Variant& sequencial_pagamento);
 
   // Adds one row to Q_Retorno with the row's values (as assignments to its fields would keep
   // them), CAMPO_TOTAL built from the values as the dataset keeps them. A value that does not
@@ -370,6 +364,12 @@ class ReturnRun {
   std::optional<Item> LookUpBound(const StringList& sql, void (*bind)(db::Lookup&, const void*),
                                   const void* value);
 
+  // True when the payment is sent (SITUACAO "E") from an account at the file's bank (the bank
+  // its header names, else the reader's) whose agency and account are those the header names,
+  // where it names them (a header that leaves them blank or zero names none). Asked of the
+  // database once a run for each payment; a database error counts as not the file's and is
+  // kept as a skipped line.
+  bool OwnPayment(const Variant& sequencial_pagamento);
   // The bank, agency and account the file answers for (the agency's and account's significant
   // digits, each with the width of its header field; empty: not named), and what the payments
   // asked for were.
