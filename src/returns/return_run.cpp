@@ -777,10 +777,8 @@ constexpr std::pair<int, const char*> kOwnReaders[] = {
 
 // The three digits of a bank's code at the positions, or nothing.
 std::optional<int> BankCode(const Record& header, Pos at) {
+  if (at.len != 3 || !header.Digits(at.at, at.len)) return std::nullopt;
   const std::string_view code = header.FieldView(at.at, at.len);
-  if (at.len != 3 || code.size() != 3 ||
-      !std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return std::nullopt;
   return (code[0] - '0') * 100 + (code[1] - '0') * 10 + (code[2] - '0');
 }
 }  // namespace
