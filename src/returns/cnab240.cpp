@@ -117,8 +117,10 @@ namespace {
   row.codigo_banco = convert::Number("CODIGO_BANCO", r.FieldView(1, 3));
 }
 
-// The segment of a detail whose item is looked up (a J-52 the member passes over is none).
+// The segment of a detail (record type "3") whose item is looked up; none for any other record
+// and for a J-52 the member passes over.
 [[gnu::hot]] const Segment* DetailSegment(const Member& m, const Record& r) {
+  if (!r.Is(8, "3")) return nullptr;
   const Segment* segment = FindSegment(m, r);
   if (!segment || (segment->code == 'J' && IsJ52(m.j52, r))) return nullptr;
   return segment;
@@ -128,7 +130,6 @@ namespace {
 // lines as they are counted (as the file holds them; a reference that is no number there is
 // none in the decoded line either).
 [[gnu::hot]] void AddAheadKey(const Member& m, const Record& record, std::vector<double>& keys) {
-  if (!record.Is(8, "3")) return;
   const Segment* segment = DetailSegment(m, record);
   if (!segment) return;
   double number = 0;
@@ -201,7 +202,7 @@ Layout LayoutOfSegments(std::string_view codes, std::function<bool(const Record&
   std::string forma_pagamento;  // of the current batch; empty before the first batch header
   bool payment_seen = false;
   int k = 0;  // details looked up, a damaged one among them in its place
-  auto looked_up = [&m](const Record& r) { return r.Is(8, "3") && DetailSegment(m, r); };
+  auto looked_up = [&m](const Record& r) { return DetailSegment(m, r) != nullptr; };
   ResultRow row;  // each chosen detail's, cleared for it: its texts' room kept
   while (k < run.lines() - 2 && run.ReadRecord(record, k, looked_up)) {
     const std::string_view tipo = record.FieldView(8, 1);
@@ -209,7 +210,6 @@ Layout LayoutOfSegments(std::string_view codes, std::function<bool(const Record&
       forma_pagamento = record.FieldView(12, 2);
       continue;
     }
-    if (tipo != "3") continue;
     const Segment* segment = DetailSegment(m, record);
     if (!segment) continue;
 

@@ -41,6 +41,9 @@ const Segment* FindSegment(const Record& r) {
   return nullptr;
 }
 
+// The segment of a detail (record type "3") whose item is looked up; none for any other record.
+const Segment* DetailSegment(const Record& r) { return r.Is(8, "3") ? FindSegment(r) : nullptr; }
+
 StringList Lines(const std::vector<std::string>& lines) {
   StringList sql;
   for (const std::string& line : lines) sql.Add(line);
@@ -138,7 +141,7 @@ void ProcessarRetornoHSBC(ReturnForm*& form) {
 
   Batch batch;  // before the first batch header: payment items, no service type or form
   int k = 0;    // records looked up, a damaged one among them in its place
-  auto looked_up = [](const Record& r) { return r.Field(8, 1) == "3" && FindSegment(r); };
+  auto looked_up = [](const Record& r) { return DetailSegment(r) != nullptr; };
   while (k < run.lines() - 2 && run.ReadRecord(record, k, looked_up)) {
     const std::string tipo = record.Field(8, 1);
     if (tipo == "1") {
@@ -147,8 +150,7 @@ void ProcessarRetornoHSBC(ReturnForm*& form) {
       batch.tipo = batch.servico == "50" ? "T" : "D";
       continue;
     }
-    if (tipo != "3") continue;
-    const Segment* segment = FindSegment(record);
+    const Segment* segment = DetailSegment(record);
     if (!segment) continue;
 
     // NUMERO_PAGAMENTO shows the reference the item was found by, so that the row names the
