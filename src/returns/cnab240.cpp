@@ -159,7 +159,10 @@ const Statements& StatementsOf(const std::vector<std::string>& lookup) {
 
 }  // namespace
 
-Layout LayoutOfSegments(std::string_view codes, std::function<bool(const Record&)> is_record) {
+Layout LayoutOfSegments(std::string_view segment_codes, std::function<bool(const Record&)> is_record) {
+  std::string codes;  // each once, in the order given
+  for (const char c : segment_codes)
+    if (codes.find(c) == std::string::npos) codes += c;
   std::string list = "segmento" + std::string(codes.size() > 1 ? "s " : " ");
   for (size_t i = 0; i < codes.size(); ++i) {
     if (i > 0) list += i + 1 == codes.size() ? " ou " : ", ";
@@ -176,9 +179,8 @@ Layout LayoutOfSegments(std::string_view codes, std::function<bool(const Record&
   // The items of the file's details looked up ahead, when the lookup is the items' own.
   const StringList& range = statements.range;
   std::vector<double> keys;
-  std::string codes;  // of the member's segments, each once
-  for (const Segment& s : m.segments)
-    if (codes.find(s.code) == std::string::npos) codes += s.code;
+  std::string codes;  // of the member's segments
+  for (const Segment& s : m.segments) codes += s.code;
   const Layout layout =
       LayoutOfSegments(codes, [&m](const Record& r) { return IsDetail(r) && FindSegment(m, r); });
   if (range.Empty()) {

@@ -106,9 +106,9 @@ inline bool IsFileHeader(const Record& header) { return IsCnab240FileHeader(head
 // True when the line is a CNAB 240 detail: a bank code and record type "3".
 inline bool IsDetail(const Record& line) { return line.Digits(1, 3) && line.Is(8, "3"); }
 
-// The CNAB 240 layout of a reader whose payment records are the details of these segments
-// ("AJON": "segmentos A, J, O ou N"), told by `is_record`.
-Layout LayoutOfSegments(std::string_view codes, std::function<bool(const Record&)> is_record);
+// The CNAB 240 layout of a reader whose payment records are the details of these segments, each
+// code named once in the order given ("AJONN": "segmentos A, J, O ou N"), told by `is_record`.
+Layout LayoutOfSegments(std::string_view segment_codes, std::function<bool(const Record&)> is_record);
 
 // Where a CNAB 240 file header names its bank, and the company's agency and account.
 inline constexpr BankField kBancoDoArquivo{{1, 3}};

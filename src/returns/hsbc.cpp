@@ -118,8 +118,10 @@ ResultRow BuildRow(const Record& r, const Segment& s, int k, int file_kind, cons
 
 void ProcessarRetornoHSBC(ReturnForm*& form) {
   ReturnRun run(form);
+  std::string codes;  // of the segments read
+  for (const Segment& s : kSegmentos) codes += s.code;
   run.Begin(cnab240::LayoutOfSegments(
-                "AJ", [](const Record& r) { return cnab240::IsDetail(r) && FindSegment(r); }),
+                codes, [](const Record& r) { return cnab240::IsDetail(r) && FindSegment(r); }),
             cnab240::kMsgLeiaute);
 
   Record record;
