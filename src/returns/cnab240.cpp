@@ -193,7 +193,7 @@ Layout LayoutOfSegments(std::string_view segment_codes, std::function<bool(const
   run.ReadLine(record);  // the file header
   if (!IsFileHeader(record)) run.Refuse(kMsgLeiaute);
   if (m.refuses_remittance && record.Is(143, "1")) run.Refuse(kMsgArquivoRemessa);
-  run.CheckBank(record, kBancoDoArquivo, m.bank, m.export_name);
+  run.CheckBank(record, kBancoDoArquivo, m.bank, m.export_name, m.own_readers);
   run.FileAccount(record, kContaDoArquivo);
   run.RequireRecords();
   if (m.kind == Kind::Payments) run.SetKind(0, kCaptionPagamentos);
@@ -299,6 +299,17 @@ std::vector<Segment> RealSegments() {
   return segments;
 }
 
+// The bank and the export of each member of one bank here (below).
+constexpr OwnReader kBrasilReader{1, "ex_processar_retorno_brasil"};
+constexpr OwnReader kBradescoCnab240Reader{237, "ex_processar_retorno_bradescocnab240"};
+constexpr OwnReader kRealReader{356, "ex_processar_retorno_real"};
+
+// The banks whose CNAB 240 payment returns have a reader of their own: the generic reader reads
+// none of their files.
+const OwnReader* const kOwnReaders[] = {&kBrasilReader, &kSantanderReader,
+                                        &kBradescoCnab240Reader, &kItauReader,
+                                        &kRealReader, &kHsbcReader};
+
 const Member kCnab240 = {
     .routine = "ProcessarRetornoCNAB240",
     .sql = LookupSql("/*PRG #8027*/"),
@@ -310,26 +321,27 @@ const Member kCnab240 = {
     .end = End::Enabled,
     .refuses_remittance = false,
     .export_name = "ex_processar_retorno_cnab240",
+    .own_readers = kOwnReaders,
 };
 // The generic reader's row under another routine and export, for one bank, with the rules
 // given changed.
-Member Like(const Member& base, const char* routine, int bank, const char* export_name, J52 j52,
+Member Like(const Member& base, const char* routine, const OwnReader& reader, J52 j52,
             Reference reference) {
   Member m = base;
   m.routine = routine;
-  m.bank = bank;
-  m.export_name = export_name;
+  m.bank = reader.bank;
+  m.export_name = reader.export_name;
+  m.own_readers = {};
   m.j52 = j52;
   m.reference = reference;
   return m;
 }
 // Banco do Brasil reads as the generic reader; Bradesco passes over every J-52 and looks up the
 // reference's digits as a number.
-const Member kBrasil = Like(kCnab240, "ProcessarRetornoBrasil", 1, "ex_processar_retorno_brasil",
-                            J52::BlankMovement, Reference::Digits);
-const Member kBradescoCnab240 =
-    Like(kCnab240, "ProcessarRetornoBradescoCNAB240", 237, "ex_processar_retorno_bradescocnab240",
-         J52::Any, Reference::DigitsValue);
+const Member kBrasil =
+    Like(kCnab240, "ProcessarRetornoBrasil", kBrasilReader, J52::BlankMovement, Reference::Digits);
+const Member kBradescoCnab240 = Like(kCnab240, "ProcessarRetornoBradescoCNAB240",
+                                     kBradescoCnab240Reader, J52::Any, Reference::DigitsValue);
 const Member kReal = {
     .routine = "ProcessarRetornoREAL",
     .sql = LookupSql("/*PRG #7967*/"),
@@ -340,8 +352,8 @@ const Member kReal = {
     .status = Status::FirstCodeNoAgenda,
     .end = End::Enabled,
     .refuses_remittance = false,
-    .bank = 356,
-    .export_name = "ex_processar_retorno_real",
+    .bank = kRealReader.bank,
+    .export_name = kRealReader.export_name,
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -84,7 +85,14 @@ struct Member {
   // bank's register row may name for its returns.
   int bank = 0;
   const char* export_name = "";
+  // For the member of any bank: the banks that have a reader of their own, whose files it
+  // refuses (ReturnRun::CheckBank).
+  std::span<const OwnReader* const> own_readers = {};
 };
+
+// The bank and the export of the CNAB 240 readers of one bank that have files of their own,
+// each defined beside its reader (itau.cpp, santander.cpp, hsbc.cpp).
+extern const OwnReader kItauReader, kSantanderReader, kHsbcReader;
 
 // The warning for a file that is not in the CNAB 240 layout.
 inline constexpr const char* kMsgLeiaute =

@@ -10,6 +10,8 @@
 
 namespace kb::returns {
 
+constexpr OwnReader cnab240::kHsbcReader{399, "ex_processar_retorno_hsbc"};
+
 namespace {
 
 // The fields one segment gives to a result row.
@@ -127,7 +129,8 @@ void ProcessarRetornoHSBC(ReturnForm*& form) {
   Record record;
   run.ReadLine(record);  // the file header
   if (!cnab240::IsFileHeader(record)) run.Refuse(cnab240::kMsgLeiaute);
-  run.CheckBank(record, cnab240::kBancoDoArquivo, 399, "ex_processar_retorno_hsbc");
+  run.CheckBank(record, cnab240::kBancoDoArquivo, cnab240::kHsbcReader.bank,
+                cnab240::kHsbcReader.export_name);
   run.FileAccount(record, cnab240::kContaDoArquivo);
   run.RequireRecords();
   const int file_kind = FileKind(run.form(), record);

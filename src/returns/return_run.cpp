@@ -768,13 +768,6 @@ void ReturnRun::FileAccount(const Record& header, const AccountField& field) {
 }
 
 namespace {
-// The banks whose CNAB 240 payment returns have a reader of their own.
-constexpr std::pair<int, const char*> kOwnReaders[] = {
-    {1, "ex_processar_retorno_brasil"},        {33, "ex_processar_retorno_santander"},
-    {237, "ex_processar_retorno_bradescocnab240"}, {341, "ex_processar_retorno_itau"},
-    {356, "ex_processar_retorno_real"},         {399, "ex_processar_retorno_hsbc"},
-};
-
 // The three digits of a bank's code at the positions, or nothing.
 std::optional<int> BankCode(const Record& header, Pos at) {
   if (at.len != 3 || !header.Digits(at.at, at.len)) return std::nullopt;
@@ -788,7 +781,7 @@ bool IsCnab240FileHeader(const Record& header) {
 }
 
 void ReturnRun::CheckBank(const Record& header, const BankField& field, int bank,
-                          const char* reader_export) {
+                          const char* reader_export, std::span<const OwnReader* const> own_readers) {
   auto three = [](int b) {
     const std::string digits = std::to_string(b);
     return std::string(3 - std::min<size_t>(3, digits.size()), '0') + digits;
@@ -825,8 +818,8 @@ void ReturnRun::CheckBank(const Record& header, const BankField& field, int bank
   // The reader of any bank reads no file that a reader of its own bank reads otherwise.
   std::string own = registered;
   if (own.empty()) {
-    for (const auto& [code, reader] : kOwnReaders)
-      if (code == *named) own = reader;
+    for (const OwnReader* reader : own_readers)
+      if (reader->bank == *named) own = reader->export_name;
   }
   if (!own.empty())
     Refuse("Atenção! Este arquivo de retorno é do banco " + three(*named) +

@@ -118,13 +118,13 @@ std::string ReturnReaderTest::WriteFile(const std::vector<std::string>& lines,
 }
 
 namespace {
-// The bank whose files a reader reads when the header names none of its own.
+// The bank whose files a reader reads when the header names none of its own. A CNAB 240 reader
+// reads no other header than one that names its bank (Read takes the bank from there), so only
+// the readers of the other layouts are here.
 int BankOfReader(Reader reader) {
   const std::pair<Reader, int> banks[] = {
-      {&ProcessarRetornoBrasil, 1},    {&ProcessarRetornoSantander, 33},
-      {&ProcessarRetornoBradesco, 237}, {&ProcessarRetornoBradescoCNAB240, 237},
-      {&ProcessarRetornoItau, 341},    {&ProcessarRetornoREAL, 356},
-      {&ProcessarRetornoHSBC, 399},    {&ProcessarRetornoUnibanco, 409},
+      {&ProcessarRetornoBradesco, 237},
+      {&ProcessarRetornoUnibanco, 409},
       {&ProcessarRetornoSafra, 422},
   };
   for (const auto& [r, bank] : banks)
