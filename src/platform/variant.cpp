@@ -66,9 +66,8 @@ Variant Variant::FromBlob(std::string bytes) {
 }
 
 Variant Variant::FromDecimal(std::string_view text) {
-  Variant out;
+  Variant out = FromText(text);
   out.type_ = Type::Decimal;
-  out.SetText(text.data(), text.size());
   return out;
 }
 

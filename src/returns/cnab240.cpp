@@ -117,8 +117,10 @@ namespace {
   row.codigo_banco = convert::Number("CODIGO_BANCO", r.FieldView(1, 3));
 }
 
-// The segment of a detail whose item is looked up (a J-52 the member passes over is none).
+// The segment of a detail (record type "3") whose item is looked up; none for any other record
+// and for a J-52 the member passes over.
 [[gnu::hot]] const Segment* DetailSegment(const Member& m, const Record& r) {
+  if (!r.Is(8, "3")) return nullptr;
   const Segment* segment = FindSegment(m, r);
   if (!segment || (segment->code == 'J' && IsJ52(m.j52, r))) return nullptr;
   return segment;
@@ -128,7 +130,6 @@ namespace {
 // lines as they are counted (as the file holds them; a reference that is no number there is
 // none in the decoded line either).
 [[gnu::hot]] void AddAheadKey(const Member& m, const Record& record, std::vector<double>& keys) {
-  if (!record.Is(8, "3")) return;
   const Segment* segment = DetailSegment(m, record);
   if (!segment) return;
   double number = 0;
@@ -158,7 +159,10 @@ const Statements& StatementsOf(const std::vector<std::string>& lookup) {
 
 }  // namespace
 
-Layout LayoutOfSegments(std::string_view codes, std::function<bool(const Record&)> is_record) {
+Layout LayoutOfSegments(std::string_view segment_codes, std::function<bool(const Record&)> is_record) {
+  std::string codes;  // each once, in the order given
+  for (const char c : segment_codes)
+    if (codes.find(c) == std::string::npos) codes += c;
   std::string list = "segmento" + std::string(codes.size() > 1 ? "s " : " ");
   for (size_t i = 0; i < codes.size(); ++i) {
     if (i > 0) list += i + 1 == codes.size() ? " ou " : ", ";
@@ -175,9 +179,8 @@ Layout LayoutOfSegments(std::string_view codes, std::function<bool(const Record&
   // The items of the file's details looked up ahead, when the lookup is the items' own.
   const StringList& range = statements.range;
   std::vector<double> keys;
-  std::string codes;  // of the member's segments, each once
-  for (const Segment& s : m.segments)
-    if (codes.find(s.code) == std::string::npos) codes += s.code;
+  std::string codes;  // of the member's segments
+  for (const Segment& s : m.segments) codes += s.code;
   const Layout layout =
       LayoutOfSegments(codes, [&m](const Record& r) { return IsDetail(r) && FindSegment(m, r); });
   if (range.Empty()) {
@@ -190,7 +193,7 @@ Layout LayoutOfSegments(std::string_view codes, std::function<bool(const Record&
   run.ReadLine(record);  // the file header
   if (!IsFileHeader(record)) run.Refuse(kMsgLeiaute);
   if (m.refuses_remittance && record.Is(143, "1")) run.Refuse(kMsgArquivoRemessa);
-  run.CheckBank(record, kBancoDoArquivo, m.bank, m.export_name);
+  run.CheckBank(record, kBancoDoArquivo, m.bank, m.export_name, m.own_readers);
   run.FileAccount(record, kContaDoArquivo);
   run.RequireRecords();
   if (m.kind == Kind::Payments) run.SetKind(0, kCaptionPagamentos);
@@ -201,7 +204,7 @@ Layout LayoutOfSegments(std::string_view codes, std::function<bool(const Record&
   std::string forma_pagamento;  // of the current batch; empty before the first batch header
   bool payment_seen = false;
   int k = 0;  // details looked up, a damaged one among them in its place
-  auto looked_up = [&m](const Record& r) { return r.Is(8, "3") && DetailSegment(m, r); };
+  auto looked_up = [&m](const Record& r) { return DetailSegment(m, r) != nullptr; };
   ResultRow row;  // each chosen detail's, cleared for it: its texts' room kept
   while (k < run.lines() - 2 && run.ReadRecord(record, k, looked_up)) {
     const std::string_view tipo = record.FieldView(8, 1);
@@ -209,7 +212,6 @@ Layout LayoutOfSegments(std::string_view codes, std::function<bool(const Record&
       forma_pagamento = record.FieldView(12, 2);
       continue;
     }
-    if (tipo != "3") continue;
     const Segment* segment = DetailSegment(m, record);
     if (!segment) continue;
 
@@ -297,6 +299,17 @@ std::vector<Segment> RealSegments() {
   return segments;
 }
 
+// The bank and the export of each member of one bank here (below).
+constexpr OwnReader kBrasilReader{1, "ex_processar_retorno_brasil"};
+constexpr OwnReader kBradescoCnab240Reader{237, "ex_processar_retorno_bradescocnab240"};
+constexpr OwnReader kRealReader{356, "ex_processar_retorno_real"};
+
+// The banks whose CNAB 240 payment returns have a reader of their own: the generic reader reads
+// none of their files.
+const OwnReader* const kOwnReaders[] = {&kBrasilReader, &kSantanderReader,
+                                        &kBradescoCnab240Reader, &kItauReader,
+                                        &kRealReader, &kHsbcReader};
+
 const Member kCnab240 = {
     .routine = "ProcessarRetornoCNAB240",
     .sql = LookupSql("/*PRG #8027*/"),
@@ -308,26 +321,27 @@ const Member kCnab240 = {
     .end = End::Enabled,
     .refuses_remittance = false,
     .export_name = "ex_processar_retorno_cnab240",
+    .own_readers = kOwnReaders,
 };
 // The generic reader's row under another routine and export, for one bank, with the rules
 // given changed.
-Member Like(const Member& base, const char* routine, int bank, const char* export_name, J52 j52,
+Member Like(const Member& base, const char* routine, const OwnReader& reader, J52 j52,
             Reference reference) {
   Member m = base;
   m.routine = routine;
-  m.bank = bank;
-  m.export_name = export_name;
+  m.bank = reader.bank;
+  m.export_name = reader.export_name;
+  m.own_readers = {};
   m.j52 = j52;
   m.reference = reference;
   return m;
 }
 // Banco do Brasil reads as the generic reader; Bradesco passes over every J-52 and looks up the
 // reference's digits as a number.
-const Member kBrasil = Like(kCnab240, "ProcessarRetornoBrasil", 1, "ex_processar_retorno_brasil",
-                            J52::BlankMovement, Reference::Digits);
-const Member kBradescoCnab240 =
-    Like(kCnab240, "ProcessarRetornoBradescoCNAB240", 237, "ex_processar_retorno_bradescocnab240",
-         J52::Any, Reference::DigitsValue);
+const Member kBrasil =
+    Like(kCnab240, "ProcessarRetornoBrasil", kBrasilReader, J52::BlankMovement, Reference::Digits);
+const Member kBradescoCnab240 = Like(kCnab240, "ProcessarRetornoBradescoCNAB240",
+                                     kBradescoCnab240Reader, J52::Any, Reference::DigitsValue);
 const Member kReal = {
     .routine = "ProcessarRetornoREAL",
     .sql = LookupSql("/*PRG #7967*/"),
@@ -338,8 +352,8 @@ const Member kReal = {
     .status = Status::FirstCodeNoAgenda,
     .end = End::Enabled,
     .refuses_remittance = false,
-    .bank = 356,
-    .export_name = "ex_processar_retorno_real",
+    .bank = kRealReader.bank,
+    .export_name = kRealReader.export_name,
 };
 
 }  // namespace

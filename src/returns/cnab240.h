@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -84,7 +85,14 @@ struct Member {
   // bank's register row may name for its returns.
   int bank = 0;
   const char* export_name = "";
+  // For the member of any bank: the banks that have a reader of their own, whose files it
+  // refuses (ReturnRun::CheckBank).
+  std::span<const OwnReader* const> own_readers = {};
 };
+
+// The bank and the export of the CNAB 240 readers of one bank that have files of their own,
+// each defined beside its reader (itau.cpp, santander.cpp, hsbc.cpp).
+extern const OwnReader kItauReader, kSantanderReader, kHsbcReader;
 
 // The warning for a file that is not in the CNAB 240 layout.
 inline constexpr const char* kMsgLeiaute =
@@ -106,9 +114,9 @@ inline bool IsFileHeader(const Record& header) { return IsCnab240FileHeader(head
 // True when the line is a CNAB 240 detail: a bank code and record type "3".
 inline bool IsDetail(const Record& line) { return line.Digits(1, 3) && line.Is(8, "3"); }
 
-// The CNAB 240 layout of a reader whose payment records are the details of these segments
-// ("AJON": "segmentos A, J, O ou N"), told by `is_record`.
-Layout LayoutOfSegments(std::string_view codes, std::function<bool(const Record&)> is_record);
+// The CNAB 240 layout of a reader whose payment records are the details of these segments, each
+// code named once in the order given ("AJONN": "segmentos A, J, O ou N"), told by `is_record`.
+Layout LayoutOfSegments(std::string_view segment_codes, std::function<bool(const Record&)> is_record);
 
 // Where a CNAB 240 file header names its bank, and the company's agency and account.
 inline constexpr BankField kBancoDoArquivo{{1, 3}};

@@ -10,6 +10,8 @@
 
 namespace kb::returns {
 
+constexpr OwnReader cnab240::kHsbcReader{399, "ex_processar_retorno_hsbc"};
+
 namespace {
 
 // The fields one segment gives to a result row.
@@ -40,6 +42,9 @@ const Segment* FindSegment(const Record& r) {
     if (code.size() == 1 && code[0] == s.code) return &s;
   return nullptr;
 }
+
+// The segment of a detail (record type "3") whose item is looked up; none for any other record.
+const Segment* DetailSegment(const Record& r) { return r.Is(8, "3") ? FindSegment(r) : nullptr; }
 
 StringList Lines(const std::vector<std::string>& lines) {
   StringList sql;
@@ -115,14 +120,17 @@ ResultRow BuildRow(const Record& r, const Segment& s, int k, int file_kind, cons
 
 void ProcessarRetornoHSBC(ReturnForm*& form) {
   ReturnRun run(form);
+  std::string codes;  // of the segments read
+  for (const Segment& s : kSegmentos) codes += s.code;
   run.Begin(cnab240::LayoutOfSegments(
-                "AJ", [](const Record& r) { return cnab240::IsDetail(r) && FindSegment(r); }),
+                codes, [](const Record& r) { return cnab240::IsDetail(r) && FindSegment(r); }),
             cnab240::kMsgLeiaute);
 
   Record record;
   run.ReadLine(record);  // the file header
   if (!cnab240::IsFileHeader(record)) run.Refuse(cnab240::kMsgLeiaute);
-  run.CheckBank(record, cnab240::kBancoDoArquivo, 399, "ex_processar_retorno_hsbc");
+  run.CheckBank(record, cnab240::kBancoDoArquivo, cnab240::kHsbcReader.bank,
+                cnab240::kHsbcReader.export_name);
   run.FileAccount(record, cnab240::kContaDoArquivo);
   run.RequireRecords();
   const int file_kind = FileKind(run.form(), record);
@@ -138,7 +146,7 @@ void ProcessarRetornoHSBC(ReturnForm*& form) {
 
   Batch batch;  // before the first batch header: payment items, no service type or form
   int k = 0;    // records looked up, a damaged one among them in its place
-  auto looked_up = [](const Record& r) { return r.Field(8, 1) == "3" && FindSegment(r); };
+  auto looked_up = [](const Record& r) { return DetailSegment(r) != nullptr; };
   while (k < run.lines() - 2 && run.ReadRecord(record, k, looked_up)) {
     const std::string tipo = record.Field(8, 1);
     if (tipo == "1") {
@@ -147,8 +155,7 @@ void ProcessarRetornoHSBC(ReturnForm*& form) {
       batch.tipo = batch.servico == "50" ? "T" : "D";
       continue;
     }
-    if (tipo != "3") continue;
-    const Segment* segment = FindSegment(record);
+    const Segment* segment = DetailSegment(record);
     if (!segment) continue;
 
     // NUMERO_PAGAMENTO shows the reference the item was found by, so that the row names the

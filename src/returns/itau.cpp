@@ -5,6 +5,8 @@
 
 namespace kb::returns {
 
+constexpr OwnReader cnab240::kItauReader{341, "ex_processar_retorno_itau"};
+
 namespace {
 
 using cnab240::Destination;
@@ -46,8 +48,8 @@ const cnab240::Member kItau = {
     .status = cnab240::Status::AnyCode,
     .end = cnab240::End::PaymentOrRejected,
     .refuses_remittance = false,
-    .bank = 341,
-    .export_name = "ex_processar_retorno_itau",
+    .bank = cnab240::kItauReader.bank,
+    .export_name = cnab240::kItauReader.export_name,
 };
 
 }  // namespace

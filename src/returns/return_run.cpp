@@ -768,19 +768,10 @@ void ReturnRun::FileAccount(const Record& header, const AccountField& field) {
 }
 
 namespace {
-// The banks whose CNAB 240 payment returns have a reader of their own.
-constexpr std::pair<int, const char*> kOwnReaders[] = {
-    {1, "ex_processar_retorno_brasil"},        {33, "ex_processar_retorno_santander"},
-    {237, "ex_processar_retorno_bradescocnab240"}, {341, "ex_processar_retorno_itau"},
-    {356, "ex_processar_retorno_real"},         {399, "ex_processar_retorno_hsbc"},
-};
-
 // The three digits of a bank's code at the positions, or nothing.
 std::optional<int> BankCode(const Record& header, Pos at) {
+  if (at.len != 3 || !header.Digits(at.at, at.len)) return std::nullopt;
   const std::string_view code = header.FieldView(at.at, at.len);
-  if (at.len != 3 || code.size() != 3 ||
-      !std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return std::nullopt;
   return (code[0] - '0') * 100 + (code[1] - '0') * 10 + (code[2] - '0');
 }
 }  // namespace
@@ -790,7 +781,7 @@ bool IsCnab240FileHeader(const Record& header) {
 }
 
 void ReturnRun::CheckBank(const Record& header, const BankField& field, int bank,
-                          const char* reader_export) {
+                          const char* reader_export, std::span<const OwnReader* const> own_readers) {
   auto three = [](int b) {
     const std::string digits = std::to_string(b);
     return std::string(3 - std::min<size_t>(3, digits.size()), '0') + digits;
@@ -827,8 +818,8 @@ void ReturnRun::CheckBank(const Record& header, const BankField& field, int bank
   // The reader of any bank reads no file that a reader of its own bank reads otherwise.
   std::string own = registered;
   if (own.empty()) {
-    for (const auto& [code, reader] : kOwnReaders)
-      if (code == *named) own = reader;
+    for (const OwnReader* reader : own_readers)
+      if (reader->bank == *named) own = reader->export_name;
   }
   if (!own.empty())
     Refuse("Atenção! Este arquivo de retorno é do banco " + three(*named) +

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -174,6 +175,13 @@ struct BankField {
   const char* form = nullptr;
 };
 
+// A bank whose payment returns have a reader of their own, and that reader's export (the name a
+// bank's register row gives for its returns).
+struct OwnReader {
+  int bank;
+  const char* export_name;
+};
+
 // What a reader's layout is to the run: its name and its payment records, as the user is told
 // when a file holds none, and the test of such a record, which sees each line as the file holds
 // it (Record::AssignBytes).
@@ -303,12 +311,6 @@ class ReturnRun {
   // Names the account the file answers for where its header names one (FileAccount), after
   // CheckBank has named its bank.
   void FileAccount(const Record& header, const AccountField& field);
-  // True when the payment is sent (SITUACAO "E") from an account at the file's bank (the bank
-  // its header names, else the reader's) whose agency and account are those the header names,
-  // where it names them (a header that leaves them blank or zero names none). Asked of the
-  // database once a run for each payment; a database error counts as not the file's and is
-  // kept as a skipped line.
-  bool OwnPayment(const Variant& sequencial_pagamento);
 
   // Adds one row to Q_Retorno with the row's values (as assignments to its fields would keep
   // them), CAMPO_TOTAL built from the values as the dataset keeps them. A value that does not
@@ -337,11 +339,13 @@ class ReturnRun {
   // must be the reader's `bank`, or a bank whose register row names the reader's export for
   // its returns (KEMTO_FIN.BANCO.RETORNO_PAGAMENTO_ELETRONICO). Bank 0: the reader of the banks
   // that have no reader of their own: a bank whose register row names another reader, or,
-  // when its row names none, a bank that has its own reader here, is refused, naming that
-  // reader. A header that names no bank is taken, but for a layout that names it in every
-  // header of its form: a header of another form is refused as no return file of the reader's
-  // bank. The bank the file names, else the reader's, is the file's bank (OwnPayment).
-  void CheckBank(const Record& header, const BankField& field, int bank, const char* reader_export);
+  // when its row names none, a bank that has its own reader here (`own_readers`, asked for
+  // bank 0 only), is refused, naming that reader. A header that names no bank is taken, but for
+  // a layout that names it in every header of its form: a header of another form is refused as
+  // no return file of the reader's bank. The bank the file names, else the reader's, is the
+  // file's bank (OwnPayment).
+  void CheckBank(const Record& header, const BankField& field, int bank, const char* reader_export,
+                 std::span<const OwnReader* const> own_readers = {});
 
  private:
   // The columns of Q_Retorno, found once a run (in the order of WriteRow).
@@ -370,6 +374,12 @@ class ReturnRun {
   std::optional<Item> LookUpBound(const StringList& sql, void (*bind)(db::Lookup&, const void*),
                                   const void* value);
 
+  // True when the payment is sent (SITUACAO "E") from an account at the file's bank (the bank
+  // its header names, else the reader's) whose agency and account are those the header names,
+  // where it names them (a header that leaves them blank or zero names none). Asked of the
+  // database once a run for each payment; a database error counts as not the file's and is
+  // kept as a skipped line.
+  bool OwnPayment(const Variant& sequencial_pagamento);
   // The bank, agency and account the file answers for (the agency's and account's significant
   // digits, each with the width of its header field; empty: not named), and what the payments
   // asked for were.

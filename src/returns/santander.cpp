@@ -4,6 +4,8 @@
 
 namespace kb::returns {
 
+constexpr OwnReader cnab240::kSantanderReader{33, "ex_processar_retorno_santander"};
+
 namespace {
 
 using cnab240::Destination;
@@ -37,8 +39,8 @@ const cnab240::Member kSantander = {
     .status = cnab240::Status::AnyCode,
     .end = cnab240::End::PaymentOrRejected,
     .refuses_remittance = true,
-    .bank = 33,
-    .export_name = "ex_processar_retorno_santander",
+    .bank = cnab240::kSantanderReader.bank,
+    .export_name = cnab240::kSantanderReader.export_name,
 };
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The return reader tests' database, form, files and rows.
 #include "returns/return_fixture.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include "frame/data_module.h"
 #include "platform/text.h"
 #include "platform/textfile.h"
+#include "returns/return_run.h"
 
 namespace kb::returns::testing {
 
@@ -118,13 +118,13 @@ std::string ReturnReaderTest::WriteFile(const std::vector<std::string>& lines,
 }
 
 namespace {
-// The bank whose files a reader reads when the header names none of its own.
+// The bank whose files a reader reads when the header names none of its own. A CNAB 240 reader
+// reads no other header than one that names its bank (Read takes the bank from there), so only
+// the readers of the other layouts are here.
 int BankOfReader(Reader reader) {
   const std::pair<Reader, int> banks[] = {
-      {&ProcessarRetornoBrasil, 1},    {&ProcessarRetornoSantander, 33},
-      {&ProcessarRetornoBradesco, 237}, {&ProcessarRetornoBradescoCNAB240, 237},
-      {&ProcessarRetornoItau, 341},    {&ProcessarRetornoREAL, 356},
-      {&ProcessarRetornoHSBC, 399},    {&ProcessarRetornoUnibanco, 409},
+      {&ProcessarRetornoBradesco, 237},
+      {&ProcessarRetornoUnibanco, 409},
       {&ProcessarRetornoSafra, 422},
   };
   for (const auto& [r, bank] : banks)
@@ -138,10 +138,11 @@ void ReturnReaderTest::Read(Reader reader, const std::string& path) {
     int bank = BankOfReader(reader);
     std::ifstream in(path, std::ios::binary);
     std::string first;
-    if (in && std::getline(in, first) && first.size() >= 8 &&
-        std::all_of(first.begin(), first.begin() + 3, [](char c) { return c >= '0' && c <= '9'; }) &&
-        first.compare(3, 4, "0000") == 0 && first[7] == '0')
-      bank = std::stoi(first.substr(0, 3));
+    if (in && std::getline(in, first)) {
+      Record header;
+      header.AssignBytes(first);  // as the file holds it
+      if (IsCnab240FileHeader(header)) bank = std::stoi(first.substr(0, 3));
+    }
     Script("UPDATE KEMTO_FIN.AGENCIA SET CODIGO_BANCO = " + std::to_string(bank) +
            " WHERE SEQUENCIAL_AGENCIA = 1");
   }
